@@ -1,0 +1,53 @@
+# Vexlora: build, test and run.
+#   make test            install what is missing, build, run the whole suite
+#   make test-sanitize   the same suite built with AddressSanitizer and UBSan
+#   make run [FILE=...]  start the program
+#   make bench           build the load benchmark (see README)
+
+BUILD      ?= build
+ASAN_BUILD ?= build-asan
+JOBS       ?= $(shell nproc)
+CMAKE_ARGS ?=
+
+# GL tests need a display; run everything under a private X server when none is there.
+XVFB := $(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1280x1024x24")
+
+.PHONY: all deps configure build test test-sanitize run bench format clean
+
+all: build
+
+deps:
+	@bash scripts/install-deps.sh
+
+$(BUILD)/build.ninja: | deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_ARGS)
+
+build: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS)
+
+test: build
+	cd $(BUILD) && $(XVFB) ctest --output-on-failure -j $(JOBS) --timeout 300
+
+$(ASAN_BUILD)/build.ninja: | deps
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVX_SANITIZE=address,undefined -DVX_BENCH=OFF $(CMAKE_ARGS)
+
+test-sanitize: deps $(ASAN_BUILD)/build.ninja
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
+	  $(XVFB) ctest --output-on-failure -j $(JOBS) --timeout 600
+
+run: build
+	@echo "The main window is not built yet: 'make run' has nothing to start."
+	@echo "Use 'make test', or '$(BUILD)/bench/vx_loadbench FILE.stl' to load a model."
+	@exit 1
+
+bench: build
+	@echo "Benchmark: $(BUILD)/bench/vx_loadbench FILE...  (bench/make_torus.py writes test meshes)"
+
+format:
+	find src tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD)

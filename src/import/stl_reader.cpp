@@ -1,0 +1,488 @@
+#include "import/stl_reader.h"
+
+#include "import/intake.h"
+#include "import/line_reader.h"
+#include "model/globals.h"
+#include "model/hooks.h"
+#include "model/materials.h"
+#include "model/mesh_build.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <memory>
+
+namespace vx {
+
+namespace {
+
+// Palette of uncoloured STL files; the first five entries are the program's classic ones.
+const uint8_t kPaintColors[100][3] = {
+    {181, 255, 197}, {255, 173, 255}, {165, 165, 255}, {33, 74, 66},   {214, 173, 173},
+    {255, 214, 140}, {140, 206, 255}, {206, 140, 115}, {99, 156, 99},  {255, 255, 165},
+    {148, 99, 156},  {255, 140, 140}, {115, 181, 181}, {189, 189, 99}, {66, 99, 148},
+    {239, 189, 255}, {173, 214, 99},  {156, 115, 82},  {99, 214, 181}, {255, 189, 123},
+    {123, 123, 189}, {214, 99, 123},  {189, 255, 255}, {82, 132, 66},  {239, 156, 206},
+    {165, 206, 148}, {99, 82, 132},   {255, 231, 206}, {132, 165, 214}, {173, 132, 66},
+    {206, 255, 140}, {140, 66, 99},   {66, 148, 148},  {231, 214, 99}, {189, 148, 214},
+    {255, 115, 82},  {148, 214, 214}, {115, 99, 66},   {214, 231, 255}, {82, 181, 115},
+    {255, 165, 206}, {156, 156, 115}, {49, 82, 115},   {247, 206, 165}, {132, 206, 132},
+    {181, 82, 82},   {165, 181, 255}, {214, 181, 99},  {99, 132, 115},  {255, 214, 239},
+    {123, 214, 255}, {148, 115, 132}, {206, 206, 181}, {66, 115, 82},  {255, 148, 99},
+    {173, 148, 255}, {115, 165, 82},  {231, 132, 165}, {82, 148, 181}, {206, 173, 140},
+    {156, 231, 165}, {99, 66, 66},    {255, 247, 140}, {132, 132, 148}, {214, 115, 214},
+    {165, 231, 206}, {140, 99, 49},   {189, 214, 231}, {66, 132, 115}, {255, 181, 165},
+    {115, 148, 206}, {181, 206, 115}, {148, 82, 115},  {231, 255, 214}, {99, 115, 165},
+    {214, 148, 82},  {132, 189, 165}, {247, 165, 255}, {82, 99, 82},   {189, 231, 140},
+    {173, 115, 148}, {140, 181, 231}, {239, 222, 189}, {66, 82, 148},  {206, 132, 115},
+    {115, 206, 206}, {156, 140, 82},  {255, 206, 214}, {99, 165, 132}, {181, 165, 206},
+    {231, 189, 132}, {82, 115, 115},  {214, 239, 173}, {148, 66, 82},  {189, 140, 181},
+    {140, 231, 231}, {115, 115, 82},  {255, 173, 132}, {66, 165, 99},  {206, 206, 255},
+};
+
+struct TFileColour {
+  bool FromPalette = false;
+};
+
+// Appends the colour of an uncoloured solid: the next palette entry, or the STL colour setting.
+TFileColour AppendFileColour() {
+  TFileColour fc;
+  if (g.Settings.StlRandomColor) {
+    const int i = std::clamp(g.RandomColorIndex, 1, 100) - 1;
+    AddMaterial(kPaintColors[i][0] / 255.0f, kPaintColors[i][1] / 255.0f, kPaintColors[i][2] / 255.0f);
+    if (++g.RandomColorIndex > 100) g.RandomColorIndex = 1;
+    fc.FromPalette = true;
+  } else {
+    AddMaterial(g.Settings.StlColorR, g.Settings.StlColorG, g.Settings.StlColorB);
+  }
+  return fc;
+}
+
+void GiveBackPaletteColours(int taken) {
+  for (int i = 0; i < taken; ++i)
+    if (--g.RandomColorIndex < 1) g.RandomColorIndex = 100;
+}
+
+void BeginRead(const char* status, uint8_t source_kind, uint8_t direct_save, uint8_t flag, bool text) {
+  Ui().StatusBarText(status);
+  TFileSet& file = g.Files[g.LoadFileIndex];
+  file.SourceKind = source_kind;
+  file.SaveKind = source_kind;
+  file.DirectSave = direct_save;
+  g.LoadFlags |= flag;
+  g.LoadCancelled = false;
+  if (text) g.OperationFailed = false;
+  g.BytesRead = 0;
+}
+
+void EndRead() {
+  Ui().ProgressSet(0);
+  Ui().StatusBarText("");
+}
+
+void ShowLoadError(const char* text) {
+  Ui().SetMouseCursor(0);
+  CenteredMessageDlg(text, TMsgDlgType::Error, mbOK);
+  Ui().StatusBusy();
+}
+
+bool NameEndsWithS(const std::string& name) {
+  if (name.size() < 2) return false;
+  return std::tolower(static_cast<unsigned char>(name[name.size() - 2])) == '_' &&
+         std::tolower(static_cast<unsigned char>(name.back())) == 's';
+}
+
+inline float GetFloat(const uint8_t* p) {
+  float f;
+  std::memcpy(&f, p, 4);
+  return f;
+}
+
+}  // namespace
+
+// ---- Binary STL --------------------------------------------------------------------------------
+
+void ReadBinarySTLFrom(TByteSource& src) {
+  BeginRead("Loading binary STL File", 3, 1, kLoadFlagStl, false);
+  InitVertexHash();
+  InitColorHash();
+  g.ImportColors.clear();
+  const int64_t size = src.Size();
+  float threshold = 5.0f;
+  int palette_taken = 0;
+  bool short_read = false;
+  const TVector3 none{};
+
+  // Records are read in large slices; a slice never runs past the data present.
+  constexpr size_t kSlice = 50 * 4096;
+  std::unique_ptr<uint8_t[]> slice(new uint8_t[kSlice]);
+
+  while (size > g.BytesRead + 84 && !short_read) {
+    uint8_t head[84];
+    const size_t got = src.Read(head, 84);
+    if (got < 84) {
+      g.BytesRead += got;
+      break;
+    }
+    g.BytesRead += 84;
+    int32_t count;
+    std::memcpy(&count, head + 80, 4);
+    // A count of 0 means "unknown": read what is there. A count is never trusted beyond the data.
+    int64_t records = count == 0 ? 1000000 : count;
+    bool header_colour = false;
+    uint8_t rgb[3] = {0, 0, 0};
+    // The three colour bytes must lie inside the 80-byte header.
+    for (int i = 0; i + 6 + 3 <= 80; ++i) {
+      if (std::memcmp(head + i, "COLOR=", 6) == 0) {
+        header_colour = true;
+        std::memcpy(rgb, head + i + 6, 3);
+        break;
+      }
+    }
+    const bool coloured = header_colour && g.Settings.LoadColored;
+    int file_colour = 0;
+    if (!coloured) {
+      if (AppendFileColour().FromPalette) ++palette_taken;
+      file_colour = g.MaterialCount;
+    }
+    int header_index = 0;  // looked up once per solid
+    while (records > 0) {
+      const size_t want = static_cast<size_t>(std::min<int64_t>(records, kSlice / 50)) * 50;
+      const size_t n = src.Read(slice.get(), want);
+      const size_t whole = n / 50;
+      for (size_t r = 0; r < whole; ++r) {
+        StepByteProgress(g.BytesRead, size, threshold);
+        if (g.LoadCancelled) {
+          FreeVertexHash();
+          FreeColorHash();
+          g.ImportColors.clear();
+          GiveBackPaletteColours(palette_taken);
+          EndRead();
+          return;
+        }
+        const uint8_t* rec = slice.get() + r * 50;
+        TImportFacet facet;
+        std::memcpy(static_cast<void*>(&facet), rec, 50);
+        int colour = file_colour;
+        if (coloured) {
+          const uint16_t attr = static_cast<uint16_t>(rec[48] | (rec[49] << 8));
+          if (attr & 0x8000) {
+            if (!header_index) header_index = GetImportColorIndex(rgb[0] / 255.0f, rgb[1] / 255.0f, rgb[2] / 255.0f);
+            colour = g.MaterialCount + header_index;
+          } else {
+            colour = g.MaterialCount + GetImportColorIndex((attr & 31) / 31.0f, ((attr >> 5) & 31) / 31.0f,
+                                                           ((attr >> 10) & 31) / 31.0f);
+          }
+        }
+        AddTriangle(kFacetFlat, facet, none, none, none, colour);
+        g.BytesRead += 50;
+      }
+      records -= static_cast<int64_t>(whole);
+      if (n < want) {  // the data ended inside this solid
+        if (n % 50) g.BytesRead += n % 50 + 1;
+        short_read = true;
+        break;
+      }
+    }
+  }
+  MergeImportColors();
+  if (size >= 0 && std::llabs(g.BytesRead - size) > 5)
+    ShowLoadError("File length does not match No. of Facets!");
+  FreeVertexHash();
+  FreeColorHash();
+  g.LoadSucceeded = true;
+  EndRead();
+  if (NameEndsWithS(g.Files[g.LoadFileIndex].Name)) MakeSingleShell(g.LoadFileIndex);
+}
+
+void ReadBinarySTL(const std::string& file_name) {
+  TFileSource src;
+  if (!src.Open(file_name)) {
+    ShowLoadError("Error while loading File!");
+    return;
+  }
+  ReadBinarySTLFrom(src);
+}
+
+// ---- ASCII STL and SLP -------------------------------------------------------------------------
+
+namespace {
+
+// Reads the three corner lines of a facet into `facet`.
+void ReadCorners(TImportFacet& facet) {
+  std::string kw;
+  ReadKeywordLine(kw, facet.Vertex1.X, facet.Vertex1.Y, facet.Vertex1.Z);
+  ReadKeywordLine(kw, facet.Vertex2.X, facet.Vertex2.Y, facet.Vertex2.Z);
+  ReadKeywordLine(kw, facet.Vertex3.X, facet.Vertex3.Y, facet.Vertex3.Z);
+}
+
+struct TTextReadGuard {
+  ~TTextReadGuard() { ResetLineReader(); g.LineReaderFile = nullptr; }
+};
+
+}  // namespace
+
+void ReadAsciiSTLFrom(TByteSource& src) {
+  BeginRead("Loading ASCII STL File", 3, 1, kLoadFlagStl, true);
+  InitVertexHash();
+  TTextReadGuard guard;
+  ResetLineReader(&src);
+  const int64_t size = src.Size();
+  float threshold = 5.0f;
+  const int palette_taken = AppendFileColour().FromPalette ? 1 : 0;
+  const int colour = g.MaterialCount;
+  const TVector3 none{};
+  for (;;) {
+    StepByteProgress(g.BytesRead, size, threshold);
+    if (g.LoadCancelled) {
+      FreeVertexHash();
+      GiveBackPaletteColours(palette_taken);
+      EndRead();
+      return;
+    }
+    std::string kw;
+    float x = 0, y = 0, z = 0;
+    ReadKeywordLine(kw, x, y, z);
+    if (kw == "facet normal") {
+      std::string ignored;
+      float a, b, c;
+      ReadKeywordLine(ignored, a, b, c);
+      TImportFacet facet;
+      ReadCorners(facet);
+      if (g.OperationFailed) {
+        ShowLoadError("Error while loading File!");
+        FreeVertexHash();
+        GiveBackPaletteColours(palette_taken);
+        EndRead();
+        return;
+      }
+      AddTriangle(kFacetFlat, facet, none, none, none, colour);
+    }
+    if (g.LineReaderEOF) break;
+  }
+  FreeVertexHash();
+  g.LoadSucceeded = true;
+  EndRead();
+  if (NameEndsWithS(g.Files[g.LoadFileIndex].Name)) MakeSingleShell(g.LoadFileIndex);
+}
+
+void ReadAsciiSTL(const std::string& file_name) {
+  TFileSource src;
+  if (!src.Open(file_name)) {
+    ShowLoadError("Error while loading File!");
+    return;
+  }
+  ReadAsciiSTLFrom(src);
+}
+
+namespace {
+
+// The facet loop shared by SLP and gzip SLP; false when the read was cancelled or failed.
+bool ReadSLPLoop(int64_t size) {
+  float threshold = 5.0f;
+  int colour = 0;
+  for (;;) {
+    StepByteProgress(g.BytesRead, size, threshold);
+    if (g.LoadCancelled) return false;
+    std::string kw;
+    float x = 0, y = 0, z = 0;
+    ReadKeywordLine(kw, x, y, z);
+    if (kw == "facet") {
+      TVector3 n[3];
+      std::string ignored;
+      for (TVector3& v : n) ReadKeywordLine(kw, v.X, v.Y, v.Z);
+      float a, b, c;
+      ReadKeywordLine(ignored, a, b, c);
+      TImportFacet facet;
+      ReadKeywordLine(kw, facet.Vertex1.X, facet.Vertex1.Y, facet.Vertex1.Z);
+      ReadKeywordLine(kw, facet.Vertex2.X, facet.Vertex2.Y, facet.Vertex2.Z);
+      ReadKeywordLine(kw, facet.Vertex3.X, facet.Vertex3.Y, facet.Vertex3.Z);
+      x = facet.Vertex3.X;
+      y = facet.Vertex3.Y;
+      z = facet.Vertex3.Z;
+      if (g.OperationFailed) {
+        ShowLoadError("Error while loading File!");
+        return false;
+      }
+      if (colour == 0) colour = GetImportColorIndex(0.7f, 0.825f, 0.825f) + g.MaterialCount;
+      AddTriangle(kFacetCornerNormals, facet, n[0], n[1], n[2], colour);
+    }
+    if (kw == "color") colour = GetImportColorIndex(x, y, z) + g.MaterialCount;
+    if (g.LineReaderEOF) break;
+  }
+  return true;
+}
+
+void FinishColourRead(bool ok) {
+  if (ok) MergeImportColors();
+  else g.ImportColors.clear();
+  FreeVertexHash();
+  FreeColorHash();
+  if (ok) g.LoadSucceeded = true;
+  EndRead();
+}
+
+}  // namespace
+
+void ReadSLPFrom(TByteSource& src) {
+  BeginRead("Loading SLP File", 2, 0, kLoadFlagSlp, true);
+  InitVertexHash();
+  InitColorHash();
+  g.ImportColors.clear();
+  TTextReadGuard guard;
+  ResetLineReader(&src);
+  FinishColourRead(ReadSLPLoop(src.Size()));
+}
+
+void ReadSLP(const std::string& file_name) {
+  TFileSource src;
+  if (!src.Open(file_name)) {
+    ShowLoadError("Error while loading File!");
+    return;
+  }
+  ReadSLPFrom(src);
+}
+
+// ---- gzip SLP ----------------------------------------------------------------------------------
+
+namespace {
+
+// Raw-deflate stream over the rest of a source (the gzip header already read).
+class TInflateSource : public TByteSource {
+ public:
+  explicit TInflateSource(TByteSource& in) : in_(in) {
+    std::memset(&z_, 0, sizeof z_);
+    ok_ = inflateInit2(&z_, -15) == Z_OK;
+  }
+  ~TInflateSource() override {
+    if (ok_) inflateEnd(&z_);
+  }
+  size_t Read(void* dst, size_t n) override {
+    if (!ok_ || done_ || n == 0) return 0;
+    z_.next_out = static_cast<Bytef*>(dst);
+    z_.avail_out = static_cast<uInt>(n);
+    while (z_.avail_out > 0) {
+      if (z_.avail_in == 0) {
+        z_.avail_in = static_cast<uInt>(in_.Read(buf_, sizeof buf_));
+        z_.next_in = buf_;
+        if (z_.avail_in == 0) {
+          failed_ = true;  // the deflate data ended before its last block
+          done_ = true;
+          break;
+        }
+      }
+      const int rc = inflate(&z_, Z_NO_FLUSH);
+      if (rc == Z_STREAM_END) {
+        done_ = true;
+        break;
+      }
+      if (rc != Z_OK && rc != Z_BUF_ERROR) {
+        failed_ = true;
+        done_ = true;
+        break;
+      }
+    }
+    return n - z_.avail_out;
+  }
+  bool Failed() const override { return failed_ || !ok_; }
+
+ private:
+  TByteSource& in_;
+  z_stream z_;
+  uint8_t buf_[16384];
+  bool ok_ = false, done_ = false, failed_ = false;
+};
+
+bool ReadByte(TByteSource& s, uint8_t& b) { return s.Read(&b, 1) == 1; }
+
+bool Skip(TByteSource& s, size_t n) {
+  uint8_t buf[256];
+  while (n > 0) {
+    const size_t k = std::min(n, sizeof buf);
+    if (s.Read(buf, k) != k) return false;
+    n -= k;
+  }
+  return true;
+}
+
+// Parses the gzip member header; false when it is bad or the user declined a non-SLP name.
+bool ReadGzipHeader(TByteSource& s) {
+  uint8_t id1, id2, method, flags;
+  if (!ReadByte(s, id1) || !ReadByte(s, id2) || id1 != 0x1f || id2 != 0x8b) return false;
+  if (!ReadByte(s, method) || method != 8 || !ReadByte(s, flags)) return false;
+  if (!Skip(s, 6)) return false;
+  if (flags & 4) {
+    uint8_t lo, hi;
+    if (!ReadByte(s, lo) || !ReadByte(s, hi) || !Skip(s, lo | (hi << 8))) return false;
+  }
+  if (flags & 8) {
+    std::string tail;
+    for (uint8_t b;;) {
+      if (!ReadByte(s, b)) return false;
+      if (b == 0) break;
+      tail += static_cast<char>(b);
+      if (tail.size() > 4) tail.erase(0, 1);
+    }
+    if (tail != ".slp") {
+      Ui().SetMouseCursor(0);
+      const int answer = CenteredMessageDlg(
+          "Compressed File does not seem to be a SLP-File. Cancel loading?",
+          TMsgDlgType::Confirmation, mbYes | mbNo);
+      Ui().StatusBusy();
+      if (answer == mrYes) {
+        g.LoadFailureReported = true;
+        return false;
+      }
+    }
+  }
+  if (flags & 16) {
+    for (uint8_t b;;) {
+      if (!ReadByte(s, b)) return false;
+      if (b == 0) break;
+    }
+  }
+  if ((flags & 2) && !Skip(s, 2)) return false;
+  return true;
+}
+
+}  // namespace
+
+void ReadSLPGzFrom(TByteSource& src, int64_t uncompressed_size) {
+  BeginRead("Loading SLP File (gZip compressed)", 2, 0, kLoadFlagSlp, true);
+  InitVertexHash();
+  InitColorHash();
+  g.ImportColors.clear();
+  bool ok = true;
+  if (ReadGzipHeader(src)) {
+    TInflateSource inflater(src);
+    TTextReadGuard guard;
+    ResetLineReader(&inflater);
+    ok = ReadSLPLoop(uncompressed_size);
+    if (ok && inflater.Failed()) {
+      // Broken compressed data: what was read stays, the user is told the file is damaged.
+      ShowLoadError("Error while loading File!");
+      ok = false;
+    }
+  }
+  FinishColourRead(ok);
+}
+
+void ReadSLPGz(const std::string& file_name) {
+  TFileSource src;
+  if (!src.Open(file_name)) {
+    ShowLoadError("Error while loading File!");
+    return;
+  }
+  // The trailer's last four bytes give the uncompressed size (modulo 2^32) for the progress bar.
+  int64_t uncompressed = -1;
+  if (src.Size() >= 18 && src.Seek(src.Size() - 4)) {
+    uint8_t t[4];
+    if (src.Read(t, 4) == 4) uncompressed = t[0] | (t[1] << 8) | (t[2] << 16) | (int64_t(t[3]) << 24);
+  }
+  src.Seek(0);
+  ReadSLPGzFrom(src, uncompressed);
+}
+
+}  // namespace vx

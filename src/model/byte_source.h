@@ -1,0 +1,60 @@
+// Sequential byte input of the readers: a file, a memory buffer or a decompression stream.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace vx {
+
+class TByteSource {
+ public:
+  virtual ~TByteSource() = default;
+  // Reads up to n bytes into dst; returns the number read, 0 at the end (or on an error).
+  virtual size_t Read(void* dst, size_t n) = 0;
+  // Total size in bytes when known, else -1.
+  virtual int64_t Size() const { return -1; }
+  // True after a read failed for another reason than the end of the input.
+  virtual bool Failed() const { return false; }
+};
+
+class TFileSource : public TByteSource {
+ public:
+  TFileSource() = default;
+  ~TFileSource() override { Close(); }
+  TFileSource(const TFileSource&) = delete;
+  TFileSource& operator=(const TFileSource&) = delete;
+
+  bool Open(const std::string& path);
+  void Close();
+  bool IsOpen() const { return file_ != nullptr; }
+  size_t Read(void* dst, size_t n) override;
+  int64_t Size() const override { return size_; }
+  bool Failed() const override { return failed_; }
+  bool Seek(int64_t offset);
+
+ private:
+  std::FILE* file_ = nullptr;
+  int64_t size_ = -1;
+  bool failed_ = false;
+};
+
+class TMemorySource : public TByteSource {
+ public:
+  TMemorySource(const void* data, size_t size)
+      : data_(static_cast<const uint8_t*>(data)), size_(size) {}
+  size_t Read(void* dst, size_t n) override;
+  int64_t Size() const override { return static_cast<int64_t>(size_); }
+
+ private:
+  const uint8_t* data_;
+  size_t size_;
+  size_t pos_ = 0;
+};
+
+// Reads a whole file; false when it cannot be opened or read.
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out);
+
+}  // namespace vx

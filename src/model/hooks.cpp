@@ -1,0 +1,76 @@
+#include "model/hooks.h"
+
+#include "model/dialog_answers.h"
+
+namespace vx {
+
+namespace {
+TUiHooks silent_hooks;
+TUiHooks* bound_hooks = &silent_hooks;
+}  // namespace
+
+int DefaultAnswer(uint32_t buttons) {
+  if (buttons & mbYes) return mrYes;
+  if (buttons & mbOK) return mrOk;
+  if (buttons & mbNo) return mrNo;
+  if (buttons & mbCancel) return mrCancel;
+  if (buttons & mbAbort) return mrAbort;
+  if (buttons & mbRetry) return mrRetry;
+  if (buttons & mbIgnore) return mrIgnore;
+  if (buttons & mbAll) return mrAll;
+  return mrOk;
+}
+
+int TUiHooks::MessageDlg(const std::string&, TMsgDlgType, uint32_t buttons, int) {
+  return DefaultAnswer(buttons);
+}
+
+int TUiHooks::MessageDlgWithCheck(const std::string& msg, TMsgDlgType type, uint32_t buttons,
+                                  int help_ctx, bool* dont_show_again) {
+  if (dont_show_again) *dont_show_again = false;
+  return MessageDlg(msg, type, buttons, help_ctx);
+}
+
+int TScriptedHooks::MessageDlg(const std::string& msg, TMsgDlgType type, uint32_t buttons, int) {
+  Messages.push_back({msg, type, buttons});
+  if (Answers.empty()) return DefaultAnswer(buttons);
+  int answer = Answers.front();
+  Answers.pop_front();
+  return answer;
+}
+
+int TScriptedHooks::MessageDlgWithCheck(const std::string& msg, TMsgDlgType type, uint32_t buttons,
+                                        int help_ctx, bool* dont_show_again) {
+  bool checked = false;
+  if (!DontShowAgainAnswers.empty()) {
+    checked = DontShowAgainAnswers.front();
+    DontShowAgainAnswers.pop_front();
+  }
+  if (dont_show_again) *dont_show_again = checked;
+  return MessageDlg(msg, type, buttons, help_ctx);
+}
+
+bool TScriptedHooks::EscPressedSinceLastQuery() {
+  if (EscPresses <= 0) return false;
+  --EscPresses;
+  return true;
+}
+
+TUiHooks& Ui() { return *bound_hooks; }
+
+void SetUiHooks(TUiHooks* hooks) { bound_hooks = hooks ? hooks : &silent_hooks; }
+
+int CenteredMessageDlg(const std::string& msg, TMsgDlgType type, uint32_t buttons, int help_ctx) {
+  return Ui().MessageDlg(msg, type, buttons, help_ctx);
+}
+
+int MessageDlgDontShowAgain(const std::string& msg, TMsgDlgType type, uint32_t buttons,
+                            int help_ctx, const std::string& setting_name) {
+  if (LoadDialogAnswer(setting_name)) return 0;
+  bool dont_show = false;
+  int result = Ui().MessageDlgWithCheck(msg, type, buttons, help_ctx, &dont_show);
+  if (dont_show) SaveDialogAnswer(setting_name, true);
+  return result;
+}
+
+}  // namespace vx

@@ -1,0 +1,109 @@
+// The few places where core code needs the main window: message boxes, the status bar, the
+// busy bracket, the progress bar, letting the window catch up during long work, the latched Esc
+// key and the redraw request. The application binds them to its Qt window; tests bind them to
+// a scripted implementation (TScriptedHooks) that records what was shown and answers from a
+// queue. With no binding, every hook is silent and every question gets its default answer.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace vx {
+
+enum class TMsgDlgType { Warning, Error, Information, Confirmation, Custom };
+
+// Button set of a message box (bit set).
+enum TMsgDlgBtn : uint32_t {
+  mbYes = 1,
+  mbNo = 2,
+  mbOK = 4,
+  mbCancel = 8,
+  mbAbort = 16,
+  mbRetry = 32,
+  mbIgnore = 64,
+  mbAll = 128,
+};
+
+// Modal results, numbered as the message boxes of the original platform number them.
+enum TModalResult : int {
+  mrNone = 0,
+  mrOk = 1,
+  mrCancel = 2,
+  mrAbort = 3,
+  mrRetry = 4,
+  mrIgnore = 5,
+  mrYes = 6,
+  mrNo = 7,
+  mrAll = 8,
+};
+
+class TUiHooks {
+ public:
+  virtual ~TUiHooks() = default;
+
+  // The one message box: centred on the active window, returns the button pressed.
+  virtual int MessageDlg(const std::string& msg, TMsgDlgType type, uint32_t buttons, int help_ctx);
+  // The same box with a "Don't show me again." check box; *dont_show_again receives its state.
+  virtual int MessageDlgWithCheck(const std::string& msg, TMsgDlgType type, uint32_t buttons,
+                                  int help_ctx, bool* dont_show_again);
+
+  virtual void StatusBarText(const std::string& /*text*/) {}
+  virtual void StatusBusy() {}
+  virtual void StatusReady() {}
+  virtual void SetMouseCursor(int /*id*/) {}
+  virtual void ProgressStep() {}          // the progress bar advances by one step of 5
+  virtual void ProgressSet(int /*pos*/) {}  // 0..100
+  virtual void SetImportLabel(const std::string& /*text*/) {}  // second label of the import window
+  // Processes pending window work with keyboard and mouse input discarded.
+  virtual void ProcessMessages() {}
+  // True when Esc was pressed in one of the program's windows since the last call.
+  virtual bool EscPressedSinceLastQuery() { return false; }
+  virtual void RedrawView() {}
+  virtual void CalcStatusBar() {}
+  virtual void ZoomToFit() {}
+  // Buttons of the element list and the custom views whose data refer to old shell numbers.
+  virtual void DisableShellNumberButtons() {}
+};
+
+// Answers a message box with its default: Yes when offered, else OK, else the first button.
+int DefaultAnswer(uint32_t buttons);
+
+// Test binding: records every message and status text, answers from a queue (then defaults).
+class TScriptedHooks : public TUiHooks {
+ public:
+  struct Message {
+    std::string Text;
+    TMsgDlgType Type;
+    uint32_t Buttons;
+  };
+  std::vector<Message> Messages;
+  std::vector<std::string> StatusTexts;
+  std::deque<int> Answers;
+  std::deque<bool> DontShowAgainAnswers;
+  int EscPresses = 0;  // Esc presses still to report
+  int ProgressSteps = 0;
+  int Redraws = 0;
+
+  int MessageDlg(const std::string& msg, TMsgDlgType type, uint32_t buttons, int help_ctx) override;
+  int MessageDlgWithCheck(const std::string& msg, TMsgDlgType type, uint32_t buttons, int help_ctx,
+                          bool* dont_show_again) override;
+  void StatusBarText(const std::string& text) override { StatusTexts.push_back(text); }
+  void ProgressStep() override { ++ProgressSteps; }
+  bool EscPressedSinceLastQuery() override;
+  void RedrawView() override { ++Redraws; }
+};
+
+// The binding in force; never null.
+TUiHooks& Ui();
+// Binds hooks (nullptr restores the silent default). The caller keeps ownership.
+void SetUiHooks(TUiHooks* hooks);
+
+// The program's message box helpers.
+int CenteredMessageDlg(const std::string& msg, TMsgDlgType type, uint32_t buttons, int help_ctx = 0);
+// Returns 0 at once, showing nothing, when the answer is remembered under setting_name.
+int MessageDlgDontShowAgain(const std::string& msg, TMsgDlgType type, uint32_t buttons,
+                            int help_ctx, const std::string& setting_name);
+
+}  // namespace vx

@@ -1,0 +1,150 @@
+#include "model/mesh_edges.h"
+
+#include "model/geometry.h"
+#include "model/globals.h"
+#include "model/mesh_build.h"
+
+#include <cmath>
+
+namespace vx {
+
+namespace {
+
+// Position of vertex v among n's corners, or -1.
+inline int CornerOf(const TFacet& n, const TVertex* v) {
+  for (int i = 0; i < 3; ++i)
+    if (n.Vertex[i] == v || VertexAt(*n.Vertex[i], VertexPosition(*v))) return i;
+  return -1;
+}
+
+// True when neighbour n runs the edge a->b the same way (an orientation conflict).
+inline bool RunsSameWay(const TFacet& n, const TVertex* a, const TVertex* b) {
+  const int i = CornerOf(n, a);
+  if (i < 0) return false;
+  const TVertex* after = n.Vertex[NextCorner(i)];
+  return after == b || VertexAt(*after, VertexPosition(*b));
+}
+
+// Angle between two unit normals in degrees.
+double NormalAngle(const TVector3& a, const TVector3& b) {
+  double c = static_cast<double>(a.X) * b.X + static_cast<double>(a.Y) * b.Y +
+             static_cast<double>(a.Z) * b.Z;
+  if (PointsEqual(a, b)) c = 1;
+  if (c > 1) c = 1;
+  if (c < -1) c = -1;
+  return std::acos(c) * 57.295779513;
+}
+
+template <class Node>
+void Append(Node*& head, Node*& tail, Node* node) {
+  if (tail) tail->Next = node; else head = node;
+  tail = node;
+}
+
+}  // namespace
+
+void FreeShellEdgeLists(int file_index, int shell_index) {
+  ForEachSelectedShell(file_index, shell_index, [](int f, int s) {
+    TShell& shell = g.Files[f].Shells[s];
+    for (TMeshEdge* e = shell.FeatureEdges; e;) {
+      TMeshEdge* next = e->Next;
+      gPools.MeshEdges.Free(e);
+      e = next;
+    }
+    for (TMeshEdge* e = shell.CreaseEdges; e;) {
+      TMeshEdge* next = e->Next;
+      gPools.MeshEdges.Free(e);
+      e = next;
+    }
+    shell.FeatureEdges = shell.FeatureEdgesTail = nullptr;
+    shell.CreaseEdges = shell.CreaseEdgesTail = nullptr;
+  });
+}
+
+void FreeShellBadEdges(int file_index, int shell_index) {
+  ForEachSelectedShell(file_index, shell_index, [](int f, int s) {
+    TShell& shell = g.Files[f].Shells[s];
+    for (TBadEdge* e = shell.BadEdges; e;) {
+      TBadEdge* next = e->Next;
+      gPools.BadEdges.Free(e);
+      e = next;
+    }
+    shell.BadEdges = shell.BadEdgesTail = nullptr;
+    shell.BadEdgeCount = 0;
+  });
+}
+
+void BuildBadEdgeLists(int file_index, int shell_index) {
+  FreeShellBadEdges(file_index, shell_index);
+  ForEachSelectedShell(file_index, shell_index, [](int f, int s) {
+    TShell& shell = g.Files[f].Shells[s];
+    for (TFacet* facet = shell.Facets; facet; facet = facet->Next) {
+      for (int k = 0; k < 3; ++k) {
+        TVertex* a = facet->Vertex[k];
+        TVertex* b = facet->Vertex[NextCorner(k)];
+        const TFacet* n = facet->Neighbour[k];
+        if (n && !RunsSameWay(*n, a, b)) continue;
+        TBadEdge* e = gPools.BadEdges.Alloc();
+        e->VertexA = a;
+        e->VertexB = b;
+        Append(shell.BadEdges, shell.BadEdgesTail, e);
+        ++shell.BadEdgeCount;
+      }
+    }
+  });
+}
+
+void BuildEdgeLists(int file_index, int shell_index) {
+  FreeShellEdgeLists(file_index, shell_index);
+  const double wire_angle = g.Settings.Wire_Angle;
+  ForEachSelectedShell(file_index, shell_index, [wire_angle](int f, int s) {
+    TShell& shell = g.Files[f].Shells[s];
+    for (TFacet* facet = shell.Facets; facet; facet = facet->Next) {
+      facet->EdgeMarks &= ~0x07;
+      facet->NormalChangeBits &= 0x0f;
+    }
+    for (TFacet* facet = shell.Facets; facet; facet = facet->Next) {
+      for (int k = 0; k < 3; ++k) {
+        if (facet->EdgeMarks & (1 << k)) continue;
+        facet->EdgeMarks |= 1 << k;
+        TVertex* a = facet->Vertex[k];
+        TVertex* b = facet->Vertex[NextCorner(k)];
+        bool feature = true, crease = true;
+        TFacet* n = facet->Neighbour[k];
+        int n_edge = -1;
+        if (n) {
+          for (int j = 0; j < 3; ++j) {
+            if (n->Neighbour[j] == facet) {
+              n_edge = j;
+              break;
+            }
+          }
+          if (n_edge >= 0) n->EdgeMarks |= 1 << n_edge;
+          if (!RunsSameWay(*n, a, b)) {
+            const double angle = NormalAngle(facet->Normal, n->Normal);
+            if (angle < wire_angle) feature = false;
+            if (angle < 2.0) crease = false;
+          }
+        }
+        if (feature) {
+          facet->NormalChangeBits |= (1 << (k + 4)) | 0x80;
+          if (n && n_edge >= 0) n->NormalChangeBits |= (1 << (n_edge + 4)) | 0x80;
+          TMeshEdge* e = gPools.MeshEdges.Alloc();
+          e->VertexA = a;
+          e->VertexB = b;
+          e->Material = facet->Material;
+          Append(shell.FeatureEdges, shell.FeatureEdgesTail, e);
+        }
+        if (crease) {
+          TMeshEdge* e = gPools.MeshEdges.Alloc();
+          e->VertexA = a;
+          e->VertexB = b;
+          e->Material = facet->Material;
+          Append(shell.CreaseEdges, shell.CreaseEdgesTail, e);
+        }
+      }
+    }
+  });
+}
+
+}  // namespace vx

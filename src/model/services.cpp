@@ -1,0 +1,10 @@
+#include "model/services.h"
+
+namespace vx {
+
+TSceneServices& Services() {
+  static TSceneServices services;
+  return services;
+}
+
+}  // namespace vx

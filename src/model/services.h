@@ -1,0 +1,25 @@
+// Calls from the scene model into subsystems built on top of it (display, tools, element list).
+// Each is bound by its subsystem at start-up; unbound calls do nothing, so the model runs and is
+// tested on its own.
+#pragma once
+
+#include <functional>
+
+namespace vx {
+
+struct TSceneServices {
+  std::function<void()> ZoomToFit;                       // fit the camera to the scene
+  std::function<void(int file, int shell)> UpdateSection;  // recompute section contours
+  std::function<void()> RebuildElementTree;
+  std::function<void()> RefreshElementList;
+};
+
+TSceneServices& Services();
+
+// Invokes a bound service, or nothing.
+template <class F, class... A>
+inline void CallService(const F& fn, A&&... args) {
+  if (fn) fn(std::forward<A>(args)...);
+}
+
+}  // namespace vx
