@@ -136,6 +136,24 @@ struct TProgramState {
   float PenWidths[8] = {0.15f, 0.15f, 0.15f, 0.15f, 0.15f, 0.15f, 0.15f, 0.15f};
   uint32_t CustomColorValues[16] = {};
   bool DrawStripsActive = true;
+
+  // ---- Element tree and typed constants ----
+
+
+  // ---- Settings store and resources ----
+
+
+  // ---- 2D drawing ----
+
+
+  // ---- Scene freeing and shell edits ----
+
+
+  // ---- Readers ----
+
+
+  // ---- Display ----
+
 };
 
 // The one instance. Its node pools live beside it so a reset frees every node at once.
