@@ -1,0 +1,71 @@
+// Writes a closed bumpy torus as a binary STL file, for the load benchmark.
+//   vx_make_torus TRIANGLES OUT.stl [--shuffle]
+// The torus has 2 * nu * nv triangles on an nu x nv grid (nu = 4 nv); every grid point is one
+// vertex, so the mesh is closed and consistently oriented. --shuffle writes the facets in a
+// random (but fixed) order.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <vector>
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: %s TRIANGLES OUT.stl [--shuffle]\n", argv[0]);
+    return 2;
+  }
+  const long long wanted = std::atoll(argv[1]);
+  const bool shuffle = argc > 3 && std::strcmp(argv[3], "--shuffle") == 0;
+  const int nv = std::max(3, static_cast<int>(std::lround(std::sqrt(wanted / 8.0))));
+  const int nu = 4 * nv;
+  const double pi = 3.14159265358979323846;
+  auto point = [&](int i, int j, float* out) {
+    const double u = 2 * pi * (i % nu) / nu, v = 2 * pi * (j % nv) / nv;
+    const double r = 10 + 0.4 * std::sin(7 * u) * std::sin(5 * v);
+    const double big = 40 + r * std::cos(v);
+    out[0] = static_cast<float>(big * std::cos(u));
+    out[1] = static_cast<float>(big * std::sin(u));
+    out[2] = static_cast<float>(r * std::sin(v));
+  };
+  std::vector<float> grid(static_cast<size_t>(nu) * nv * 3);
+  for (int i = 0; i < nu; ++i)
+    for (int j = 0; j < nv; ++j) point(i, j, &grid[(static_cast<size_t>(i) * nv + j) * 3]);
+  const uint32_t count = 2u * nu * nv;
+  std::vector<uint8_t> records(static_cast<size_t>(count) * 50, 0);
+  size_t at = 0;
+  auto put = [&](int i, int j) {
+    std::memcpy(&records[at], &grid[(static_cast<size_t>(i % nu) * nv + j % nv) * 3], 12);
+    at += 12;
+  };
+  for (int i = 0; i < nu; ++i) {
+    for (int j = 0; j < nv; ++j) {
+      for (int t = 0; t < 2; ++t) {
+        at += 12;  // normal left zero: readers recompute it
+        if (t == 0) { put(i, j); put(i + 1, j); put(i + 1, j + 1); }
+        else { put(i, j); put(i + 1, j + 1); put(i, j + 1); }
+        at += 2;
+      }
+    }
+  }
+  if (shuffle) {
+    std::mt19937_64 rng(20261221);
+    for (uint32_t k = count - 1; k > 0; --k) {
+      const uint32_t r = static_cast<uint32_t>(rng() % (k + 1));
+      std::swap_ranges(&records[k * 50ull], &records[k * 50ull] + 50, &records[r * 50ull]);
+    }
+  }
+  std::FILE* f = std::fopen(argv[2], "wb");
+  if (!f) {
+    std::perror(argv[2]);
+    return 1;
+  }
+  char header[80] = "vexlora bumpy torus";
+  std::fwrite(header, 1, 80, f);
+  std::fwrite(&count, 4, 1, f);
+  std::fwrite(records.data(), 1, records.size(), f);
+  std::fclose(f);
+  std::printf("%s: %u triangles\n", argv[2], count);
+  return 0;
+}

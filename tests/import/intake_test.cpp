@@ -1,0 +1,299 @@
+#include "import/intake.h"
+#include "import/line_reader.h"
+#include "model/globals.h"
+#include "model/hooks.h"
+#include "model/materials.h"
+#include "model/mesh_build.h"
+#include "support/mesh_fixtures.h"
+#include "support/scene_check.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace vx {
+namespace {
+
+class Intake : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetProgramState();
+    file_ = test::NewTestFile();
+    InitVertexHash();
+  }
+  void TearDown() override {
+    FreeVertexHash();
+    ResetProgramState();
+  }
+  static TImportFacet Facet(TVector3 a, TVector3 b, TVector3 c) {
+    TImportFacet f;
+    f.Vertex1 = a;
+    f.Vertex2 = b;
+    f.Vertex3 = c;
+    return f;
+  }
+  int RawFacetCount() const {
+    int n = 0;
+    for (TFacet* f = g.Files[file_].RawFacets; f; f = f->Next) ++n;
+    return n;
+  }
+  int file_ = 0;
+};
+
+TEST_F(Intake, AcceptsAndRejects) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Row {
+    const char* name;
+    TImportFacet facet;
+    bool accepted;
+  } rows[] = {
+      {"plain", Facet({0, 0, 0}, {1, 0, 0}, {0, 1, 0}), true},
+      {"a coordinate of 1e9 is accepted", Facet({1e9f, 0, 0}, {0, 1, 0}, {0, 0, 1}), true},
+      {"1.0000001e9 rejects the facet", Facet({1.0000001e9f, 0, 0}, {0, 1, 0}, {0, 0, 1}), false},
+      {"-1.0000001e9 rejects the facet", Facet({0, -1.0000001e9f, 0}, {0, 1, 0}, {0, 0, 1}), false},
+      {"NaN is rejected", Facet({nan, 0, 0}, {1, 0, 0}, {0, 1, 0}), false},
+      {"infinity is rejected", Facet({0, 0, 0}, {inf, 0, 0}, {0, 1, 0}), false},
+      {"collinear corners", Facet({0, 0, 0}, {1, 1, 1}, {2, 2, 2}), false},
+      {"corners that round together", Facet({0, 0, 0}, {4e-8f, 0, 0}, {0, 1, 0}), false},
+      {"tiny but non-zero cross product", Facet({0, 0, 0}, {1e-7f, 0, 0}, {0, 1e-7f, 0}), true},
+  };
+  const TVector3 none{};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(AddTriangle(kFacetFlat, r.facet, none, none, none, 1), r.accepted);
+  }
+  EXPECT_EQ(RawFacetCount(), 3);
+  // On the 1e-7 grid the smallest cross product (1e-14) is above the normalisation limit.
+  EXPECT_EQ(g.Files[file_].RawFacetsTail->Normal.Z, 1.0f);
+}
+
+TEST_F(Intake, RoundsWeldsAndStoresKinds) {
+  const TVector3 n{0, 0, 1};
+  ASSERT_TRUE(AddTriangle(kFacetImportNormals, Facet({0, 0, 0}, {1, 0, 0}, {0, 1, 0}), n, n, n, 4));
+  // 1.00000003 rounds onto the 1e-7 grid point 1.0: the corner welds to (1, 0, 0).
+  ASSERT_TRUE(AddTriangle(kFacetCornerNormals, Facet({1.00000003f, 0, 0}, {1, 1, 0}, {0, 1, 0}),
+                          {0, 0, 2}, {0, 3, 0}, {4, 0, 0}, 5));
+  const TFacet* f1 = g.Files[file_].RawFacets;
+  const TFacet* f2 = f1->Next;
+  EXPECT_EQ(f1->NormalKind, kFacetCornerNormals);  // kind 3 is stored as 2
+  EXPECT_EQ(f1->CornerNormal[1].Z, 1.0f);
+  EXPECT_EQ(f1->Material, 4);
+  EXPECT_EQ(f2->Vertex[0], f1->Vertex[1]);
+  EXPECT_EQ(f2->Vertex[2], f1->Vertex[2]);
+  EXPECT_EQ(f2->CornerNormal[0].Z, 1.0f);  // corner normals are normalised
+  EXPECT_EQ(f2->CornerNormal[1].Y, 1.0f);
+  EXPECT_EQ(f2->CornerNormal[2].X, 1.0f);
+  int vertices = 0;
+  for (TVertex* v = g.Files[file_].RawVertices; v; v = v->Next) ++vertices;
+  EXPECT_EQ(vertices, 4);
+  EXPECT_TRUE(g.FacetsAdded);
+  EXPECT_TRUE(g.Data3DLoaded);
+}
+
+TEST_F(Intake, PolygonFan) {
+  const TVector3 square[] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+  int added = -1;
+  EXPECT_TRUE(AddPolygon(kFacetFlat, square, {}, 1, added));
+  EXPECT_EQ(added, 2);
+  EXPECT_FALSE(AddPolygon(kFacetFlat, std::span(square, 2), {}, 1, added));
+  EXPECT_EQ(added, 0);
+  EXPECT_TRUE(AddPolygon(kFacetFlat, std::span(square, 3), {}, 1, added));
+  EXPECT_EQ(added, 1);
+}
+
+TEST_F(Intake, EscAsksAndCancels) {
+  TScriptedHooks hooks;
+  SetUiHooks(&hooks);
+  hooks.EscPresses = 1;
+  hooks.Answers.push_back(mrNo);
+  const TVector3 none{};
+  EXPECT_TRUE(AddTriangle(kFacetFlat, Facet({0, 0, 0}, {1, 0, 0}, {0, 1, 0}), none, none, none, 1));
+  EXPECT_FALSE(g.LoadCancelled);
+  hooks.EscPresses = 1;
+  hooks.Answers.push_back(mrYes);
+  // The facet at hand is still taken; the reader stops at its next check.
+  EXPECT_TRUE(AddTriangle(kFacetFlat, Facet({0, 0, 1}, {1, 0, 1}, {0, 1, 1}), none, none, none, 1));
+  EXPECT_TRUE(g.LoadCancelled);
+  ASSERT_EQ(hooks.Messages.size(), 2u);
+  EXPECT_EQ(hooks.Messages[0].Text, "Cancel loading?");
+  SetUiHooks(nullptr);
+}
+
+TEST_F(Intake, ImportColours) {
+  const int a = GetImportColorIndex(-0.1f, 0.5f, 0.5f);
+  EXPECT_EQ(g.ImportColors[a - 1].Red, 0.7f);
+  EXPECT_EQ(g.ImportColors[a - 1].Green, 0.825f);
+  EXPECT_EQ(g.ImportColors[a - 1].Blue, 0.825f);
+  EXPECT_EQ(GetImportColorIndex(0.7f, 0.825f, 0.825f), a);
+  const int b = GetImportColorIndex(0.2f, 0.3f, 0.4f);
+  EXPECT_EQ(b, a + 1);
+  EXPECT_EQ(GetImportColorIndex(0.2f, 0.3f, std::nextafter(0.4f, 1.0f)), b + 1);  // last bit counts
+  EXPECT_EQ(GetImportColorIndex(0.2f, 0.3f, 0.4f), b);
+  g.MaterialCount = 0;
+  MergeImportColors();
+  EXPECT_EQ(g.MaterialCount, 3);
+  EXPECT_EQ(g.Materials[2].Red, 0.2f);
+  EXPECT_TRUE(g.ImportColors.empty());
+}
+
+TEST_F(Intake, GroupsBecomeShells) {
+  struct Row {
+    const char* name;
+    std::vector<std::string> groups;
+    std::vector<std::pair<std::string, std::string>> shells;  // name, path
+  } rows[] = {
+      {"common top level stripped",
+       {"-:-asm-:-x-:-a", "-:-asm-:-y-:-b"},
+       {{"a", "x-:-"}, {"b", "y-:-"}}},
+      {"all common levels stripped",
+       {"-:-asm-:-sub-:-a", "-:-asm-:-sub-:-b"},
+       {{"a", ""}, {"b", ""}}},
+  };
+  const TVector3 none{};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    ResetProgramState();
+    file_ = test::NewTestFile();
+    InitVertexHash();
+    ResetImportGroups();
+    float z = 0;
+    for (const std::string& name : r.groups) {
+      BeginImportGroup(name);
+      AddColoredTriangle(kFacetFlat, Facet({0, 0, z}, {1, 0, z}, {0, 1, z}), none, none, none, {1, 0, 0});
+      EndImportGroup();
+      z += 1;
+    }
+    BuildShellsFromGroups();
+    FreeVertexHash();
+    BuildMesh(file_);
+    EXPECT_SCENE_SOUND(file_);
+    const TFileSet& fs = g.Files[file_];
+    ASSERT_EQ(fs.ShellCount, static_cast<int>(r.shells.size()));  // "All Facets" got nothing
+    for (size_t i = 0; i < r.shells.size(); ++i) {
+      EXPECT_EQ(fs.Shells[i + 1].Name, r.shells[i].first);
+      EXPECT_EQ(fs.Shells[i + 1].Path, r.shells[i].second);
+    }
+    EXPECT_TRUE(g.ShellsPrebuilt);
+    EXPECT_TRUE(g.ImportGroupNames.empty());
+  }
+}
+
+TEST_F(Intake, FacetsOutsideGroupsGoToAllFacets) {
+  const TVector3 none{};
+  ResetImportGroups();
+  const TVector3 red{1, 0, 0};
+  AddColoredTriangle(kFacetFlat, Facet({0, 0, 0}, {1, 0, 0}, {0, 1, 0}), none, none, none, red);
+  BeginImportGroup("part");
+  AddColoredTriangle(kFacetFlat, Facet({0, 0, 1}, {1, 0, 1}, {0, 1, 1}), none, none, none, red);
+  EndImportGroup();
+  BeginImportGroup("empty");  // all its facets are rejected: no shell
+  AddColoredTriangle(kFacetFlat, Facet({0, 0, 2}, {1, 1, 2}, {2, 2, 2}), none, none, none, red);
+  EndImportGroup();
+  AddColoredTriangle(kFacetFlat, Facet({0, 0, 3}, {1, 0, 3}, {0, 1, 3}), none, none, none, red);
+  BuildShellsFromGroups();
+  const TFileSet& fs = g.Files[file_];
+  ASSERT_EQ(fs.ShellCount, 2);
+  EXPECT_EQ(fs.Shells[1].Name, "All Facets");
+  EXPECT_EQ(fs.Shells[1].FacetCount, 2);
+  EXPECT_EQ(fs.Shells[2].Name, "part");
+  EXPECT_EQ(fs.Shells[2].FacetCount, 1);
+  EXPECT_TRUE(g.KeepShellOrder);
+}
+
+// ---- Line reader -------------------------------------------------------------------------------
+
+struct TextCase {
+  explicit TextCase(std::string t) : text(std::move(t)) {}
+  std::string text;
+  void Bind() {
+    source = std::make_unique<TMemorySource>(text.data(), text.size());
+    ResetLineReader(source.get());
+    g.OperationFailed = false;
+  }
+  std::unique_ptr<TMemorySource> source;
+};
+
+TEST(LineReader, CleanedLines) {
+  ResetProgramState();
+  TextCase t("  a   b ,5 \r\nnext\r\n");
+  t.Bind();
+  std::string line;
+  ReadTextLine(false, line);
+  EXPECT_EQ(line, "a b .5");
+  ReadTextLine(true, line);  // the LF of CR LF ends nothing
+  EXPECT_EQ(line, "next");
+  EXPECT_FALSE(g.OperationFailed);
+
+  TextCase u("a\n\nb");
+  u.Bind();
+  ReadTextLine(true, line);
+  EXPECT_EQ(line, "a");
+  ReadTextLine(true, line);
+  EXPECT_EQ(line, "");  // LF LF gives an empty exact line
+  ReadTextLine(true, line);
+  EXPECT_EQ(line, "b");  // the last line without a line end is returned...
+  EXPECT_TRUE(g.OperationFailed);  // ...and marks the end
+  ResetLineReader(nullptr);
+  g.LineReaderFile = nullptr;
+}
+
+TEST(LineReader, KeywordLines) {
+  struct Row {
+    const char* text;
+    const char* keyword;
+    float x, y, z;
+    bool failed;
+  } rows[] = {
+      {"facet normal 0 0 1\n", "facet normal", 0, 0, 1, false},
+      {"outer loop\n", "outer loop", 0, -9, -9, false},  // "loop" parsed as 0 first
+      {"  vertex 1 2 3\n", "vertex", 1, 2, 3, false},
+      {"vertex 1.5e2 -2.5 .25\n", "vertex", 150, -2.5f, 0.25f, false},
+      {"vertex 1 -2,5 3\n", "vertex", 1, -9, -9, true},  // no comma conversion in keyword lines
+      {"facet normal nan nan nan\n", "facet normal", 1, 1, 1, false},
+      {"vertex\t1\t2\t3\n", "vertex\t1\t2\t3", -9, -9, -9, false},
+      {"vertex 1 x 3\n", "vertex", 1, -9, -9, true},
+      {"solid name with blanks\n", "solid", -9, -9, -9, false},
+      {"vertex 1 2 3", "vertex", 1, 2, 3, true},  // no line end: the end of the file was reached
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.text);
+    ResetProgramState();
+    TextCase t(r.text);
+    t.Bind();
+    std::string kw;
+    float x = -9, y = -9, z = -9;
+    ReadKeywordLine(kw, x, y, z);
+    EXPECT_EQ(kw, r.keyword);
+    if (!r.failed) {
+      EXPECT_EQ(x, r.x);
+      EXPECT_EQ(y, r.y);
+      EXPECT_EQ(z, r.z);
+    } else {
+      EXPECT_EQ(x, r.x);
+    }
+    EXPECT_EQ(g.OperationFailed, r.failed);
+  }
+  g.LineReaderFile = nullptr;
+}
+
+TEST(ParseFloatTest, LocaleIndependentAndStrict) {
+  struct Row {
+    const char* text;
+    bool ok;
+    float value;
+  } rows[] = {{"1.5", true, 1.5f}, {"-2", true, -2}, {"+3", true, 3},  {"1e3", true, 1000},
+              {".5", true, 0.5f},  {"nan", false, 0}, {"inf", false, 0}, {"-inf", false, 0},
+              {"", false, 0},      {"1,5", false, 1}, {"12abc", false, 12}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.text);
+    float v = -1;
+    EXPECT_EQ(ParseFloat(r.text, v), r.ok);
+    EXPECT_EQ(v, r.value);
+  }
+}
+
+}  // namespace
+}  // namespace vx

@@ -1,0 +1,190 @@
+#include "model/geometry.h"
+#include "model/globals.h"
+#include "model/hooks.h"
+#include "model/mesh_build.h"
+#include "support/mesh_fixtures.h"
+#include "support/scene_check.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <string>
+
+namespace vx {
+namespace {
+
+using test::BuildTestMesh;
+using test::TTriangle;
+
+class MeshBuild : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetProgramState(); }
+  void TearDown() override { ResetProgramState(); }
+};
+
+TEST(PointHashTest, GoldenBuckets) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Row {
+    const char* name;
+    TVector3 p;
+    int expected;
+  } rows[] = {
+      {"origin", {0, 0, 0}, 1},
+      {"unit x", {1, 0, 0}, 100001 % 9972 + 1},
+      {"negative takes the sign of n, then abs", {-1, 0, 0}, 100001 % 9972 + 1},
+      {"above 1e8 is divided by 100", {1000, 0, 0}, 1000010 % 9972 + 1},
+      {"limit of the intake", {1e9f, 1e9f, 1e9f}, -1},
+      {"infinity does not loop", {inf, 0, 0}, 1},
+      {"NaN goes to bucket 1", {nan, 0, 0}, 1},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const int b = PointHash(r.p, kVertexHashBuckets);
+    EXPECT_GE(b, 1);
+    EXPECT_LE(b, kVertexHashBuckets - 1);
+    if (r.expected > 0) {
+      EXPECT_EQ(b, r.expected);
+    }
+  }
+}
+
+TEST_F(MeshBuild, SmallMeshTable) {
+  const TVector3 a{0, 0, 0}, b{1, 0, 0}, c{0, 1, 0}, d{1, 1, 0}, e{2, 2, 0}, f{2, 1, 0};
+  const float one_ulp = std::nextafter(1.0f, 2.0f);
+  struct Row {
+    const char* name;
+    std::vector<TTriangle> tris;
+    int shells, vertices, bad_edges;
+  } rows[] = {
+      {"one triangle: three open edges", {{a, b, c}}, 1, 3, 3},
+      {"shared edge, same orientation sense", {{a, b, c}, {b, d, c}}, 1, 4, 4},
+      {"shared edge, opposite orientation: one shell, the edge is bad from both sides",
+       {{a, b, c}, {b, c, d}}, 1, 4, 6},
+      {"touching at one vertex: two shells with their own copy of it", {{a, b, d}, {d, e, f}}, 2, 6, 6},
+      {"a corner one ulp away is not welded", {{a, b, c}, {TVector3{one_ulp, 0, 0}, d, c}}, 2, 6, 6},
+      {"closed octahedron", test::Octahedron(), 1, 6, 0},
+      {"two closed boxes", [] {
+         auto t = test::Box({0, 0, 0}, {1, 1, 1});
+         auto u = test::Box({3, 0, 0}, {4, 1, 1});
+         t.insert(t.end(), u.begin(), u.end());
+         return t;
+       }(), 2, 16, 0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    ResetProgramState();
+    const int file = BuildTestMesh(r.tris);
+    EXPECT_SCENE_SOUND(file);
+    const TFileSet& fs = g.Files[file];
+    EXPECT_EQ(fs.ShellCount, r.shells);
+    EXPECT_EQ(fs.VertexTotal, r.vertices);
+    EXPECT_EQ(fs.FacetTotal, static_cast<int>(r.tris.size()));
+    EXPECT_EQ(fs.BadEdgeTotal, r.bad_edges);
+    for (int s = 1; s <= fs.ShellCount; ++s)
+      EXPECT_EQ(fs.Shells[s].Name, "Shell " + std::to_string(s));
+  }
+}
+
+TEST_F(MeshBuild, SuccessfulBuildDoesNotReportFailure) {
+  g.OperationFailed = false;
+  BuildTestMesh(test::Octahedron());
+  EXPECT_FALSE(g.OperationFailed);
+}
+
+TEST_F(MeshBuild, VolumeAndAreaOfClosedSolids) {
+  const int oct = BuildTestMesh(test::Octahedron({5, -3, 2}, 2));
+  const TShell& s = g.Files[oct].Shells[1];
+  // Octahedron of radius r: volume 4/3 r^3, area 4 sqrt(3) r^2.
+  EXPECT_NEAR(s.Volume, 4.0 / 3.0 * 8, 1e-4);
+  EXPECT_NEAR(s.Area, 4 * std::sqrt(3.0) * 4, 1e-4);
+  EXPECT_FLOAT_EQ(s.BoxMin.X, 3);
+  EXPECT_FLOAT_EQ(s.BoxMax.Z, 4);
+  const int box = BuildTestMesh(test::Box({0, 0, 0}, {2, 3, 4}));
+  EXPECT_NEAR(g.Files[box].Shells[1].Volume, 24, 1e-4);
+  EXPECT_NEAR(g.Files[box].Shells[1].Area, 2 * (6 + 8 + 12), 1e-4);
+}
+
+TEST_F(MeshBuild, NonManifoldEdgeLinksTheFirstTwoFacets) {
+  const TVector3 a{0, 0, 0}, b{1, 0, 0};
+  const int file = test::NewTestFile();
+  InitVertexHash();
+  TFacet* f1 = test::AddRawTriangle(file, {a, b, TVector3{0, 1, 0}});
+  TFacet* f2 = test::AddRawTriangle(file, {b, a, TVector3{0, -1, 0}});
+  TFacet* f3 = test::AddRawTriangle(file, {a, b, TVector3{0, 0, 1}});
+  TFacet* f4 = test::AddRawTriangle(file, {b, a, TVector3{0, 0, -1}});
+  TFacet* f5 = test::AddRawTriangle(file, {a, b, TVector3{0, 1, 1}});
+  FreeVertexHash();
+  BuildMesh(file);
+  EXPECT_SCENE_SOUND(file);
+  EXPECT_EQ(f1->Neighbour[0], f2);
+  EXPECT_EQ(f2->Neighbour[0], f1);
+  EXPECT_EQ(f3->Neighbour[0], f4);
+  EXPECT_EQ(f4->Neighbour[0], f3);
+  EXPECT_EQ(f5->Neighbour[0], nullptr);
+}
+
+TEST_F(MeshBuild, RebuildingOneShellTouchesOnlyThatShell) {
+  auto t = test::Box({0, 0, 0}, {1, 1, 1});
+  auto u = test::Box({3, 0, 0}, {4, 1, 1});
+  t.insert(t.end(), u.begin(), u.end());
+  const int file = BuildTestMesh(t);
+  TShell& s1 = g.Files[file].Shells[1];
+  TShell& s2 = g.Files[file].Shells[2];
+  for (TFacet* f = s1.Facets; f; f = f->Next) f->Neighbour[0] = f->Neighbour[1] = f->Neighbour[2] = nullptr;
+  TFacet* sentinel = s2.Facets->Neighbour[1];
+  s2.Facets->Neighbour[1] = nullptr;
+  BuildFacetNeighbours(file, 1);
+  for (TFacet* f = s1.Facets; f; f = f->Next)
+    for (TFacet* n : f->Neighbour) EXPECT_NE(n, nullptr);
+  EXPECT_EQ(s2.Facets->Neighbour[1], nullptr);  // shell 2 was not rebuilt
+  s2.Facets->Neighbour[1] = sentinel;
+  EXPECT_SCENE_SOUND(file);
+}
+
+TEST_F(MeshBuild, EmptyFileGivesNoShells) {
+  const int file = test::NewTestFile();
+  BuildMesh(file);
+  EXPECT_EQ(g.Files[file].ShellCount, 0);
+  EXPECT_EQ(g.Files[file].FacetTotal, 0);
+}
+
+TEST_F(MeshBuild, NonFiniteCornersNeitherHangNorWeld) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const int file = test::NewTestFile();
+  InitVertexHash();
+  TVertex* n1 = WeldVertex(file, {nan, 0, 0});
+  TVertex* n2 = WeldVertex(file, {nan, 0, 0});
+  TVertex* i1 = WeldVertex(file, {inf, 0, 0});
+  TVertex* i2 = WeldVertex(file, {inf, 0, 0});
+  TVertex* z1 = WeldVertex(file, {0.0f, 0, 0});
+  TVertex* z2 = WeldVertex(file, {-0.0f, 0, 0});
+  FreeVertexHash();
+  EXPECT_NE(n1, n2);  // NaN equals nothing, not even itself
+  EXPECT_EQ(i1, i2);
+  EXPECT_EQ(z1, z2);  // -0 and +0 compare equal
+}
+
+TEST_F(MeshBuild, CustomViewsGetStatesForNewShells) {
+  g.CustomViews.resize(2);
+  g.CustomViews[1].Kind = kViewKind2D;
+  g.LoadingFiles = true;
+  g.Settings.CView_LoadShow = false;
+  auto t = test::Box({0, 0, 0}, {1, 1, 1});
+  auto u = test::Box({3, 0, 0}, {4, 1, 1});
+  t.insert(t.end(), u.begin(), u.end());
+  const int file = BuildTestMesh(t);
+  ASSERT_GT(g.CustomViews[0].FileStates.size(), static_cast<size_t>(file));
+  const auto& states = g.CustomViews[0].FileStates[file];
+  ASSERT_EQ(states.size(), 3u);
+  EXPECT_EQ(states[1].Visible, 0);
+  EXPECT_EQ(states[2].Visible, 0);
+  EXPECT_TRUE(g.CustomViews[1].FileStates.size() <= static_cast<size_t>(file) ||
+              g.CustomViews[1].FileStates[file].empty());
+}
+
+}  // namespace
+}  // namespace vx

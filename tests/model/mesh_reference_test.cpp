@@ -1,0 +1,157 @@
+// The weld and edge tables are open-addressing tables; the rule they must follow is written in
+// terms of 9973 chained buckets walked oldest node first. This test renders that rule directly
+// and checks that both give the same vertices, in the same order, and the same neighbour links.
+#include "model/globals.h"
+#include "model/mesh_build.h"
+#include "support/mesh_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace vx {
+namespace {
+
+struct TRefVertex {
+  float X, Y, Z;
+};
+
+// Weld by walking PointHash buckets; returns the vertex numbers of every corner in input order
+// and fills `vertices` in creation order.
+std::vector<int> ReferenceWeld(const std::vector<test::TTriangle>& tris, std::vector<TRefVertex>& vertices) {
+  std::vector<std::vector<int>> buckets(kVertexHashBuckets + 1);
+  std::vector<int> corners;
+  for (const auto& t : tris) {
+    for (const TVector3& p : t) {
+      auto& bucket = buckets[PointHash(p, kVertexHashBuckets)];
+      int found = -1;
+      for (int v : bucket) {
+        const TRefVertex& r = vertices[v];
+        if (r.X == p.X && r.Y == p.Y && r.Z == p.Z) {
+          found = v;
+          break;
+        }
+      }
+      if (found < 0) {
+        found = static_cast<int>(vertices.size());
+        vertices.push_back({p.X, p.Y, p.Z});
+        bucket.push_back(found);
+      }
+      corners.push_back(found);
+    }
+  }
+  return corners;
+}
+
+// Neighbour links by the chained edge hash: result[3*f + j] = facet across edge j, or -1.
+std::vector<int> ReferenceNeighbours(const std::vector<int>& corners, const std::vector<TRefVertex>& vs) {
+  struct Node {
+    int facet, a, b, edge;
+  };
+  const size_t facets = corners.size() / 3;
+  std::vector<std::vector<Node>> buckets(9973);
+  std::vector<int> links(facets * 3, -1);
+  auto pos = [&](int f, int c) -> const TRefVertex& { return vs[corners[3 * f + c]]; };
+  auto same = [](const TRefVertex& p, const TRefVertex& q) { return p.X == q.X && p.Y == q.Y && p.Z == q.Z; };
+  for (size_t f = 0; f < facets; ++f) {
+    for (int j = 0; j < 3; ++j) {
+      int first = j, second = (j + 1) % 3;
+      const TRefVertex& p = pos(f, first);
+      const TRefVertex& q = pos(f, second);
+      const float dx = p.X - q.X, dy = p.Y - q.Y, dz = p.Z - q.Z;
+      float m = std::fabs(dx) > std::fabs(dy) ? dx : dy;
+      if (std::fabs(dz) > std::fabs(m)) m = dz;
+      if (m < 0) std::swap(first, second);
+      TVertex va, vb;
+      va.X = pos(f, first).X, va.Y = pos(f, first).Y, va.Z = pos(f, first).Z;
+      vb.X = pos(f, second).X, vb.Y = pos(f, second).Y, vb.Z = pos(f, second).Z;
+      auto& bucket = buckets[EdgeHash(va, vb)];
+      bool matched = false;
+      for (size_t i = 0; i < bucket.size(); ++i) {
+        const Node& n = bucket[i];
+        if (same(pos(n.facet, n.a), pos(f, first)) && same(pos(n.facet, n.b), pos(f, second))) {
+          links[3 * f + j] = n.facet;
+          links[3 * n.facet + n.edge] = static_cast<int>(f);
+          bucket.erase(bucket.begin() + i);
+          matched = true;
+          break;
+        }
+      }
+      if (!matched) bucket.push_back({static_cast<int>(f), first, second, j});
+    }
+  }
+  return links;
+}
+
+std::vector<test::TTriangle> RandomSoup(std::mt19937& rng, int count, int grid, bool shuffle_orientation) {
+  std::uniform_int_distribution<int> coord(0, grid - 1);
+  std::uniform_int_distribution<int> coin(0, 3);
+  std::vector<test::TTriangle> tris;
+  auto point = [&] {
+    return TVector3{static_cast<float>(coord(rng)) * 0.5f, static_cast<float>(coord(rng)) - 1.5f,
+                    static_cast<float>(coord(rng) % 2)};
+  };
+  while (static_cast<int>(tris.size()) < count) {
+    test::TTriangle t{point(), point(), point()};
+    if (!tris.empty() && coin(rng) == 0) {
+      // Reuse an edge of an earlier triangle so that edges are shared by 2, 3 or more facets.
+      const auto& o = tris[std::uniform_int_distribution<size_t>(0, tris.size() - 1)(rng)];
+      t[0] = o[1];
+      t[1] = o[0];
+      if (shuffle_orientation && coin(rng) == 1) std::swap(t[0], t[1]);
+    }
+    const bool distinct = !(t[0].X == t[1].X && t[0].Y == t[1].Y && t[0].Z == t[1].Z) &&
+                          !(t[1].X == t[2].X && t[1].Y == t[2].Y && t[1].Z == t[2].Z) &&
+                          !(t[0].X == t[2].X && t[0].Y == t[2].Y && t[0].Z == t[2].Z);
+    if (distinct) tris.push_back(t);
+  }
+  return tris;
+}
+
+TEST(MeshReference, WeldAndNeighboursMatchTheBucketWalk) {
+  std::mt19937 rng(1234);
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    ResetProgramState();
+    const auto tris = RandomSoup(rng, 20 + round * 25, 3 + round % 5, round % 2 == 0);
+
+    std::vector<TRefVertex> ref_vertices;
+    const std::vector<int> corners = ReferenceWeld(tris, ref_vertices);
+    const std::vector<int> ref_links = ReferenceNeighbours(corners, ref_vertices);
+
+    const int file = test::NewTestFile();
+    InitVertexHash();
+    std::vector<TFacet*> facets;
+    for (const auto& t : tris) facets.push_back(test::AddRawTriangle(file, t));
+    FreeVertexHash();
+
+    // Same vertices in the same order.
+    std::vector<TVertex*> order;
+    for (TVertex* v = g.Files[file].RawVertices; v; v = v->Next) order.push_back(v);
+    ASSERT_EQ(order.size(), ref_vertices.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+      EXPECT_EQ(order[i]->X, ref_vertices[i].X);
+      EXPECT_EQ(order[i]->Y, ref_vertices[i].Y);
+      EXPECT_EQ(order[i]->Z, ref_vertices[i].Z);
+    }
+    for (size_t c = 0; c < corners.size(); ++c) EXPECT_EQ(facets[c / 3]->Vertex[c % 3], order[corners[c]]);
+
+    // Same links.
+    BuildFacetNeighbours(file, -1);
+    std::unordered_map<const TFacet*, int> index;
+    for (size_t i = 0; i < facets.size(); ++i) index[facets[i]] = static_cast<int>(i);
+    for (size_t f = 0; f < facets.size(); ++f) {
+      for (int j = 0; j < 3; ++j) {
+        const TFacet* n = facets[f]->Neighbour[j];
+        EXPECT_EQ(n ? index[n] : -1, ref_links[3 * f + j]) << "facet " << f << " edge " << j;
+      }
+    }
+    BuildMesh(file);
+  }
+  ResetProgramState();
+}
+
+}  // namespace
+}  // namespace vx
