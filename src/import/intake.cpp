@@ -30,8 +30,10 @@ inline bool RoundCorner(const TVector3& in, TVector3& out) {
          RoundCoordinate(in.Z, out.Z);
 }
 
+}  // namespace
+
 // The window catches up and, when Esc was pressed, asks whether to cancel.
-void PumpAndCheckEsc() {
+void PumpLoadMessages() {
   TUiHooks& ui = Ui();
   ui.ProcessMessages();
   if (!g.EscCheckEnabled || !ui.EscPressedSinceLastQuery()) return;
@@ -41,6 +43,8 @@ void PumpAndCheckEsc() {
   ui.StatusBusy();
   ui.EscPressedSinceLastQuery();  // clears the pressed-since-last-query state
 }
+
+namespace {
 
 inline TVector3 UnitOrSelf(const TVector3& v) {
   TVector3 r;
@@ -75,31 +79,45 @@ inline bool IsZero(const TVector3& v) { return v.X == 0 && v.Y == 0 && v.Z == 0;
 
 }  // namespace
 
-bool AddTriangle(uint8_t kind, const TImportFacet& facet, const TVector3& n1, const TVector3& n2,
-                 const TVector3& n3, int color_index) {
-  PumpAndCheckEsc();
-  TVector3 c[3];
+void PrepareTriangle(const TImportFacet& facet, TPreparedTriangle& out) {
+  out.Accepted = false;
+  TVector3* c = out.Corner;
   if (!RoundCorner(facet.Vertex1, c[0]) || !RoundCorner(facet.Vertex2, c[1]) ||
       !RoundCorner(facet.Vertex3, c[2]))
-    return false;
-  const TVector3 n = CrossNormal(c[0], c[1], c[2]);
-  if (IsZero(n)) return false;
+    return;
+  out.Normal = CrossNormal(c[0], c[1], c[2]);
+  if (IsZero(out.Normal)) return;
+  for (int i = 0; i < 3; ++i) out.Hash[i] = WeldHash(c[i]);
+  out.Accepted = true;
+}
+
+bool AddTriangle(uint8_t kind, const TImportFacet& facet, const TVector3& n1, const TVector3& n2,
+                 const TVector3& n3, int color_index) {
+  PumpLoadMessages();
+  TPreparedTriangle t;
+  PrepareTriangle(facet, t);
+  if (!t.Accepted) return false;
+  CommitTriangle(t, kind, n1, n2, n3, color_index);
+  return true;
+}
+
+void CommitTriangle(const TPreparedTriangle& t, uint8_t kind, const TVector3& n1, const TVector3& n2,
+                    const TVector3& n3, int color_index) {
   g.FacetsAdded = true;
   const int file_index = g.LoadFileIndex;
   TVertex* v[3];
-  for (int i = 0; i < 3; ++i) v[i] = WeldVertex(file_index, c[i], kVertexHashBuckets);
-  TFacet* f = NewFacet(kind, n, n1, n2, n3, color_index);
+  for (int i = 0; i < 3; ++i) v[i] = WeldVertexHashed(file_index, t.Corner[i], t.Hash[i]);
+  TFacet* f = NewFacet(kind, t.Normal, n1, n2, n3, color_index);
   for (int i = 0; i < 3; ++i) f->Vertex[i] = v[i];
   TFileSet& file = g.Files[file_index];
   if (file.RawFacets) file.RawFacetsTail->Next = f; else file.RawFacets = f;
   file.RawFacetsTail = f;
   g.Data3DLoaded = true;
-  return true;
 }
 
 bool AddShellFacet(uint8_t kind, int shell_index, TVertex* v1, TVertex* v2, TVertex* v3,
                    const TVector3& n1, const TVector3& n2, const TVector3& n3, int color_index) {
-  PumpAndCheckEsc();
+  PumpLoadMessages();
   const TVector3 n = CrossNormal(VertexPosition(*v1), VertexPosition(*v2), VertexPosition(*v3));
   if (IsZero(n)) return false;
   g.FacetsAdded = true;
@@ -166,7 +184,7 @@ void StepLoadProgress(int percent) {
 bool CheckCancelLoading() {
   const bool was_cancelled = g.LoadCancelled;
   g.LoadCancelled = false;
-  PumpAndCheckEsc();
+  PumpLoadMessages();
   const bool yes = g.LoadCancelled;
   g.LoadCancelled = was_cancelled || yes;
   return yes;

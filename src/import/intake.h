@@ -25,6 +25,21 @@ static_assert(sizeof(TImportFacet) == 52);
 // 2 corner normals N1..N3, 3 flat with the normal copied into the corners (stored as 2).
 bool AddTriangle(uint8_t kind, const TImportFacet& facet, const TVector3& n1, const TVector3& n2,
                  const TVector3& n3, int color_index);
+// AddTriangle in two steps, for readers that prepare many facets in parallel: PrepareTriangle
+// is the pure part (rounding, range and degeneracy checks, normal, corner hashes) and may run on
+// any thread; CommitTriangle welds and appends, on the reading thread, in file order. The window
+// catch-up and Esc check of AddTriangle are the caller's (PumpLoadMessages) before each commit.
+struct TPreparedTriangle {
+  bool Accepted = false;
+  TVector3 Corner[3];
+  TVector3 Normal;
+  uint32_t Hash[3] = {0, 0, 0};
+};
+void PrepareTriangle(const TImportFacet& facet, TPreparedTriangle& out);
+void CommitTriangle(const TPreparedTriangle& t, uint8_t kind, const TVector3& n1, const TVector3& n2,
+                    const TVector3& n3, int color_index);
+void PumpLoadMessages();
+
 // Appends a facet on existing vertex records to shell `shell_index` (no rounding, no welding).
 bool AddShellFacet(uint8_t kind, int shell_index, TVertex* v1, TVertex* v2, TVertex* v3,
                    const TVector3& n1, const TVector3& n2, const TVector3& n3, int color_index);

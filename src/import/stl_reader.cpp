@@ -6,6 +6,7 @@
 #include "model/hooks.h"
 #include "model/materials.h"
 #include "model/mesh_build.h"
+#include "model/parallel.h"
 
 #include <zlib.h>
 
@@ -13,6 +14,7 @@
 #include <cctype>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace vx {
 
@@ -115,9 +117,18 @@ void ReadBinarySTLFrom(TByteSource& src) {
   bool short_read = false;
   const TVector3 none{};
 
-  // Records are read in large slices; a slice never runs past the data present.
-  constexpr size_t kSlice = 50 * 4096;
-  std::unique_ptr<uint8_t[]> slice(new uint8_t[kSlice]);
+  // Records are read in large slices; a slice never runs past the data present. The pure part of
+  // the intake runs over a whole slice in parallel; welding and appending then go in file order.
+  constexpr size_t kSliceRecords = 65536;
+  std::unique_ptr<uint8_t[]> slice(new uint8_t[kSliceRecords * 50]);
+  std::vector<TPreparedTriangle> prepared(kSliceRecords);
+  if (size > 84) {
+    // Closed meshes have about half as many vertices as facets.
+    const size_t records = static_cast<size_t>((size - 84) / 50);
+    ReserveWeld(records / 2 + 16);
+    gPools.Facets.Reserve(records);
+    gPools.Vertices.Reserve(records / 2);
+  }
 
   while (size > g.BytesRead + 84 && !short_read) {
     uint8_t head[84];
@@ -149,9 +160,14 @@ void ReadBinarySTLFrom(TByteSource& src) {
     }
     int header_index = 0;  // looked up once per solid
     while (records > 0) {
-      const size_t want = static_cast<size_t>(std::min<int64_t>(records, kSlice / 50)) * 50;
+      const size_t want = static_cast<size_t>(std::min<int64_t>(records, kSliceRecords)) * 50;
       const size_t n = src.Read(slice.get(), want);
       const size_t whole = n / 50;
+      ParallelFor(whole, [&](size_t r) {
+        TImportFacet facet;
+        std::memcpy(static_cast<void*>(&facet), slice.get() + r * 50, 50);
+        PrepareTriangle(facet, prepared[r]);
+      });
       for (size_t r = 0; r < whole; ++r) {
         StepByteProgress(g.BytesRead, size, threshold);
         if (g.LoadCancelled) {
@@ -162,9 +178,10 @@ void ReadBinarySTLFrom(TByteSource& src) {
           EndRead();
           return;
         }
+        constexpr size_t kAhead = 8;
+        if (r + kAhead < whole && prepared[r + kAhead].Accepted)
+          for (uint32_t h : prepared[r + kAhead].Hash) PrefetchWeld(h);
         const uint8_t* rec = slice.get() + r * 50;
-        TImportFacet facet;
-        std::memcpy(static_cast<void*>(&facet), rec, 50);
         int colour = file_colour;
         if (coloured) {
           const uint16_t attr = static_cast<uint16_t>(rec[48] | (rec[49] << 8));
@@ -176,7 +193,8 @@ void ReadBinarySTLFrom(TByteSource& src) {
                                                            ((attr >> 10) & 31) / 31.0f);
           }
         }
-        AddTriangle(kFacetFlat, facet, none, none, none, colour);
+        PumpLoadMessages();
+        if (prepared[r].Accepted) CommitTriangle(prepared[r], kFacetFlat, none, none, none, colour);
         g.BytesRead += 50;
       }
       records -= static_cast<int64_t>(whole);

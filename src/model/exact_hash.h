@@ -7,6 +7,7 @@
 // large the table has grown, which the per-shell passes of the mesh builder rely on.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -61,6 +62,9 @@ class TExactHashTable {
     if (n * 2 > slots_.size()) Rehash(RoundUp(n * 2));
   }
 
+  // Starts loading the slot a key of this hash will probe first.
+  void Prefetch(uint32_t hash) const { __builtin_prefetch(&slots_[hash & mask_]); }
+
   // Returns the value stored under key, or nullptr.
   Value* Find(const Key& key) {
     for (size_t i = Key::Hash(key) & mask_;; i = (i + 1) & mask_) {
@@ -73,8 +77,13 @@ class TExactHashTable {
   // Looks the key up; inserts value when it is absent. Returns the stored value and whether it
   // was inserted.
   std::pair<Value*, bool> FindOrInsert(const Key& key, const Value& value) {
+    return FindOrInsertHashed(key, Key::Hash(key), value);
+  }
+
+  // The same with the key's hash computed beforehand (hash must equal Key::Hash(key)).
+  std::pair<Value*, bool> FindOrInsertHashed(const Key& key, uint32_t hash, const Value& value) {
     if ((count_ + 1) * 2 > slots_.size()) Rehash(slots_.size() * 2);
-    for (size_t i = Key::Hash(key) & mask_;; i = (i + 1) & mask_) {
+    for (size_t i = hash & mask_;; i = (i + 1) & mask_) {
       Slot& s = slots_[i];
       if (s.gen != gen_) {
         s.gen = gen_;
@@ -85,6 +94,13 @@ class TExactHashTable {
       }
       if (s.key == key) return {&s.value, false};
     }
+  }
+
+  // Removes the entry whose value FindOrInsert returned (no other insertion in between).
+  void Erase(Value* value) {
+    const size_t i = static_cast<size_t>(
+        reinterpret_cast<Slot*>(reinterpret_cast<char*>(value) - offsetof(Slot, value)) - slots_.data());
+    EraseAt(i);
   }
 
   // Removes the key if present and returns whether it was there; *out receives its value.

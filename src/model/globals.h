@@ -45,8 +45,8 @@ enum : uint8_t {
 
 // Node pools of the scene lists; every list node of every shell comes from here.
 struct TScenePools {
-  TNodePool<TFacet> Facets{32768};
-  TNodePool<TVertex> Vertices{32768};
+  TNodePool<TFacet> Facets{65536};
+  TNodePool<TVertex> Vertices{131072};
   TNodePool<TMeshEdge> MeshEdges;
   TNodePool<TBadEdge> BadEdges;
   TNodePool<TSectionSegment> SectionSegments;

@@ -6,8 +6,10 @@
 #include "model/hooks.h"
 #include "model/materials.h"
 #include "model/mesh_edges.h"
+#include "model/parallel.h"
 #include "model/services.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -77,10 +79,20 @@ void FreeVertexHash() {
   w.VertexListTail = nullptr;
 }
 
+uint32_t WeldHash(const TVector3& p) { return TPointKey::Hash({p.X, p.Y, p.Z}); }
+
+void PrefetchWeld(uint32_t hash) { Work().Weld.Prefetch(hash); }
+
+void ReserveWeld(size_t n) { Work().Weld.Reserve(n); }
+
 TVertex* WeldVertex(int file_index, const TVector3& p, int /*buckets*/) {
+  return WeldVertexHashed(file_index, p, WeldHash(p));
+}
+
+TVertex* WeldVertexHashed(int file_index, const TVector3& p, uint32_t hash) {
   TMeshWork& w = Work();
   TFileSet& file = g.Files[file_index];
-  auto [slot, inserted] = w.Weld.FindOrInsert({p.X, p.Y, p.Z}, nullptr);
+  auto [slot, inserted] = w.Weld.FindOrInsertHashed({p.X, p.Y, p.Z}, hash, nullptr);
   if (!inserted) return *slot;
   TVertex* v = gPools.Vertices.Alloc();
   v->X = p.X;
@@ -126,25 +138,72 @@ struct TPendingEdge {
 
 using TEdgeTable = TExactHashTable<TEdgeKey, TPendingEdge>;
 
-void LinkList(TFacet* head, TEdgeTable& table) {
+inline TEdgeKey EdgeKeyOf(const TFacet& f, int j) {
+  int first, second;
+  NormalisedEdge(f, j, first, second);
+  return {KeyOf(*f.Vertex[first]), KeyOf(*f.Vertex[second])};
+}
+
+// Matches edge j of f against the table: links it with the waiting edge of the same key, or
+// leaves it waiting.
+inline void MatchEdge(TFacet* f, int j, const TEdgeKey& key, uint32_t hash, TEdgeTable& table) {
+  auto [pending, inserted] = table.FindOrInsertHashed(key, hash, {f, j});
+  if (inserted) return;
+  const TPendingEdge other = *pending;
+  table.Erase(pending);
+  f->Neighbour[j] = other.Facet;
+  other.Facet->Neighbour[other.Edge] = f;
+}
+
+void LinkListSequential(TFacet* head, TEdgeTable& table) {
   for (TFacet* f = head; f; f = f->Next) {
     f->Neighbour[0] = f->Neighbour[1] = f->Neighbour[2] = nullptr;
     f->Shell = 0;
   }
   for (TFacet* f = head; f; f = f->Next) {
     for (int j = 0; j < 3; ++j) {
-      int first, second;
-      NormalisedEdge(*f, j, first, second);
-      const TEdgeKey key{KeyOf(*f->Vertex[first]), KeyOf(*f->Vertex[second])};
-      auto [pending, inserted] = table.FindOrInsert(key, {f, j});
-      if (inserted) continue;
-      // The oldest unmatched edge of this key: link both ways and drop it from the table.
-      TPendingEdge other = *pending;
-      table.Take(key, nullptr);
-      f->Neighbour[j] = other.Facet;
-      other.Facet->Neighbour[other.Edge] = f;
+      const TEdgeKey key = EdgeKeyOf(*f, j);
+      MatchEdge(f, j, key, TEdgeKey::Hash(key), table);
     }
   }
+}
+
+// The same matching for long lists: the keys are split into as many classes as there are
+// workers, and each worker walks all edges in list order but matches only its own class. Every
+// key is therefore matched in list order by one worker, exactly as the sequential walk does, and
+// each neighbour slot is written only by the worker of its edge's key.
+void LinkListParallel(std::vector<TFacet*>& facets) {
+  const size_t n = facets.size();
+  std::vector<uint32_t> hashes(n * 3);
+  ParallelFor(n, [&](size_t i) {
+    TFacet* f = facets[i];
+    f->Neighbour[0] = f->Neighbour[1] = f->Neighbour[2] = nullptr;
+    f->Shell = 0;
+    for (int j = 0; j < 3; ++j) hashes[3 * i + j] = TEdgeKey::Hash(EdgeKeyOf(*f, j));
+  });
+  const uint32_t classes = static_cast<uint32_t>(std::max(1, ParallelWorkers()));
+  ParallelForEachWorker(classes, [&](uint32_t cls) {
+    TEdgeTable table(4096);
+    for (size_t i = 0; i < n; ++i) {
+      for (int j = 0; j < 3; ++j) {
+        const uint32_t h = hashes[3 * i + j];
+        if ((h >> 20) % classes != cls) continue;
+        MatchEdge(facets[i], j, EdgeKeyOf(*facets[i], j), h, table);
+      }
+    }
+  });
+}
+
+void LinkList(TFacet* head, TEdgeTable& table) {
+  size_t n = 0;
+  for (TFacet* f = head; f && n <= kParallelThreshold; f = f->Next) ++n;
+  if (n <= kParallelThreshold || ParallelWorkers() < 2) {
+    LinkListSequential(head, table);
+    return;
+  }
+  std::vector<TFacet*> facets;
+  for (TFacet* f = head; f; f = f->Next) facets.push_back(f);
+  LinkListParallel(facets);
 }
 
 }  // namespace
@@ -368,17 +427,41 @@ void CountShellVertices(int file_index, int shell_index) {
 
 // ---- Bounds, volume, area ----------------------------------------------------------------------
 
+namespace {
+
+std::vector<TFacet*> ShellFacetArray(const TShell& shell) {
+  std::vector<TFacet*> facets;
+  facets.reserve(static_cast<size_t>(std::max(0, shell.FacetCount)));
+  for (TFacet* f = shell.Facets; f; f = f->Next) facets.push_back(f);
+  return facets;
+}
+
+}  // namespace
+
 void CalcShellVolumeArea(int file_index, int shell_index) {
   ForEachSelectedShell(file_index, shell_index, [](int f, int s) {
     TShell& shell = g.Files[f].Shells[s];
     TVector3 centre;
     VectorMidpoint(shell.BoxMin, shell.BoxMax, centre);
     long double volume = 0, area = 0;
-    for (TFacet* facet = shell.Facets; facet; facet = facet->Next) {
-      long double v, a;
-      FacetAreaVolumeAbout(*facet, centre, v, a);
-      volume += v;
-      area += a;
+    if (shell.FacetCount < static_cast<int>(kParallelThreshold)) {
+      for (TFacet* facet = shell.Facets; facet; facet = facet->Next) {
+        long double v, a;
+        FacetAreaVolumeAbout(*facet, centre, v, a);
+        volume += v;
+        area += a;
+      }
+    } else {
+      // The terms are computed in parallel and summed in list order, as the sequential walk does.
+      const std::vector<TFacet*> facets = ShellFacetArray(shell);
+      std::vector<long double> terms(facets.size() * 2);
+      ParallelFor(facets.size(), [&](size_t i) {
+        FacetAreaVolumeAbout(*facets[i], centre, terms[2 * i], terms[2 * i + 1]);
+      });
+      for (size_t i = 0; i < facets.size(); ++i) {
+        volume += terms[2 * i];
+        area += terms[2 * i + 1];
+      }
     }
     shell.Volume = static_cast<float>(volume);
     shell.Area = static_cast<float>(area);
@@ -388,18 +471,45 @@ void CalcShellVolumeArea(int file_index, int shell_index) {
 constexpr TVector3 kPlusHugeVector{1e20f, 1e20f, 1e20f};
 constexpr TVector3 kMinusHugeVector{-1e20f, -1e20f, -1e20f};
 
+namespace {
+
+inline void WidenBox(const TFacet& facet, TVector3& lo, TVector3& hi) {
+  for (const TVertex* v : facet.Vertex) {
+    if (v->X < lo.X) lo.X = v->X;
+    if (v->Y < lo.Y) lo.Y = v->Y;
+    if (v->Z < lo.Z) lo.Z = v->Z;
+    if (v->X > hi.X) hi.X = v->X;
+    if (v->Y > hi.Y) hi.Y = v->Y;
+    if (v->Z > hi.Z) hi.Z = v->Z;
+  }
+}
+
+}  // namespace
+
 void RecalcShellBounds(int file_index, int shell_index) {
   ForEachSelectedShell(file_index, shell_index, [](int f, int s) {
     TShell& shell = g.Files[f].Shells[s];
     TVector3 lo = kPlusHugeVector, hi = kMinusHugeVector;
-    for (TFacet* facet = shell.Facets; facet; facet = facet->Next) {
-      for (const TVertex* v : facet->Vertex) {
-        if (v->X < lo.X) lo.X = v->X;
-        if (v->Y < lo.Y) lo.Y = v->Y;
-        if (v->Z < lo.Z) lo.Z = v->Z;
-        if (v->X > hi.X) hi.X = v->X;
-        if (v->Y > hi.Y) hi.Y = v->Y;
-        if (v->Z > hi.Z) hi.Z = v->Z;
+    if (shell.FacetCount < static_cast<int>(kParallelThreshold)) {
+      for (TFacet* facet = shell.Facets; facet; facet = facet->Next) WidenBox(*facet, lo, hi);
+    } else {
+      // Minimum and maximum do not depend on the order in which the facets are taken.
+      const std::vector<TFacet*> facets = ShellFacetArray(shell);
+      const size_t parts = 64;
+      std::vector<TVector3> los(parts, kPlusHugeVector), his(parts, kMinusHugeVector);
+      ParallelFor(parts, [&](size_t p) {
+        const size_t begin = facets.size() * p / parts, end = facets.size() * (p + 1) / parts;
+        for (size_t i = begin; i < end; ++i) WidenBox(*facets[i], los[p], his[p]);
+      }, 1);
+      // Parts are joined in list order with the same strict comparisons, so even the sign of a
+      // zero bound is the one the sequential walk keeps.
+      for (size_t p = 0; p < parts; ++p) {
+        if (los[p].X < lo.X) lo.X = los[p].X;
+        if (los[p].Y < lo.Y) lo.Y = los[p].Y;
+        if (los[p].Z < lo.Z) lo.Z = los[p].Z;
+        if (his[p].X > hi.X) hi.X = his[p].X;
+        if (his[p].Y > hi.Y) hi.Y = his[p].Y;
+        if (his[p].Z > hi.Z) hi.Z = his[p].Z;
       }
     }
     shell.BoxMin = lo;

@@ -36,6 +36,14 @@ void FreeVertexHash();
 // result does not depend on it).
 TVertex* WeldVertex(int file_index, const TVector3& p, int buckets = kVertexHashBuckets);
 
+// WeldVertex with the hash of P computed beforehand (WeldHash), so that a reader can compute
+// hashes in parallel and prefetch the table ahead of the corners it welds.
+uint32_t WeldHash(const TVector3& p);
+void PrefetchWeld(uint32_t hash);
+TVertex* WeldVertexHashed(int file_index, const TVector3& p, uint32_t hash);
+// Makes room in the weld table for about n vertices.
+void ReserveWeld(size_t n);
+
 // After a read or a rebuild: neighbours, shells, per-shell vertex lists, edge lists, bounds.
 void BuildMesh(int file_index);
 

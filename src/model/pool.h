@@ -7,6 +7,8 @@
 // freed facet fails as loudly as it would with one heap allocation per node.
 #pragma once
 
+#include "model/parallel.h"
+
 #include <cassert>
 #include <cstddef>
 #include <cstdlib>
@@ -14,6 +16,10 @@
 #include <new>
 #include <type_traits>
 #include <vector>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #if defined(__SANITIZE_ADDRESS__)
 #define VX_ASAN 1
@@ -51,8 +57,8 @@ class TNodePool {
       VX_UNPOISON(p, sizeof(Slot));
       free_ = free_->next;
     } else {
-      if (used_ == block_nodes_ || blocks_.empty()) NewBlock();
-      p = blocks_.back() + used_++;
+      if (blocks_.empty() || used_ == block_nodes_) NextBlock();
+      p = blocks_[current_] + used_++;
       VX_UNPOISON(p, sizeof(Slot));
     }
     ++live_;
@@ -69,6 +75,31 @@ class TNodePool {
     VX_POISON(s, sizeof(Slot));
   }
 
+  // Makes room for n more nodes before they are needed and touches the new memory on several
+  // threads, so that a large load does not take every page fault on the reading thread.
+  void Reserve(size_t n) {
+    size_t room = blocks_.empty() ? 0 : block_nodes_ - used_;
+    room += (blocks_.size() - (blocks_.empty() ? 0 : current_ + 1)) * block_nodes_;
+    std::vector<Slot*> fresh;
+    while (room < n) {
+      fresh.push_back(AllocateBlock());
+      room += block_nodes_;
+    }
+    const size_t bytes = block_nodes_ * sizeof(Slot);
+    const size_t pages = (bytes + 4095) / 4096;
+    ParallelFor(fresh.size() * pages, [&](size_t i) {
+      char* page = reinterpret_cast<char*>(fresh[i / pages]) + (i % pages) * 4096;
+      VX_UNPOISON(page, 1);
+      *static_cast<volatile char*>(page) = 0;
+      VX_POISON(page, 1);
+    });
+    blocks_.insert(blocks_.end(), fresh.begin(), fresh.end());
+    if (blocks_.size() == fresh.size()) {
+      current_ = 0;
+      used_ = 0;
+    }
+  }
+
   // Frees every node and returns the blocks to the system.
   void Release() {
     for (Slot* b : blocks_) {
@@ -77,6 +108,7 @@ class TNodePool {
     }
     blocks_.clear();
     free_ = nullptr;
+    current_ = 0;
     used_ = 0;
     live_ = 0;
   }
@@ -89,17 +121,42 @@ class TNodePool {
     alignas(T) unsigned char bytes[sizeof(T)];
   };
 
-  void NewBlock() {
-    void* b = std::malloc(block_nodes_ * sizeof(Slot));
-    if (!b) throw std::bad_alloc();
-    VX_POISON(b, block_nodes_ * sizeof(Slot));
-    blocks_.push_back(static_cast<Slot*>(b));
+  // Moves on to the next reserved block, or a new one.
+  void NextBlock() {
+    if (!blocks_.empty() && current_ + 1 < blocks_.size()) {
+      ++current_;
+    } else {
+      blocks_.push_back(AllocateBlock());
+      current_ = blocks_.size() - 1;
+    }
     used_ = 0;
+  }
+
+  Slot* AllocateBlock() {
+    const size_t bytes = block_nodes_ * sizeof(Slot);
+    void* b;
+#if defined(__linux__) && !defined(VX_ASAN)
+    // Large blocks go on huge pages where the system allows it: a mesh of millions of facets
+    // then costs a few hundred page faults instead of tens of thousands.
+    constexpr size_t kHuge = size_t{2} << 20;
+    if (bytes >= kHuge) {
+      b = std::aligned_alloc(kHuge, (bytes + kHuge - 1) / kHuge * kHuge);
+      if (b) madvise(b, (bytes + kHuge - 1) / kHuge * kHuge, MADV_HUGEPAGE);
+    } else {
+      b = std::malloc(bytes);
+    }
+#else
+    b = std::malloc(bytes);
+#endif
+    if (!b) throw std::bad_alloc();
+    VX_POISON(b, bytes);
+    return static_cast<Slot*>(b);
   }
 
   size_t block_nodes_;
   std::vector<Slot*> blocks_;
   Slot* free_ = nullptr;
+  size_t current_ = 0;  // block that Alloc carves from; later blocks are reserved
   size_t used_ = 0;
   size_t live_ = 0;
 };

@@ -1,12 +1,14 @@
 // The weld and edge tables are open-addressing tables; the rule they must follow is written in
 // terms of 9973 chained buckets walked oldest node first. This test renders that rule directly
 // and checks that both give the same vertices, in the same order, and the same neighbour links.
+#include "model/geometry.h"
 #include "model/globals.h"
 #include "model/mesh_build.h"
 #include "support/mesh_fixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -112,10 +114,12 @@ std::vector<test::TTriangle> RandomSoup(std::mt19937& rng, int count, int grid, 
 
 TEST(MeshReference, WeldAndNeighboursMatchTheBucketWalk) {
   std::mt19937 rng(1234);
-  for (int round = 0; round < 40; ++round) {
+  for (int round = 0; round < 44; ++round) {
     SCOPED_TRACE(round);
     ResetProgramState();
-    const auto tris = RandomSoup(rng, 20 + round * 25, 3 + round % 5, round % 2 == 0);
+    // The last rounds are long enough for the parallel passes of the builder.
+    const int count = round < 40 ? 20 + round * 25 : 12000 + 3000 * (round - 40);
+    const auto tris = RandomSoup(rng, count, 3 + round % 5 + (round >= 40 ? 12 : 0), round % 2 == 0);
 
     std::vector<TRefVertex> ref_vertices;
     const std::vector<int> corners = ReferenceWeld(tris, ref_vertices);
@@ -149,6 +153,30 @@ TEST(MeshReference, WeldAndNeighboursMatchTheBucketWalk) {
       }
     }
     BuildMesh(file);
+    // Boxes, volumes and areas equal a plain walk over each shell's list.
+    for (int sh = 1; sh <= g.Files[file].ShellCount; ++sh) {
+      const TShell& shell = g.Files[file].Shells[sh];
+      TVector3 lo{1e20f, 1e20f, 1e20f}, hi{-1e20f, -1e20f, -1e20f};
+      for (const TFacet* f = shell.Facets; f; f = f->Next)
+        for (const TVertex* v : f->Vertex) {
+          lo = {std::min(lo.X, v->X), std::min(lo.Y, v->Y), std::min(lo.Z, v->Z)};
+          hi = {std::max(hi.X, v->X), std::max(hi.Y, v->Y), std::max(hi.Z, v->Z)};
+        }
+      EXPECT_EQ(shell.BoxMin.X, lo.X);
+      EXPECT_EQ(shell.BoxMin.Z, lo.Z);
+      EXPECT_EQ(shell.BoxMax.Y, hi.Y);
+      TVector3 centre;
+      VectorMidpoint(shell.BoxMin, shell.BoxMax, centre);
+      long double volume = 0, area = 0;
+      for (const TFacet* f = shell.Facets; f; f = f->Next) {
+        long double v, a;
+        FacetAreaVolumeAbout(*f, centre, v, a);
+        volume += v;
+        area += a;
+      }
+      EXPECT_EQ(shell.Volume, static_cast<float>(volume));
+      EXPECT_EQ(shell.Area, static_cast<float>(area));
+    }
   }
   ResetProgramState();
 }
