@@ -3,8 +3,12 @@
 #include "model/geometry.h"
 #include "model/globals.h"
 #include "model/mesh_build.h"
+#include "model/parallel.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 namespace vx {
 
@@ -74,19 +78,59 @@ void FreeShellBadEdges(int file_index, int shell_index) {
   });
 }
 
+namespace {
+
+std::vector<TFacet*> FacetArray(const TShell& shell) {
+  std::vector<TFacet*> facets;
+  facets.reserve(static_cast<size_t>(std::max(0, shell.FacetCount)));
+  for (TFacet* f = shell.Facets; f; f = f->Next) facets.push_back(f);
+  return facets;
+}
+
+// Bit k set: edge k of the facet is open or runs the same way as in its neighbour.
+inline uint8_t BadEdgeMask(const TFacet& facet) {
+  uint8_t mask = 0;
+  for (int k = 0; k < 3; ++k) {
+    const TFacet* n = facet.Neighbour[k];
+    if (!n || RunsSameWay(*n, facet.Vertex[k], facet.Vertex[NextCorner(k)])) mask |= 1 << k;
+  }
+  return mask;
+}
+
+// Bits 0..2: edge k is a feature edge; bits 3..5: a crease edge (seen from this facet).
+inline uint8_t EdgeClasses(const TFacet& facet, double wire_angle) {
+  uint8_t classes = 0;
+  for (int k = 0; k < 3; ++k) {
+    bool feature = true, crease = true;
+    const TFacet* n = facet.Neighbour[k];
+    if (n && !RunsSameWay(*n, facet.Vertex[k], facet.Vertex[NextCorner(k)])) {
+      const double angle = NormalAngle(facet.Normal, n->Normal);
+      if (angle < wire_angle) feature = false;
+      if (angle < 2.0) crease = false;
+    }
+    if (feature) classes |= 1 << k;
+    if (crease) classes |= 8 << k;
+  }
+  return classes;
+}
+
+}  // namespace
+
 void BuildBadEdgeLists(int file_index, int shell_index) {
   FreeShellBadEdges(file_index, shell_index);
   ForEachSelectedShell(file_index, shell_index, [](int f, int s) {
     TShell& shell = g.Files[f].Shells[s];
-    for (TFacet* facet = shell.Facets; facet; facet = facet->Next) {
+    // The tests run in parallel; the list is appended in facet order.
+    const std::vector<TFacet*> facets = FacetArray(shell);
+    std::vector<uint8_t> masks(facets.size());
+    ParallelFor(facets.size(), [&](size_t i) { masks[i] = BadEdgeMask(*facets[i]); });
+    for (size_t i = 0; i < facets.size(); ++i) {
+      if (!masks[i]) continue;
       for (int k = 0; k < 3; ++k) {
-        TVertex* a = facet->Vertex[k];
-        TVertex* b = facet->Vertex[NextCorner(k)];
-        const TFacet* n = facet->Neighbour[k];
-        if (n && !RunsSameWay(*n, a, b)) continue;
+        if (!(masks[i] & (1 << k))) continue;
         TBadEdge* e = gPools.BadEdges.Alloc();
-        e->VertexA = a;
-        e->VertexB = b;
+        e->VertexA = facets[i]->Vertex[k];
+        e->VertexB = facets[i]->Vertex[NextCorner(k)];
         Append(shell.BadEdges, shell.BadEdgesTail, e);
         ++shell.BadEdgeCount;
       }
@@ -99,17 +143,22 @@ void BuildEdgeLists(int file_index, int shell_index) {
   const double wire_angle = g.Settings.Wire_Angle;
   ForEachSelectedShell(file_index, shell_index, [wire_angle](int f, int s) {
     TShell& shell = g.Files[f].Shells[s];
-    for (TFacet* facet = shell.Facets; facet; facet = facet->Next) {
-      facet->EdgeMarks &= ~0x07;
-      facet->NormalChangeBits &= 0x0f;
-    }
-    for (TFacet* facet = shell.Facets; facet; facet = facet->Next) {
+    const std::vector<TFacet*> facets = FacetArray(shell);
+    // The angle tests do not depend on the walk below, so they run in parallel first.
+    std::vector<uint8_t> classes(facets.size());
+    ParallelFor(facets.size(), [&](size_t i) {
+      facets[i]->EdgeMarks &= ~0x07;
+      facets[i]->NormalChangeBits &= 0x0f;
+      classes[i] = EdgeClasses(*facets[i], wire_angle);
+    });
+    // Each shared edge is handled once, from the first of its two facets in list order.
+    for (size_t i = 0; i < facets.size(); ++i) {
+      TFacet* facet = facets[i];
       for (int k = 0; k < 3; ++k) {
         if (facet->EdgeMarks & (1 << k)) continue;
         facet->EdgeMarks |= 1 << k;
         TVertex* a = facet->Vertex[k];
         TVertex* b = facet->Vertex[NextCorner(k)];
-        bool feature = true, crease = true;
         TFacet* n = facet->Neighbour[k];
         int n_edge = -1;
         if (n) {
@@ -120,13 +169,8 @@ void BuildEdgeLists(int file_index, int shell_index) {
             }
           }
           if (n_edge >= 0) n->EdgeMarks |= 1 << n_edge;
-          if (!RunsSameWay(*n, a, b)) {
-            const double angle = NormalAngle(facet->Normal, n->Normal);
-            if (angle < wire_angle) feature = false;
-            if (angle < 2.0) crease = false;
-          }
         }
-        if (feature) {
+        if (classes[i] & (1 << k)) {
           facet->NormalChangeBits |= (1 << (k + 4)) | 0x80;
           if (n && n_edge >= 0) n->NormalChangeBits |= (1 << (n_edge + 4)) | 0x80;
           TMeshEdge* e = gPools.MeshEdges.Alloc();
@@ -135,7 +179,7 @@ void BuildEdgeLists(int file_index, int shell_index) {
           e->Material = facet->Material;
           Append(shell.FeatureEdges, shell.FeatureEdgesTail, e);
         }
-        if (crease) {
+        if (classes[i] & (8 << k)) {
           TMeshEdge* e = gPools.MeshEdges.Alloc();
           e->VertexA = a;
           e->VertexB = b;

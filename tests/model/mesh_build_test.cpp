@@ -2,6 +2,7 @@
 #include "model/globals.h"
 #include "model/hooks.h"
 #include "model/mesh_build.h"
+#include "model/mesh_edges.h"
 #include "support/mesh_fixtures.h"
 #include "support/scene_check.h"
 
@@ -184,6 +185,39 @@ TEST_F(MeshBuild, CustomViewsGetStatesForNewShells) {
   EXPECT_EQ(states[2].Visible, 0);
   EXPECT_TRUE(g.CustomViews[1].FileStates.size() <= static_cast<size_t>(file) ||
               g.CustomViews[1].FileStates[file].empty());
+}
+
+}  // namespace
+}  // namespace vx
+
+namespace vx {
+namespace {
+
+int ListLength(const TMeshEdge* e) {
+  int n = 0;
+  for (; e; e = e->Next) ++n;
+  return n;
+}
+
+TEST(MeshEdges, FeatureAndCreaseEdgesOfABox) {
+  ResetProgramState();
+  g.Settings.Wire_Angle = 20;
+  const int file = test::BuildTestMesh(test::Box({0, 0, 0}, {1, 2, 3}));
+  const TShell& s = g.Files[file].Shells[1];
+  // The twelve box edges turn by 90 degrees; the six face diagonals are flat.
+  EXPECT_EQ(ListLength(s.FeatureEdges), 12);
+  EXPECT_EQ(ListLength(s.CreaseEdges), 12);
+  int marked = 0;
+  for (const TFacet* f = s.Facets; f; f = f->Next) marked += (f->NormalChangeBits & 0x80) ? 1 : 0;
+  EXPECT_EQ(marked, 12);  // every triangle of a box has a box edge
+  g.Settings.Wire_Angle = 89;
+  BuildEdgeLists(file, 0);
+  EXPECT_EQ(ListLength(s.FeatureEdges), 12);
+  g.Settings.Wire_Angle = 91;  // edges that turn by less are no feature edges
+  BuildEdgeLists(file, 0);
+  EXPECT_EQ(ListLength(s.FeatureEdges), 0);
+  EXPECT_EQ(ListLength(s.CreaseEdges), 12);
+  ResetProgramState();
 }
 
 }  // namespace
