@@ -1,5 +1,6 @@
 #include "import/stl_reader.h"
 
+#include "import/batch_intake.h"
 #include "import/intake.h"
 #include "import/line_reader.h"
 #include "model/globals.h"
@@ -115,20 +116,18 @@ void ReadBinarySTLFrom(TByteSource& src) {
   float threshold = 5.0f;
   int palette_taken = 0;
   bool short_read = false;
-  const TVector3 none{};
 
   // Records are read in large slices; a slice never runs past the data present. The pure part of
   // the intake runs over a whole slice in parallel; welding and appending then go in file order.
   constexpr size_t kSliceRecords = 65536;
   std::unique_ptr<uint8_t[]> slice(new uint8_t[kSliceRecords * 50]);
   std::vector<TPreparedTriangle> prepared(kSliceRecords);
-  if (size > 84) {
-    // Closed meshes have about half as many vertices as facets.
-    const size_t records = static_cast<size_t>((size - 84) / 50);
-    ReserveWeld(records / 2 + 16);
-    gPools.Facets.Reserve(records);
-    gPools.Vertices.Reserve(records / 2);
-  }
+  std::vector<int32_t> colours(kSliceRecords);
+  // Closed meshes have about half as many vertices as facets.
+  const size_t records_in_file = size > 84 ? static_cast<size_t>((size - 84) / 50) : 0;
+  TBatchIntake intake(g.LoadFileIndex, records_in_file / 2 + 16);
+  gPools.Facets.Reserve(records_in_file);
+  gPools.Vertices.Reserve(records_in_file / 2);
 
   while (size > g.BytesRead + 84 && !short_read) {
     uint8_t head[84];
@@ -168,9 +167,12 @@ void ReadBinarySTLFrom(TByteSource& src) {
         std::memcpy(static_cast<void*>(&facet), slice.get() + r * 50, 50);
         PrepareTriangle(facet, prepared[r]);
       });
+      // Progress, cancel, the window's turn and the colour numbers go record by record, as
+      // they would with one facet at a time; the facets of the slice are then welded at once.
       for (size_t r = 0; r < whole; ++r) {
         StepByteProgress(g.BytesRead, size, threshold);
         if (g.LoadCancelled) {
+          intake.Commit(std::span(prepared.data(), r), colours);
           FreeVertexHash();
           FreeColorHash();
           g.ImportColors.clear();
@@ -178,9 +180,6 @@ void ReadBinarySTLFrom(TByteSource& src) {
           EndRead();
           return;
         }
-        constexpr size_t kAhead = 8;
-        if (r + kAhead < whole && prepared[r + kAhead].Accepted)
-          for (uint32_t h : prepared[r + kAhead].Hash) PrefetchWeld(h);
         const uint8_t* rec = slice.get() + r * 50;
         int colour = file_colour;
         if (coloured) {
@@ -193,10 +192,11 @@ void ReadBinarySTLFrom(TByteSource& src) {
                                                            ((attr >> 10) & 31) / 31.0f);
           }
         }
+        colours[r] = colour;
         PumpLoadMessages();
-        if (prepared[r].Accepted) CommitTriangle(prepared[r], kFacetFlat, none, none, none, colour);
         g.BytesRead += 50;
       }
+      intake.Commit(std::span(prepared.data(), whole), colours);
       records -= static_cast<int64_t>(whole);
       if (n < want) {  // the data ended inside this solid
         if (n % 50) g.BytesRead += n % 50 + 1;
