@@ -36,9 +36,9 @@ void EvalSplinePoint(const TVector3* controls, const double* knots, int span, do
 }
 
 double AngleAbout(double px, double py, double cx, double cy) {
-  double dy = py - cy;
-  if (dy == 0) dy = 0;  // -0 would put a point left of the centre at angle -pi
-  double a = std::atan2(dy, px - cx);
+  // Adding a full turn to negative angles also puts a point left of the centre with a -0
+  // offset at pi (atan2 gives -pi there).
+  double a = std::atan2(py - cy, px - cx);
   if (a < 0) a += kTwoPi;
   if (a >= kTwoPi) a = 0;  // a tiny negative angle rounds up to 2pi
   return a;
