@@ -650,6 +650,20 @@ TEST_F(Drawing2DTest, BoundsHoldEveryDrawnArcPoint) {
   }
 }
 
+// A mirroring scale keeps stored boxes the right way round, so the drawing's box still holds
+// the area.
+TEST_F(Drawing2DTest, NegativeScaleKeepsAreaBoxes) {
+  const auto loops = Loops({{P(1, 2), P(5, 2), P(5, 6)}});
+  ASSERT_EQ(D().AddHatchArea2D(static_cast<int>(loops.size()), loops.data(), 0, 0, ""), 0);
+  D().ScaleGeometry2D(false, -2.0f);
+  EXPECT_EQ(D().Areas[0].BoxMin.X, -10.0f);
+  EXPECT_EQ(D().Areas[0].BoxMax.X, -2.0f);
+  TVector3 min, max;
+  D().GetBounds2D(min, max);
+  EXPECT_EQ(min.Y, -12.0f);
+  EXPECT_EQ(max.Y, -4.0f);
+}
+
 TEST_F(Drawing2DTest, EvaluateSplinesSetsCountsAndBoxes) {
   const TVector3 controls[4] = {P(0, 0), P(1, 2), P(3, 2), P(4, 0)};
   const TVector3 wide_knots[8] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0},
