@@ -3,12 +3,14 @@
 // ResetProgramState() returns it to the start values (tests call it before each case).
 #pragma once
 
+#include "model/drawing2d.h"
 #include "model/pool.h"
 #include "model/scene.h"
 #include "model/settings_values.h"
 #include "model/view_records.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -144,6 +146,14 @@ struct TProgramState {
 
 
   // ---- 2D drawing ----
+  std::unique_ptr<TGeometry2D> Drawing2D;  // the loaded drawing, or empty
+  // The 2D colour table, from index 1, indexed by the entities' colour numbers. Records of the
+  // material layout: Red, Green, Blue, Alpha (0..1); UseCount holds the colour's print pen width
+  // in thousandths of a millimetre (0 or less: not set); ExportIndex is free for use counting.
+  std::vector<TSceneMaterial> Colors2D{1};
+  // Advances of the outline font's glyphs by character code, recorded by the font set-up; the
+  // text boxes of the drawing read CellIncX.
+  TGlyphMetrics FontGlyphMetrics[256] = {};
 
 
   // ---- Scene freeing and shell edits ----

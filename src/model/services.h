@@ -7,11 +7,16 @@
 
 namespace vx {
 
+class TGeometry2D;
+
 struct TSceneServices {
   std::function<void()> ZoomToFit;                       // fit the camera to the scene
   std::function<void(int file, int shell)> UpdateSection;  // recompute section contours
   std::function<void()> RebuildElementTree;
   std::function<void()> RefreshElementList;
+  // Triangulates filled area `area` of the drawing (its boundary loops) and stores the stream
+  // with SetAreaLoopSizes2D.
+  std::function<void(TGeometry2D& drawing, int area)> TessellateArea2D;
 };
 
 TSceneServices& Services();
