@@ -116,7 +116,9 @@ int RegionOf(const TVector3& p, const TVector3& v0, const TVector3& v1, const TV
   const double e0[3] = {double(v1.X) - v0.X, double(v1.Y) - v0.Y, double(v1.Z) - v0.Z};
   const double e1[3] = {double(v2.X) - v0.X, double(v2.Y) - v0.Y, double(v2.Z) - v0.Z};
   const double d[3] = {double(p.X) - v0.X, double(p.Y) - v0.Y, double(p.Z) - v0.Z};
-  auto dot = [](const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
+  auto dot = [](const double* a, const double* b) {
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+  };
   const double a = dot(e0, e0), b = dot(e0, e1), c = dot(e1, e1);
   const double det = a * c - b * b;
   const double s = (c * dot(d, e0) - b * dot(d, e1)) / det;

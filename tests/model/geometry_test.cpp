@@ -149,7 +149,8 @@ TEST_F(GeometryTest, RotationTurnsRowVectorsCounterClockwise) {
       {"90 about X", {1, 0, 0}, 90, {0, 1, 0}, {0, 0, 1}},
       {"90 about Y", {0, 1, 0}, 90, {0, 0, 1}, {1, 0, 0}},
       {"-90 about Z", {0, 0, 1}, -90, {1, 0, 0}, {0, -1, 0}},
-      {"120 about the diagonal", {0.57735027f, 0.57735027f, 0.57735027f}, 120, {1, 0, 0}, {0, 1, 0}},
+      {"120 about the diagonal", {0.57735027f, 0.57735027f, 0.57735027f}, 120, {1, 0, 0},
+       {0, 1, 0}},
       {"zero axis is the identity", {0, 0, 0}, 90, {1, 2, 3}, {1, 2, 3}},
   };
   for (const Case& c : cases) {
@@ -614,9 +615,10 @@ TEST_F(GeometryTest, CircleThroughThreePoints) {
     SCOPED_TRACE(c.name);
     auto on_circle = [&](float deg) {
       const double t = deg * 3.14159265358979 / 180;
-      return TVector3{static_cast<float>(c.centre.X + c.radius * (std::cos(t) * c.u.X + std::sin(t) * c.v.X)),
-                      static_cast<float>(c.centre.Y + c.radius * (std::cos(t) * c.u.Y + std::sin(t) * c.v.Y)),
-                      static_cast<float>(c.centre.Z + c.radius * (std::cos(t) * c.u.Z + std::sin(t) * c.v.Z))};
+      const double cu = c.radius * std::cos(t), sv = c.radius * std::sin(t);
+      return TVector3{static_cast<float>(c.centre.X + cu * c.u.X + sv * c.v.X),
+                      static_cast<float>(c.centre.Y + cu * c.u.Y + sv * c.v.Y),
+                      static_cast<float>(c.centre.Z + cu * c.u.Z + sv * c.v.Z)};
     };
     const TVector3 a = on_circle(0), b = on_circle(100), p = on_circle(230);
     TVector3 centre, axis_u, axis_v;
