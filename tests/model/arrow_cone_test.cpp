@@ -66,7 +66,7 @@ TEST(ArrowCone, TablesFollowTheirFormulas) {
     EXPECT_NEAR(VectorLength(ConeNormals[ConeApexNormal(k)]), 1, 1e-5f);
   }
   ExpectVectorNear(ConeNormals[kConeBaseNormal], {0, -1, 0}, 0);
-  // The published sample values.
+  // Sample values to five places.
   ExpectVectorNear(ConeShape[1], {0.26795f, -1, 0}, 1e-5f);
   ExpectVectorNear(ConeShape[2], {0.25179f, -1, 0.09165f}, 1e-5f);
   ExpectVectorNear(ConeShape[10], {-0.26795f, -1, 0}, 1e-5f);

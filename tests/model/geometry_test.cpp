@@ -638,7 +638,7 @@ TEST_F(GeometryTest, CircleThroughThreePoints) {
     VectorCross(c.u, c.v, normal);
     EXPECT_NEAR(std::fabs(VectorDot(axis_v, normal)), 0, 1e-3f);
   }
-  // The Part's example.
+  // Three points of the unit circle.
   TVector3 centre, axis_u, axis_v;
   float radius;
   ASSERT_TRUE(CircleFrom3Points({1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, centre, radius, axis_u, axis_v));
