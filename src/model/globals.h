@@ -164,6 +164,11 @@ struct TProgramState {
 
   // ---- Display ----
 
+
+  // ---- Geometry kernel ----
+  // Nearest wall found so far by the wall-thickness probe (RayHitsFacetBackwards); the analysis
+  // sets it to 1e35 at the start of each facet and lowers it to each nearer wall.
+  float WallSearchLimit = 1e35f;
 };
 
 // The one instance. Its node pools live beside it so a reset frees every node at once.
