@@ -12,6 +12,7 @@ struct TSceneServices {
   std::function<void(int file, int shell)> UpdateSection;  // recompute section contours
   std::function<void()> RebuildElementTree;
   std::function<void()> RefreshElementList;
+  std::function<void()> CheckSmoothDisplay;  // tick Display > Smooth Display
 };
 
 TSceneServices& Services();
