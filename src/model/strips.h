@@ -71,7 +71,7 @@ class TMesh {
   int32_t SwapRun = 0;   // swaps in a row at the end of the records
 
  protected:
-  // Converts the strips given as runs of `order` (run r is order[offsets[r]..offsets[r+1]) )
+  // Converts the walk's strips (run r is order[offsets[r]] up to before order[offsets[r + 1]])
   // into Records, breaking runs where a step cannot continue.
   void ConvertStrips(const std::vector<int32_t>& order, const std::vector<int32_t>& offsets,
                      int32_t run_count);
