@@ -17,6 +17,7 @@ struct TSceneServices {
   // Triangulates filled area `area` of the drawing (its boundary loops) and stores the stream
   // with SetAreaLoopSizes2D.
   std::function<void(TGeometry2D& drawing, int area)> TessellateArea2D;
+  std::function<void()> CheckSmoothDisplay;  // tick Display > Smooth Display
 };
 
 TSceneServices& Services();

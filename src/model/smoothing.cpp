@@ -1,0 +1,180 @@
+#include "model/smoothing.h"
+
+#include "model/exact_hash.h"
+#include "model/geometry.h"
+#include "model/globals.h"
+#include "model/hooks.h"
+#include "model/services.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace vx {
+
+namespace {
+
+// Progress over the facets of one smoothing run: a step every 5 percent.
+struct TSmoothProgress {
+  int64_t Total = 0;
+  int64_t Count = 0;
+  double NextPercent = 5.0;
+
+  void Restart() {
+    Count = 0;
+    NextPercent = 5.0;
+  }
+  void Step() {
+    ++Count;
+    if (Total > 0 && static_cast<double>(Count) / static_cast<double>(Total) * 100.0 > NextPercent) {
+      Ui().ProgressStep();
+      NextPercent += 5.0;
+    }
+  }
+};
+
+TSmoothProgress progress;
+
+inline bool Takes(const TFacet& f, bool force) {
+  return f.NormalKind == kFacetFlat || f.NormalKind == kFacetSmoothed ||
+         (force && f.NormalKind == kFacetForcedSmooth);
+}
+
+inline void MakeFlat(TFacet& f) {
+  f.CornerNormal[0] = f.CornerNormal[1] = f.CornerNormal[2] = f.Normal;
+  f.NormalKind = kFacetFlat;
+}
+
+template <class Fn>
+void ForEachFacet(TFileSet& file, Fn&& fn) {
+  for (int s = 1; s <= file.ShellCount && s < static_cast<int>(file.Shells.size()); ++s)
+    for (TFacet* f = file.Shells[s].Facets; f; f = f->Next) fn(*f);
+}
+
+inline bool ValidFile(int file_index) {
+  return file_index >= 1 && file_index <= g.FileCount &&
+         file_index < static_cast<int>(g.Files.size());
+}
+
+// The facets at each vertex record, in the order they were entered. A walk of one vertex's
+// chain meets exactly the entries a walk of its point-hash bucket keeps (the bucket's entries of
+// other vertices are skipped there), in the same order, so the sums come out bit for bit alike.
+struct TPointerKey {
+  const void* P;
+  bool operator==(const TPointerKey& o) const { return P == o.P; }
+  static uint32_t Hash(const TPointerKey& k) {
+    const uint64_t u = reinterpret_cast<uintptr_t>(k.P);
+    return MixHash(static_cast<uint32_t>(u) ^ static_cast<uint32_t>(u >> 32) * 0x9e3779b1u);
+  }
+};
+
+struct TVertexFacets {
+  struct Entry {
+    TFacet* Facet;
+    int32_t Next;
+  };
+  struct Chain {
+    int32_t Head, Tail;
+  };
+  TExactHashTable<TPointerKey, Chain> Chains{1024};
+  std::vector<Entry> Entries;
+
+  void Add(const TVertex* v, TFacet* f) {
+    const int32_t e = static_cast<int32_t>(Entries.size());
+    Entries.push_back({f, -1});
+    auto [chain, inserted] = Chains.FindOrInsert({v}, Chain{e, e});
+    if (!inserted) {
+      Entries[chain->Tail].Next = e;
+      chain->Tail = e;
+    }
+  }
+  int32_t First(const TVertex* v) {
+    const Chain* c = Chains.Find({v});
+    return c ? c->Head : -1;
+  }
+};
+
+}  // namespace
+
+bool CalcFileSmoothNormals(int file_index, bool force) {
+  if (!ValidFile(file_index)) return true;
+  TFileSet& file = g.Files[file_index];
+  TUiHooks& ui = Ui();
+  const float smooth_angle = g.Settings.Smooth_Angle;
+
+  TVertexFacets around;
+  ForEachFacet(file, [&](TFacet& f) {
+    if (!Takes(f, force)) return;
+    f.CornerNormal[0] = f.CornerNormal[1] = f.CornerNormal[2] = TVector3{0, 0, 0};
+    f.NormalKind = kFacetFlat;
+    for (const TVertex* v : f.Vertex) around.Add(v, &f);
+  });
+
+  for (int s = 1; s <= file.ShellCount && s < static_cast<int>(file.Shells.size()); ++s) {
+    for (TFacet* fp = file.Shells[s].Facets; fp; fp = fp->Next) {
+      if (ui.EscPressedSinceLastQuery()) {
+        ui.SetMouseCursor(0);
+        ui.ProcessMessages();
+        if (CenteredMessageDlg("Cancel smoothing?", TMsgDlgType::Confirmation, mbYes | mbNo) ==
+            mrYes) {
+          ui.StatusBusy();
+          ui.ProgressSet(0);
+          ui.StatusBarText("Reset smooth Information");
+          progress.Restart();
+          ForEachFacet(file, [&](TFacet& f) {
+            progress.Step();
+            if (Takes(f, force)) MakeFlat(f);
+          });
+          // The cancelled run leaves nothing busy behind it.
+          ui.StatusReady();
+          return false;
+        }
+        ui.StatusBusy();
+        ui.EscPressedSinceLastQuery();
+      }
+      progress.Step();
+      TFacet& f = *fp;
+      if (f.NormalKind != kFacetFlat && f.NormalKind != kFacetSmoothed) continue;
+      for (int k = 0; k < 3; ++k) {
+        TVector3 sum = f.CornerNormal[k];
+        for (int32_t e = around.First(f.Vertex[k]); e >= 0; e = around.Entries[e].Next) {
+          const TFacet& other = *around.Entries[e].Facet;
+          if (!(NormalAngleDegrees(other.Normal, f.Normal) <= smooth_angle)) continue;
+          sum = sum + other.Normal;
+          f.NormalKind = kFacetSmoothed;
+        }
+        VectorNormalize(sum, f.CornerNormal[k]);
+      }
+    }
+  }
+  return true;
+}
+
+void CalcSmoothNormals(int file_index, bool force) {
+  const int first = file_index == 0 ? 1 : file_index;
+  const int last = file_index == 0 ? g.FileCount : file_index;
+  TUiHooks& ui = Ui();
+  progress.Total = 0;
+  for (int f = first; f <= last; ++f)
+    if (ValidFile(f)) progress.Total += g.Files[f].FacetTotal;
+  ui.StatusBarText("Calculate smooth Information");
+  progress.Restart();
+  ui.EscPressedSinceLastQuery();  // an Esc from before the run does not count
+
+  if (!(g.Settings.Smooth_Angle > 0)) {
+    for (int f = first; f <= last; ++f) {
+      if (!ValidFile(f)) continue;
+      ForEachFacet(g.Files[f], [&](TFacet& facet) {
+        progress.Step();
+        if (Takes(facet, force)) MakeFlat(facet);
+      });
+    }
+  } else {
+    bool completed = true;
+    for (int f = first; f <= last && completed; ++f) completed = CalcFileSmoothNormals(f, force);
+    if (completed) CallService(Services().CheckSmoothDisplay);
+  }
+  ui.ProgressSet(0);
+  ui.StatusBarText("");
+}
+
+}  // namespace vx

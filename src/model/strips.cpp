@@ -1,0 +1,475 @@
+#include "model/strips.h"
+
+#include "model/geometry.h"
+#include "model/globals.h"
+#include "model/hooks.h"
+#include "model/mesh_build.h"
+#include "model/smoothing.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+namespace vx {
+
+namespace {
+
+using TTri = std::array<int32_t, 3>;
+
+inline bool HasCorner(const TTri& t, int32_t v) { return t[0] == v || t[1] == v || t[2] == v; }
+
+// First corner of a that is not a corner of b, or -1 when a has none.
+inline int FirstCornerNotIn(const TTri& a, const TTri& b) {
+  for (int i = 0; i < 3; ++i)
+    if (!HasCorner(b, a[i])) return i;
+  return -1;
+}
+
+inline bool SameCorners(const TTri& t, int32_t a, int32_t b, int32_t c) {
+  TTri x = t, y = {a, b, c};
+  std::sort(x.begin(), x.end());
+  std::sort(y.begin(), y.end());
+  return x == y;
+}
+
+// True when (a, b, c) is t turned cyclically: the same corners with the same winding.
+inline bool SameWinding(const TTri& t, int32_t a, int32_t b, int32_t c) {
+  return (t[0] == a && t[1] == b && t[2] == c) || (t[1] == a && t[2] == b && t[0] == c) ||
+         (t[2] == a && t[0] == b && t[1] == c);
+}
+
+}  // namespace
+
+std::array<int32_t, 3> TStripDecoder::Open(int32_t a, int32_t b, int32_t c) {
+  // Slots (a, b, c) with P = 0, then the step after every triangle: S := A, A := C, P := 1.
+  B = b;
+  T = 0;
+  S = a;
+  A = c;
+  P = 1;
+  return {a, b, c};
+}
+
+std::array<int32_t, 3> TStripDecoder::Next(int32_t v, bool swap) {
+  if (swap) {
+    std::swap(A, B);
+    (T == 0 ? A : B) = S;
+    P ^= 1;
+  }
+  const std::array<int32_t, 3> t = {A, B, v};
+  if (P == 1) {
+    T = 1;
+    S = B;
+    B = v;
+  } else {
+    T = 0;
+    S = A;
+    A = v;
+  }
+  P ^= 1;
+  return t;
+}
+
+void TMesh::Clear() {
+  TriangleCount = 0;
+  StripCount = 0;
+  RecordCount = 0;
+  Swapped = false;
+  SwapRun = 0;
+  std::vector<TTri>().swap(Triangles);
+  std::vector<TStripRecord>().swap(Records);
+  std::vector<int32_t>().swap(StripStarts);
+}
+
+void TMesh::Write(int32_t vertex, int32_t triangle, uint8_t flags) {
+  Records.push_back({vertex, triangle, flags});
+  ++RecordCount;
+}
+
+TMesh::TStep TMesh::AddStep(const std::vector<int32_t>& order, int32_t strip_first,
+                            int32_t strip_last, int32_t k, int32_t strip_record_start) {
+  const int32_t cur = order[k], next = order[k + 1];
+  const TTri& c = Triangles[cur];
+  const TTri& n = Triangles[next];
+
+  if (RecordCount == strip_record_start) {
+    // Opening step: cur's corners from the one next lacks, so that the shared edge comes last.
+    int32_t v;
+    const int vi = FirstCornerNotIn(c, n);
+    if (vi >= 0) {
+      v = c[vi];
+    } else {
+      v = c[0];
+      if (strip_last - strip_first + 1 > 2) {
+        const TTri& third = Triangles[order[strip_first + 2]];
+        const int zi = FirstCornerNotIn(third, n);
+        if (zi >= 0) v = zi != 0 ? third[0] : third[1];
+      }
+    }
+    int pos = 0;
+    for (int i = 0; i < 3; ++i) {
+      if (c[i] == v) {
+        pos = i;
+        break;
+      }
+    }
+    const int32_t a = c[pos], b = c[(pos + 1) % 3], d = c[(pos + 2) % 3];
+    const int wi = FirstCornerNotIn(n, c);
+    const int32_t w = wi >= 0 ? n[wi] : a;
+    TStripDecoder probe;
+    probe.Open(a, b, d);
+    const TTri second = probe.Next(w, false);
+    if (!SameWinding(n, second[0], second[1], second[2])) {
+      // next is no proper neighbour (wrong winding or no shared edge): cur stands alone.
+      for (int i = 0; i < 3; ++i) Write(c[i], cur, kStripRecordStart);
+      Swapped = false;
+      return TStep::Break;
+    }
+    Write(a, cur, kStripRecordStart);
+    Write(b, cur, kStripRecordStart);
+    Write(d, cur, kStripRecordStart);
+    Write(w, next, 0);
+    decoder_ = probe;
+    Swapped = false;
+    return TStep::Continue;
+  }
+
+  const int32_t l1 = Records[RecordCount - 1].Vertex;
+  const int32_t l2 = Records[RecordCount - 2].Vertex;
+  const int32_t l3 = Records[RecordCount - 3].Vertex;
+  const int vi = FirstCornerNotIn(n, c);
+  const int32_t v = vi >= 0 ? n[vi] : (Swapped ? l2 : l3);
+
+  if (SameCorners(n, v, l2, l1)) {
+    TStripDecoder probe = decoder_;
+    const TTri t = probe.Next(v, false);
+    if (!SameWinding(n, t[0], t[1], t[2])) return TStep::Break;
+    Write(v, next, 0);
+    decoder_ = probe;
+    Swapped = false;
+    return TStep::Continue;
+  }
+  const int32_t back = Swapped ? 3 + SwapRun : 3;
+  if (RecordCount - back < strip_record_start) return TStep::Break;
+  const int32_t q = Records[RecordCount - back].Vertex;
+  if (SameCorners(n, v, q, l1)) {
+    TStripDecoder probe = decoder_;
+    const TTri t = probe.Next(v, true);
+    if (!SameWinding(n, t[0], t[1], t[2])) return TStep::Break;
+    Write(v, next, kStripRecordSwap);
+    decoder_ = probe;
+    SwapRun = Swapped ? SwapRun + 1 : 1;
+    Swapped = true;
+    return TStep::Continue;
+  }
+  return TStep::Break;
+}
+
+void TMesh::ConvertStrips(const std::vector<int32_t>& order, const std::vector<int32_t>& offsets,
+                          int32_t run_count) {
+  Records.clear();
+  Records.reserve(static_cast<size_t>(TriangleCount) * 3);
+  StripStarts.assign(1, 0);
+  RecordCount = 0;
+  StripCount = 0;
+  for (int32_t r = 0; r < run_count; ++r) {
+    const int32_t last = offsets[r + 1] - 1;
+    int32_t first = offsets[r];
+    // A break ends the strip at cur and starts the next one at next, within the same run.
+    while (first <= last) {
+      const int32_t record_start = RecordCount;
+      int32_t next_first = last + 1;
+      if (first == last) {
+        const TTri& t = Triangles[order[first]];
+        for (int i = 0; i < 3; ++i) Write(t[i], order[first], kStripRecordStart);
+        Swapped = false;
+      } else {
+        for (int32_t k = first; k < last; ++k) {
+          if (AddStep(order, first, last, k, record_start) == TStep::Break) {
+            next_first = k + 1;
+            break;
+          }
+        }
+      }
+      StripStarts.push_back(RecordCount);
+      ++StripCount;
+      first = next_first;
+    }
+  }
+}
+
+void TSGIMesh::BuildStrips(int /*mode*/) {
+  const int32_t n = static_cast<int32_t>(
+      std::clamp<int64_t>(TriangleCount, 0, static_cast<int64_t>(Triangles.size())));
+  TriangleCount = n;
+  const int32_t sentinel = n;
+  constexpr int64_t kHuge = std::numeric_limits<int32_t>::max();
+  constexpr int32_t kNone = -1;
+
+  // Working adjacency: missing neighbours point to the sentinel, whose degree never gets small.
+  std::vector<TTri> adj(static_cast<size_t>(n) + 1, TTri{sentinel, sentinel, sentinel});
+  std::vector<int64_t> degree(static_cast<size_t>(n) + 1, kHuge);
+  for (int32_t t = 0; t < n; ++t) {
+    int64_t count = 0;
+    for (int j = 0; j < 3; ++j) {
+      int32_t a = static_cast<size_t>(t) < Adjacency.size() ? Adjacency[t][j] : -1;
+      if (a < 0 || a >= n) a = sentinel; else ++count;
+      adj[t][j] = a;
+    }
+    degree[t] = count;
+  }
+
+  // Degree buckets 0..3 of the unconsumed triangles, 4 of the consumed ones; doubly linked
+  // through index arrays, every move goes to the head of its target bucket.
+  std::vector<int32_t> prev(n, kNone), next(n, kNone), bucket(n, kNone);
+  int32_t head[5] = {kNone, kNone, kNone, kNone, kNone};
+  auto unlink = [&](int32_t t) {
+    if (bucket[t] == kNone) return;
+    if (prev[t] != kNone) next[prev[t]] = next[t]; else head[bucket[t]] = next[t];
+    if (next[t] != kNone) prev[next[t]] = prev[t];
+    prev[t] = next[t] = bucket[t] = kNone;
+  };
+  auto push = [&](int32_t t, int b) {
+    unlink(t);
+    prev[t] = kNone;
+    next[t] = head[b];
+    if (head[b] != kNone) prev[head[b]] = t;
+    head[b] = t;
+    bucket[t] = b;
+  };
+  for (int32_t t = n - 1; t >= 0; --t) push(t, static_cast<int>(degree[t]));
+
+  std::vector<int32_t> order;
+  order.reserve(n);
+  auto consume = [&](int32_t t) {
+    order.push_back(t);
+    degree[t] = kHuge;
+    push(t, 4);
+    for (int j = 0; j < 3; ++j) {
+      const int32_t a = adj[t][j];
+      --degree[a];
+      if (a != sentinel && degree[a] >= 0 && degree[a] <= 4) push(a, static_cast<int>(degree[a]));
+    }
+  };
+  auto next_triangle = [&](int32_t t) -> int32_t {
+    const int64_t d[3] = {degree[adj[t][0]], degree[adj[t][1]], degree[adj[t][2]]};
+    const int64_t m = std::min({d[0], d[1], d[2]});
+    const int ties = (d[0] == m) + (d[1] == m) + (d[2] == m);
+    if (ties == 1) return adj[t][d[0] == m ? 0 : d[1] == m ? 1 : 2];
+    int64_t best = 4;
+    int32_t choice = kNone;
+    for (int j = 0; j < 3; ++j) {
+      if (d[j] != m) continue;
+      const int32_t a = adj[t][j];
+      if (choice == kNone && degree[a] < 4) choice = a;
+      int64_t k = kHuge;
+      for (int i = 0; i < 3; ++i) {
+        int64_t e = degree[adj[a][i]] - 1;
+        if (e < 1) e = 4;
+        k = std::min(k, e);
+      }
+      if (k < best) {
+        best = k;
+        choice = a;
+      }
+    }
+    return choice == kNone ? sentinel : choice;
+  };
+
+  std::vector<int32_t> offsets(1, 0);
+  while (static_cast<int32_t>(order.size()) < n) {
+    int32_t start = kNone;
+    for (int b = 0; b < 4 && start == kNone; ++b) start = head[b];
+    if (start == kNone || degree[start] >= 4) break;  // cannot happen: every node is in a bucket
+    for (int32_t cur = start; degree[cur] < 4; cur = next_triangle(cur)) consume(cur);
+    offsets.push_back(static_cast<int32_t>(order.size()));
+  }
+  ConvertStrips(order, offsets, static_cast<int32_t>(offsets.size()) - 1);
+  Records.shrink_to_fit();
+}
+
+// ---- Strip streams of the shells -------------------------------------------------------------
+
+namespace {
+
+// The normal a facet sends at corner c.
+inline const TVector3& SentNormal(const TFacet& f, int c) {
+  return f.NormalKind == kFacetFlat ? f.Normal : f.CornerNormal[c];
+}
+
+void FreeStream(TShell& shell) {
+  std::vector<TStripUnit>().swap(shell.Strips);
+  shell.StripSize = 0;
+}
+
+void BuildOneShellStream(TFileSet& file, TShell& shell, TSGIMesh& mesh) {
+  FreeStream(shell);
+  if (!shell.Facets) return;
+
+  std::vector<TVertex*> vertices;
+  for (TVertex* v = shell.Vertices; v; v = v->Next) {
+    v->Owner = static_cast<int32_t>(vertices.size());
+    vertices.push_back(v);
+  }
+  std::vector<TFacet*> facets;
+  std::vector<int32_t> saved_shell;  // the facets' own Shell values, given back at the end
+  for (TFacet* f = shell.Facets; f; f = f->Next) {
+    saved_shell.push_back(f->Shell);
+    f->Shell = static_cast<int32_t>(facets.size());
+    facets.push_back(f);
+  }
+  const int32_t nv = static_cast<int32_t>(vertices.size());
+  const int32_t nt = static_cast<int32_t>(facets.size());
+
+  // A facet whose corners are not all in this shell's vertex list gets numbers of its own, so
+  // it can never be confused with another facet's corners; it is joined with nothing.
+  mesh.Clear();
+  mesh.TriangleCount = nt;
+  mesh.Triangles.resize(nt);
+  std::vector<uint8_t> sound(nt, 1);
+  int32_t spare = nv;
+  for (int32_t t = 0; t < nt; ++t) {
+    const TFacet& f = *facets[t];
+    for (int c = 0; c < 3; ++c) {
+      const TVertex* v = f.Vertex[c];
+      if (!v || v->Owner < 0 || v->Owner >= nv || vertices[v->Owner] != v) sound[t] = 0;
+    }
+    for (int c = 0; c < 3; ++c) mesh.Triangles[t][c] = sound[t] ? f.Vertex[c]->Owner : spare++;
+  }
+  mesh.VertexCount = spare;
+
+  const bool check_normals = file.HasCornerNormals || g.Settings.Smooth_Angle > 0;
+  mesh.Adjacency.assign(nt, {-1, -1, -1, 0});
+  for (int32_t t = 0; t < nt; ++t) {
+    if (!sound[t]) continue;
+    const TFacet& f = *facets[t];
+    int32_t count = 0;
+    for (int k = 0; k < 3; ++k) {
+      const TFacet* nb = f.Neighbour[k];
+      if (!nb || nb == &f || nb->Shell < 0 || nb->Shell >= nt || facets[nb->Shell] != nb) continue;
+      if (!sound[nb->Shell] || nb->Material != f.Material) continue;
+      const TVertex* a = f.Vertex[k];
+      const TVertex* b = f.Vertex[NextCorner(k)];
+      int i = 0;
+      while (i < 3 && !(nb->Vertex[i] == b && nb->Vertex[NextCorner(i)] == a)) ++i;
+      if (i == 3) continue;  // runs the edge the same way, or does not share it
+      if (check_normals &&
+          !(NormalAngleDegrees(SentNormal(f, k), SentNormal(*nb, NextCorner(i))) < 1.0f &&
+            NormalAngleDegrees(SentNormal(f, NextCorner(k)), SentNormal(*nb, i)) < 1.0f))
+        continue;
+      mesh.Adjacency[t][k] = nb->Shell;
+      ++count;
+    }
+    mesh.Adjacency[t][3] = count;
+  }
+
+  mesh.BuildStrips(1);
+
+  int32_t swaps = 0;
+  for (const TStripRecord& r : mesh.Records) swaps += (r.Flags & kStripRecordSwap) != 0;
+  shell.StripSize = 1 + mesh.StripCount + mesh.RecordCount + swaps;
+  shell.Strips.assign(shell.StripSize, TStripUnit());
+  std::vector<TStripUnit>& units = shell.Strips;
+  units[0].Count = mesh.StripCount;
+
+  auto vertex_unit = [&](const TStripRecord& r) {
+    const TFacet& f = *facets[r.Triangle];
+    int c = 0;
+    while (c < 2 && mesh.Triangles[r.Triangle][c] != r.Vertex) ++c;
+    TStripUnit u;
+    u.Vertex = f.Vertex[c];
+    u.Normal = &SentNormal(f, c);
+    u.FacetNormal = &f.Normal;
+    return u;
+  };
+  size_t pos = 1;
+  for (int32_t s = 0; s < mesh.StripCount; ++s) {
+    const int32_t first = mesh.StripStarts[s], end = mesh.StripStarts[s + 1];
+    const size_t header = pos++;
+    for (int32_t r = first; r < end; ++r) {
+      const TStripRecord& rec = mesh.Records[r];
+      if (rec.Flags & kStripRecordStart) {
+        const int32_t stop = std::min(r + 3, end);
+        for (int32_t e = r; e < stop; ++e) units[pos++] = vertex_unit(mesh.Records[e]);
+        r = stop - 1;
+        continue;
+      }
+      if ((rec.Flags & kStripRecordSwap) && pos - header > 3) {
+        // A, B, C + X -> A, B, A, C, X: the degenerate triangle turns the winding.
+        const TStripUnit a = units[pos - 3], c = units[pos - 1];
+        units[pos - 1] = a;
+        units[pos++] = c;
+      }
+      units[pos++] = vertex_unit(rec);
+    }
+    units[header].Count = static_cast<int32_t>(pos - header - 1);
+    units[header].Material = facets[mesh.Records[first].Triangle]->Material;
+  }
+  // Units saved for swaps that could not be expanded stay out of the stream.
+  shell.StripSize = static_cast<int32_t>(pos);
+  units.resize(pos);
+
+  for (int32_t t = 0; t < nt; ++t) facets[t]->Shell = saved_shell[t];
+}
+
+}  // namespace
+
+void BuildShellStrips(int file_index, int shell_index) {
+  if (!g.Settings.DrawStrips) return;
+  const int first = file_index == 0 ? 1 : file_index;
+  const int last = file_index == 0 ? g.FileCount : file_index;
+  if (first < 1) return;
+  for (int f = first; f <= last && f < static_cast<int>(g.Files.size()); ++f) {
+    TFileSet& file = g.Files[f];
+    file.HasCornerNormals = 0;
+    ForEachSelectedShell(f, file_index == 0 ? 0 : shell_index, [&file](int, int s) {
+      if (file.HasCornerNormals) return;
+      for (const TFacet* facet = file.Shells[s].Facets; facet; facet = facet->Next) {
+        if (facet->NormalKind != kFacetFlat) {
+          file.HasCornerNormals = 1;
+          return;
+        }
+      }
+    });
+  }
+  TSGIMesh mesh;
+  ForEachSelectedShell(file_index, shell_index, [&mesh](int f, int s) {
+    BuildOneShellStream(g.Files[f], g.Files[f].Shells[s], mesh);
+  });
+}
+
+void BuildTriangleStrips() {
+  for (int f = 1; f <= g.FileCount && f < static_cast<int>(g.Files.size()); ++f) {
+    TFileSet& file = g.Files[f];
+    for (int s = 1; s <= file.ShellCount && s < static_cast<int>(file.Shells.size()); ++s) {
+      TShell& shell = file.Shells[s];
+      FreeStream(shell);
+      TVector3 prev_normal{0, 0, 0}, prev_corner{0, 0, 0};
+      for (TFacet* facet = shell.Facets; facet; facet = facet->Next) {
+        uint8_t bits = facet->NormalChangeBits & 0xf0;
+        if (!PointsEqual(facet->Normal, prev_normal)) bits |= 0x01;
+        prev_normal = facet->Normal;
+        bits |= 0x02;
+        prev_corner = facet->CornerNormal[0];
+        for (int k = 1; k < 3; ++k) {
+          if (!PointsEqual(facet->CornerNormal[k], prev_corner)) bits |= 1 << (k + 1);
+          prev_corner = facet->CornerNormal[k];
+        }
+        facet->NormalChangeBits = bits;
+      }
+    }
+  }
+  TUiHooks& ui = Ui();
+  ui.StatusBusy();
+  ui.StatusBarText("Build Triangle Strips");
+  BuildShellStrips(0, 0);
+  ui.StatusReady();
+  ui.StatusBarText("");
+}
+
+bool UseFastMoveDisplay(bool fast_move_active, int render_mode) {
+  return (fast_move_active && render_mode >= 0 && render_mode < 5) || render_mode == 10 ||
+         render_mode == 11;
+}
+
+}  // namespace vx
