@@ -10,6 +10,8 @@
 #include "model/services.h"
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -229,6 +231,60 @@ void InitShell(int file_index, int shell_index) {
   g.Files[file_index].Shells[shell_index] = TShell();
 }
 
+namespace {
+
+// Numbers the connected pieces of a long raw list on all cores. The pieces are numbered in the
+// order of their first facet in the list, which is the order in which the list walk of the
+// sequential split finds them, so every facet gets the shell number the walk would give it.
+// Returns the facet count of each shell (index 0 unused).
+std::vector<int32_t> NumberPiecesInParallel(TFacet* head, int32_t first_shell) {
+  std::vector<TFacet*> facets;
+  for (TFacet* f = head; f; f = f->Next) facets.push_back(f);
+  const size_t n = facets.size();
+  ParallelFor(n, [&](size_t i) { facets[i]->Shell = static_cast<int32_t>(i); });  // scratch index
+  std::unique_ptr<std::atomic<uint32_t>[]> parent(new std::atomic<uint32_t>[n]);
+  ParallelFor(n, [&](size_t i) { parent[i].store(static_cast<uint32_t>(i), std::memory_order_relaxed); });
+  auto find = [&](uint32_t x) {
+    for (;;) {
+      uint32_t p = parent[x].load(std::memory_order_relaxed);
+      if (p == x) return x;
+      const uint32_t gp = parent[p].load(std::memory_order_relaxed);
+      parent[x].compare_exchange_weak(p, gp, std::memory_order_relaxed);  // path halving
+      x = gp;
+    }
+  };
+  // Roots always hang under the smaller index, so a piece's root is its first facet.
+  auto unite = [&](uint32_t a, uint32_t b) {
+    for (;;) {
+      a = find(a);
+      b = find(b);
+      if (a == b) return;
+      if (a < b) std::swap(a, b);
+      uint32_t expected = a;
+      if (parent[a].compare_exchange_strong(expected, b, std::memory_order_relaxed)) return;
+    }
+  };
+  ParallelFor(n, [&](size_t i) {
+    for (TFacet* nb : facets[i]->Neighbour)
+      if (nb) unite(static_cast<uint32_t>(i), static_cast<uint32_t>(nb->Shell));
+  });
+  std::vector<uint32_t> root(n);
+  ParallelFor(n, [&](size_t i) { root[i] = find(static_cast<uint32_t>(i)); });
+  std::vector<int32_t> number(n, 0);
+  std::vector<int32_t> counts(1, 0);
+  for (size_t i = 0; i < n; ++i) {
+    if (root[i] == i) {
+      number[i] = first_shell + static_cast<int32_t>(counts.size()) - 1;
+      counts.push_back(0);
+    }
+  }
+  for (size_t i = 0; i < n; ++i) ++counts[number[root[i]] - first_shell + 1];
+  ParallelFor(n, [&](size_t i) { facets[i]->Shell = number[root[i]]; });
+  return counts;
+}
+
+}  // namespace
+
 void SplitFacetsIntoShells(int file_index) {
   TFileSet& file = g.Files[file_index];
   Ui().DisableShellNumberButtons();
@@ -252,6 +308,28 @@ void SplitFacetsIntoShells(int file_index) {
   TFacet* first_start = start;
   TFacet* walk = first_start;  // facets before it along the list are all assigned
   bool wrapped = false;
+
+  if (!have_old && start && start == file.RawFacets && ParallelWorkers() > 1) {
+    size_t length = 0;
+    for (TFacet* f = start; f && length <= kParallelThreshold; f = f->Next) ++length;
+    if (length > kParallelThreshold) {
+      const std::vector<int32_t> counts = NumberPiecesInParallel(file.RawFacets, file.ShellCount + 1);
+      for (size_t k = 1; k < counts.size(); ++k) {
+        const int n = ++file.ShellCount;
+        old[0].NewIndex = n;
+        if (static_cast<int>(file.Shells.size()) < n + 1) file.Shells.resize(n + 1001);
+        InitShell(file_index, n);
+        TShell& shell = file.Shells[n];
+        shell.FacetCount = counts[k];
+        char name[32];
+        std::snprintf(name, sizeof name, "Shell %d", n);
+        shell.Name = name;
+        shell.Visible = 1;
+        shell.Mark = 1;
+      }
+      start = nullptr;  // every facet has its shell
+    }
+  }
 
   std::vector<TFacet*> queue;
   while (start) {

@@ -152,7 +152,35 @@ TEST(MeshReference, WeldAndNeighboursMatchTheBucketWalk) {
         EXPECT_EQ(n ? index[n] : -1, ref_links[3 * f + j]) << "facet " << f << " edge " << j;
       }
     }
+    // Shells: pieces numbered in the order of their first facet in the list, as a flood from
+    // each first unassigned facet numbers them.
+    std::vector<int> expected_shell(facets.size(), 0);
+    int pieces = 0;
+    for (size_t f0 = 0; f0 < facets.size(); ++f0) {
+      if (expected_shell[f0]) continue;
+      expected_shell[f0] = ++pieces;
+      std::vector<size_t> queue{f0};
+      for (size_t q = 0; q < queue.size(); ++q)
+        for (int j = 0; j < 3; ++j) {
+          const int nb = ref_links[3 * queue[q] + j];
+          if (nb >= 0 && !expected_shell[nb]) {
+            expected_shell[nb] = pieces;
+            queue.push_back(static_cast<size_t>(nb));
+          }
+        }
+    }
     BuildMesh(file);
+    ASSERT_EQ(g.Files[file].ShellCount, pieces);
+    for (int sh = 1; sh <= pieces; ++sh) {
+      std::vector<size_t> members;
+      for (const TFacet* f = g.Files[file].Shells[sh].Facets; f; f = f->Next) members.push_back(index[f]);
+      for (size_t k = 0; k < members.size(); ++k) {
+        EXPECT_EQ(expected_shell[members[k]], sh);
+        if (k) {
+          EXPECT_LT(members[k - 1], members[k]);  // list order kept
+        }
+      }
+    }
     // Boxes, volumes and areas equal a plain walk over each shell's list.
     for (int sh = 1; sh <= g.Files[file].ShellCount; ++sh) {
       const TShell& shell = g.Files[file].Shells[sh];
