@@ -2,7 +2,7 @@
 // matching edges. Keys compare with ==, so -0.0 and +0.0 are one key and a NaN key never matches
 // (it is stored anew each time, as an exact comparison demands); the hash folds -0.0 into +0.0.
 //
-// Power-of-two capacity, linear probing, grown at half load; deletion shifts the following run
+// Power-of-two capacity, linear probing, grown at three-quarter load; deletion shifts the following run
 // back (no tombstones). Every slot carries a generation stamp, so Clear() costs O(1) however
 // large the table has grown, which the per-shell passes of the mesh builder rely on.
 #pragma once
@@ -59,7 +59,7 @@ class TExactHashTable {
 
   // Makes room for n keys without growing again.
   void Reserve(size_t n) {
-    if (n * 2 > slots_.size()) Rehash(RoundUp(n * 2));
+    if (n * 4 > slots_.size() * 3) Rehash(RoundUp(n * 4 / 3 + 1));
   }
 
   // Starts loading the slot a key of this hash will probe first.
@@ -82,7 +82,7 @@ class TExactHashTable {
 
   // The same with the key's hash computed beforehand (hash must equal Key::Hash(key)).
   std::pair<Value*, bool> FindOrInsertHashed(const Key& key, uint32_t hash, const Value& value) {
-    if ((count_ + 1) * 2 > slots_.size()) Rehash(slots_.size() * 2);
+    if ((count_ + 1) * 4 > slots_.size() * 3) Rehash(slots_.size() * 2);
     for (size_t i = hash & mask_;; i = (i + 1) & mask_) {
       Slot& s = slots_[i];
       if (s.gen != gen_) {

@@ -530,15 +530,20 @@ void CalcShellVolumeArea(int file_index, int shell_index) {
         area += a;
       }
     } else {
-      // The terms are computed in parallel and summed in list order, as the sequential walk does.
+      // The terms are computed in parallel, a chunk at a time, and summed in list order, as the
+      // sequential walk sums them.
       const std::vector<TFacet*> facets = ShellFacetArray(shell);
-      std::vector<long double> terms(facets.size() * 2);
-      ParallelFor(facets.size(), [&](size_t i) {
-        FacetAreaVolumeAbout(*facets[i], centre, terms[2 * i], terms[2 * i + 1]);
-      });
-      for (size_t i = 0; i < facets.size(); ++i) {
-        volume += terms[2 * i];
-        area += terms[2 * i + 1];
+      constexpr size_t kChunk = 65536;
+      std::vector<long double> terms(std::min(facets.size(), kChunk) * 2);
+      for (size_t begin = 0; begin < facets.size(); begin += kChunk) {
+        const size_t count = std::min(kChunk, facets.size() - begin);
+        ParallelFor(count, [&](size_t i) {
+          FacetAreaVolumeAbout(*facets[begin + i], centre, terms[2 * i], terms[2 * i + 1]);
+        });
+        for (size_t i = 0; i < count; ++i) {
+          volume += terms[2 * i];
+          area += terms[2 * i + 1];
+        }
       }
     }
     shell.Volume = static_cast<float>(volume);
