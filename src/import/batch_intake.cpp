@@ -11,6 +11,7 @@ namespace vx {
 namespace {
 
 constexpr uint32_t kNotNew = 0xffffffffu;
+constexpr unsigned kClasses = 64;  // more classes than workers, so a busy core delays little
 
 // Marks a table entry whose vertex is created at the end of the running batch: the pointer
 // value stores the batch corner that first named the position.
@@ -25,7 +26,7 @@ inline uint32_t PendingCorner(const TVertex* v) {
 }  // namespace
 
 TBatchIntake::TBatchIntake(int file_index, size_t expected_vertices) : file_(file_index) {
-  classes_ = static_cast<unsigned>(std::max(1, ParallelWorkers()));
+  classes_ = ParallelWorkers() > 1 ? kClasses : 1;
   for (unsigned c = 0; c < classes_; ++c) {
     tables_.push_back(std::make_unique<TTable>(1024));
     tables_.back()->Reserve(expected_vertices / classes_ + 16);
@@ -44,20 +45,22 @@ void TBatchIntake::Commit(std::span<const TPreparedTriangle> batch, std::span<co
   corner_vertex_.resize(n * 3);
   first_of_.resize(n * 3);
 
-  // 1. Weld by class; a position met for the first time in this batch stays pending.
+  // 1. Weld by class; a position met for the first time in this batch stays pending. Corners
+  //    are bucketed by class first (in order), so each class walks only its own corners.
   auto corner_point = [&](size_t i) -> const TVector3& { return batch[accepted_[i / 3]].Corner[i % 3]; };
   auto corner_hash = [&](size_t i) { return batch[accepted_[i / 3]].Hash[i % 3]; };
   const unsigned classes = classes_;
-  auto weld_class = [&](unsigned cls) {
+  BucketIndicesByClass(n * 3, classes, [&](size_t i) { return (corner_hash(i) >> 20) % classes; }, order_,
+                       begin_);
+  auto weld_class = [&](size_t cls) {
     TTable& table = *tables_[cls];
-    for (size_t i = 0; i < n * 3; ++i) {
+    for (size_t k = begin_[cls]; k < begin_[cls + 1]; ++k) {
+      const uint32_t i = order_[k];
       const uint32_t h = corner_hash(i);
-      if ((h >> 20) % classes != cls) continue;
       const TVector3& p = corner_point(i);
-      auto [slot, inserted] =
-          table.FindOrInsertHashed({p.X, p.Y, p.Z}, h, PendingMark(static_cast<uint32_t>(i)));
+      auto [slot, inserted] = table.FindOrInsertHashed({p.X, p.Y, p.Z}, h, PendingMark(i));
       if (inserted) {
-        first_of_[i] = static_cast<uint32_t>(i);
+        first_of_[i] = i;
         corner_vertex_[i] = nullptr;
       } else if (IsPending(*slot)) {
         first_of_[i] = PendingCorner(*slot);
@@ -68,11 +71,7 @@ void TBatchIntake::Commit(std::span<const TPreparedTriangle> batch, std::span<co
       }
     }
   };
-  if (n * 3 < kParallelThreshold || classes < 2) {
-    for (unsigned c = 0; c < classes; ++c) weld_class(c);
-  } else {
-    ParallelForEachWorker(classes, weld_class);
-  }
+  ParallelForDynamic(classes, weld_class);
 
   // 2. New vertices in the order of their first corner, at the tail of the raw list.
   TFileSet& file = g.Files[file_];
@@ -92,21 +91,15 @@ void TBatchIntake::Commit(std::span<const TPreparedTriangle> batch, std::span<co
   ParallelFor(n * 3, [&](size_t i) {
     if (first_of_[i] != kNotNew && first_of_[i] != i) corner_vertex_[i] = corner_vertex_[first_of_[i]];
   });
-  auto settle_class = [&](unsigned cls) {
+  ParallelForDynamic(classes, [&](size_t cls) {
     TTable& table = *tables_[cls];
-    for (size_t i = 0; i < n * 3; ++i) {
+    for (size_t k = begin_[cls]; k < begin_[cls + 1]; ++k) {
+      const uint32_t i = order_[k];
       if (first_of_[i] != i) continue;
-      const uint32_t h = corner_hash(i);
-      if ((h >> 20) % classes != cls) continue;
       const TVector3& p = corner_point(i);
-      *table.FindOrInsertHashed({p.X, p.Y, p.Z}, h, nullptr).first = corner_vertex_[i];
+      *table.FindOrInsertHashed({p.X, p.Y, p.Z}, corner_hash(i), nullptr).first = corner_vertex_[i];
     }
-  };
-  if (n * 3 < kParallelThreshold || classes < 2) {
-    for (unsigned c = 0; c < classes; ++c) settle_class(c);
-  } else {
-    ParallelForEachWorker(classes, settle_class);
-  }
+  });
 
   // 4. Facets: taken from the pool in order, filled in parallel, linked in order.
   std::vector<TFacet*> facets(n);

@@ -183,15 +183,17 @@ void LinkListParallel(std::vector<TFacet*>& facets) {
     f->Shell = 0;
     for (int j = 0; j < 3; ++j) hashes[3 * i + j] = TEdgeKey::Hash(EdgeKeyOf(*f, j));
   });
-  const uint32_t classes = static_cast<uint32_t>(std::max(1, ParallelWorkers()));
-  ParallelForEachWorker(classes, [&](uint32_t cls) {
+  constexpr unsigned kClasses = 64;  // more classes than workers, so a busy core delays little
+  std::vector<uint32_t> order;
+  std::vector<size_t> begin;
+  BucketIndicesByClass(n * 3, kClasses, [&](size_t e) { return (hashes[e] >> 20) % kClasses; }, order, begin);
+  ParallelForDynamic(kClasses, [&](size_t cls) {
     TEdgeTable table(4096);
-    for (size_t i = 0; i < n; ++i) {
-      for (int j = 0; j < 3; ++j) {
-        const uint32_t h = hashes[3 * i + j];
-        if ((h >> 20) % classes != cls) continue;
-        MatchEdge(facets[i], j, EdgeKeyOf(*facets[i], j), h, table);
-      }
+    for (size_t k = begin[cls]; k < begin[cls + 1]; ++k) {
+      const uint32_t e = order[k];
+      TFacet* f = facets[e / 3];
+      const int j = static_cast<int>(e % 3);
+      MatchEdge(f, j, EdgeKeyOf(*f, j), hashes[e], table);
     }
   });
 }

@@ -1,33 +1,88 @@
-// Data-parallel loops for the large passes of loading and mesh building. Each index is handled
-// exactly once and the loop returns when all are done; bodies must only write what belongs to
-// their own index, so results never depend on the number of threads.
+// Data-parallel loops for the large passes of loading and mesh building, on a small pool of
+// worker threads that sleep between loops (they never spin, so a busy machine loses nothing).
+// Each index is handled exactly once and a loop returns when all are done; bodies only write
+// what belongs to their own index, so results never depend on the number of workers. A loop
+// started inside another loop's body runs on the calling thread.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
 
 namespace vx {
 
 // Below this many items a loop runs on the calling thread.
 constexpr size_t kParallelThreshold = 4096;
 
+// Number of threads a loop may use (the caller included).
+int ParallelWorkers();
+// Sets the number of threads (at least 1); 0 returns to the machine's default. For tests.
+void SetParallelWorkers(int workers);
+
+// Runs body(begin, end) over consecutive ranges covering 0..count-1, `grain` indices at a time.
+void RunParallel(size_t count, size_t grain, const std::function<void(size_t, size_t)>& body);
+
 template <class Fn>
 void ParallelFor(size_t n, Fn&& fn, size_t threshold = kParallelThreshold) {
-  if (n < threshold) {
+  if (n < threshold || ParallelWorkers() < 2) {
     for (size_t i = 0; i < n; ++i) fn(i);
     return;
   }
-#pragma omp parallel for schedule(static)
-  for (size_t i = 0; i < n; ++i) fn(i);
+  const size_t grain = n / (static_cast<size_t>(ParallelWorkers()) * 8) + 1;
+  RunParallel(n, grain, [&](size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) fn(i);
+  });
 }
 
-// Runs fn(0) .. fn(count - 1) at the same time, one call per worker.
+// Runs fn(0) .. fn(count - 1) one index at a time as workers become free (for uneven work).
 template <class Fn>
-void ParallelForEachWorker(unsigned count, Fn&& fn) {
-#pragma omp parallel for schedule(static, 1) num_threads(count)
-  for (unsigned i = 0; i < count; ++i) fn(i);
+void ParallelForDynamic(size_t count, Fn&& fn) {
+  if (ParallelWorkers() < 2) {
+    for (size_t i = 0; i < count; ++i) fn(i);
+    return;
+  }
+  RunParallel(count, 1, [&](size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) fn(i);
+  });
 }
 
-// Number of worker threads ParallelFor may use.
-int ParallelWorkers();
+// Sorts the indices 0..n-1 into `classes` buckets by class_of(i), keeping index order within a
+// bucket: on return bucket c is order[begin[c] .. begin[c + 1]). Runs in parallel.
+template <class ClassOf>
+void BucketIndicesByClass(size_t n, unsigned classes, ClassOf&& class_of, std::vector<uint32_t>& order,
+                          std::vector<size_t>& begin) {
+  const size_t chunks = n < kParallelThreshold ? 1 : 64;
+  std::vector<size_t> counts(chunks * classes, 0);
+  auto chunk_range = [&](size_t c, size_t& lo, size_t& hi) {
+    lo = n * c / chunks;
+    hi = n * (c + 1) / chunks;
+  };
+  ParallelFor(chunks, [&](size_t c) {
+    size_t lo, hi;
+    chunk_range(c, lo, hi);
+    size_t* row = &counts[c * classes];
+    for (size_t i = lo; i < hi; ++i) ++row[class_of(i)];
+  }, 2);
+  begin.assign(classes + 1, 0);
+  // Offsets: bucket by bucket, chunk by chunk, so each bucket keeps index order.
+  std::vector<size_t> offset(chunks * classes);
+  size_t at = 0;
+  for (unsigned k = 0; k < classes; ++k) {
+    begin[k] = at;
+    for (size_t c = 0; c < chunks; ++c) {
+      offset[c * classes + k] = at;
+      at += counts[c * classes + k];
+    }
+  }
+  begin[classes] = at;
+  order.resize(n);
+  ParallelFor(chunks, [&](size_t c) {
+    size_t lo, hi;
+    chunk_range(c, lo, hi);
+    size_t* row = &offset[c * classes];
+    for (size_t i = lo; i < hi; ++i) order[row[class_of(i)]++] = static_cast<uint32_t>(i);
+  }, 2);
+}
 
 }  // namespace vx

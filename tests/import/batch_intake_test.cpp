@@ -5,6 +5,7 @@
 #include "model/globals.h"
 #include "model/materials.h"
 #include "model/mesh_build.h"
+#include "model/parallel.h"
 #include "support/mesh_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -58,8 +59,11 @@ Soup MakeSoup(size_t count, uint32_t seed) {
 }
 
 TEST(BatchIntake, SameResultAsFacetByFacetIntake) {
-  for (size_t count : {100, 5000, 70000}) {  // below the parallel threshold, one slice, two slices
+  for (const auto& [count, workers] : {std::pair<size_t, int>{100, 0}, {5000, 0}, {70000, 0}, {70000, 1}, {70000, 3}}) {
+    // Below the parallel threshold, one slice, two slices; on the default pool, one and three threads.
     SCOPED_TRACE(count);
+    SCOPED_TRACE(workers);
+    SetParallelWorkers(workers);
     ResetProgramState();
     const Soup soup = MakeSoup(count, static_cast<uint32_t>(count));
 
@@ -99,6 +103,7 @@ TEST(BatchIntake, SameResultAsFacetByFacetIntake) {
     BuildMesh(a);
     BuildMesh(b);
   }
+  SetParallelWorkers(0);
   ResetProgramState();
 }
 
