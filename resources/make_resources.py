@@ -244,8 +244,8 @@ def generic(k):
 KNOWN = {
     0: new_doc(), 1: cube(), 8: shaded(True), 10: wire_cube(), 48: move4(), 49: rotate(),
     50: scale(), 51: mirror(), 52: move4().replace(INK, BLUE), 56: path("M2 14 L14 2", stroke=GREY) + move4(),
-    58: rect(2, 2, 12, 12, fill="#ffffff") + path("M4 11 L7 5 L9 9 L12 4", sw=1.2), 59: poly([(3, 2), (12, 9), (8, 9.5), (10, 14), (8.5, 14.5), (6.5, 10), (3, 13)], fill="#ffffff"),
-    60: poly([(3, 2), (12, 9), (8, 9.5), (10, 14), (8.5, 14.5), (6.5, 10), (3, 13)], fill="#ffffff") + line(9, 2, 15, 8, c=RED, w=1.6),
+    58: rect(2, 2, 12, 12, fill="#ffffff") + path("M4 11 L7 5 L9 9 L12 4", sw=1.2), 59: poly([(3, 2), (12, 9), (8, 9.5), (10, 14), (8.5, 14.5), (6.5, 10), (3, 13)], fill="#ffffff", stroke=INK),
+    60: poly([(3, 2), (12, 9), (8, 9.5), (10, 14), (8.5, 14.5), (6.5, 10), (3, 13)], fill="#ffffff", stroke=INK) + line(9, 2, 15, 8, c=RED, w=1.6),
     61: path("M2 13 Q5 2 8 8 T14 3", sw=1.4) + circle(5, 6, 1, fill=RED, stroke="none") + circle(11, 8, 1, fill=RED, stroke="none"),
     62: text("T", size=13), 67: shaded(False), 74: film(), 76: cube() + line(14, 2, 15.5, 0.5, c=RED) + line(2, 14, 0.5, 15.5, c=RED),
     77: rect(1, 1, 5, 5, fill="#9fc3ef") + rect(10, 10, 5, 5, fill="#9fc3ef") + line(6, 6, 10, 10, c=RED), 81: text("2D", size=8), 82: text("3D", size=8),
