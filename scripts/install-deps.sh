@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev libqt6opengl6-dev libqt6svg6-dev qt6-qpa-plugins
+  qt6-base-dev libqt6opengl6-dev qt6-svg-dev qt6-qpa-plugins
   libgl-dev libglu1-mesa-dev libegl-dev libgl1-mesa-dri libglx-mesa0 libegl-mesa0
   xvfb xauth
   zlib1g-dev libhpdf-dev libzip-dev libpugixml-dev

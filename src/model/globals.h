@@ -5,6 +5,7 @@
 
 #include "model/drawing2d.h"
 #include "model/pool.h"
+#include "model/rp_platform.h"
 #include "model/scene.h"
 #include "model/settings_values.h"
 #include "model/view_records.h"
@@ -143,7 +144,15 @@ struct TProgramState {
 
 
   // ---- Settings store and resources ----
-
+  std::vector<TRPPlatform> PlatformList{1};  // entry 0 the active copy, 1..N the stored ones
+  std::vector<TRPPlatform> PlatformListEdit;
+  // Replaced at start by the machine-wide values "Mail", "www" and "Language" when present.
+  std::string SupportMail = "support@vexlora.example";
+  std::string WebAddress = "https://www.vexlora.example";
+  std::string LanguageCode = "eng";
+  // The current background, taken from the Back_ settings on a new scene and the first start.
+  float BackgroundRed = 0, BackgroundGreen = 0, BackgroundBlue = 0, BackgroundTop = 0;
+  bool BackgroundBlend = false;
 
   // ---- 2D drawing ----
   std::unique_ptr<TGeometry2D> Drawing2D;  // the loaded drawing, or empty

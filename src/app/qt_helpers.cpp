@@ -1,0 +1,112 @@
+#include "app/qt_helpers.h"
+
+#include "model/globals.h"
+#include "model/hooks.h"
+#include "model/settings.h"
+
+#include <QColorDialog>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QLineEdit>
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+namespace vx {
+
+namespace {
+
+std::function<bool(const QUrl&)> url_opener;
+
+}  // namespace
+
+void SetUrlOpener(std::function<bool(const QUrl&)> opener) { url_opener = std::move(opener); }
+
+bool OpenURL(const std::string& url) {
+  // Addresses come from the machine-wide settings and from the online version answer, so a
+  // file: address or a path must not reach the desktop, which would start what it names.
+  QUrl u(QString::fromStdString(url), QUrl::StrictMode);
+  QString scheme = u.scheme().toLower();
+  if (!u.isValid() || (scheme != "http" && scheme != "https" && scheme != "mailto")) return false;
+  if (scheme != "mailto" && u.host().isEmpty()) return false;
+  return url_opener ? url_opener(u) : QDesktopServices::openUrl(u);
+}
+
+bool SendMailTo(const std::string& address) { return OpenURL("mailto:" + address); }
+
+bool ParseEditFloat(const std::string& text, float& value) {
+  std::string s = text;
+  if (size_t comma = s.find(','); comma != std::string::npos) s[comma] = '.';
+  static const std::string kDegree = "\xC2\xB0";  // UTF-8 degree sign
+  if (size_t deg = s.find(kDegree); deg != std::string::npos) s.replace(deg, kDegree.size(), " ");
+  size_t first = s.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return false;
+  size_t last = s.find_last_not_of(" \t\r\n");
+  s = s.substr(first, last - first + 1);
+  if (s[0] == '+') s.erase(0, 1);  // from_chars takes no plus sign (nor a second one)
+  float v = 0;
+  auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || ptr != s.data() + s.size() || !std::isfinite(v)) return false;
+  value = v;
+  return true;
+}
+
+bool ReadFloatFromEdit(QLineEdit* edit, const std::string& error_msg, float& value) {
+  if (ParseEditFloat(edit->text().toStdString(), value)) return false;
+  CenteredMessageDlg(error_msg, TMsgDlgType::Error, mbOK);
+  edit->setFocus();
+  return true;
+}
+
+void ChooseSaveFileName(std::string default_ext, std::string& file_name,
+                        const TSaveDialogRunner& run_dialog) {
+  file_name.clear();
+  if (default_ext.empty() || default_ext[0] != '.') default_ext.insert(0, ".");
+  TSaveDialogRunner run = run_dialog;
+  if (!run) {
+    run = [](std::string& chosen) {
+      // The overwrite question is asked below, after the extension is settled.
+      QString name = QFileDialog::getSaveFileName(nullptr, QString(), QString(), QString(),
+                                                  nullptr, QFileDialog::DontConfirmOverwrite);
+      chosen = name.toStdString();
+      return !name.isEmpty();
+    };
+  }
+  for (;;) {
+    std::string chosen;
+    if (!run(chosen)) return;
+    std::string ext = std::filesystem::path(chosen).extension().string();
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (ext != default_ext) chosen += default_ext;
+    std::error_code ec;
+    if (std::filesystem::exists(chosen, ec)) {
+      std::string msg = "File " + chosen + " exists! Do you want to overwrite it?";
+      if (CenteredMessageDlg(msg, TMsgDlgType::Confirmation, mbYes | mbNo) != mrYes) continue;
+    }
+    file_name = chosen;
+    return;
+  }
+}
+
+void LoadColorDialogCustomColors() {
+  LoadCustomColors();
+  for (int i = 0; i < 16; ++i) {
+    uint32_t c = g.CustomColorValues[i];
+    QColorDialog::setCustomColor(i, QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
+  }
+}
+
+void StoreColorDialogCustomColors() {
+  for (int i = 0; i < 16; ++i) {
+    QColor c = QColorDialog::customColor(i);
+    g.CustomColorValues[i] = static_cast<uint32_t>(c.red()) |
+                             static_cast<uint32_t>(c.green()) << 8 |
+                             static_cast<uint32_t>(c.blue()) << 16;
+  }
+  SaveCustomColors();
+}
+
+}  // namespace vx

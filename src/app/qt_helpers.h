@@ -1,0 +1,40 @@
+// Window-side helpers: opening a web page or a mail, reading a number typed into an edit,
+// choosing a file name to save to, and the colour dialog's custom colours.
+#pragma once
+
+#include <QUrl>
+
+#include <functional>
+#include <string>
+
+class QLineEdit;
+
+namespace vx {
+
+// Opens an http, https or mailto address with the desktop's handler (never through a shell).
+// Any other scheme (file:, a bare path, a program) is refused; returns whether it was opened.
+bool OpenURL(const std::string& url);
+bool SendMailTo(const std::string& address);
+// Replaces the desktop handler (tests); an empty function restores it.
+void SetUrlOpener(std::function<bool(const QUrl&)> opener);
+
+// The edit's text as a number: its first ',' becomes '.', its first degree sign a blank, then
+// it is trimmed and read with '.' as the decimal point whatever the locale. Returns true on an
+// error, after showing error_msg (error box, OK) and giving the edit the focus back.
+bool ParseEditFloat(const std::string& text, float& value);  // true when it is a number
+bool ReadFloatFromEdit(QLineEdit* edit, const std::string& error_msg, float& value);
+
+// Asks for a file to save to: the dialog gets a name (false when cancelled); a name whose
+// extension (in lower case) is not default_ext gets default_ext appended; an existing file is
+// taken only after "File %s exists! Do you want to overwrite it?" is answered Yes, No shows the
+// dialog again. file_name is empty when cancelled.
+using TSaveDialogRunner = std::function<bool(std::string& chosen)>;
+void ChooseSaveFileName(std::string default_ext, std::string& file_name,
+                        const TSaveDialogRunner& run_dialog = TSaveDialogRunner());
+
+// The colour dialog's 16 custom colours from and into g.CustomColorValues and the store
+// (colours are stored with red in the low byte). Callers use them in 3D mode only.
+void LoadColorDialogCustomColors();
+void StoreColorDialogCustomColors();
+
+}  // namespace vx

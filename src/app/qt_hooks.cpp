@@ -1,0 +1,148 @@
+#include "app/qt_hooks.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLayout>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+
+#include <algorithm>
+
+namespace vx {
+
+QPoint CenteredDialogPosition(const QRect& form, const QSize& dialog, const QRect& screen) {
+  // C++ division truncates toward zero, as the rule asks.
+  int left = form.left() + form.width() / 2 - dialog.width() / 2;
+  int top = form.top() + form.height() / 2 - dialog.height() / 2;
+  if (left + dialog.width() > screen.left() + screen.width()) {
+    left = screen.left() + screen.width() - dialog.width();
+  }
+  if (top + dialog.height() > screen.top() + screen.height()) {
+    top = screen.top() + screen.height() - dialog.height();
+  }
+  left = std::max(left, screen.left());
+  top = std::max(top, screen.top());
+  return QPoint(left, top);
+}
+
+namespace {
+
+constexpr int kCheckStripHeight = 24;
+constexpr int kCheckMinDialogWidth = 160;
+
+struct TButtonMap {
+  uint32_t Bit;
+  QMessageBox::StandardButton Button;
+  int Result;
+};
+constexpr TButtonMap kButtons[] = {
+    {mbYes, QMessageBox::Yes, mrYes},         {mbNo, QMessageBox::No, mrNo},
+    {mbOK, QMessageBox::Ok, mrOk},            {mbCancel, QMessageBox::Cancel, mrCancel},
+    {mbAbort, QMessageBox::Abort, mrAbort},   {mbRetry, QMessageBox::Retry, mrRetry},
+    {mbIgnore, QMessageBox::Ignore, mrIgnore}, {mbAll, QMessageBox::YesToAll, mrAll},
+};
+
+// The box centres itself once Qt has given it its final size, before it appears.
+class TCenteredMessageBox : public QMessageBox {
+ public:
+  TCenteredMessageBox(QWidget* form, bool with_check) : QMessageBox(form), form_(form) {
+    if (with_check) {
+      // Kept out of the layout: it sits in the strip that the larger bottom margin leaves free.
+      check_ = new QCheckBox(QStringLiteral("Don't show me again."), this);
+      check_->setChecked(false);
+      QMargins m = layout()->contentsMargins();
+      m.setBottom(m.bottom() + kCheckStripHeight);
+      layout()->setContentsMargins(m);
+    }
+  }
+  QCheckBox* Check() const { return check_; }
+
+ protected:
+  void showEvent(QShowEvent* e) override {
+    QMessageBox::showEvent(e);
+    if (check_) {
+      if (width() < kCheckMinDialogWidth) setFixedWidth(kCheckMinDialogWidth);
+      PlaceCheck();
+    }
+    if (form_) {
+      QScreen* screen = form_->screen();
+      QRect screen_rect = screen ? screen->geometry() : QRect(0, 0, 1 << 20, 1 << 20);
+      move(CenteredDialogPosition(form_->frameGeometry(), frameGeometry().size(), screen_rect));
+    }
+    raise();
+    activateWindow();
+  }
+  void resizeEvent(QResizeEvent* e) override {
+    QMessageBox::resizeEvent(e);
+    if (check_) PlaceCheck();
+  }
+
+ private:
+  void PlaceCheck() {
+    int h = std::min(check_->sizeHint().height(), kCheckStripHeight);
+    check_->setGeometry(8, height() - kCheckStripHeight + (kCheckStripHeight - h) / 2,
+                        width() - 16, h);
+  }
+
+  QWidget* form_;
+  QCheckBox* check_ = nullptr;
+};
+
+int RunBox(const std::string& msg, TMsgDlgType type, uint32_t buttons, bool* dont_show_again) {
+  QWidget* form = QApplication::activeWindow();
+  TCenteredMessageBox box(form, dont_show_again != nullptr);
+  switch (type) {
+    case TMsgDlgType::Warning:
+      box.setIcon(QMessageBox::Warning);
+      box.setWindowTitle(QStringLiteral("Warning"));
+      break;
+    case TMsgDlgType::Error:
+      box.setIcon(QMessageBox::Critical);
+      box.setWindowTitle(QStringLiteral("Error"));
+      break;
+    case TMsgDlgType::Information:
+      box.setIcon(QMessageBox::Information);
+      box.setWindowTitle(QStringLiteral("Information"));
+      break;
+    case TMsgDlgType::Confirmation:
+      box.setIcon(QMessageBox::Question);
+      box.setWindowTitle(QStringLiteral("Confirmation"));
+      break;
+    case TMsgDlgType::Custom:
+      box.setWindowTitle(QApplication::applicationDisplayName());
+      break;
+  }
+  box.setText(QString::fromStdString(msg));
+  QMessageBox::StandardButtons set;
+  for (const auto& b : kButtons) {
+    if (buttons & b.Bit) set |= b.Button;
+  }
+  if (!set) set = QMessageBox::Ok;
+  box.setStandardButtons(set);
+  if (buttons & mbAll) box.button(QMessageBox::YesToAll)->setText(QStringLiteral("&All"));
+  box.exec();
+  if (dont_show_again) *dont_show_again = box.Check()->isChecked();
+  QAbstractButton* clicked = box.clickedButton();
+  for (const auto& b : kButtons) {
+    if (clicked && clicked == box.button(b.Button)) return b.Result;
+  }
+  return (buttons & mbCancel) ? mrCancel : mrNone;
+}
+
+}  // namespace
+
+int TQtUiHooks::MessageDlg(const std::string& msg, TMsgDlgType type, uint32_t buttons, int) {
+  return RunBox(msg, type, buttons, nullptr);
+}
+
+int TQtUiHooks::MessageDlgWithCheck(const std::string& msg, TMsgDlgType type, uint32_t buttons,
+                                    int, bool* dont_show_again) {
+  bool checked = false;
+  int result = RunBox(msg, type, buttons, &checked);
+  if (dont_show_again) *dont_show_again = checked;
+  return result;
+}
+
+}  // namespace vx

@@ -1,0 +1,32 @@
+// The message boxes of the core hooks (model/hooks.h) as Qt dialogs.
+//
+// A box is a modal QMessageBox whose parent is the active window. It is centred on that window
+// (not on the main window) and pulled back onto the window's screen; with no active window it
+// stays where Qt puts it. The variant with a check box adds a 24-pixel strip below the buttons
+// that holds "Don't show me again.".
+#pragma once
+
+#include "model/hooks.h"
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+class QCheckBox;
+
+namespace vx {
+
+// Top-left corner of a dialog of `dialog` size centred on `form`: left = form left + form width
+// div 2 - dialog width div 2 (top likewise), then moved back inside `screen`: right or bottom
+// edge beyond the screen first, then a left or top edge before it.
+QPoint CenteredDialogPosition(const QRect& form, const QSize& dialog, const QRect& screen);
+
+class TQtUiHooks : public TUiHooks {
+ public:
+  int MessageDlg(const std::string& msg, TMsgDlgType type, uint32_t buttons,
+                 int help_ctx) override;
+  int MessageDlgWithCheck(const std::string& msg, TMsgDlgType type, uint32_t buttons,
+                          int help_ctx, bool* dont_show_again) override;
+};
+
+}  // namespace vx

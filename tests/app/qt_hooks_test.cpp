@@ -1,0 +1,183 @@
+#include "app/qt_hooks.h"
+#include "model/dialog_answers.h"
+#include "model/globals.h"
+#include "model/settings.h"
+#include "qt_test_app.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace vx {
+namespace {
+
+TEST(CenteredDialogPosition, CentresThenClampsToTheScreen) {
+  const QRect screen(0, 0, 1280, 1024);
+  const struct {
+    const char* label;
+    QRect form;
+    QSize dialog;
+    QPoint expected;
+  } rows[] = {
+      {"centred", QRect(100, 100, 600, 400), QSize(201, 101), QPoint(300, 250)},
+      {"odd sizes truncate", QRect(0, 0, 601, 401), QSize(201, 101), QPoint(200, 150)},
+      {"past the right edge", QRect(1000, 100, 600, 400), QSize(300, 100), QPoint(980, 250)},
+      {"past the bottom", QRect(100, 900, 600, 400), QSize(200, 100), QPoint(300, 924)},
+      {"left of the screen", QRect(-500, -300, 400, 300), QSize(300, 200), QPoint(0, 0)},
+      {"larger than the screen", QRect(0, 0, 1280, 1024), QSize(1400, 1100), QPoint(0, 0)},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.label);
+    EXPECT_EQ(CenteredDialogPosition(r.form, r.dialog, screen), r.expected);
+  }
+}
+
+class QtDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EnsureQtApp();
+    ResetProgramState();
+  }
+  void TearDown() override {
+    *alive = false;  // polls still pending must not answer a later test's box
+    SetUiHooks(nullptr);
+    SetSettingsBackend(nullptr);
+    SetDialogAnswerStore({});
+  }
+
+  // Runs `answer` on the box once it is up; gives up after a while so a missing box cannot hang.
+  struct TPoller {
+    QtDialogTest* Test;
+    std::function<void(QMessageBox*)> Answer;
+    std::shared_ptr<bool> Live;
+    int Tries = 0;
+    void operator()() {
+      if (!*Live) return;
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box && box->isVisible()) {
+        Test->answered = true;
+        Answer(box);
+        return;
+      }
+      if (++Tries < 200) QTimer::singleShot(10, *this);
+    }
+  };
+  void AnswerNextBox(std::function<void(QMessageBox*)> answer) {
+    QTimer::singleShot(0, TPoller{this, std::move(answer), alive});
+  }
+  static void Click(QMessageBox* box, QMessageBox::StandardButton b) { box->button(b)->click(); }
+
+  TQtUiHooks hooks;
+  bool answered = false;
+  std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+};
+
+TEST_F(QtDialogTest, ReturnsTheButtonPressed) {
+  const struct {
+    uint32_t buttons;
+    QMessageBox::StandardButton press;
+    int expected;
+  } rows[] = {
+      {mbYes | mbNo, QMessageBox::No, mrNo},
+      {mbYes | mbNo | mbCancel, QMessageBox::Yes, mrYes},
+      {mbOK, QMessageBox::Ok, mrOk},
+      {mbOK | mbCancel, QMessageBox::Cancel, mrCancel},
+      {mbAbort | mbRetry | mbIgnore, QMessageBox::Retry, mrRetry},
+      {mbYes | mbAll, QMessageBox::YesToAll, mrAll},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.expected);
+    QString text;
+    AnswerNextBox([&](QMessageBox* box) {
+      text = box->text();
+      Click(box, r.press);
+    });
+    EXPECT_EQ(hooks.MessageDlg("Save changes?", TMsgDlgType::Confirmation, r.buttons, 0),
+              r.expected);
+    EXPECT_EQ(text, "Save changes?");
+  }
+}
+
+TEST_F(QtDialogTest, BoxIsCentredOnTheActiveWindow) {
+  QWidget form;
+  form.setGeometry(150, 120, 700, 500);
+  form.show();
+  form.activateWindow();
+  QApplication::setActiveWindow(&form);
+  QApplication::processEvents();
+  ASSERT_EQ(QApplication::activeWindow(), &form);
+  QPoint got, want;
+  AnswerNextBox([&](QMessageBox* box) {
+    got = box->frameGeometry().topLeft();
+    want = CenteredDialogPosition(form.frameGeometry(), box->frameGeometry().size(),
+                                  form.screen()->geometry());
+    Click(box, QMessageBox::Ok);
+  });
+  hooks.MessageDlg("Done.", TMsgDlgType::Information, mbOK, 0);
+  ASSERT_TRUE(answered);
+  EXPECT_EQ(got, want);
+}
+
+TEST_F(QtDialogTest, CheckBoxSitsInTheAddedStripBelowTheButtons) {
+  bool dont_show = false;
+  QRect check_rect, button_rect;
+  int box_width = 0, box_height = 0;
+  QString caption;
+  AnswerNextBox([&](QMessageBox* box) {
+    auto* check = box->findChild<QCheckBox*>();
+    ASSERT_NE(check, nullptr);
+    caption = check->text();
+    EXPECT_FALSE(check->isChecked());
+    check_rect = check->geometry();
+    button_rect = box->button(QMessageBox::Yes)->geometry();
+    box_width = box->width();
+    box_height = box->height();
+    check->setChecked(true);
+    Click(box, QMessageBox::Yes);
+  });
+  EXPECT_EQ(hooks.MessageDlgWithCheck("Ok?", TMsgDlgType::Confirmation, mbYes | mbNo, 0,
+                                      &dont_show),
+            mrYes);
+  ASSERT_TRUE(answered);
+  EXPECT_TRUE(dont_show);
+  EXPECT_EQ(caption, "Don't show me again.");
+  EXPECT_GE(box_width, 160);
+  EXPECT_EQ(check_rect.left(), 8);
+  EXPECT_EQ(check_rect.width(), box_width - 16);
+  EXPECT_GE(check_rect.top(), box_height - 24);
+  EXPECT_LE(check_rect.bottom(), box_height);
+  EXPECT_LE(button_rect.bottom(), check_rect.top());
+}
+
+TEST_F(QtDialogTest, RememberedAnswerShowsNothing) {
+  TMemorySettingsBackend store;
+  SetSettingsBackend(&store);
+  BindDialogAnswersToSettings();
+  SetUiHooks(&hooks);
+  AnswerNextBox([](QMessageBox* box) {
+    box->findChild<QCheckBox*>()->setChecked(true);
+    Click(box, QMessageBox::No);
+  });
+  EXPECT_EQ(MessageDlgDontShowAgain("Close?", TMsgDlgType::Confirmation, mbYes | mbNo, 0,
+                                    "Dlg_AskClose"),
+            mrNo);
+  ASSERT_TRUE(answered);
+  EXPECT_EQ(store.User.Values.at("Dlg_AskClose"), TStoredValue::FromInteger(1));
+  answered = false;
+  AnswerNextBox([](QMessageBox* box) { Click(box, QMessageBox::Yes); });
+  EXPECT_EQ(MessageDlgDontShowAgain("Close?", TMsgDlgType::Confirmation, mbYes | mbNo, 0,
+                                    "Dlg_AskClose"),
+            0);
+  EXPECT_FALSE(answered);
+}
+
+}  // namespace
+}  // namespace vx
