@@ -3,6 +3,8 @@
 // ResetProgramState() returns it to the start values (tests call it before each case).
 #pragma once
 
+#include "model/constants.h"
+#include "model/element_tree.h"
 #include "model/pool.h"
 #include "model/scene.h"
 #include "model/settings_values.h"
@@ -138,7 +140,13 @@ struct TProgramState {
   bool DrawStripsActive = true;
 
   // ---- Element tree and typed constants ----
-
+  TVirtualTree ElementTree;  // files, assemblies and shells of the element list
+  // Live copies of the addresses (replaced from the machine-wide settings at start; the update
+  // link later by the one the online version answer sends).
+  std::string SupportMail{DefaultSupportMail};
+  std::string WebAddress{DefaultWebAddress};
+  std::string LanguageCode{DefaultLanguageCode};
+  std::string UpdateInfoUrl{DefaultWebAddress};
 
   // ---- Settings store and resources ----
 
