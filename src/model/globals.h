@@ -3,7 +3,9 @@
 // ResetProgramState() returns it to the start values (tests call it before each case).
 #pragma once
 
+#include "model/constants.h"
 #include "model/drawing2d.h"
+#include "model/element_tree.h"
 #include "model/pool.h"
 #include "model/rp_platform.h"
 #include "model/scene.h"
@@ -141,15 +143,17 @@ struct TProgramState {
   bool DrawStripsActive = true;
 
   // ---- Element tree and typed constants ----
-
+  TVirtualTree ElementTree;  // files, assemblies and shells of the element list
+  // Live copies of the addresses (replaced from the machine-wide settings at start; the update
+  // link later by the one the online version answer sends).
+  std::string SupportMail{DefaultSupportMail};
+  std::string WebAddress{DefaultWebAddress};
+  std::string LanguageCode{DefaultLanguageCode};
+  std::string UpdateInfoUrl{DefaultWebAddress};
 
   // ---- Settings store and resources ----
   std::vector<TRPPlatform> PlatformList{1};  // entry 0 the active copy, 1..N the stored ones
   std::vector<TRPPlatform> PlatformListEdit;
-  // Replaced at start by the machine-wide values "Mail", "www" and "Language" when present.
-  std::string SupportMail = "support@vexlora.example";
-  std::string WebAddress = "https://www.vexlora.example";
-  std::string LanguageCode = "eng";
   // The current background, taken from the Back_ settings on a new scene and the first start.
   float BackgroundRed = 0, BackgroundGreen = 0, BackgroundBlue = 0, BackgroundTop = 0;
   bool BackgroundBlend = false;

@@ -54,6 +54,7 @@ struct TFacet {
 };
 
 inline constexpr int NextCorner(int j) { return j == 2 ? 0 : j + 1; }
+inline constexpr int PrevCorner(int j) { return j == 0 ? 2 : j - 1; }
 
 // Feature and crease edge of the edged display modes.
 struct TMeshEdge {

@@ -10,6 +10,7 @@
 // message.
 #pragma once
 
+#include "model/constants.h"
 #include "model/rp_platform.h"
 #include "model/settings_storage.h"
 
@@ -18,8 +19,7 @@
 
 namespace vx {
 
-// Version of the tip list; a stored "TipVersion" below it shows the tips at start.
-inline constexpr int32_t TipVersionCurrent = 80;
+// At most this many recent files are kept.
 inline constexpr int32_t kRecentFilesMax = 8;
 // "FirstStart" is set to this after the first-start questions; below it they are asked.
 inline constexpr int32_t kFirstStartDone = 80;

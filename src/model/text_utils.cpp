@@ -1,5 +1,10 @@
 #include "model/text_utils.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+
 namespace vx {
 
 size_t PosOfTreeSeparator(const std::string& s, size_t offset) {
@@ -13,6 +18,73 @@ std::string Trim(const std::string& s) {
   while (first < last && static_cast<unsigned char>(s[first]) <= ' ') ++first;
   while (last > first && static_cast<unsigned char>(s[last - 1]) <= ' ') --last;
   return s.substr(first, last - first);
+}
+
+std::string ReplaceChar(const std::string& s, char old_char, char new_char) {
+  std::string r = s;
+  if (old_char != new_char) std::replace(r.begin(), r.end(), old_char, new_char);
+  return r;
+}
+
+std::string RemoveChar(const std::string& s, char ch) {
+  std::string r;
+  r.reserve(s.size());
+  for (char c : s)
+    if (c != ch) r.push_back(c);
+  return r;
+}
+
+std::string CommaToPoint(const std::string& s) {
+  std::string r = s;
+  const size_t comma = r.find(',');
+  if (comma != std::string::npos) r[comma] = '.';
+  return r;
+}
+
+bool WildcardMatch(const std::string& s, const std::string& mask, bool match_anywhere) {
+  // Greedy scan that, on a mismatch, backs up to the character after the last '*' and retries
+  // one position further in s. With match_anywhere the mask starts with an implicit '*' and
+  // reaching its end is a match even when text is left.
+  const size_t n = s.size(), m = mask.size();
+  size_t i = 0, j = 0;
+  bool have_star = match_anywhere;
+  size_t star_j = 0;  // mask position after the last '*'
+  size_t star_i = 0;  // text position the last '*' is currently made to end at
+  while (true) {
+    if (j == m) {
+      if (match_anywhere || i == n) return true;
+    } else if (mask[j] == '*') {
+      have_star = true;
+      star_j = ++j;
+      star_i = i;
+      continue;
+    } else if (i < n && (mask[j] == '?' || mask[j] == s[i])) {
+      ++i;
+      ++j;
+      continue;
+    }
+    if (!have_star || star_i >= n) return false;
+    i = ++star_i;
+    j = star_j;
+  }
+}
+
+std::string FormatDuration(float seconds) {
+  // Clamp before converting: a float beyond the integer range must not reach the cast.
+  const double clamped = std::isnan(seconds) ? 0.0 : std::clamp<double>(seconds, 0.0, 1e15);
+  const int64_t total = static_cast<int64_t>(clamped);
+  const long long hours = total / 3600;
+  const int minutes = static_cast<int>(total % 3600 / 60);
+  const int secs = static_cast<int>(total % 60);
+  char text[64];
+  if (hours > 0) {
+    std::snprintf(text, sizeof text, "%2lld h %2d min", hours, minutes);
+  } else if (minutes > 0) {
+    std::snprintf(text, sizeof text, "%2d min %2d s", minutes, secs);
+  } else {
+    std::snprintf(text, sizeof text, "%2d s", secs);
+  }
+  return text;
 }
 
 }  // namespace vx

@@ -1,4 +1,5 @@
-// Small string helpers shared by the readers and the element tree.
+// Small string helpers shared by the readers, the element tree and the element list. All of them
+// work on bytes (UTF-8 text passes through unchanged) and never depend on the user's locale.
 #pragma once
 
 #include <string>
@@ -12,5 +13,22 @@ size_t PosOfTreeSeparator(const std::string& s, size_t offset = 0);
 
 // Copy without leading and trailing blanks and control characters.
 std::string Trim(const std::string& s);
+
+// Copy of s with every old_char replaced by new_char.
+std::string ReplaceChar(const std::string& s, char old_char, char new_char);
+// Copy of s without any ch.
+std::string RemoveChar(const std::string& s, char ch);
+// Copy of s with its first ',' replaced by '.' (numbers typed with a decimal comma).
+std::string CommaToPoint(const std::string& s);
+
+// Case-sensitive match of s against mask: '*' matches any run of characters (also none), '?'
+// exactly one. With match_anywhere the mask may match any part of s (as if it were "*mask*").
+// Runs in O(|s| * |mask|) at worst, whatever the mask.
+bool WildcardMatch(const std::string& s, const std::string& mask, bool match_anywhere);
+
+// Duration as "%2d h %2d min" when it has hours (whole days count as 24 hours), else
+// "%2d min %2d s" when it has minutes, else "%2d s". Fractions of a second are dropped;
+// negative and NaN durations read as 0.
+std::string FormatDuration(float seconds);
 
 }  // namespace vx
