@@ -218,14 +218,20 @@ void LoadMaterialLibrary(const std::string& original_line, const std::string& fo
   ReadMaterialLibrary(full.string(), shown, model, st);
 }
 
+// "K? r [g b]": a single value is a grey; a spectral or CIE XYZ colour is left alone.
 bool ParseKColour(const std::string& line, TVector3& out, TReadState& st) {
   const std::string text = Trim(line.substr(2));
+  if (text.compare(0, 8, "SPECTRAL") == 0 || text.compare(0, 3, "XYZ") == 0) return true;
   const size_t b1 = text.find(' ');
   const size_t b2 = b1 == std::string::npos ? b1 : text.find(' ', b1 + 1);
   const std::string rs = text.substr(0, b1);
-  const std::string gs = b1 == std::string::npos ? "" : text.substr(b1 + 1, b2 - b1 - 1);
-  const std::string bs = b2 == std::string::npos ? "" : text.substr(b2 + 1);
   if (!ParseFloat(rs, out.X)) return Fail(st, rs, line);
+  if (b1 == std::string::npos) {
+    out.Y = out.Z = out.X;
+    return true;
+  }
+  const std::string gs = text.substr(b1 + 1, b2 == std::string::npos ? b2 : b2 - b1 - 1);
+  const std::string bs = b2 == std::string::npos ? "" : text.substr(b2 + 1);
   if (!ParseFloat(gs, out.Y)) return Fail(st, gs, line);
   if (!ParseFloat(bs, out.Z)) return Fail(st, bs, line);
   return true;
@@ -331,7 +337,7 @@ void ImportOBJFrom(TByteSource& source, const std::string& folder) {
       case 'V':
         if (line.size() > 1 && (line[1] == ' ' || line[1] == 'N')) {
           TVector3 p;
-          const std::string nums = line.size() > 2 ? Trim(line.substr(2)) : std::string();
+          const std::string nums = line.size() > 2 ? Trim(original.substr(2)) : std::string();
           if (ParseThree(nums, original, p, st))
             (line[1] == ' ' ? model.Vertices : model.Normals).push_back(p);
         }

@@ -108,14 +108,18 @@ void SplitPolygon(std::span<const TVector3> points, std::vector<std::array<int, 
   while (count > 3) {
     const int a = prev[cursor], b = cursor, c = next[cursor];
     const double turn = Cross(q[a], q[b], q[c]);
-    if (turn == 0) {
-      // A straight corner or a spike back along the same edge encloses nothing.
+    const bool spike = turn == 0 && (q[b].U - q[a].U) * (q[c].U - q[b].U) +
+                                           (q[b].V - q[a].V) * (q[c].V - q[b].V) <
+                                       0;
+    if (spike) {
+      // A spike back along the same edge encloses nothing.
       unlink(b);
       if (Same(q[a], q[c]) && count > 3) unlink(c);
       cursor = a;
       failed = 0;
       continue;
     }
+    // A straight corner stays: cutting it off would leave its vertex inside a triangle's edge.
     bool ear = turn > 0;
     for (int p = next[c]; ear && p != a; p = next[p]) {
       if (Same(q[p], q[a]) || Same(q[p], q[b]) || Same(q[p], q[c])) continue;
