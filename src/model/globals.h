@@ -173,6 +173,18 @@ struct TProgramState {
 
 
   // ---- Readers ----
+  int32_t FilesToLoad = 0;        // names of the running open command still to load
+  bool ReadAllFiles = false;
+  uint8_t LoadedVersion = 8;      // version bytes of native data being loaded
+  uint8_t LoadedMinorVersion = 5;
+  float CADUnitScale = 1.0f;      // millimetres per file unit (0: unknown)
+  std::string CADUnitString;
+  float ImportScaleFactor = 1.0f;
+  std::string ImportFileName;     // file and load type of the running import window
+  int32_t ImportLoadType = 0;
+  int32_t OpenDialogFilterIndex = 1;  // the open dialog's last filter, from 1
+  bool ViewOnlyData = false;      // the scene data of the EXE being loaded is view-only
+  int64_t SceneDataOffset = 0;    // offset of the scene data found in an EXE
 
 
   // ---- Display ----

@@ -56,6 +56,16 @@ bool TScriptedHooks::EscPressedSinceLastQuery() {
   return true;
 }
 
+bool TScriptedHooks::OpenFileDialog(const TOpenDialogRequest& request,
+                                    std::vector<std::string>& names, int& filter_index) {
+  DialogRequests.push_back(request);
+  if (DialogAnswers.empty()) return false;
+  names = DialogAnswers.front().Names;
+  filter_index = DialogAnswers.front().FilterIndex;
+  DialogAnswers.pop_front();
+  return true;
+}
+
 TUiHooks& Ui() { return *bound_hooks; }
 
 void SetUiHooks(TUiHooks* hooks) { bound_hooks = hooks ? hooks : &silent_hooks; }

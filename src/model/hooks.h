@@ -7,10 +7,34 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace vx {
+
+// One entry of the open dialog's filter list.
+struct TFileFilter {
+  std::string Description;
+  std::string Patterns;  // "*.a;*.b"
+};
+
+// What the open dialog is asked to show.
+struct TOpenDialogRequest {
+  std::string Title;
+  std::vector<TFileFilter> Filters;
+  int FilterIndex = 1;  // from 1
+  bool MultiSelect = true;
+};
+
+// The texts of the import progress window (a borderless 323 x 103 window: the red caption
+// TypeLabel, the small second label Label1 and the file name in yellow).
+struct TImportWindowView {
+  std::string TypeLabel;
+  std::string Label1;
+  bool Label1Visible = false;
+  std::string FileName;  // without folder
+};
 
 enum class TMsgDlgType { Warning, Error, Information, Confirmation, Custom };
 
@@ -65,6 +89,18 @@ class TUiHooks {
   virtual void ZoomToFit() {}
   // Buttons of the element list and the custom views whose data refer to old shell numbers.
   virtual void DisableShellNumberButtons() {}
+  // The open dialog (hide read-only, file must exist, resizable). Fills the chosen names in order
+  // and the chosen filter (from 1); false when the user cancelled.
+  virtual bool OpenFileDialog(const TOpenDialogRequest& /*request*/,
+                              std::vector<std::string>& /*names*/, int& /*filter_index*/) {
+    return false;
+  }
+  // Shows the import window modally, runs `work` once the window is painted and closes it when
+  // `work` returns. The default runs the work without a window.
+  virtual void RunImportWindow(const TImportWindowView& /*view*/,
+                               const std::function<void()>& work) {
+    work();
+  }
 };
 
 // Answers a message box with its default: Yes when offered, else OK, else the first button.
@@ -85,6 +121,15 @@ class TScriptedHooks : public TUiHooks {
   int EscPresses = 0;  // Esc presses still to report
   int ProgressSteps = 0;
   int Redraws = 0;
+  // Open dialog: each call takes the next entry (no entry: cancelled).
+  struct DialogAnswer {
+    std::vector<std::string> Names;
+    int FilterIndex = 1;
+  };
+  std::deque<DialogAnswer> DialogAnswers;
+  std::vector<TOpenDialogRequest> DialogRequests;
+  std::vector<TImportWindowView> ImportWindows;
+  std::vector<std::string> ImportLabels;
 
   int MessageDlg(const std::string& msg, TMsgDlgType type, uint32_t buttons, int help_ctx) override;
   int MessageDlgWithCheck(const std::string& msg, TMsgDlgType type, uint32_t buttons, int help_ctx,
@@ -93,6 +138,13 @@ class TScriptedHooks : public TUiHooks {
   void ProgressStep() override { ++ProgressSteps; }
   bool EscPressedSinceLastQuery() override;
   void RedrawView() override { ++Redraws; }
+  void SetImportLabel(const std::string& text) override { ImportLabels.push_back(text); }
+  bool OpenFileDialog(const TOpenDialogRequest& request, std::vector<std::string>& names,
+                      int& filter_index) override;
+  void RunImportWindow(const TImportWindowView& view, const std::function<void()>& work) override {
+    ImportWindows.push_back(view);
+    work();
+  }
 };
 
 // The binding in force; never null.

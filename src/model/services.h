@@ -3,7 +3,9 @@
 // tested on its own.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <string>
 
 namespace vx {
 
@@ -18,6 +20,40 @@ struct TSceneServices {
   // with SetAreaLoopSizes2D.
   std::function<void(TGeometry2D& drawing, int area)> TessellateArea2D;
   std::function<void()> CheckSmoothDisplay;  // tick Display > Smooth Display
+
+
+  // ---- File loading (opening files, after-load processing) ----
+  std::function<void()> PaintScene;                     // one frame at once
+  std::function<void()> SectionOff;
+  std::function<bool()> Is3DDisplay;                    // View > 3D ticked (unbound: true)
+  std::function<bool()> RPLayoutActive;                 // build-platform tool on (unbound: false)
+  std::function<void()> RestoreElementListPanel;        // and update the right panel at once
+  // Build-platform tool after a load: show the file's name, disable undo, clear the picks.
+  std::function<void(const std::string& name)> RPLayoutFileLoaded;
+  std::function<void(int index)> FillViewCombo;
+  std::function<void(int file)> ShowFileInList;         // file node of the element list
+  std::function<void(const std::string& entry)> AddRecentFile;
+  std::function<void(bool to_3d, bool force)> Switch2D3D;
+  std::function<void(bool enable)> EnableToolCommands;
+  std::function<void(int file)> AutoOrientFacets;
+  std::function<void()> UpdateSceneRadius;              // camera scene radius := SceneRadius
+  std::function<void(int file, int shell)> CalcSmoothNormals;
+  std::function<void(int file, int shell, int key, int mode, int direction)> SortElementTree;
+  std::function<void()> BuildTriangleStrips;            // all shells
+  std::function<void()> AnimatedRefit;                  // standard-view move keeping rotation
+  std::function<void()> ApplyViewerStartSettings;
+  std::function<void(const std::string& file, int64_t offset)> ViewerOpenFile;
+  std::function<void()> HideAnalysisTools;
+  std::function<void(int first)> FreeAnnotationsFrom;   // free and pack from index `first`
+  std::function<void(int index)> DeleteCustomView;
+  // 2D drawings.
+  std::function<bool(const std::string& file)> Import2DCADFile;
+  std::function<bool()> Drawing2DExists;
+  // Clears the layer list, frees the drawing and its custom views, marks the 2D view invalid.
+  std::function<void()> DiscardDrawing2D;
+  std::function<void(const std::string& name, const std::string& folder)> NameDrawing2D;
+  // Fills the layer list (first row focused) and switches to the 2D display.
+  std::function<void()> ShowDrawing2D;
 };
 
 TSceneServices& Services();
@@ -26,6 +62,12 @@ TSceneServices& Services();
 template <class F, class... A>
 inline void CallService(const F& fn, A&&... args) {
   if (fn) fn(std::forward<A>(args)...);
+}
+
+// Invokes a bound service that answers, or returns `unbound`.
+template <class R, class F, class... A>
+inline R AskService(const F& fn, R unbound, A&&... args) {
+  return fn ? fn(std::forward<A>(args)...) : unbound;
 }
 
 }  // namespace vx

@@ -1,0 +1,813 @@
+#include "import/loader.h"
+
+#include "import/asc_reader.h"
+#include "import/dxf_reader.h"
+#include "import/obj_reader.h"
+#include "import/stl_reader.h"
+#include "import/intake.h"
+#include "model/byte_source.h"
+#include "model/globals.h"
+#include "model/hooks.h"
+#include "model/mesh_build.h"
+#include "model/mesh_edges.h"
+#include "model/services.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <map>
+
+namespace vx {
+
+namespace {
+
+std::string Lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+std::string BaseName(const std::string& path) {
+  const size_t p = path.find_last_of('/');
+  return p == std::string::npos ? path : path.substr(p + 1);
+}
+
+// Folder with its trailing separator, or empty.
+std::string FolderOf(const std::string& path) {
+  const size_t p = path.find_last_of('/');
+  return p == std::string::npos ? std::string() : path.substr(0, p + 1);
+}
+
+// The extension with its dot, as written ("" when the name has none).
+std::string ExtensionOf(const std::string& path) {
+  const std::string base = BaseName(path);
+  const size_t p = base.find_last_of('.');
+  return p == std::string::npos ? std::string() : base.substr(p);
+}
+
+bool EndsWith(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+void ErrorBox(const std::string& text) {
+  Ui().SetMouseCursor(0);
+  CenteredMessageDlg(text, TMsgDlgType::Error, mbOK);
+  Ui().StatusBusy();
+}
+
+int AskBox(const std::string& text, TMsgDlgType type, uint32_t buttons) {
+  Ui().SetMouseCursor(0);
+  const int answer = CenteredMessageDlg(text, type, buttons);
+  Ui().StatusBusy();
+  return answer;
+}
+
+// ---- Freeing what a load created ---------------------------------------------------------------
+
+template <class T>
+void FreeList(TNodePool<T>& pool, T*& head) {
+  while (head) {
+    T* next = head->Next;
+    pool.Free(head);
+    head = next;
+  }
+}
+
+void FreeShellNodes(TShell& shell) {
+  FreeList(gPools.Facets, shell.Facets);
+  FreeList(gPools.Vertices, shell.Vertices);
+  FreeList(gPools.BadEdges, shell.BadEdges);
+  FreeList(gPools.MeshEdges, shell.FeatureEdges);
+  FreeList(gPools.MeshEdges, shell.CreaseEdges);
+  FreeList(gPools.SectionSegments, shell.SectionSegments);
+  FreeList(gPools.SectionContours, shell.SectionContours);
+  shell.FacetsTail = nullptr;
+  shell.VerticesTail = nullptr;
+  shell.BadEdgesTail = nullptr;
+  shell.FeatureEdgesTail = shell.CreaseEdgesTail = nullptr;
+  shell.SectionSegmentsTail = nullptr;
+  shell.FacetCount = shell.VertexCount = shell.BadEdgeCount = 0;
+}
+
+// Gives every node of a file record back to the pools and leaves it without shells.
+void FreeFileNodes(TFileSet& file) {
+  FreeList(gPools.Facets, file.RawFacets);
+  file.RawFacetsTail = nullptr;
+  FreeList(gPools.Vertices, file.RawVertices);
+  for (TShell& shell : file.Shells) FreeShellNodes(shell);
+  file.Shells.assign(1, TShell());
+  file.ShellCount = 0;
+  file.FacetTotal = file.VertexTotal = file.BadEdgeTotal = 0;
+}
+
+// Removes file record `index` (its nodes already freed) and its custom-view states.
+void RemoveFileRecord(int index) {
+  if (index < 1 || index >= static_cast<int>(g.Files.size())) return;
+  FreeFileNodes(g.Files[index]);
+  g.Files.erase(g.Files.begin() + index);
+  if (index <= g.FileCount) --g.FileCount;
+  for (TcView& view : g.CustomViews)
+    if (static_cast<int>(view.FileStates.size()) > index)
+      view.FileStates.erase(view.FileStates.begin() + index);
+  if (g.CurrentFileIndex > g.FileCount) g.CurrentFileIndex = g.FileCount;
+}
+
+void RemoveShell(int file_index, int shell_index) {
+  TFileSet& file = g.Files[file_index];
+  if (shell_index < 1 || shell_index > file.ShellCount) return;
+  FreeShellNodes(file.Shells[shell_index]);
+  file.Shells.erase(file.Shells.begin() + shell_index);
+  --file.ShellCount;
+  for (TcView& view : g.CustomViews) {
+    if (static_cast<int>(view.FileStates.size()) <= file_index) continue;
+    auto& states = view.FileStates[file_index];
+    if (static_cast<int>(states.size()) > shell_index) states.erase(states.begin() + shell_index);
+  }
+}
+
+// What a load may change besides its own record, restored when the record is dropped.
+struct TLoadSnapshot {
+  int32_t MaterialCount = 0;
+  int32_t RandomColorIndex = 1;
+  bool Data3DLoaded = false;
+};
+
+void RollBack(const TLoadSnapshot& before) {
+  if (g.MaterialCount > before.MaterialCount) {
+    g.MaterialCount = before.MaterialCount;
+    g.Materials.resize(g.MaterialCount + 1);
+  }
+  g.RandomColorIndex = before.RandomColorIndex;
+  if (!before.Data3DLoaded) g.Data3DLoaded = false;
+  g.ImportColors.clear();
+}
+
+// ---- The load-type table -----------------------------------------------------------------------
+
+void FinishMeshFormat(uint8_t source_kind) {
+  TFileSet& file = g.Files[g.LoadFileIndex];
+  g.LoadFlags = kLoadFlagStl | kLoadFlagPublished;
+  file.DirectSave = 0;
+  file.SaveKind = 2;
+  file.SourceKind = source_kind;
+  MakeSingleShell(g.LoadFileIndex);
+}
+
+void LoadOBJ(const std::string& name) {
+  ImportOBJ(name);
+  FinishMeshFormat(5);
+}
+
+void LoadASC(const std::string& name) {
+  ImportASC(name);
+  FinishMeshFormat(5);
+}
+
+void LoadDXF3D(const std::string& name) {
+  ImportDXF3D(name);
+  FinishMeshFormat(2);
+}
+
+std::map<int, TLoadTypeReader>& ReaderTable() {
+  static std::map<int, TLoadTypeReader> table;
+  return table;
+}
+
+TCADLauncher& CADLauncher() {
+  static TCADLauncher launcher;
+  return launcher;
+}
+
+void BindBuiltInReaders() {
+  auto& t = ReaderTable();
+  t.clear();
+  t[kLoadBinarySTL] = ReadBinarySTL;
+  t[kLoadAsciiSTL] = ReadAsciiSTL;
+  t[kLoadSLP] = ReadSLP;
+  t[kLoadOBJ] = LoadOBJ;
+  t[kLoadASC] = LoadASC;
+  t[kLoadDXF3D] = LoadDXF3D;
+  t[kLoadSLPGz] = ReadSLPGz;
+  t[kLoad2D] = Load2DFile;
+}
+
+std::map<int, TLoadTypeReader>& Readers() {
+  static bool bound = false;
+  if (!bound) {
+    BindBuiltInReaders();
+    bound = true;
+  }
+  return ReaderTable();
+}
+
+// Formats whose reader may still be missing, as the message names them.
+const char* FormatLabel(int load_type) {
+  switch (load_type) {
+    case kLoadSceneFile: return "Vexlora";
+    case kLoadExeDataV2: case kLoadExeDataV3: case kLoadExeDataV4: case kLoadExeDataV5:
+    case kLoadExeDataV6: case kLoadExeDataV7: return "Vexlora EXE";
+    case kLoad3DS: return "3DS";
+    case kLoadVRML: return "VRML";
+    case kLoadInventor: return "Inventor";
+    case kLoadXGL: return "XGL/ZGL";
+    default: return nullptr;
+  }
+}
+
+void ReportNotReadable(const std::string& format, const std::string& file_name) {
+  g.LoadFailureReported = true;
+  ErrorBox(format + " Files cannot be read by this version yet:\r\n" + file_name);
+}
+
+TImp_Form* running_form = nullptr;
+
+}  // namespace
+
+void SetLoadTypeReader(int load_type, TLoadTypeReader reader) {
+  if (reader) Readers()[load_type] = std::move(reader);
+  else Readers().erase(load_type);
+}
+
+bool HasLoadTypeReader(int load_type) { return Readers().count(load_type) > 0; }
+
+void ResetLoadTypeReaders() {
+  BindBuiltInReaders();
+  CADLauncher() = nullptr;
+}
+
+void SetCADFileLauncher(TCADLauncher launcher) { CADLauncher() = std::move(launcher); }
+
+const std::vector<TFileFilter>& OpenDialogFilters() {
+  static const std::vector<TFileFilter> filters = [] {
+    const std::string all =
+        "*.vxl;*.stl;*.slp;*.wrl;*.igs;*.iges;*.stp;*.step;*.sat;*.vda;*.x_t;*.x_b;*.iv;*.obj;"
+        "*.asc;*.xgl;*.zgl;*.3ds;*.prj;*.pli;*.slp.gz;*.exe;*.dxf;*.dwg;*.plt;*.plo;*.hpg;*.hp2;"
+        "*.hgl;*.hg;*.hpgl";
+    std::string no_exe = all;
+    no_exe.erase(no_exe.find("*.exe;"), 6);
+    return std::vector<TFileFilter>{
+        {"All supported Files", all},
+        {"All supported Files (except *.exe)", no_exe},
+        {"3D-Files",
+         "*.vxl;*.stl;*.slp;*.wrl;*.igs;*.iges;*.stp;*.step;*.sat;*.vda;*.x_t;*.x_b;*.iv;*.obj;"
+         "*.asc;*.xgl;*.zgl;*.3ds;*.prj;*.pli;*.dxf;*.slp.gz;*.exe"},
+        {"3D-Basic-Files",
+         "*.vxl;*.stl;*.slp;*.wrl;*.iv;*.obj;*.asc;*.xgl;*.zgl;*.3ds;*.prj;*.pli;*.slp.gz;*.exe"},
+        {"2D-Files", "*.dxf;*.dwg;*.plt;*.plo;*.hpg;*.hp2;*.hgl;*.hg;*.hpgl"},
+        {"Vexlora-File (*.vxl)", "*.vxl"},
+        {"STL-Files ascii or binary (*.stl)", "*.stl"},
+        {"SLP-Files (*.slp Pro/E Render)", "*.slp"},
+        {"VRML-Files (*.wrl)", "*.wrl"},
+        {"VRML-Assembly Files (*_a.wrl/*_asm.wrl) (from ProE)", "*_a.wrl;*_asm.wrl"},
+        {"IGS-Files (*.igs,*.iges)", "*.igs;*.iges"},
+        {"STEP-Files (*.stp,*.step)", "*.stp;*.step"},
+        {"SAT-Files (*.sat)", "*.sat"},
+        {"VDA FS-Files (*.vda)", "*.vda"},
+        {"PARASOLID-Files (*.x_t;*.x_b)", "*.x_t;*.x_b"},
+        {"Inventor-Files (*.iv)", "*.iv"},
+        {"Alias Wavefront (*.obj)", "*.obj"},
+        {"3D-Studio (*.asc)", "*.asc"},
+        {"XGL-Files(*.xgl;*.zgl)", "*.xgl;*.zgl"},
+        {"3D-Studio Files (*.3ds,*.prj,*.pli)", "*.3ds;*.prj;*.pli"},
+        {"DXF-Files - 3D(*.dxf)", "*.dxf"},
+        {"gzip (*.slp.gz - not zip) compressed SLP-File", "*.slp.gz"},
+        {"EXE-Files (created by Vexlora)", "*.exe"},
+        {"DXF-Files - 2D", "*.dxf"},
+        {"DWG-Files - 2D", "*.dwg"},
+        {"HPGL/HPGL2-Files - 2D", "*.plt;*.plo;*.hpg;*.hp2;*.hgl;*.hg;*.hpgl"},
+        {"All Files (*.*)", "*.*"},
+    };
+  }();
+  return filters;
+}
+
+// ---- Names and tests ---------------------------------------------------------------------------
+
+std::string LoadDisplayName(const std::string& path) {
+  std::string name = BaseName(path);
+  const std::string ext = ExtensionOf(path);
+  if (!ext.empty()) name = name.substr(0, name.find(ext));
+  if (Lower(ext) == ".gz" && name.size() >= 4 && Lower(name.substr(name.size() - 4)) == ".slp")
+    name.resize(name.size() - 4);
+  return name;
+}
+
+bool IsBinaryHead(std::span<const uint8_t> head) {
+  const size_t end = std::min<size_t>(head.size(), 255);
+  for (size_t i = 84; i < end; ++i)
+    if (head[i] > 127) return true;
+  return false;
+}
+
+bool FileNameLoaded(const std::string& name) {
+  for (int f = 1; f <= g.FileCount && f < static_cast<int>(g.Files.size()); ++f)
+    if (g.Files[f].Name == name) return true;
+  return false;
+}
+
+std::string UniqueFileName(const std::string& name) {
+  if (!FileNameLoaded(name)) return name;
+  for (int k = 1;; ++k) {
+    std::string candidate = name + "__" + std::to_string(k);
+    if (!FileNameLoaded(candidate)) return candidate;
+  }
+}
+
+TExeScan ScanExeData(const std::string& path) {
+  TExeScan scan;
+  TFileSource src;
+  if (!src.Open(path) || src.Size() < kExeDataStart || !src.Seek(kExeDataStart)) return scan;
+  std::vector<uint8_t> buf(static_cast<size_t>(std::min<int64_t>(kExeScanLength, src.Size())));
+  size_t n = 0;
+  while (n < buf.size()) {
+    const size_t got = src.Read(buf.data() + n, buf.size() - n);
+    if (got == 0) break;
+    n += got;
+  }
+  for (size_t p = 0; p + 10 < n; ++p) {
+    if (buf[p] != 'V' || buf[p + 1] != 'X' || buf[p + 2] != 'L') continue;
+    const uint8_t v = buf[p + 3];
+    const bool version_ok = (v >= '2' && v <= '5') || v == 6 || v == 7 || v == 8;
+    if (!version_ok || std::memcmp(&buf[p + 4], NativeStartTag, 6) != 0) continue;
+    scan.Found = true;
+    scan.Version = v;
+    scan.Offset = kExeDataStart + static_cast<int64_t>(p);
+    scan.MinorVersion = buf[p + 10];
+    // The view-only byte may lie just past the bytes read; it then counts as not set.
+    const uint8_t view_only = p + 11 < n ? buf[p + 11] : 0;
+    scan.ViewOnly = (v == 6 || v == 7 || v == 8) && view_only == 1;
+    break;
+  }
+  return scan;
+}
+
+TWindowRect ImportWindowPlacement(const TWindowRect& owner, int screen_width, int screen_height,
+                                  int width, int height) {
+  TWindowRect r{owner.Left + owner.Width / 2 - width / 2, owner.Top + owner.Height / 2 - height / 2,
+                width, height};
+  if (r.Left + r.Width > screen_width) r.Left = screen_width - r.Width;
+  if (r.Top + r.Height > screen_height) r.Top = screen_height - r.Height;
+  r.Left = std::max(r.Left, 0);
+  r.Top = std::max(r.Top, 0);
+  return r;
+}
+
+// ---- The import window and the launchers -------------------------------------------------------
+
+TImp_Form* Imp_Form() { return running_form; }
+
+void TImp_Form::SetFile(const std::string& file_name, int load_type) {
+  g.ImportFileName = file_name;
+  La_FileName = BaseName(file_name);
+  g.ImportLoadType = load_type;
+}
+
+TImportWindowView TImp_Form::View() const {
+  return TImportWindowView{TypeLabel, Label1, Label1Visible, La_FileName};
+}
+
+void TImp_Form::StartLoadRun() {
+  Ui().ProcessMessages();
+  LoadByType(g.ImportFileName, g.ImportLoadType);
+  ModalResult = mrOk;
+}
+
+void StartImport(const std::string& type_label, const std::string& file_name, int load_type) {
+  TImp_Form form;
+  if (load_type == kLoad3DS) {
+    form.Label1 = "3D Studio reader after the published 3DS chunk notes";
+    form.Label1Visible = true;
+  }
+  form.TypeLabel = type_label;
+  form.SetFile(file_name, load_type);
+  TImp_Form* outer = running_form;
+  running_form = &form;
+  Ui().RunImportWindow(form.View(), [&form] { form.StartLoadRun(); });
+  running_form = outer;
+}
+
+void Start2DImport(const std::string& file_name) {
+  StartImport("Import 2D - File", file_name, kLoad2D);
+}
+
+void LoadByType(const std::string& file_name, int load_type) {
+  Ui().StatusBusy();
+  try {
+    auto& table = Readers();
+    auto it = table.find(load_type);
+    if (it != table.end()) {
+      it->second(file_name);
+    } else if (const char* label = FormatLabel(load_type)) {
+      ReportNotReadable(label, file_name);
+    }
+  } catch (const std::exception& e) {
+    // A reader that throws (out of memory, a bug) ends its load like a failed read.
+    g.LoadSucceeded = false;
+    g.LoadFailureReported = true;
+    ErrorBox("Error while loading File: " + file_name + "\r\n" + e.what());
+  } catch (...) {
+    g.LoadSucceeded = false;
+    g.LoadFailureReported = true;
+    ErrorBox("Error while loading File: " + file_name);
+  }
+  if (running_form) running_form->ModalResult = mrOk;
+}
+
+bool Import2DCADFile(const std::string& file_name) {
+  if (Services().Import2DCADFile) return Services().Import2DCADFile(file_name);
+  ErrorBox("2D drawings (DXF, DWG, HPGL) cannot be read by this version yet:\r\n" + file_name);
+  return false;
+}
+
+void Load2DFile(const std::string& file_name) {
+  TSceneServices& sv = Services();
+  if (AskService(sv.Drawing2DExists, false)) {
+    if (AskBox("Create new 2D-Drawing and delete used 2D-Data?", TMsgDlgType::Confirmation,
+               mbYes | mbNo) != mrYes)
+      return;
+    CallService(sv.DiscardDrawing2D);
+    g.Data2DLoaded = false;
+    Ui().CalcStatusBar();
+  }
+  Ui().StatusBusy();
+  Ui().StatusBarText("Loading 2D File");
+  if (Import2DCADFile(file_name)) {
+    CallService(sv.AddRecentFile, "2" + file_name);
+    if (AskService(sv.Drawing2DExists, false)) {
+      const std::string name = BaseName(file_name);
+      const std::string ext = ExtensionOf(file_name);
+      CallService(sv.NameDrawing2D, ShortString(name.substr(0, name.size() - ext.size())),
+                  ShortString(FolderOf(file_name)));
+    }
+  }
+  Ui().StatusBarText("");
+  Ui().SetMouseCursor(0);
+  Ui().StatusReady();
+  if (AskService(sv.Drawing2DExists, false)) CallService(sv.ShowDrawing2D);
+  Ui().StatusBarText("");
+}
+
+void DiscardPartialLoad(int first_file, int file_count, int first_annotation) {
+  CallService(Services().FreeAnnotationsFrom, first_annotation);
+  for (int i = static_cast<int>(g.CustomViews.size()); i-- > 0;) {
+    if (!g.CustomViews[i].CreatedByLoad) continue;
+    if (Services().DeleteCustomView) Services().DeleteCustomView(i);
+    else g.CustomViews.erase(g.CustomViews.begin() + i);
+  }
+  g.LoadFileIndex = first_file;
+  for (int f = first_file + 1; f <= first_file + file_count - 1; ++f)
+    if (f < static_cast<int>(g.Files.size())) FreeFileNodes(g.Files[f]);
+  if (static_cast<int>(g.Files.size()) > first_file + 1) g.Files.resize(first_file + 1);
+}
+
+// ---- After-load processing ---------------------------------------------------------------------
+
+namespace {
+
+// Uniform scaling of a file's shells about the origin.
+void ScaleFileAboutOrigin(int file_index, float factor) {
+  TFileSet& file = g.Files[file_index];
+  for (int s = 1; s <= file.ShellCount; ++s) {
+    for (TVertex* v = file.Shells[s].Vertices; v; v = v->Next) {
+      v->X = static_cast<float>(static_cast<long double>(v->X) * factor);
+      v->Y = static_cast<float>(static_cast<long double>(v->Y) * factor);
+      v->Z = static_cast<float>(static_cast<long double>(v->Z) * factor);
+    }
+  }
+  RecalcShellBounds(file_index, 0);
+  CalcShellVolumeArea(file_index, 0);
+  RecalcFileBounds(file_index);
+}
+
+}  // namespace
+
+void AfterLoadProcessing(bool cad) {
+  TSceneServices& sv = Services();
+  CallService(sv.AddRecentFile, "1" + g.LoadFileName);
+  CallService(sv.Switch2D3D, true, true);
+  Ui().ProcessMessages();
+  if (g.ShellsPrebuilt) {
+    for (int f = g.LoadFileIndex; f <= g.FileCount; ++f)
+      for (int s = g.Files[f].ShellCount; s >= 1; --s)
+        if (!g.Files[f].Shells[s].Facets) RemoveShell(f, s);
+  }
+  int f = g.LoadFileIndex;
+  while (f <= g.FileCount) {
+    TFileSet& file = g.Files[f];
+    if (!file.RawFacets && !g.ShellsPrebuilt && file.SourceKind != 5) {
+      RemoveFileRecord(f);
+      continue;
+    }
+    g.CurrentFileIndex = f;
+    g.OldShells.clear();
+    for (TFacet* fc = file.RawFacets; fc; fc = fc->Next) fc->WallThickness = 0;
+    BuildMesh(f);
+    if (!g.ViewerMode) {
+      if (Lower(file.Extension) == ".wrl" && file.SourceKind == 5)
+        for (int s = 1; s <= file.ShellCount; ++s) file.Shells[s].Selected = 1;
+      if (cad) {
+        CallService(sv.AutoOrientFacets, f);
+        BuildBadEdgeLists(f, 0);
+        BuildEdgeLists(f, 0);
+      }
+      const int units = g.Settings.Units;
+      const float scale = g.CADUnitScale;
+      if (scale != 0 && ((units == 1 && scale != 1.0f) ||
+                         (units == 2 && std::nearbyint(scale * 10.0) != 254))) {
+        const float factor = units == 1 ? scale : static_cast<float>(scale / 25.4);
+        CallService(sv.RebuildElementTree);
+        bool yes = g.SilentMode;
+        if (!yes) {
+          const std::string question = units == 1 ? "Convert the imported File to mm?"
+                                                  : "Convert the imported File to inch?";
+          yes = AskBox("The Units of File: " + file.Name + " are " + g.CADUnitString + "\r\n" +
+                           question,
+                       TMsgDlgType::Information, mbYes | mbNo) == mrYes;
+        }
+        if (yes) ScaleFileAboutOrigin(f, factor);
+      }
+      if (g.ImportScaleFactor > 1.0f) {
+        CallService(sv.RebuildElementTree);
+        ScaleFileAboutOrigin(f, g.ImportScaleFactor);
+        g.ImportScaleFactor = 1.0f;
+      }
+    }
+    CallService(sv.UpdateSceneRadius);
+    if ((g.LoadFlags & kLoadFlagStl) && !(g.LoadFlags & kLoadFlagPublished))
+      CallService(sv.CalcSmoothNormals, f, 0);
+    const uint8_t kinds = kLoadFlagStl | kLoadFlagSlp;
+    const uint8_t excluded = kLoadFlagNative | kLoadFlagNativeInExe | kLoadFlagPublished;
+    if (g.Settings.SortShellsOnLoad != 0 && (g.LoadFlags & kinds) && !(g.LoadFlags & excluded) &&
+        file.ShellCount > 1 && !g.KeepShellOrder) {
+      CallService(sv.RebuildElementTree);
+      CallService(sv.SortElementTree, f, 0, g.Settings.SortShellsOnLoad, g.ShellsPrebuilt ? 0 : 1,
+                  g.Settings.SortShellsOnLoadDirection);
+    }
+    ++f;
+  }
+  g.LoadFileIndex = f;
+  CallService(sv.BuildTriangleStrips);
+  g.LoadingFiles = false;
+  if (AskService(sv.Is3DDisplay, true) && sv.AnimatedRefit) sv.AnimatedRefit();
+  else CallService(sv.ZoomToFit);
+  CallService(sv.EnableToolCommands, true);
+  Ui().DisableShellNumberButtons();
+  if (g.LoadedVersion == NativeVersion && g.LoadedMinorVersion > NativeMinorVersion &&
+      !g.SilentMode) {
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "This File is saved with a newer minor Version of Vexlora V%d.\r\nSome elements "
+                  "could not be loaded.\r\n\r\nYou can download the newest version form ",
+                  NativeVersion);
+    AskBox(text + g.WebAddress, TMsgDlgType::Information, mbOK);
+    Ui().RedrawView();
+  }
+}
+
+// ---- LoadFile ----------------------------------------------------------------------------------
+
+namespace {
+
+// The EXE road of the dispatch: find the scene data, refuse view-only data outside the viewer,
+// then start the native reader of its version.
+void LoadExeFile(const std::string& path) {
+  g.OperationFailed = false;
+  const TExeScan scan = ScanExeData(path);
+  g.OperationFailed = !scan.Found;
+  if (!scan.Found) {
+    g.LoadFailureReported = true;
+    ErrorBox("This EXE File is not supported.");
+    return;
+  }
+  g.SceneDataOffset = scan.Offset;
+  g.ViewOnlyData = scan.ViewOnly;
+  g.LoadedMinorVersion = scan.MinorVersion;
+  const bool v6 = scan.Version == 6;
+  if (g.ViewOnlyData && !g.ViewerMode) {
+    g.LoadFailureReported = true;
+    ErrorBox(v6 ? "This EXE File is protected.\r\nYou cannot load it back into Vexlora now!"
+                : "This EXE File is protected.\r\nYou cannot load it back into Vexlora!");
+    return;
+  }
+  if (g.ViewOnlyData && !g.ExeCarriesData) {
+    AskBox(v6 ? "This EXE File is protected.\r\nMeasurement and Analysis functions will be "
+                "diabled now!"
+              : "This EXE File is protected.\r\nMeasurement and Analysis functions will be "
+                "diabled!",
+           TMsgDlgType::Information, mbOK);
+    CallService(Services().HideAnalysisTools);
+  }
+  int type = 0;
+  switch (scan.Version) {
+    case '2': type = kLoadExeDataV2; break;
+    case '3': type = kLoadExeDataV3; break;
+    case '4': type = kLoadExeDataV4; break;
+    case '5': type = kLoadExeDataV5; break;
+    case 6: type = kLoadExeDataV6; break;
+    default: type = kLoadExeDataV7; break;
+  }
+  if (type == kLoadExeDataV7 && !g.SilentMode && !g.ExeCarriesData)
+    CallService(Services().ViewerOpenFile, path, kExeDataStart);
+  StartImport("Load Vexlora File", path, type);
+}
+
+void RunCADLauncher(int kind, const std::string& path, bool& cad) {
+  if (CADLauncher()) CADLauncher()(kind, path);
+  else ReportNotReadable("CAD", path);
+  if (!g.LoadFailureReported) cad = true;
+}
+
+}  // namespace
+
+void LoadFile() {
+  TSceneServices& sv = Services();
+  g.ShellsPrebuilt = false;
+  g.KeepShellOrder = false;
+  g.CADUnitScale = g.Settings.Units == 1 ? 1.0f : 25.4f;
+  g.ImportScaleFactor = 1.0f;
+  bool cad = false;
+  g.FacetsAdded = false;
+  g.LoadFailureReported = false;
+  const std::string path = g.LoadFileName;
+
+  std::string name = LoadDisplayName(path);
+  if (FileNameLoaded(name)) {
+    uint8_t head[4] = {0, 0, 0, 0};
+    TFileSource probe;
+    const bool read = probe.Open(path) && probe.Read(head, 4) == 4;
+    if (read && std::memcmp(head, "VXL", 3) == 0 && head[3] >= 4 && head[3] <= 7) {
+      g.LoadedVersion = head[3];
+      g.LoadedMinorVersion = 0;
+    } else {
+      name = UniqueFileName(name);
+      if (!g.SilentMode &&
+          AskBox("A File with this name is already loaded.\r\nOK : Load and Rename as new File: " +
+                     name + "\r\n" + "Cancel : Cancel loading",
+                 TMsgDlgType::Confirmation, mbOK | mbCancel) != mrOk)
+        return;
+    }
+  }
+
+  TLoadSnapshot before;
+  before.MaterialCount = g.MaterialCount;
+  before.RandomColorIndex = g.RandomColorIndex;
+  before.Data3DLoaded = g.Data3DLoaded;
+  const int files_before = g.FileCount;
+
+  ++g.FileCount;
+  g.LoadFileIndex = g.FileCount;
+  g.Files.resize(g.FileCount + 1);
+  Ui().DisableShellNumberButtons();
+  for (TcView& view : g.CustomViews)
+    if (view.Kind != kViewKind2D && static_cast<int>(view.FileStates.size()) < g.FileCount + 1)
+      view.FileStates.resize(g.FileCount + 1);
+  {
+    TFileSet& file = g.Files[g.LoadFileIndex];
+    file = TFileSet();
+    file.Folder = ShortString(FolderOf(path));
+    file.Extension = ShortString(ExtensionOf(path));
+    file.Name = ShortString(name);
+    file.FullPath = path;
+    file.Modified = 1;
+  }
+  g.LoadingFiles = true;
+  g.LoadSucceeded = false;
+
+  uint8_t head[255];
+  size_t head_count = 0;
+  {
+    TFileSource probe;
+    if (probe.Open(path)) head_count = probe.Read(head, sizeof head);
+  }
+  const bool binary = IsBinaryHead(std::span<const uint8_t>(head, head_count));
+
+  Ui().EscPressedSinceLastQuery();
+  g.EscCheckEnabled = true;
+  bool handled = true;
+  const std::string e = Lower(ExtensionOf(path));
+  if (e == ".slp") StartImport("Import SLP - File", path, kLoadSLP);
+  else if (e == ".wrl") StartImport("Import VRML - File", path, kLoadVRML);
+  else if (e == ".iv") StartImport("Import IV - File", path, kLoadInventor);
+  else if (e == ".gz") {
+    if (EndsWith(Lower(path), ".slp.gz")) StartImport("Import SLP.GZ - File", path, kLoadSLPGz);
+  } else if (e == ".igs" || e == ".iges") RunCADLauncher(1, path, cad);
+  else if (e == ".stp" || e == ".step") RunCADLauncher(2, path, cad);
+  else if (e == ".vda") RunCADLauncher(3, path, cad);
+  else if (e == ".sat") RunCADLauncher(4, path, cad);
+  else if (e == ".x_t" || e == ".x_b") RunCADLauncher(5, path, cad);
+  else if (e == ".obj") StartImport("Import OBJ - File", path, kLoadOBJ);
+  else if (e == ".asc") StartImport("Import ASC - File", path, kLoadASC);
+  else if (e == ".dxf") StartImport("Import DXF - File", path, kLoadDXF3D);
+  else if (e == ".3ds" || e == ".prj" || e == ".mli") StartImport("Import 3DS - File", path, kLoad3DS);
+  else if (e == ".xgl" || (e == ".zgl" && binary)) StartImport("Import XGL - File", path, kLoadXGL);
+  else if (e == ".stl" && binary) StartImport("Import STL - File", path, kLoadBinarySTL);
+  else if (e == ".stl") StartImport("Import STL - File", path, kLoadAsciiSTL);
+  else if (e == ".vxl") StartImport("Load Vexlora File", path, kLoadSceneFile);
+  else if (e == ".exe") LoadExeFile(path);
+  else handled = false;
+
+  if (!handled) {
+    ErrorBox(path + " is not a valid File Type.");
+  } else if (!g.FacetsAdded && !g.LoadFailureReported) {
+    if (e == ".dxf") {
+      if (AskBox("No Facets found in File: " + path + "\r\n" + "Load DXF-File as 2D-File?",
+                 TMsgDlgType::Confirmation, mbYes | mbNo) == mrYes)
+        Start2DImport(path);
+    } else {
+      ErrorBox("No Facets found in File: " + path);
+    }
+  }
+
+  const bool flag_2d = g.Data2DLoaded && g.LoadSucceeded;
+  if (g.LoadFileIndex >= 1 && g.LoadFileIndex < static_cast<int>(g.Files.size())) {
+    const TFileSet& file = g.Files[g.LoadFileIndex];
+    if (!file.RawFacets && file.ShellCount == 0) g.LoadSucceeded = false;
+  } else {
+    g.LoadSucceeded = false;
+  }
+  if (g.LoadSucceeded && !g.LoadCancelled && g.Data3DLoaded) {
+    AfterLoadProcessing(cad);
+  } else {
+    if (g.LoadCancelled) g.FilesToLoad = 0;
+    // Every record this load created goes, with every node it got.
+    while (g.FileCount > files_before) RemoveFileRecord(g.FileCount);
+    if (static_cast<int>(g.Files.size()) > g.FileCount + 1) g.Files.resize(g.FileCount + 1);
+    RollBack(before);
+    if (flag_2d) CallService(sv.AddRecentFile, "1" + g.LoadFileName);
+    g.LoadingFiles = false;
+    Ui().DisableShellNumberButtons();
+  }
+
+  CallService(sv.FillViewCombo, -1);
+  CallService(sv.RebuildElementTree);
+  CallService(sv.RefreshElementList);
+  if (g.FileCount > 0) CallService(sv.ShowFileInList, g.FileCount);
+  Ui().RedrawView();
+}
+
+// ---- OpenFile ----------------------------------------------------------------------------------
+
+void OpenFile(bool show_dialog) {
+  TSceneServices& sv = Services();
+  g.LoadedVersion = NativeVersion;
+  g.LoadedMinorVersion = NativeMinorVersion;
+  g.ReadAllFiles = false;
+  g.FileCountBeforeLoad = g.FileCount;
+  std::vector<std::string> names;
+  bool go = true;
+  if (show_dialog) {
+    TOpenDialogRequest request;
+    request.Title = "File Open";
+    request.Filters = OpenDialogFilters();
+    request.FilterIndex = g.OpenDialogFilterIndex;
+    request.MultiSelect = !g.ViewerMode;
+    int index = g.OpenDialogFilterIndex;
+    go = Ui().OpenFileDialog(request, names, index);
+    if (go) g.OpenDialogFilterIndex = index;
+  } else {
+    names = g.LoadFileList;
+  }
+  if (go) {
+    Ui().StatusBusy();
+    if (g.SectionShown) CallService(sv.SectionOff);
+    g.FilesToLoad = static_cast<int32_t>(names.size());
+    for (const std::string& name : names) {
+      if (g.FilesToLoad <= 0) break;
+      g.LoadFlags = 0;
+      g.FileCountBeforeLoad = g.FileCount;
+      g.LoadingFiles = false;
+      CallService(sv.PaintScene);
+      g.LoadingFiles = true;
+      g.LoadFileName = name;
+      --g.FilesToLoad;
+      {
+        TFileSource probe;
+        std::error_code ec;
+        if (!probe.Open(name) || std::filesystem::is_directory(name, ec)) {
+          ErrorBox("I/O error while opening a File");
+          continue;
+        }
+      }
+      const bool rp_layout = AskService(sv.RPLayoutActive, false);
+      if (!rp_layout && AskService(sv.Is3DDisplay, true)) CallService(sv.RestoreElementListPanel);
+      const std::string e = Lower(ExtensionOf(name));
+      if ((e == ".dxf" && g.OpenDialogFilterIndex != kFilterDxf3D) || e == ".dwg" ||
+          e == ".hgl" || e == ".hpg" || e == ".hg" || e == ".hp2" || e == ".hpgl" ||
+          e == ".plo" || e == ".plt") {
+        Start2DImport(name);
+        g.LoadingFiles = false;
+        Ui().StatusReady();
+        return;
+      }
+      LoadFile();
+      if (rp_layout && g.FileCount > 0) CallService(sv.RPLayoutFileLoaded, g.Files[g.FileCount].Name);
+    }
+  }
+  g.LoadingFiles = false;
+  Ui().StatusReady();
+  if (g.ViewerMode) CallService(sv.ApplyViewerStartSettings);
+}
+
+}  // namespace vx

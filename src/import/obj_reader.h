@@ -1,0 +1,22 @@
+// Wavefront OBJ reader with MTL material libraries. Positions, normals, polygon faces, mtllib and
+// usemtl are read; groups, objects, smoothing groups and texture coordinates are not kept. Faces
+// go to the raw lists of Files[LoadFileIndex]; every usemtl appends a scene material.
+//
+// Hostile input: indices are checked against the lists read so far (faces that refer outside are
+// skipped and counted in one message), numbers are parsed strictly (a bad number ends the read
+// with an error and no LoadSucceeded), UTF-16 text is refused, and a material library is opened
+// only when its path stays inside the OBJ file's folder.
+#pragma once
+
+#include "model/byte_source.h"
+
+#include <string>
+
+namespace vx {
+
+void ImportOBJ(const std::string& file_name);
+// The same over an open source; material libraries are looked for in `folder` (may be empty:
+// the current directory).
+void ImportOBJFrom(TByteSource& source, const std::string& folder);
+
+}  // namespace vx

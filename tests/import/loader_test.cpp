@@ -1,0 +1,464 @@
+#include "import_support.h"
+
+#include "import/intake.h"
+#include "import/loader.h"
+#include "model/mesh_build.h"
+#include "model/materials.h"
+#include "model/services.h"
+#include "support/scene_check.h"
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+namespace vx::test {
+namespace {
+
+const std::string kAsciiStl =
+    "solid t\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\n"
+    "endloop\nendfacet\nendsolid t\n";
+
+// A fake reader: one triangle, one material, finished.
+void FakeRead(const std::string&) {
+  InitVertexHash();
+  TImportFacet f;
+  f.Vertex2 = {1, 0, 0};
+  f.Vertex3 = {0, 1, 0};
+  AddMaterial(0.1f, 0.2f, 0.3f);
+  AddTriangle(kFacetFlat, f, {}, {}, {}, g.MaterialCount);
+  FreeVertexHash();
+  g.LoadSucceeded = true;
+}
+
+class Loader : public ImportTest {
+ protected:
+  void SetUp() override {
+    ImportTest::SetUp();
+    for (int type : {1, 2, 3, 4, 5, 6, 7, 8, 15, 16, 17, 19})
+      SetLoadTypeReader(type, [this, type](const std::string& name) {
+        types.push_back(type);
+        FakeRead(name);
+      });
+    SetCADFileLauncher([this](int kind, const std::string& name) {
+      types.push_back(-kind);
+      FakeRead(name);
+    });
+  }
+  std::vector<int> types;
+};
+
+std::string BinaryStlBytes() {
+  std::string s(84 + 50, '\0');
+  s[80] = 1;
+  s[100] = static_cast<char>(0x80);  // a float byte above 127
+  return s;
+}
+
+TEST_F(Loader, ExtensionChoosesTheLoadType) {
+  struct Row {
+    const char* file;
+    std::string content;
+    int type;             // 0: no reader runs
+    const char* message;  // start of the one message, or null
+  };
+  const Row rows[] = {
+      {"a.stl", BinaryStlBytes(), 1, nullptr},
+      {"b.stl", kAsciiStl + std::string(300, ' '), 2, nullptr},
+      {"c.STL", std::string(84, '\xff'), 2, nullptr},  // 84 bytes or fewer count as text
+      {"d.slp", "x", 3, nullptr},
+      {"e.obj", "x", 4, nullptr},
+      {"f.asc", "x", 5, nullptr},
+      {"g.vxl", "x", 7, nullptr},
+      {"h.slp.gz", "x", 8, nullptr},
+      {"i.3ds", "x", 15, nullptr},
+      {"j.prj", "x", 15, nullptr},
+      {"k.mli", "x", 15, nullptr},
+      {"l.wrl", "x", 16, nullptr},
+      {"m.iv", "x", 17, nullptr},
+      {"n.xgl", "x", 19, nullptr},
+      {"o.zgl", BinaryStlBytes(), 19, nullptr},
+      {"p.igs", "x", -1, nullptr},
+      {"q.step", "x", -2, nullptr},
+      {"r.x_b", "x", -5, nullptr},
+      {"s.zgl", "plain text", 0, " is not a valid File Type."},
+      {"t.pli", "x", 0, " is not a valid File Type."},
+      {"u.gz", "x", 0, "No Facets found in File: "},
+      {"v", "x", 0, " is not a valid File Type."},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.file);
+    ResetProgramState();
+    hooks.Messages.clear();
+    types.clear();
+    g.LoadFileName = WriteFile(row.file, row.content);
+    LoadFile();
+    if (row.type) {
+      EXPECT_EQ(types, std::vector<int>{row.type});
+      EXPECT_EQ(g.FileCount, 1);
+    } else {
+      EXPECT_TRUE(types.empty());
+      EXPECT_EQ(g.FileCount, 0);
+    }
+    if (row.message) {
+      ASSERT_EQ(hooks.Messages.size(), 1u);
+      EXPECT_NE(hooks.Messages[0].Text.find(row.message), std::string::npos);
+    } else {
+      EXPECT_TRUE(hooks.Messages.empty()) << MessagesText();
+    }
+  }
+}
+
+TEST_F(Loader, LaunchersNameTheWindow) {
+  g.LoadFileName = WriteFile("dir/part.obj", "x");
+  LoadFile();
+  ASSERT_EQ(hooks.ImportWindows.size(), 1u);
+  EXPECT_EQ(hooks.ImportWindows[0].TypeLabel, "Import OBJ - File");
+  EXPECT_EQ(hooks.ImportWindows[0].FileName, "part.obj");
+  EXPECT_FALSE(hooks.ImportWindows[0].Label1Visible);
+  EXPECT_EQ(g.ImportLoadType, 4);
+  EXPECT_EQ(g.Files[1].Name, "part");
+  EXPECT_EQ(g.Files[1].Extension, ".obj");
+  EXPECT_EQ(g.Files[1].Folder, Dir() + "dir/");
+  EXPECT_EQ(Imp_Form(), nullptr);
+}
+
+TEST_F(Loader, ReadersNotBuiltSayTheFormatCannotBeReadYet) {
+  ResetLoadTypeReaders();
+  const char* rows[][2] = {{"a.xgl", "XGL/ZGL Files cannot be read"},
+                           {"b.3ds", "3DS Files cannot be read"},
+                           {"c.wrl", "VRML Files cannot be read"},
+                           {"d.vxl", "Vexlora Files cannot be read"},
+                           {"e.step", "CAD Files cannot be read"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row[0]);
+    ResetProgramState();
+    hooks.Messages.clear();
+    g.LoadFileName = WriteFile(row[0], "x");
+    LoadFile();
+    EXPECT_EQ(g.FileCount, 0);
+    ASSERT_EQ(hooks.Messages.size(), 1u);  // and no "No Facets found" after it
+    EXPECT_EQ(hooks.Messages[0].Text.rfind(row[1], 0), 0u) << hooks.Messages[0].Text;
+  }
+}
+
+TEST_F(Loader, FailedEmptyCancelledAndThrowingLoadsLeaveTheSceneAsItWas) {
+  struct Row {
+    const char* name;
+    TLoadTypeReader reader;
+    int esc_presses;
+  };
+  auto half_read = [](const std::string&) {  // facets and a material, then a failure
+    InitVertexHash();
+    AddMaterial(1, 0, 0);
+    TImportFacet f;
+    f.Vertex2 = {5, 0, 0};
+    f.Vertex3 = {5, 5, 0};
+    AddTriangle(kFacetFlat, f, {}, {}, {}, g.MaterialCount);
+    FreeVertexHash();
+    g.LoadFailureReported = true;
+  };
+  auto shells_then_cancel = [](const std::string& name) {
+    FakeRead(name);
+    MakeSingleShell(g.LoadFileIndex);
+    g.LoadCancelled = true;
+  };
+  auto thrower = [half_read](const std::string& name) {
+    half_read(name);
+    throw std::runtime_error("broken");
+  };
+  const Row rows[] = {
+      {"failed after facets", half_read, 0},
+      {"empty", [](const std::string&) { g.LoadSucceeded = true; }, 0},
+      {"cancelled with shells", shells_then_cancel, 0},
+      {"throwing", thrower, 0},
+      {"cancelled by Esc in the real reader", nullptr, 2},  // the first press is cleared
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ResetProgramState();
+    ResetLoadTypeReaders();
+    g.LoadFileName = WriteFile("keep.stl", kAsciiStl);
+    LoadFile();
+    ASSERT_EQ(g.FileCount, 1);
+    const int materials = g.MaterialCount;
+    const int colour_index = g.RandomColorIndex;
+    const size_t facets = gPools.Facets.LiveCount(), vertices = gPools.Vertices.LiveCount();
+    const size_t bad_edges = gPools.BadEdges.LiveCount();
+
+    if (row.reader) SetLoadTypeReader(kLoadOBJ, row.reader);
+    std::string obj = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+    for (int i = 0; i < 20; ++i) obj += "f 1 2 3\n";
+    hooks.EscPresses = row.esc_presses;
+    hooks.Answers.assign(1, mrYes);
+    hooks.Messages.clear();
+    g.LoadFileList = {WriteFile("new.obj", obj), WriteFile("next.stl", kAsciiStl)};
+    OpenFile(false);
+
+    EXPECT_EQ(g.FileCount, row.esc_presses || std::string(row.name).find("cancel") != std::string::npos ? 1 : 2)
+        << MessagesText();
+    EXPECT_EQ(g.Files[1].Name, "keep");
+    if (g.FileCount == 2) {
+      EXPECT_EQ(g.Files[2].Name, "next");
+    }
+    if (g.FileCount == 1) {
+      EXPECT_EQ(g.MaterialCount, materials);
+      EXPECT_EQ(g.RandomColorIndex, colour_index);
+      EXPECT_EQ(gPools.Facets.LiveCount(), facets);
+      EXPECT_EQ(gPools.Vertices.LiveCount(), vertices);
+      EXPECT_EQ(gPools.BadEdges.LiveCount(), bad_edges);
+      EXPECT_EQ(g.FilesToLoad, 0);
+    }
+    EXPECT_EQ(static_cast<int>(g.Files.size()), g.FileCount + 1);
+    EXPECT_FALSE(g.LoadingFiles);
+    EXPECT_SCENE_SOUND(0);
+  }
+}
+
+TEST_F(Loader, DuplicateNamesGetANumberOrCancel) {
+  const std::string path = WriteFile("part.obj", "x");
+  for (int i = 0; i < 3; ++i) {
+    g.LoadFileName = path;
+    LoadFile();
+  }
+  ASSERT_EQ(g.FileCount, 3);
+  EXPECT_EQ(g.Files[2].Name, "part__1");
+  EXPECT_EQ(g.Files[3].Name, "part__2");
+  ASSERT_EQ(hooks.Messages.size(), 2u);
+  EXPECT_EQ(hooks.Messages[0].Text,
+            "A File with this name is already loaded.\r\nOK : Load and Rename as new File: "
+            "part__1\r\nCancel : Cancel loading");
+  hooks.Answers.push_back(mrCancel);
+  LoadFile();
+  EXPECT_EQ(g.FileCount, 3);
+  EXPECT_EQ(types.size(), 3u);
+}
+
+TEST_F(Loader, OpenFileHandsDrawingsToThe2DImport) {
+  std::vector<std::string> imported_2d;
+  Services().Import2DCADFile = [&](const std::string& n) {
+    imported_2d.push_back(n);
+    return true;
+  };
+  const std::string a = WriteFile("a.obj", "x"), b = WriteFile("b.dxf", "x"),
+                    c = WriteFile("c.obj", "x");
+  hooks.DialogAnswers.push_back({{a, b, c}, 1});
+  OpenFile(true);
+  EXPECT_EQ(g.FileCount, 1);  // c is not loaded
+  EXPECT_EQ(imported_2d, std::vector<std::string>{b});
+  ASSERT_EQ(hooks.DialogRequests.size(), 1u);
+  EXPECT_EQ(hooks.DialogRequests[0].Title, "File Open");
+  EXPECT_EQ(hooks.DialogRequests[0].Filters.size(), 27u);
+  EXPECT_EQ(hooks.DialogRequests[0].Filters[20].Description, "DXF-Files - 3D(*.dxf)");
+
+  hooks.DialogAnswers.push_back({{b, c}, kFilterDxf3D});  // the 3D filter keeps DXF in 3D
+  OpenFile(true);
+  EXPECT_EQ(g.FileCount, 3);
+  EXPECT_EQ(types, (std::vector<int>{4, 6, 4}));
+  EXPECT_EQ(imported_2d.size(), 1u);
+}
+
+TEST_F(Loader, Unbound2DImportSaysItCannotReadDrawings) {
+  hooks.DialogAnswers.push_back({{WriteFile("plan.dwg", "x")}, 1});
+  OpenFile(true);
+  EXPECT_EQ(g.FileCount, 0);
+  ASSERT_EQ(hooks.Messages.size(), 1u);
+  EXPECT_EQ(hooks.Messages[0].Text.rfind("2D drawings (DXF, DWG, HPGL) cannot be read", 0), 0u);
+  EXPECT_EQ(hooks.ImportWindows.at(0).TypeLabel, "Import 2D - File");
+}
+
+TEST_F(Loader, UnopenableFileIsReportedAndTheNextLoads) {
+  g.LoadFileList = {Dir() + "missing.obj", Dir(), WriteFile("ok.obj", "x")};
+  OpenFile(false);
+  EXPECT_EQ(g.FileCount, 1);
+  ASSERT_EQ(hooks.Messages.size(), 2u);
+  EXPECT_EQ(hooks.Messages[0].Text, "I/O error while opening a File");
+  EXPECT_EQ(hooks.Messages[1].Text, "I/O error while opening a File");
+}
+
+TEST_F(Loader, DisplayNamesAndBinaryTest) {
+  const char* names[][2] = {{"/x/part.stl", "part"},     {"/x/Part.SLP.gz", "Part"},
+                            {"/x/a.tar.gz", "a.tar"},    {"/x/noext", "noext"},
+                            {"/x/a.stl.b.stl", "a"},     {"rel.obj", "rel"}};
+  for (const auto& row : names) EXPECT_EQ(LoadDisplayName(row[0]), row[1]) << row[0];
+
+  std::vector<uint8_t> head(300, 'a');
+  EXPECT_FALSE(IsBinaryHead(head));
+  head[83] = 200;  // before offset 84: not looked at
+  EXPECT_FALSE(IsBinaryHead(head));
+  head[254] = 200;
+  EXPECT_TRUE(IsBinaryHead(head));
+  head[254] = 'a';
+  head[255] = 200;  // past the 255 bytes read
+  EXPECT_FALSE(IsBinaryHead(head));
+  EXPECT_FALSE(IsBinaryHead(std::span<const uint8_t>(head.data(), 84)));
+}
+
+std::string ExeWithData(size_t size, size_t at, uint8_t version, uint8_t view_only) {
+  std::string s(size, 'M');
+  if (at + 12 <= size) {
+    s.replace(at, 3, "VXL");
+    s[at + 3] = static_cast<char>(version);
+    s.replace(at + 4, 6, "Start2");
+    s[at + 10] = 2;
+    s[at + 11] = static_cast<char>(view_only);
+  }
+  return s;
+}
+
+TEST_F(Loader, ExeScan) {
+  struct Row {
+    const char* name;
+    std::string bytes;
+    int type;
+    const char* message;
+  };
+  const size_t start = kExeDataStart;
+  const Row rows[] = {
+      {"too short", std::string(349999, 'M'), 0, "This EXE File is not supported."},
+      {"version 2 right at the start", ExeWithData(start + 100, start, '2', 0), 9, nullptr},
+      {"version 6", ExeWithData(start + 5000, start + 4000, 6, 0), 13, nullptr},
+      {"version 8", ExeWithData(start + 5000, start + 7, 8, 0), 18, nullptr},
+      {"beyond the window", ExeWithData(start + 1500100, start + 1500000, '3', 0), 0,
+       "This EXE File is not supported."},
+      {"view-only 8", ExeWithData(start + 100, start, 8, 1), 0,
+       "This EXE File is protected.\r\nYou cannot load it back into Vexlora!"},
+      {"view-only 6", ExeWithData(start + 100, start, 6, 1), 0,
+       "This EXE File is protected.\r\nYou cannot load it back into Vexlora now!"},
+  };
+  for (int type : {9, 10, 11, 12, 13, 18})
+    SetLoadTypeReader(type, [this, type](const std::string& n) {
+      types.push_back(type);
+      FakeRead(n);
+    });
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ResetProgramState();
+    types.clear();
+    hooks.Messages.clear();
+    g.LoadFileName = WriteFile("pub.exe", row.bytes);
+    LoadFile();
+    if (row.type) {
+      EXPECT_EQ(types, std::vector<int>{row.type});
+    } else {
+      EXPECT_TRUE(types.empty());
+    }
+    if (row.message) {
+      ASSERT_EQ(hooks.Messages.size(), 1u);
+      EXPECT_EQ(hooks.Messages[0].Text, row.message);
+    } else {
+      EXPECT_TRUE(hooks.Messages.empty()) << MessagesText();
+    }
+  }
+  // The view-only byte just past the scanned bytes counts as not set.
+  const std::string edge = ExeWithData(start + 11, start, 8, 1).substr(0, start + 11);
+  EXPECT_FALSE(ScanExeData(WriteFile("edge.exe", edge)).ViewOnly);
+}
+
+TEST_F(Loader, ViewOnlyDataLoadsInViewerModeWithAnalysisHidden) {
+  int hidden = 0;
+  Services().HideAnalysisTools = [&] { ++hidden; };
+  SetLoadTypeReader(18, FakeRead);
+  g.ViewerMode = true;
+  g.LoadFileName = WriteFile("pub.exe", ExeWithData(kExeDataStart + 100, kExeDataStart, 8, 1));
+  LoadFile();
+  EXPECT_EQ(g.FileCount, 1);
+  EXPECT_EQ(hidden, 1);
+  ASSERT_EQ(hooks.Messages.size(), 1u);
+  EXPECT_EQ(hooks.Messages[0].Type, TMsgDlgType::Information);
+}
+
+TEST_F(Loader, UnitQuestionScalesAboutTheOrigin) {
+  struct Row {
+    int units;
+    float scale;
+    int answer;
+    int questions;
+    float expected_x;
+  };
+  const Row rows[] = {
+      {1, 25.4f, mrYes, 1, 25.4f}, {1, 25.4f, mrNo, 1, 1.0f}, {2, 25.4f, mrYes, 0, 1.0f},
+      {1, 0.0f, mrYes, 0, 1.0f},   {1, 1.0f, mrYes, 0, 1.0f},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.units * 1000 + row.scale);
+    ResetProgramState();
+    hooks.Messages.clear();
+    g.Settings.Units = row.units;
+    SetCADFileLauncher([&](int, const std::string& n) {
+      FakeRead(n);
+      g.CADUnitScale = row.scale;
+      g.CADUnitString = "inch";
+    });
+    hooks.Answers.assign(1, row.answer);
+    g.LoadFileName = WriteFile("cad.igs", "x");
+    LoadFile();
+    ASSERT_EQ(g.FileCount, 1);
+    ASSERT_EQ(static_cast<int>(hooks.Messages.size()), row.questions);
+    if (row.questions) {
+      EXPECT_EQ(hooks.Messages[0].Text,
+                "The Units of File: cad are inch\r\nConvert the imported File to mm?");
+    }
+    EXPECT_FLOAT_EQ(g.Files[1].BoxMax.X, row.expected_x);
+    EXPECT_SCENE_SOUND(0);
+  }
+}
+
+TEST_F(Loader, NewerMinorVersionIsNoted) {
+  for (int minor : {5, 6}) {
+    SCOPED_TRACE(minor);
+    ResetProgramState();
+    hooks.Messages.clear();
+    SetLoadTypeReader(kLoadSceneFile, [minor](const std::string& n) {
+      FakeRead(n);
+      g.LoadedMinorVersion = static_cast<uint8_t>(minor);
+    });
+    g.LoadFileList = {WriteFile("scene.vxl", "x")};
+    OpenFile(false);
+    EXPECT_EQ(hooks.Messages.size(), minor == 6 ? 1u : 0u);
+    if (minor == 6) {
+      EXPECT_EQ(hooks.Messages[0].Text.rfind(
+                    "This File is saved with a newer minor Version of Vexlora V8.\r\n", 0),
+                0u);
+    }
+  }
+}
+
+TEST_F(Loader, DiscardPartialLoadFreesTheExtraRecords) {
+  g.LoadFileName = WriteFile("keep.obj", "x");
+  LoadFile();
+  const size_t live = gPools.Facets.LiveCount();
+  // A native load that made records 2..4 before it was cancelled.
+  g.Files.resize(5);
+  for (int f = 2; f <= 4; ++f) {
+    g.LoadFileIndex = f;
+    FakeRead("");
+  }
+  g.CustomViews.resize(2);
+  g.CustomViews[1].CreatedByLoad = 1;
+  DiscardPartialLoad(2, 3, 0);
+  EXPECT_EQ(g.Files.size(), 3u);
+  EXPECT_EQ(g.LoadFileIndex, 2);
+  EXPECT_EQ(g.CustomViews.size(), 1u);
+  EXPECT_EQ(gPools.Facets.LiveCount(), live + 1);  // record 2 is the caller's to drop
+}
+
+TEST_F(Loader, ImportWindowPlacement) {
+  struct Row {
+    TWindowRect owner;
+    int left, top;
+  };
+  const Row rows[] = {
+      {{100, 100, 800, 600}, 339, 349},   // centred
+      {{-500, -400, 200, 200}, 0, 0},     // kept on the screen at the top left
+      {{1800, 1000, 400, 400}, 1597, 977},  // and at the bottom right of 1920 x 1080
+  };
+  for (const Row& row : rows) {
+    const TWindowRect r = ImportWindowPlacement(row.owner, 1920, 1080, TImp_Form::kClientWidth,
+                                                TImp_Form::kClientHeight);
+    EXPECT_EQ(r.Left, row.left);
+    EXPECT_EQ(r.Top, row.top);
+  }
+}
+
+}  // namespace
+}  // namespace vx::test
