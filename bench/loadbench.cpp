@@ -2,9 +2,7 @@
 // line per file:
 //   FILE: facets=N vertices=N shells=N bad_edges=N seconds=S peak_rss_mb=M
 // or "FILE: error: MESSAGE" (exit status 1).
-#include "import/stl_reader.h"
-#include "model/byte_source.h"
-#include "model/mesh_build.h"
+#include "import/loader.h"
 #include "model/globals.h"
 #include "model/hooks.h"
 
@@ -21,7 +19,11 @@ class TBenchHooks : public vx::TUiHooks {
  public:
   std::string first_message;
   int MessageDlg(const std::string& msg, vx::TMsgDlgType type, uint32_t buttons, int) override {
-    if (first_message.empty()) first_message = msg;
+    if (first_message.empty()) {
+      // One line per file: line breaks of the message become blanks.
+      for (char c : msg) first_message += (c == '\r' || c == '\n') ? ' ' : c;
+      while (first_message.find("  ") != std::string::npos) first_message.erase(first_message.find("  "), 1);
+    }
     (void)type;
     return vx::DefaultAnswer(buttons);
   }
@@ -33,23 +35,15 @@ double PeakRssMb() {
   return usage.ru_maxrss / 1024.0;  // kilobytes on Linux
 }
 
-// Appends a file record, reads the STL file into it and builds its mesh; 0 on failure.
-int LoadStl(const std::string& path) {
-  vx::TFileSource probe;
-  if (!probe.Open(path)) return 0;
-  char head[6] = {};
-  probe.Read(head, 5);
-  const bool ascii = std::string(head) == "solid";
-  probe.Close();
-  vx::g.Files.resize(2);
-  vx::g.FileCount = 1;
-  vx::g.LoadFileIndex = 1;
-  vx::g.Files[1].Name = path;
-  vx::g.LoadSucceeded = false;
-  if (ascii) vx::ReadAsciiSTL(path); else vx::ReadBinarySTL(path);
-  if (!vx::g.LoadSucceeded || !vx::g.FacetsAdded) return 0;
-  vx::BuildMesh(1);
-  return 1;
+// Loads one file the way File > Load does; the new file record's index, or 0.
+int Load(const std::string& path) {
+  const int before = vx::g.FileCount;
+  vx::g.LoadFileName = path;
+  vx::g.LoadingFiles = true;
+  vx::g.FileCountBeforeLoad = before;
+  vx::LoadFile();
+  vx::g.LoadingFiles = false;
+  return vx::g.FileCount > before ? vx::g.FileCount : 0;
 }
 
 }  // namespace
@@ -65,7 +59,7 @@ int main(int argc, char** argv) {
     TBenchHooks hooks;
     vx::SetUiHooks(&hooks);
     const auto start = std::chrono::steady_clock::now();
-    const int file = LoadStl(argv[i]);
+    const int file = Load(argv[i]);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     vx::SetUiHooks(nullptr);
     if (file <= 0) {
