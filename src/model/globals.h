@@ -3,12 +3,14 @@
 // ResetProgramState() returns it to the start values (tests call it before each case).
 #pragma once
 
+#include "model/annotations.h"
 #include "model/pool.h"
 #include "model/scene.h"
 #include "model/settings_values.h"
 #include "model/view_records.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -147,7 +149,18 @@ struct TProgramState {
 
 
   // ---- Scene freeing and shell edits ----
-
+  // Dimensions, notes and background items in drawing order. An entry is null only between
+  // FreeAnnotation and the caller's removal of the entry.
+  std::vector<std::unique_ptr<TAnnotation>> Annotations;
+  int32_t ActiveAnnotationIndex = -1;  // selected annotation, -1 none
+  bool RepairToolActive = false;       // the repair tool is open (its menu item ticked)
+  bool RPLayoutToolActive = false;     // the build-platform layout tool is open
+  // Scratch of the vertex re-weld (InsertOrMatchVertex): the list it fills and the vertices that
+  // lost their place to an equal one and wait for FreeReplacedVertices.
+  TVertex* WeldListHead = nullptr;
+  TVertex* WeldListTail = nullptr;
+  std::vector<TVertex*> ReplacedVertexQueue;
+  bool OpenEdgeTableBuilt = false;  // BuildOpenEdgeTable ran and no facet was freed since
 
   // ---- Readers ----
 

@@ -102,12 +102,16 @@ TVertex* WeldVertex(int file_index, const TVector3& p, int /*buckets*/) {
   return v;
 }
 
+TVertex* FindVertexAt(const TVector3& p) {
+  TVertex** slot = Work().Weld.Find({p.X, p.Y, p.Z});
+  return slot ? *slot : nullptr;
+}
+
+void AddVertexToHash(TVertex* v) { Work().Weld.FindOrInsert(KeyOf(*v), v); }
+
 // ---- Neighbours --------------------------------------------------------------------------------
 
-namespace {
-
-// Ends of edge j of f ordered so that both orientations of a shared edge give the same pair.
-inline void NormalisedEdge(const TFacet& f, int j, int& first, int& second) {
+void NormalisedEdge(const TFacet& f, int j, int& first, int& second) {
   first = j;
   second = NextCorner(j);
   const TVertex& a = *f.Vertex[first];
@@ -117,6 +121,8 @@ inline void NormalisedEdge(const TFacet& f, int j, int& first, int& second) {
   if (std::fabs(dz) > std::fabs(m)) m = dz;
   if (m < 0) std::swap(first, second);
 }
+
+namespace {
 
 // An unmatched edge waiting in the table: its facet and edge number.
 struct TPendingEdge {
