@@ -28,7 +28,7 @@ using test::TTri;
 #define EXPECT_NODES_ACCOUNTED()                                  \
   do {                                                            \
     const auto vx_nodes_ = ::vx::test::CheckNodesAccounted();     \
-    for (const auto& p : vx_nodes_) ADD_FAILURE() << p;           \
+    for (const auto& vx_p_ : vx_nodes_) ADD_FAILURE() << vx_p_;           \
   } while (0)
 
 // Counts of the calls the scene model makes into the subsystems above it.
