@@ -312,6 +312,9 @@ TEST_F(ShellEdit, MergeShellsWeldsAndDropsUnusedVertices) {
     EXPECT_EQ(merged.FacetCount, c.Facets);
     EXPECT_EQ(merged.VertexCount, c.Vertices);
     EXPECT_EQ(merged.Selected, 1);
+    // Edge lists are rebuilt on the merged vertices (the checker above sees their vertices).
+    EXPECT_EQ(merged.BadEdgeCount, 4);
+    EXPECT_NE(merged.FeatureEdges, nullptr);
     EXPECT_EQ(file.Shells[3 - c.MergedAt].Name, c.Other);
     ASSERT_EQ(g.Annotations.size(), 1u);
     EXPECT_EQ(g.Annotations[0]->Shell1, c.MergedAt);
@@ -448,6 +451,10 @@ TEST_F(ShellEdit, OpenEdgeTableGoesWhenFacetsAreFreed) {
                                  g.Files[f].Shells[1].Facets->Vertex[2]);
   EXPECT_FALSE(LinkMatchingEdge(probe, 0));  // would have met the freed facet
   gPools.Facets.Free(probe);
+
+  BuildOpenEdgeTable(f);
+  DeleteShell(f, 1, true);
+  EXPECT_FALSE(g.OpenEdgeTableBuilt);
 }
 
 }  // namespace
