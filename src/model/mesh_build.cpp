@@ -192,8 +192,12 @@ void SplitFacetsIntoShells(int file_index) {
         break;
       }
     }
-  } else {
-    old.assign(1, TOldShell());
+  }
+  if (!start) {
+    // No old shell names a facet: every piece is new (the entries still carry their identity
+    // to facets that name them through WallThickness).
+    if (!have_old) old.assign(1, TOldShell());
+    current = 0;
     start = file.RawFacets;
   }
   TFacet* first_start = start;

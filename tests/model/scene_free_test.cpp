@@ -443,7 +443,32 @@ TEST_F(SceneFree, AnnotationsFreeAndFollowTheActiveIndex) {
 TEST_F(SceneFree, FreeingProceduresSelectFilesAndShells) {
   AddFileWithShells("file1", {Tetra(0), Tetra(10)});
   AddFileWithShells("file2", {Tetra(20)});
+  int hover_resets = 0;
+  Services().ResetHoverPickKind = [&hover_resets] { ++hover_resets; };
+  TShell& cut = g.Files[1].Shells[2];
+  for (int k = 0; k < 3; ++k) {
+    TSectionSegment* seg = gPools.SectionSegments.Alloc();
+    if (cut.SectionSegmentsTail) cut.SectionSegmentsTail->Next = seg; else cut.SectionSegments = seg;
+    cut.SectionSegmentsTail = seg;
+    TSectionContourNode* node = gPools.SectionContours.Alloc();
+    node->Next = cut.SectionContours;
+    cut.SectionContours = node;
+  }
+  cut.SectionCap.resize(6);
+  cut.SectionCapCount = 2;
+  cut.Strips.resize(4);
+  cut.StripSize = 4;
   FreeShellData(1, 2);
+  EXPECT_EQ(hover_resets, 1);
+  EXPECT_EQ(gPools.SectionSegments.LiveCount(), 0u);
+  EXPECT_EQ(gPools.SectionContours.LiveCount(), 0u);
+  EXPECT_EQ(cut.SectionSegments, nullptr);
+  EXPECT_EQ(cut.SectionSegmentsTail, nullptr);
+  EXPECT_EQ(cut.SectionContours, nullptr);
+  EXPECT_TRUE(cut.SectionCap.empty());
+  EXPECT_EQ(cut.SectionCapCount, 0);
+  EXPECT_TRUE(cut.Strips.empty());
+  EXPECT_EQ(cut.StripSize, 0);
   EXPECT_EQ(g.Files[1].Shells[2].Facets, nullptr);
   EXPECT_EQ(g.Files[1].Shells[2].FacetCount, 0);
   EXPECT_NE(g.Files[1].Shells[1].Facets, nullptr);
@@ -460,6 +485,36 @@ TEST_F(SceneFree, FreeingProceduresSelectFilesAndShells) {
   FreeFileSetData(2);
   EXPECT_EQ(g.Files[2].ShellCount, 0);
   EXPECT_EQ(g.Files[2].Shells.size(), 1u);
+}
+
+TEST_F(SceneFree, ClearSceneReturnsToAnEmptyScene) {
+  AddLoadedFile("file1", Tetra(0));
+  AddLoadedFile("file2", Tetra(10));
+  AddAnnotation("S 0", 1, 1);
+  g.ActiveAnnotationIndex = 0;
+  g.CustomViews.push_back(TcView());
+  g.Animations.push_back(TAnimation());
+  g.CurrentFileIndex = 2;
+  g.RandomColorIndex = 7;
+  g.Data3DLoaded = true;
+  hooks_.StatusTexts.clear();
+  ClearScene();
+  EXPECT_EQ(g.FileCount, 0);
+  EXPECT_EQ(g.Files.size(), 1u);
+  EXPECT_EQ(g.MaterialCount, 0);
+  EXPECT_EQ(g.Materials.size(), 1u);
+  EXPECT_EQ(g.RandomColorIndex, 1);
+  EXPECT_EQ(g.CurrentFileIndex, 0);
+  EXPECT_FALSE(g.Data3DLoaded);
+  EXPECT_TRUE(g.Annotations.empty());
+  EXPECT_EQ(g.ActiveAnnotationIndex, -1);
+  EXPECT_TRUE(g.CustomViews.empty());
+  EXPECT_TRUE(g.Animations.empty());
+  EXPECT_GE(calls_.RebuildTree, 1);
+  EXPECT_EQ(gPools.Facets.LiveCount(), 0u);
+  EXPECT_EQ(gPools.Vertices.LiveCount(), 0u);
+  EXPECT_EQ(hooks_.StatusTexts.front(), "Clearing Memory");
+  EXPECT_EQ(hooks_.StatusTexts.back(), "");
 }
 
 TEST_F(SceneFree, LayoutToolFollowsAFileDeletion) {

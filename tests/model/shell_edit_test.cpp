@@ -459,3 +459,40 @@ TEST_F(ShellEdit, OpenEdgeTableGoesWhenFacetsAreFreed) {
 
 }  // namespace
 }  // namespace vx
+
+namespace vx {
+namespace {
+
+TEST_F(ShellEdit, RebuildWithOldShellsThatNameNoFacet) {
+  // The repair tool may hand over old shells that carry only their identity (through the
+  // facets' WallThickness) and no first facet: the facets must still all get shells.
+  const int f = test::NewFileRecord("file");
+  TFileSet& file = g.Files[f];
+  InitVertexHash();
+  int n = 0;
+  for (const auto& tetra : {Tetra(0), Tetra(10)}) {
+    for (const TTri& t : tetra) {
+      TFacet* facet = test::NewFacet(WeldVertex(f, t.A), WeldVertex(f, t.B), WeldVertex(f, t.C));
+      facet->WallThickness = n++ < 4 ? -1.0f : 2.0f;
+      if (file.RawFacetsTail) file.RawFacetsTail->Next = facet; else file.RawFacets = facet;
+      file.RawFacetsTail = facet;
+    }
+  }
+  FreeVertexHash();
+  g.OldShells.assign(3, TOldShell());
+  g.OldShells[2].Name = "old";
+  g.OldShells[2].Path = "Asm+:+";
+  AddView(f);
+
+  BuildMesh(f);
+
+  EXPECT_SCENE_SOUND(f);
+  EXPECT_NODES_ACCOUNTED();
+  ASSERT_EQ(file.ShellCount, 2);
+  EXPECT_EQ(file.Shells[1].Path, "");
+  EXPECT_EQ(file.Shells[2].Path, "Asm+:+");
+  EXPECT_TRUE(g.OldShells.empty());
+}
+
+}  // namespace
+}  // namespace vx
