@@ -448,7 +448,10 @@ TEST_F(SceneFree, FreeingProceduresSelectFilesAndShells) {
   TShell& cut = g.Files[1].Shells[2];
   for (int k = 0; k < 3; ++k) {
     TSectionSegment* seg = gPools.SectionSegments.Alloc();
-    if (cut.SectionSegmentsTail) cut.SectionSegmentsTail->Next = seg; else cut.SectionSegments = seg;
+    if (cut.SectionSegmentsTail)
+      cut.SectionSegmentsTail->Next = seg;
+    else
+      cut.SectionSegments = seg;
     cut.SectionSegmentsTail = seg;
     TSectionContourNode* node = gPools.SectionContours.Alloc();
     node->Next = cut.SectionContours;

@@ -288,8 +288,9 @@ TEST_F(ShellEdit, MergeShellsWeldsAndDropsUnusedVertices) {
     ResetProgramState();
     // Shells 1 and 3 share the face x = 0 of two tetrahedra (touching, not yet linked).
     const TVector3 a{0, 0, 0}, b{0, 1, 0}, cc{0, 0, 1}, px{1, 0, 0}, qx{-1, 0, 0};
-    const int f = AddFileWithShells(
-        "file", {{{a, b, px}, {a, cc, b}}, Tetra(10), {{a, qx, b}, {a, b, cc}}}, {"one", "two", "three"});
+    const int f = AddFileWithShells("file",
+                                    {{{a, b, px}, {a, cc, b}}, Tetra(10), {{a, qx, b}, {a, b, cc}}},
+                                    {"one", "two", "three"});
     // An orphan vertex in the source: no facet uses it.
     TShell& src = g.Files[f].Shells[c.Source];
     TVertex* orphan = gPools.Vertices.Alloc();
