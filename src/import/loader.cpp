@@ -6,6 +6,7 @@
 #include "import/stl_reader.h"
 #include "import/intake.h"
 #include "model/byte_source.h"
+#include "model/strips.h"
 #include "model/globals.h"
 #include "model/hooks.h"
 #include "model/mesh_build.h"
@@ -548,7 +549,7 @@ void AfterLoadProcessing(bool cad) {
     ++f;
   }
   g.LoadFileIndex = f;
-  CallService(sv.BuildTriangleStrips);
+  BuildTriangleStrips();
   g.LoadingFiles = false;
   if (AskService(sv.Is3DDisplay, true) && sv.AnimatedRefit) sv.AnimatedRefit();
   else CallService(sv.ZoomToFit);

@@ -6,6 +6,7 @@
 #include "model/constants.h"
 #include "model/drawing2d.h"
 #include "model/element_tree.h"
+#include "model/annotations.h"
 #include "model/pool.h"
 #include "model/rp_platform.h"
 #include "model/scene.h"
@@ -170,7 +171,18 @@ struct TProgramState {
 
 
   // ---- Scene freeing and shell edits ----
-
+  // Dimensions, notes and background items in drawing order. An entry is null only between
+  // FreeAnnotation and the caller's removal of the entry.
+  std::vector<std::unique_ptr<TAnnotation>> Annotations;
+  int32_t ActiveAnnotationIndex = -1;  // selected annotation, -1 none
+  bool RepairToolActive = false;       // the repair tool is open (its menu item ticked)
+  bool RPLayoutToolActive = false;     // the build-platform layout tool is open
+  // Scratch of the vertex re-weld (InsertOrMatchVertex): the list it fills and the vertices that
+  // lost their place to an equal one and wait for FreeReplacedVertices.
+  TVertex* WeldListHead = nullptr;
+  TVertex* WeldListTail = nullptr;
+  std::vector<TVertex*> ReplacedVertexQueue;
+  bool OpenEdgeTableBuilt = false;  // BuildOpenEdgeTable ran and no facet was freed since
 
   // ---- Readers ----
   int32_t FilesToLoad = 0;        // names of the running open command still to load

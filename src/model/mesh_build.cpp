@@ -116,12 +116,16 @@ TVertex* WeldVertexHashed(int file_index, const TVector3& p, uint32_t hash) {
   return v;
 }
 
+TVertex* FindVertexAt(const TVector3& p) {
+  TVertex** slot = Work().Weld.Find({p.X, p.Y, p.Z});
+  return slot ? *slot : nullptr;
+}
+
+void AddVertexToHash(TVertex* v) { Work().Weld.FindOrInsert(KeyOf(*v), v); }
+
 // ---- Neighbours --------------------------------------------------------------------------------
 
-namespace {
-
-// Ends of edge j of f ordered so that both orientations of a shared edge give the same pair.
-inline void NormalisedEdge(const TFacet& f, int j, int& first, int& second) {
+void NormalisedEdge(const TFacet& f, int j, int& first, int& second) {
   first = j;
   second = NextCorner(j);
   const TVertex& a = *f.Vertex[first];
@@ -131,6 +135,8 @@ inline void NormalisedEdge(const TFacet& f, int j, int& first, int& second) {
   if (std::fabs(dz) > std::fabs(m)) m = dz;
   if (m < 0) std::swap(first, second);
 }
+
+namespace {
 
 // An unmatched edge waiting in the table: its facet and edge number.
 struct TPendingEdge {
@@ -303,8 +309,12 @@ void SplitFacetsIntoShells(int file_index) {
         break;
       }
     }
-  } else {
-    old.assign(1, TOldShell());
+  }
+  if (!start) {
+    // No old shell names a facet: every piece is new (the entries still carry their identity
+    // to facets that name them through WallThickness).
+    if (!have_old) old.assign(1, TOldShell());
+    current = 0;
     start = file.RawFacets;
   }
   TFacet* first_start = start;

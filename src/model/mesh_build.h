@@ -43,6 +43,16 @@ void PrefetchWeld(uint32_t hash);
 TVertex* WeldVertexHashed(int file_index, const TVector3& p, uint32_t hash);
 // Makes room in the weld table for about n vertices.
 void ReserveWeld(size_t n);
+// The vertex entered at exactly P in the running vertex hash, or nullptr (a NaN position finds
+// nothing). The hash is the caller's: InitVertexHash before, FreeVertexHash after.
+TVertex* FindVertexAt(const TVector3& p);
+// Enters v under its position into the running vertex hash; no list is touched. Call it only
+// after FindVertexAt found nothing there.
+void AddVertexToHash(TVertex* v);
+
+// Corners (first, second) of edge j of f, ordered so that both orientations of an edge shared by
+// two facets give the same pair: by the sign of the largest component of their difference.
+void NormalisedEdge(const TFacet& f, int j, int& first, int& second);
 
 // After a read or a rebuild: neighbours, shells, per-shell vertex lists, edge lists, bounds.
 void BuildMesh(int file_index);

@@ -39,7 +39,6 @@ struct TSceneServices {
   std::function<void()> UpdateSceneRadius;              // camera scene radius := SceneRadius
   std::function<void(int file, int shell)> CalcSmoothNormals;
   std::function<void(int file, int shell, int key, int mode, int direction)> SortElementTree;
-  std::function<void()> BuildTriangleStrips;            // all shells
   std::function<void()> AnimatedRefit;                  // standard-view move keeping rotation
   std::function<void()> ApplyViewerStartSettings;
   std::function<void(const std::string& file, int64_t offset)> ViewerOpenFile;
@@ -54,6 +53,32 @@ struct TSceneServices {
   std::function<void(const std::string& name, const std::string& folder)> NameDrawing2D;
   // Fills the layer list (first row focused) and switches to the 2D display.
   std::function<void()> ShowDrawing2D;
+  std::function<void(int file, int shell, bool clear_selection)> ShowShellInList;
+  std::function<void(int which)> ClearCustomViews;  // 0 all, 1 3D views only, 2 2D views only
+
+  // Pick slots, the hover readout and the per-facet pick marks hold facet and vertex pointers:
+  // every operation that frees or replaces nodes clears them.
+  std::function<void(int which)> ClearPickSlots;  // 0 both, 1 or 2
+  std::function<void()> ClearHotPickReadout;
+  std::function<void(int file)> ClearFacetPickMarks;  // 0 = all files
+  std::function<void()> ResetHoverPickKind;           // the hover hit's kind := 0 (none)
+
+  std::function<void(void* texture)> FreeTextureList;
+
+  // Tools and window.
+  std::function<void()> DisableUndoButtons;  // before shells or files are deleted or replaced
+  std::function<void()> CloseRepairTool;
+  // The layout tool shows the current file's name, disables its align button and refreshes the
+  // drag-and-translate readout (the file numbers changed).
+  std::function<void()> LayoutToolFileChanged;
+  // New scene, before the data go: the zoom-in mode ends, the element list is emptied.
+  std::function<void()> BeforeSceneClear;
+  // New scene, after the data went: tool commands disabled; in 3D mode the camera takes its
+  // reset values (rotation and rotation centre kept), the section plane's D := 0, the standard
+  // views and the element selection are dropped, the status bar shows an empty scene, smooth
+  // display is ticked (and a running layout tool is finished); the view-recall commands are
+  // disabled and the previous and saved views become invalid.
+  std::function<void()> AfterSceneClear;
 };
 
 TSceneServices& Services();

@@ -1,0 +1,28 @@
+#include "model/annotations.h"
+
+#include "model/globals.h"
+#include "model/services.h"
+
+namespace vx {
+
+void FreeAnnotation(int index) {
+  if (index < 0 || index >= static_cast<int>(g.Annotations.size())) return;
+  std::unique_ptr<TAnnotation>& entry = g.Annotations[index];
+  if (!entry) return;
+  // The texture lives in the display's memory; only the display can give it back.
+  if (entry->Kind == kAnnotationPicture && entry->Texture)
+    CallService(Services().FreeTextureList, entry->Texture);
+  entry.reset();
+}
+
+void RemoveAnnotation(int index) {
+  if (index < 0 || index >= static_cast<int>(g.Annotations.size())) return;
+  FreeAnnotation(index);
+  g.Annotations.erase(g.Annotations.begin() + index);
+  if (g.ActiveAnnotationIndex == index)
+    g.ActiveAnnotationIndex = -1;
+  else if (g.ActiveAnnotationIndex > index)
+    --g.ActiveAnnotationIndex;
+}
+
+}  // namespace vx

@@ -1,0 +1,63 @@
+// Annotations: dimensions, notes and background items attached to files and shells.
+//
+// The record is the part that the scene model reads and writes (attachments, point lists,
+// picture); the annotation tool and the display own the meaning of the other fields. The
+// program-wide list is g.Annotations (globals.h), in drawing order.
+#pragma once
+
+#include "model/vector_types.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vx {
+
+// Values of TAnnotation::Kind.
+enum : uint8_t {
+  kAnnotationDistance = 1,
+  kAnnotationAngle = 2,
+  kAnnotationPoint = 4,  // point or vertex
+  kAnnotationRadius = 8,
+  kAnnotationThickness = 16,  // thickness or clearance
+  kAnnotationEdgeLength = 17,
+  kAnnotationBox = 25,
+  kAnnotationNote = 32,
+  kAnnotationPicture = 65,  // background picture
+  kAnnotationBackgroundText = 66,
+};
+
+// An outline point list: runs of points, each run one polyline. The runs own their points, so
+// freeing the record frees every point of every run.
+using TPointRuns = std::vector<std::vector<TVector3>>;
+
+struct TAnnotation {
+  uint8_t Kind = 0;
+  // P3 is an angle's vertex; a radius has its centre in P1 and a circle point in P2; the
+  // background kinds keep the window position (pixels, y from the top) in P1 and the label size
+  // in P2.
+  TVector3 P1, P2, P3;
+  // The two attachments: file and shell numbers; 0 or below is unset, or the whole file for a
+  // shell number (a box uses File1 and Shell1, Shell1 0 for the whole file).
+  int32_t File1 = 0, File2 = 0, Shell1 = 0, Shell2 = 0;
+  TPointRuns PointList1, PointList2;
+  bool OwnsList1 = false, OwnsList2 = false;  // the matching list exists and is drawn
+  TVector3 Dir1, Dir2;
+  float LeaderLength = 0;  // for a picture its size in percent
+  uint8_t Flags = 0;       // bit 7 clearance; for a picture bit 0 = JPEG image
+  int32_t TextSize = 14;   // pixels
+  std::string Text;        // lines separated by "@@"
+  int32_t Visible = 0;     // written by the drawing on every frame
+  std::vector<uint8_t> Picture;  // the image file's bytes (background picture)
+  void* Texture = nullptr;       // tiled texture made by the display; null until made
+};
+
+// Disposes g.Annotations[index] (points, picture, texture, strings) and leaves a null entry for
+// the caller to remove. An index outside the list is ignored.
+void FreeAnnotation(int index);
+
+// FreeAnnotation and removal of the entry; ActiveAnnotationIndex follows the removal (-1 when
+// the active one went). An index outside the list is ignored.
+void RemoveAnnotation(int index);
+
+}  // namespace vx
