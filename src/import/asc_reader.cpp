@@ -15,13 +15,6 @@ namespace vx {
 
 namespace {
 
-struct TTextReadGuard {
-  ~TTextReadGuard() {
-    ResetLineReader();
-    g.LineReaderFile = nullptr;
-  }
-};
-
 constexpr float kDefaultRed = 0.7f, kDefaultGreen = 0.825f, kDefaultBlue = 0.825f;
 
 // The text between `from` (after it) and `to` (before it; npos: the end), trimmed.
@@ -65,18 +58,13 @@ void ImportASCFrom(TByteSource& source) {
   Ui().StatusBarText("Loading ASC File");
   g.LoadCancelled = false;
   g.OperationFailed = false;
-  auto finish = [] {
-    Ui().ProgressSet(0);
-    Ui().StatusBarText("");
-  };
   TTextSource text(source);
   if (text.IsUtf16()) {
     ReportLoadError(kUtf16Message);
-    finish();
+    EndLoadStatus();
     return;
   }
-  TTextReadGuard guard;
-  ResetLineReader(&text);
+  TLineReaderBinding binding(text);
   InitVertexHash();
   g.BytesRead = 0;
   g.ProgressThreshold = 5;
@@ -90,7 +78,7 @@ void ImportASCFrom(TByteSource& source) {
     StepByteProgress(g.BytesRead, size, g.ProgressThreshold);
     if (g.LoadCancelled) {
       FreeVertexHash();
-      finish();
+      EndLoadStatus();
       return;
     }
     std::string line;
@@ -155,7 +143,7 @@ void ImportASCFrom(TByteSource& source) {
   }
   FreeVertexHash();
   if (!failed) g.LoadSucceeded = true;
-  finish();
+  EndLoadStatus();
 }
 
 void ImportASC(const std::string& file_name) {

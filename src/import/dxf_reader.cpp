@@ -407,31 +407,19 @@ class TDxfReader {
   bool budget_exceeded_ = false;
 };
 
-struct TTextReadGuard {
-  ~TTextReadGuard() {
-    ResetLineReader();
-    g.LineReaderFile = nullptr;
-  }
-};
-
 }  // namespace
 
 void ImportDXF3DFrom(TByteSource& source) {
   Ui().StatusBarText("Loading DXF File");
   g.LoadCancelled = false;
   g.OperationFailed = false;
-  auto finish = [] {
-    Ui().ProgressSet(0);
-    Ui().StatusBarText("");
-  };
   TTextSource text(source);
   if (text.IsUtf16()) {
     ReportLoadError(kUtf16Message);
-    finish();
+    EndLoadStatus();
     return;
   }
-  TTextReadGuard guard;
-  ResetLineReader(&text);
+  TLineReaderBinding binding(text);
   InitVertexHash();
   g.BytesRead = 0;
   g.ProgressThreshold = 5;
@@ -439,7 +427,7 @@ void ImportDXF3DFrom(TByteSource& source) {
   reader.Run();
   FreeVertexHash();
   if (!reader.Failed() && !g.LoadCancelled) g.LoadSucceeded = true;
-  finish();
+  EndLoadStatus();
 }
 
 void ImportDXF3D(const std::string& file_name) {

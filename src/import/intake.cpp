@@ -181,6 +181,11 @@ void StepLoadProgress(int percent) {
   }
 }
 
+void EndLoadStatus() {
+  Ui().ProgressSet(0);
+  Ui().StatusBarText("");
+}
+
 bool CheckCancelLoading() {
   const bool was_cancelled = g.LoadCancelled;
   g.LoadCancelled = false;

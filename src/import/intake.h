@@ -54,6 +54,8 @@ bool AddColoredTriangle(uint8_t kind, const TImportFacet& facet, const TVector3&
 void StepLoadProgress(int percent);
 // Progress of a reader that knows its input size; `threshold` starts at 5.
 void StepByteProgress(int64_t bytes_read, int64_t size, float& threshold);
+// End of a read: the progress bar back to 0 and the status message cleared.
+void EndLoadStatus();
 // The Esc question; true only when the user answered Yes (LoadCancelled is then set).
 bool CheckCancelLoading();
 

@@ -17,6 +17,13 @@ void ResetLineReader(TByteSource* source) {
   g.LineReaderSawCR = false;
 }
 
+TLineReaderBinding::TLineReaderBinding(TByteSource& source) { ResetLineReader(&source); }
+
+TLineReaderBinding::~TLineReaderBinding() {
+  ResetLineReader();
+  g.LineReaderFile = nullptr;
+}
+
 void FillLineBuffer(int& count) {
   count = 0;
   if (g.LineReaderFile) count = static_cast<int>(g.LineReaderFile->Read(g.LineBuffer, sizeof g.LineBuffer));

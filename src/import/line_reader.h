@@ -8,6 +8,15 @@
 
 namespace vx {
 
+// Binds a source to the line reader for one read and unbinds it on every way out.
+class TLineReaderBinding {
+ public:
+  explicit TLineReaderBinding(TByteSource& source);
+  ~TLineReaderBinding();
+  TLineReaderBinding(const TLineReaderBinding&) = delete;
+  TLineReaderBinding& operator=(const TLineReaderBinding&) = delete;
+};
+
 // Binds the source and resets the buffer state.
 void ResetLineReader(TByteSource* source = nullptr);
 // The next byte, or LF at the end (LineReaderEOF is then set).

@@ -32,13 +32,6 @@ struct TModel {
   bool MaterialSet = false;
 };
 
-struct TTextReadGuard {
-  ~TTextReadGuard() {
-    ResetLineReader();
-    g.LineReaderFile = nullptr;
-  }
-};
-
 // Carries a conversion failure out of the line handlers.
 struct TReadState {
   bool Failed = false;
@@ -289,17 +282,12 @@ void ImportOBJFrom(TByteSource& source, const std::string& folder) {
   g.LoadCancelled = false;
   g.OperationFailed = false;
   TTextSource text(source);
-  auto finish = [] {
-    Ui().ProgressSet(0);
-    Ui().StatusBarText("");
-  };
   if (text.IsUtf16()) {
     ReportLoadError(kUtf16Message);
-    finish();
+    EndLoadStatus();
     return;
   }
-  TTextReadGuard guard;
-  ResetLineReader(&text);
+  TLineReaderBinding binding(text);
   InitVertexHash();
   g.BytesRead = 0;
   g.ProgressThreshold = 5;
@@ -310,7 +298,7 @@ void ImportOBJFrom(TByteSource& source, const std::string& folder) {
     StepByteProgress(g.BytesRead, size, g.ProgressThreshold);
     if (g.LoadCancelled) {
       FreeVertexHash();
-      finish();
+      EndLoadStatus();
       return;
     }
     std::string line;
@@ -357,7 +345,7 @@ void ImportOBJFrom(TByteSource& source, const std::string& folder) {
     }
     g.LoadSucceeded = true;
   }
-  finish();
+  EndLoadStatus();
 }
 
 void ImportOBJ(const std::string& file_name) {

@@ -58,11 +58,6 @@ void BeginRead(const char* status, uint8_t source_kind, uint8_t direct_save, uin
   g.BytesRead = 0;
 }
 
-void EndRead() {
-  Ui().ProgressSet(0);
-  Ui().StatusBarText("");
-}
-
 void ShowLoadError(const char* text) {
   Ui().SetMouseCursor(0);
   CenteredMessageDlg(text, TMsgDlgType::Error, mbOK);
@@ -155,7 +150,7 @@ void ReadBinarySTLFrom(TByteSource& src) {
           FreeColorHash();
           g.ImportColors.clear();
           GiveBackPaletteColours(palette_taken);
-          EndRead();
+          EndLoadStatus();
           return;
         }
         const uint8_t* rec = slice.get() + r * 50;
@@ -189,7 +184,7 @@ void ReadBinarySTLFrom(TByteSource& src) {
   FreeVertexHash();
   FreeColorHash();
   g.LoadSucceeded = true;
-  EndRead();
+  EndLoadStatus();
   if (NameEndsWithS(g.Files[g.LoadFileIndex].Name)) MakeSingleShell(g.LoadFileIndex);
 }
 
@@ -214,17 +209,12 @@ void ReadCorners(TImportFacet& facet) {
   ReadKeywordLine(kw, facet.Vertex3.X, facet.Vertex3.Y, facet.Vertex3.Z);
 }
 
-struct TTextReadGuard {
-  ~TTextReadGuard() { ResetLineReader(); g.LineReaderFile = nullptr; }
-};
-
 }  // namespace
 
 void ReadAsciiSTLFrom(TByteSource& src) {
   BeginRead("Loading ASCII STL File", 3, 1, kLoadFlagStl, true);
   InitVertexHash();
-  TTextReadGuard guard;
-  ResetLineReader(&src);
+  TLineReaderBinding binding(src);
   const int64_t size = src.Size();
   float threshold = 5.0f;
   const int palette_taken = AppendFileColour().FromPalette ? 1 : 0;
@@ -235,7 +225,7 @@ void ReadAsciiSTLFrom(TByteSource& src) {
     if (g.LoadCancelled) {
       FreeVertexHash();
       GiveBackPaletteColours(palette_taken);
-      EndRead();
+      EndLoadStatus();
       return;
     }
     std::string kw;
@@ -251,7 +241,7 @@ void ReadAsciiSTLFrom(TByteSource& src) {
         ShowLoadError("Error while loading File!");
         FreeVertexHash();
         GiveBackPaletteColours(palette_taken);
-        EndRead();
+        EndLoadStatus();
         return;
       }
       AddTriangle(kFacetFlat, facet, none, none, none, colour);
@@ -260,7 +250,7 @@ void ReadAsciiSTLFrom(TByteSource& src) {
   }
   FreeVertexHash();
   g.LoadSucceeded = true;
-  EndRead();
+  EndLoadStatus();
   if (NameEndsWithS(g.Files[g.LoadFileIndex].Name)) MakeSingleShell(g.LoadFileIndex);
 }
 
@@ -317,7 +307,7 @@ void FinishColourRead(bool ok) {
   FreeVertexHash();
   FreeColorHash();
   if (ok) g.LoadSucceeded = true;
-  EndRead();
+  EndLoadStatus();
 }
 
 }  // namespace
@@ -327,8 +317,7 @@ void ReadSLPFrom(TByteSource& src) {
   InitVertexHash();
   InitColorHash();
   g.ImportColors.clear();
-  TTextReadGuard guard;
-  ResetLineReader(&src);
+  TLineReaderBinding binding(src);
   FinishColourRead(ReadSLPLoop(src.Size()));
 }
 
@@ -453,8 +442,7 @@ void ReadSLPGzFrom(TByteSource& src, int64_t uncompressed_size) {
   bool ok = true;
   if (ReadGzipHeader(src)) {
     TInflateSource inflater(src);
-    TTextReadGuard guard;
-    ResetLineReader(&inflater);
+    TLineReaderBinding binding(inflater);
     ok = ReadSLPLoop(uncompressed_size);
     if (ok && inflater.Failed()) {
       // Broken compressed data: what was read stays, the user is told the file is damaged.
