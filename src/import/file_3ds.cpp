@@ -80,6 +80,7 @@ class TCursor {
   }
   // A zero-terminated string that must end inside the chunk; kept to 255 characters.
   std::string Str() {
+    if (pos_ >= end_) Invalid();
     const uint8_t* b = data_ + pos_;
     const void* z = std::memchr(b, 0, end_ - pos_);
     if (!z) Invalid();

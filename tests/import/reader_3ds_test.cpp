@@ -40,8 +40,8 @@ class Reader3DSTest : public ::testing::Test {
   }
   // Reads from a buffer of exactly the file's size.
   void Load(const std::vector<uint8_t>& bytes) {
-    std::unique_ptr<uint8_t[]> exact(new uint8_t[bytes.size() + 1]);
-    std::memcpy(exact.get(), bytes.data(), bytes.size());
+    std::unique_ptr<uint8_t[]> exact(new uint8_t[bytes.size() ? bytes.size() : 1]);
+    if (!bytes.empty()) std::memcpy(exact.get(), bytes.data(), bytes.size());
     Read3DSFromMemory({exact.get(), bytes.size()});
   }
   TFileSet& File() { return g.Files[1]; }
@@ -654,11 +654,10 @@ TEST_F(Reader3DSTest, EveryPrefixOfASampleEndsCleanly) {
   for (size_t n = 0; n < bytes.size(); ++n) {
     SCOPED_TRACE(n);
     SetUp();
-    std::vector<uint8_t> prefix(bytes.begin(), bytes.begin() + n);
     {
       // Exactly n bytes, so ASan sees a read one past the end.
       std::unique_ptr<uint8_t[]> exact(new uint8_t[n ? n : 1]);
-      std::memcpy(exact.get(), prefix.data(), n);
+      if (n) std::memcpy(exact.get(), bytes.data(), n);
       Read3DSFromMemory({exact.get(), n});
     }
     EXPECT_EQ(File().ShellCount, 0);
