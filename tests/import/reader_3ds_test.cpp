@@ -117,7 +117,7 @@ TChunk Material(const std::string& name, uint8_t r, uint8_t gr, uint8_t b, int t
   return m;
 }
 
-struct TMeshSpec {
+struct TMeshDesc {
   std::vector<TVector3> Points;
   std::vector<std::array<uint16_t, 3>> Faces;
   std::vector<uint32_t> Smooth;                                       // empty: none
@@ -126,7 +126,7 @@ struct TMeshSpec {
   int PointCountOverride = -1;
 };
 
-TChunk MeshObject(const std::string& name, const TMeshSpec& m) {
+TChunk MeshObject(const std::string& name, const TMeshDesc& m) {
   TChunk points{0x4110, {}, {}};
   PutU16(points.Data, static_cast<uint16_t>(m.PointCountOverride >= 0 ? m.PointCountOverride
                                                                       : static_cast<int>(m.Points.size())));
@@ -204,15 +204,15 @@ std::vector<uint8_t> Scene(std::vector<TChunk> editor, std::vector<TChunk> keyfr
   return Bytes(root);
 }
 
-TMeshSpec Triangle(float z = 0) {
-  TMeshSpec m;
+TMeshDesc Triangle(float z = 0) {
+  TMeshDesc m;
   m.Points = {{0, 0, z}, {1, 0, z}, {0, 1, z}};
   m.Faces = {{0, 1, 2}};
   return m;
 }
 
-TMeshSpec Cube(uint32_t smooth_first, bool one_group) {
-  TMeshSpec m;
+TMeshDesc Cube(uint32_t smooth_first, bool one_group) {
+  TMeshDesc m;
   for (int i = 0; i < 8; ++i)
     m.Points.push_back({float(i & 1), float((i >> 1) & 1), float((i >> 2) & 1)});
   // Two triangles per side, wound outwards for release 3 (normal e2 x e1).
@@ -411,7 +411,7 @@ TEST_F(Reader3DSTest, ReleaseDecidesTheWinding) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
-    TMeshSpec m;
+    TMeshDesc m;
     m.Points = {{0, 0, 0}, {0, 1, 0}, {1, 0, 0}};
     m.Faces = {{0, 1, 2}};
     Load(Scene({MeshObject("T", m)}, {}, c.release));
@@ -523,15 +523,15 @@ TEST_F(Reader3DSTest, RootNodeWithLaterFirstKeyLeavesItsMeshInPlace) {
 }
 
 TEST_F(Reader3DSTest, MaterialsByNameAndTransparency) {
-  TMeshSpec brass = Triangle();
+  TMeshDesc brass = Triangle();
   brass.Groups = {{"BRASS", {0}}};
-  TMeshSpec mixed;
+  TMeshDesc mixed;
   mixed.Points = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
   mixed.Faces = {{0, 1, 2}, {0, 1, 3}};
   mixed.Groups = {{"glass", {0}}, {"brass", {1}}};
-  TMeshSpec clear = Triangle(3);
+  TMeshDesc clear = Triangle(3);
   clear.Groups = {{"Glass", {0}}};
-  TMeshSpec lost = Triangle(4);
+  TMeshDesc lost = Triangle(4);
   lost.Groups = {{"nowhere", {0}}};
   Load(Scene({Material("brass", 200, 150, 50), Material("glass", 10, 20, 30, 60),
               MeshObject("A", brass), MeshObject("B", mixed), MeshObject("C", clear),
@@ -593,13 +593,13 @@ TEST_F(Reader3DSTest, HostileInputTable) {
   TChunk too_big = MeshObject("T", Triangle());
   too_big.SizeOverride = 100000;
   TChunk tiny{0x3D3E, {}, {}, 2};
-  TMeshSpec bad_index = Triangle();
+  TMeshDesc bad_index = Triangle();
   bad_index.Faces = {{0, 1, 3}};
-  TMeshSpec huge_count = Triangle();
+  TMeshDesc huge_count = Triangle();
   huge_count.PointCountOverride = 65535;
-  TMeshSpec bad_group = Triangle();
+  TMeshDesc bad_group = Triangle();
   bad_group.Groups = {{"m", {5}}};
-  TMeshSpec short_smooth = Cube(1, true);
+  TMeshDesc short_smooth = Cube(1, true);
   short_smooth.Smooth.resize(3);
   TChunk unterminated{0x4000, {'a', 'b'}, {}};
   TChunk deep{0x4100, {}, {}};
