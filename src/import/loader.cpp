@@ -1,5 +1,8 @@
 #include "import/loader.h"
 
+#include "import/reader_3ds.h"
+#include "import/xgl_reader.h"
+
 #include "import/asc_reader.h"
 #include "import/dxf_reader.h"
 #include "import/obj_reader.h"
@@ -147,12 +150,17 @@ void RollBack(const TLoadSnapshot& before) {
 
 // ---- The load-type table -----------------------------------------------------------------------
 
-void FinishMeshFormat(uint8_t source_kind) {
+// The file record values of the formats that are saved as native scene files.
+void MarkNativeSaved(uint8_t source_kind) {
   TFileSet& file = g.Files[g.LoadFileIndex];
   g.LoadFlags = kLoadFlagStl | kLoadFlagPublished;
   file.DirectSave = 0;
   file.SaveKind = 2;
   file.SourceKind = source_kind;
+}
+
+void FinishMeshFormat(uint8_t source_kind) {
+  MarkNativeSaved(source_kind);
   MakeSingleShell(g.LoadFileIndex);
 }
 
@@ -169,6 +177,19 @@ void LoadASC(const std::string& name) {
 void LoadDXF3D(const std::string& name) {
   ImportDXF3D(name);
   FinishMeshFormat(2);
+}
+
+// The XGL and 3DS readers build their shells themselves.
+void Load3DS(const std::string& name) {
+  Import3DSFile(name);
+  MarkNativeSaved(5);
+}
+
+void LoadXGL(const std::string& name) {
+  Ui().StatusBarText("Loading XGL File");
+  ImportXGL(name);
+  MarkNativeSaved(5);
+  EndLoadStatus();
 }
 
 std::map<int, TLoadTypeReader>& ReaderTable() {
@@ -191,6 +212,8 @@ void BindBuiltInReaders() {
   t[kLoadASC] = LoadASC;
   t[kLoadDXF3D] = LoadDXF3D;
   t[kLoadSLPGz] = ReadSLPGz;
+  t[kLoadXGL] = LoadXGL;
+  t[kLoad3DS] = Load3DS;
   t[kLoad2D] = Load2DFile;
 }
 

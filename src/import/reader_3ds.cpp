@@ -394,6 +394,7 @@ void T3DSImport::Run(std::span<const uint8_t> bytes) {
   RecalcFileBounds(fi);
   g.LoadSucceeded = true;
   g.FacetsAdded = file.ShellCount > 0;
+  if (g.FacetsAdded) g.Data3DLoaded = true;
   if (!g.FacetsAdded) g.LoadSucceeded = false;
 }
 

@@ -3,9 +3,6 @@
 
 namespace vx {
 
-// Gives back every node of shell `shell_index` of Files[file_index] (facets, vertices, edge and
-// section lists, strips); the record itself stays, with empty lists and zero counts.
-void ReleaseShellNodes(int file_index, int shell_index);
 // Removes every shell of the file that has no facets or is not visible; the shells behind a
 // removed one move down (and so do their states in the 3D custom views).
 void RemoveHiddenAndEmptyShells(int file_index);

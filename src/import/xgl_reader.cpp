@@ -5,6 +5,7 @@
 #include "import/shell_removal.h"
 #include "model/geometry.h"
 #include "model/globals.h"
+#include "model/scene_free.h"
 #include "model/hooks.h"
 #include "model/materials.h"
 #include "model/matrix3ds.h"
@@ -919,11 +920,13 @@ void TXglReader::PlaceXglMeshes() {
   nodes_.clear();
   node_stack_.clear();
 
-  // 12.-13. Degenerate facets that a transform made are removed by the loader's after-load step.
+  // A transform can flatten facets (a scale of 0 on one axis): those are removed.
+  RemoveDegenerateFacets(fi);
   RecalcShellBounds(fi, 0);
   RecalcFileBounds(fi);
   g.LoadSucceeded = true;
   g.FacetsAdded = file.ShellCount > 0;
+  if (g.FacetsAdded) g.Data3DLoaded = true;
   if (!g.FacetsAdded) g.LoadSucceeded = false;
   Ui().ProgressSet(0);
   Ui().StatusBarText("");

@@ -6,11 +6,11 @@
 
 #include "model/vector_types.h"
 
+#include "model/constants.h"
+
 #include <span>
 
 namespace vx {
-
-inline constexpr TMatrix4 IdentityMatrix3DS{};
 
 void SinCosPair(long double angle, long double& s, long double& c);
 // The first min(size, 3) values; missing components are 0.

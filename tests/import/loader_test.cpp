@@ -124,9 +124,7 @@ TEST_F(Loader, LaunchersNameTheWindow) {
 
 TEST_F(Loader, ReadersNotBuiltSayTheFormatCannotBeReadYet) {
   ResetLoadTypeReaders();
-  const char* rows[][2] = {{"a.xgl", "XGL/ZGL Files cannot be read"},
-                           {"b.3ds", "3DS Files cannot be read"},
-                           {"c.wrl", "VRML Files cannot be read"},
+  const char* rows[][2] = {{"c.wrl", "VRML Files cannot be read"},
                            {"d.vxl", "Vexlora Files cannot be read"},
                            {"e.step", "CAD Files cannot be read"}};
   for (const auto& row : rows) {
@@ -138,6 +136,45 @@ TEST_F(Loader, ReadersNotBuiltSayTheFormatCannotBeReadYet) {
     EXPECT_EQ(g.FileCount, 0);
     ASSERT_EQ(hooks.Messages.size(), 1u);  // and no "No Facets found" after it
     EXPECT_EQ(hooks.Messages[0].Text.rfind(row[1], 0), 0u) << hooks.Messages[0].Text;
+  }
+}
+
+TEST_F(Loader, DamagedFilesOfBoundReadersLoadNothing) {
+  ResetLoadTypeReaders();
+  for (const char* name : {"a.xgl", "b.zgl", "c.3ds", "d.prj"}) {
+    SCOPED_TRACE(name);
+    ResetProgramState();
+    hooks.Messages.clear();
+    g.LoadFileName = WriteFile(name, "x");
+    LoadFile();
+    EXPECT_EQ(g.FileCount, 0);
+    EXPECT_FALSE(hooks.Messages.empty());
+    EXPECT_EQ(g.MaterialCount, 0);
+  }
+}
+
+TEST_F(Loader, SampleModelsLoadThroughFileLoad) {
+  ResetLoadTypeReaders();
+  const std::string root = "/usr/share/assimp/models/";
+  if (!std::filesystem::exists(root)) GTEST_SKIP() << "assimp-testmodels is not installed";
+  struct Row {
+    const char* file;
+    uint8_t source_kind;
+  } rows[] = {{"XGL/Wuson.zgl", 5},  {"XGL/sample_official.xgl", 5}, {"3DS/fels.3ds", 5},
+              {"3DS/test1.3ds", 5},  {"OBJ/spider.obj", 5},          {"DXF/PinkEggFromLW.dxf", 2},
+              {"STL/Wuson.stl", 3}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.file);
+    ResetProgramState();
+    hooks.Messages.clear();
+    g.LoadFileName = root + r.file;
+    g.LoadingFiles = true;
+    LoadFile();
+    ASSERT_EQ(g.FileCount, 1);
+    EXPECT_TRUE(hooks.Messages.empty()) << hooks.Messages[0].Text;
+    EXPECT_GT(g.Files[1].FacetTotal, 0);
+    EXPECT_EQ(g.Files[1].SourceKind, r.source_kind);
+    EXPECT_SCENE_SOUND(1);
   }
 }
 
