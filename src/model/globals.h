@@ -188,6 +188,8 @@ struct TProgramState {
   bool AccumBufferAvailable = false;
   bool HardwareAccelerationUsed = false;
   float MaterialSpecular[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+  // Corner numbers of the last tessellated face, three per triangle.
+  std::vector<int32_t> TessIndices;
 
 
   // ---- Geometry kernel ----
