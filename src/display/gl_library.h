@@ -69,6 +69,8 @@ inline constexpr const char* kGLULibraryName = "libGLU.so.1";
   X(GLenum, glGetError, (void))                                                                \
   X(void, glGetFloatv, (GLenum pname, GLfloat* params))                                        \
   X(void, glGetIntegerv, (GLenum pname, GLint* params))                                        \
+  X(void, glGetLightfv, (GLenum light, GLenum pname, GLfloat* params))                         \
+  X(void, glGetMaterialfv, (GLenum face, GLenum pname, GLfloat* params))                       \
   X(const GLubyte*, glGetString, (GLenum name))                                                \
   X(void, glHint, (GLenum target, GLenum mode))                                                \
   X(GLboolean, glIsEnabled, (GLenum cap))                                                      \

@@ -40,9 +40,8 @@ namespace {
 void SectionSideValues(const TVector3& p, double& dot, double& e) {
   const TRenderState& r = g.CurrentRenderState;
   const double side = r.SectionSide;
-  dot = (p.X * static_cast<double>(r.SectionPlane[0]) + p.Y * static_cast<double>(r.SectionPlane[1]) +
-         p.Z * static_cast<double>(r.SectionPlane[2])) *
-        side;
+  const double nx = r.SectionPlane[0], ny = r.SectionPlane[1], nz = r.SectionPlane[2];
+  dot = (p.X * nx + p.Y * ny + p.Z * nz) * side;
   e = -(r.SectionPlane[3] * side);
 }
 
