@@ -4,6 +4,7 @@
 #pragma once
 
 #include "model/constants.h"
+#include "model/display_records.h"
 #include "model/drawing2d.h"
 #include "model/element_tree.h"
 #include "model/annotations.h"
@@ -200,6 +201,32 @@ struct TProgramState {
 
 
   // ---- Display ----
+  TCamera ViewState;                  // the one camera
+  TRenderState CurrentRenderState;    // what the next frame is drawn from
+  TSavedView PreviousView, SavedView;
+  TSavedView StandardViewStore[2];    // 0: the 3D camera kept in 2D, 1: the 2D camera kept in 3D
+  bool WheelViewStored = false;
+  uint8_t ZoomInMode = 0;
+  TViewport Viewport;
+  double AspectRatio = 1.0;           // viewport width / height
+  TGLDrawState DrawFlags;
+  TViewChecks ViewChecks;
+  bool FullScreenActive = false;      // the full-screen window shows the scene
+  int32_t InfoFileIndex = 0, InfoShellIndex = 0;  // chosen in the information tool; 0 = all
+  // Picture export at a fixed scale (ExportScale 0: none), in the export's units.
+  float ExportScale = 0, ExportWidth = 0, ExportUnitFactor = 1;
+  TVector3 ExplodeOffset;
+  // Section plane: normal and distance D, side mode (1..4) and kept side (+1 / -1).
+  float SectionPlane[4] = {0, 0, 1, 0};
+  uint8_t SectionSideMode = 1;
+  float SectionSide = 1;
+  // Context state of the main view.
+  bool GLReady = false;
+  bool AccumBufferAvailable = false;
+  bool HardwareAccelerationUsed = false;
+  float MaterialSpecular[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+  // Corner numbers of the last tessellated face, three per triangle.
+  std::vector<int32_t> TessIndices;
 
 
   // ---- Geometry kernel ----

@@ -1,0 +1,67 @@
+// The one camera of the 3D and 2D view (g.ViewState): reset, fitting to the scene, stored views
+// (previous, saved, one per display mode) and the scene extent that fitting rests on. Everything
+// here is computed on the processor (projection.h), so it runs without a GL context.
+#pragma once
+
+#include "model/display_records.h"
+#include "model/vector_types.h"
+
+namespace vx {
+
+// The scene extent: the box of all considered shells and the box of the shown ones, from the
+// eight corners of each shell's box (under the shell's Transform when `transformed`, the shell
+// has one, and explode is shown or a transition moves elements). File 0: every file (only the
+// current one in the repair tool); shell 0: every shell of the file. Shells whose box is empty
+// (no vertices: minimum above maximum) are skipped, so they cannot stretch the box to the
+// start values. No shell: the all box is -5..5; none shown: the shown box is the all box.
+// Spans are the largest edges of the boxes.
+struct TSceneExtent {
+  TVector3 AllMin, AllMax, ShownMin, ShownMax;
+  float AllSpan = 0, ShownSpan = 0;
+};
+TSceneExtent CalcSceneExtent(int file_index, int shell_index, bool transformed);
+
+// Largest edge of the shown box over the whole scene, transforms applied.
+float SceneRadius();
+
+// Camera to its reset values (RotationCentre and RotateAboutCentre kept), Rotation the isometric
+// view; the section plane's D := 0, side mode 1, side +1.
+void ResetCamera();
+
+// Fits the camera's box to the shown scene: BoxMin, BoxMax, CentreOffset and SceneSize. Model
+// offset, zoom and rotation are left alone.
+void ZoomToFit();
+// Centres the camera on its box and finds the zoom factor, from 5.0 down in steps of 0.05, at
+// which all eight box corners still lie 2 pixels inside the viewport. When no step brings a
+// corner out (a box of no size, a viewport too small) it stays at 5.0; a scene of no size
+// gets a half size of 1 so that the projection stays finite.
+void FitZoomToViewport(bool is_2d);
+// The "Fit to Screen" command. With nothing visible in 3D it only asks for a redraw.
+void FitToScreen();
+// True when NothingVisible: no shell of any loaded file is visible (only the current file's
+// shells count in the repair tool).
+bool NothingVisible();
+
+// True when window point (x, y) lies outside the viewport shrunk by 2 pixels; exactly 2 pixels
+// from an edge is inside.
+bool PointOutsideViewport(float x, float y);
+
+// Stored views.
+void CaptureViewState(TSavedView& view);
+void StorePreviousView();
+void StoreSavedView();
+void StoreStandardView(int slot);
+// Puts a valid stored view back into the camera: zoom factor := Zoom / HalfSize (so the picture
+// keeps its size when the scene's size changed), rotation, offsets, pan and RotateAboutCentre;
+// the previous view is stored first. An invalid view does nothing.
+void RestoreView(const TSavedView& view);
+// The camera of display mode slot (0 3D, 1 2D); slot 0 also restores the eye distance, with it
+// the perspective check (on exactly when the distance is above 0) and ticks rotation about the
+// screen centre when the view had it. An invalid slot does nothing, not even a redraw.
+void RestoreStandardView(int slot);
+void CancelZoomInMode();
+
+// Binds the display's services into the scene model (Services().ZoomToFit).
+void InitDisplayServices();
+
+}  // namespace vx

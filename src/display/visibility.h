@@ -1,0 +1,22 @@
+// Which shells the view shows in the active tool, and which points the section removes. They
+// read g.CurrentRenderState (tool code, section values) and the scene.
+#pragma once
+
+#include "model/vector_types.h"
+
+namespace vx {
+
+// The shell's Visible flag, overridden by the active tool: the build-platform layout shows
+// every shell; the wall thickness exactly the current file's; the repair tool the current
+// file's visible shells and nothing else; the information tool the chosen file (or all) and
+// within it the chosen shell (or all). False for a file or shell that does not exist.
+bool IsShellShown(int file_index, int shell_index);
+
+// With the section on: P lies on the removed side by more than 0.1 mm (0.01 in inch units).
+// The side mode is not looked at. Used for annotations and the hover readout.
+bool PointCutBySection(const TVector3& p);
+// Exact test for picking: True with side mode 4 (only the section shown), and with side mode 1
+// or 2 when P lies on the removed side; False with both sides kept or the section off.
+bool PointRemovedBySection(const TVector3& p);
+
+}  // namespace vx
