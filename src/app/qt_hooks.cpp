@@ -1,5 +1,7 @@
 #include "app/qt_hooks.h"
 
+#include "app/import_window.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QLayout>
@@ -144,5 +146,11 @@ int TQtUiHooks::MessageDlgWithCheck(const std::string& msg, TMsgDlgType type, ui
   if (dont_show_again) *dont_show_again = checked;
   return result;
 }
+
+void TQtUiHooks::RunImportWindow(const TImportWindowView& view, const std::function<void()>& work) {
+  RunImportWindowDialog(view, work);
+}
+
+void TQtUiHooks::SetImportLabel(const std::string& text) { SetImportWindowLabel(text); }
 
 }  // namespace vx
