@@ -54,6 +54,11 @@ struct TSceneServices {
   std::function<void(const std::string& name, const std::string& folder)> NameDrawing2D;
   // Fills the layer list (first row focused) and switches to the 2D display.
   std::function<void()> ShowDrawing2D;
+
+  // ---- Main window ----
+  // Draws one frame of the main view into the GL context current now (viewport width and
+  // height in device pixels); returns its frame rate, 0 when it was not measured.
+  std::function<float(int width, int height)> PaintFrame;
 };
 
 TSceneServices& Services();
