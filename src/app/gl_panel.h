@@ -12,6 +12,26 @@ namespace vx {
 
 class TglRender;
 
+// True when the platform can make an OpenGL context (the off-screen test platform cannot).
+bool OpenGLContextAvailable();
+
+// The panel of a platform without OpenGL: the same size handling and the background, no frame.
+class TPlainPanel : public QWidget {
+ public:
+  TPlainPanel(TglRender* form, QWidget* parent);
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void resizeEvent(QResizeEvent*) override;
+
+ private:
+  TglRender* form_;
+};
+
+// Viewport, aspect ratio and trackball area of a w x h panel; the stand-in background.
+void ApplyPanelSize(TglRender* form, QWidget* panel, int w, int h);
+void PaintPanelBackground(TglRender* form, QWidget* panel);
+
 class TOpenGLPanel : public QOpenGLWidget {
  public:
   TOpenGLPanel(TglRender* form, QWidget* parent);

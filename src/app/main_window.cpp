@@ -520,7 +520,11 @@ void TglRender::BuildPanels() {
   splitter->setHandleWidth(4);
   setCentralWidget(splitter);
 
-  gl_panel_ = new TOpenGLPanel(this, splitter);
+  if (OpenGLContextAvailable()) {
+    gl_panel_ = new TOpenGLPanel(this, splitter);
+  } else {
+    gl_panel_ = new TPlainPanel(this, splitter);
+  }
   splitter->addWidget(gl_panel_);
 
   auto* right = new QWidget(splitter);
@@ -739,11 +743,14 @@ bool TglRender::CommandAvailable(const QString& name) const {
 }
 
 bool TglRender::CommandEnabled(const QString& name) const {
-  const QObject* o = Action(name);
-  if (!o) o = findChild<QWidget*>(name);
-  if (!o) return false;
-  const QVariant v = o->property("vxEnabled");
-  return v.isValid() ? v.toBool() : true;
+  if (const QAction* a = Action(name)) {
+    const QVariant v = a->property("vxEnabled");
+    return v.isValid() ? v.toBool() : true;
+  }
+  const QWidget* w = findChild<QWidget*>(name);
+  if (!w) return false;
+  const QVariant v = w->property("vxEnabled");
+  return v.isValid() ? v.toBool() : w->isEnabled();
 }
 
 void TglRender::SetCommand(const QString& name, bool enabled) {

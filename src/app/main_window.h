@@ -76,7 +76,8 @@ class TglRender : public QMainWindow {
   QMenu* Menu(const QString& name) const;
   bool CommandEnabled(const QString& name) const;  // the logical state of the rules
   bool CommandAvailable(const QString& name) const;
-  TOpenGLPanel* OpenGLPanel() const { return gl_panel_; }
+  // The view: an OpenGL panel, or a plain panel where the platform has no OpenGL.
+  QWidget* OpenGLPanel() const { return gl_panel_; }
   TExplorerDrop* ExplorerDropTarget() const { return drop_; }
 
   // ---- Status bar, busy lamp, redraw, tool code ----
@@ -158,7 +159,7 @@ class TglRender : public QMainWindow {
   bool AskSaveBeforeClose();
 
   TMainFormState state_;
-  TOpenGLPanel* gl_panel_ = nullptr;
+  QWidget* gl_panel_ = nullptr;
   TExplorerDrop* drop_ = nullptr;
   QLabel* status_panels_[7] = {};
   QLabel* lamp_ = nullptr;

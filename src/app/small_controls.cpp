@@ -37,8 +37,7 @@ void TOwnListView::mousePressEvent(QMouseEvent* e) {
 
 void ClearSelectionQuiet(QTreeWidget* view) {
   if (!view) return;
-  const QSignalBlocker block_view(view);
-  const QSignalBlocker block_model(view->selectionModel());
+  const QSignalBlocker block(view);
   view->clearSelection();
 }
 
