@@ -1,7 +1,7 @@
 # Vexlora: build, test and run.
 #   make test            install what is missing, build, run the whole suite
 #   make test-sanitize   the same suite built with AddressSanitizer and UBSan
-#   make run [FILE=...]  start the program
+#   make run [FILE=...]  start the program on a generated sample gear (or on FILE)
 #   make bench           build the load benchmark (see README)
 
 BUILD      ?= build
@@ -38,10 +38,15 @@ test-sanitize: deps $(ASAN_BUILD)/build.ninja
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 	  $(XVFB) ctest --output-on-failure -j $(JOBS) --timeout 600
 
-run: build
-	@echo "The main window is not built yet: 'make run' has nothing to start."
-	@echo "Use 'make test', or '$(BUILD)/bench/vx_loadbench FILE.stl' to load a model."
-	@exit 1
+# The sample model is generated the first time; FILE=path opens another file instead.
+SAMPLE := $(BUILD)/samples/gear.stl
+
+$(SAMPLE): | build
+	@mkdir -p $(dir $(SAMPLE))
+	$(BUILD)/src/app/vx_make_sample $(SAMPLE)
+
+run: build $(SAMPLE)
+	$(BUILD)/src/app/vexlora "$(or $(FILE),$(SAMPLE))"
 
 bench: build
 	@echo "Benchmark: $(BUILD)/bench/vx_loadbench FILE...  (bench/make_torus.py writes test meshes)"

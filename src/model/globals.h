@@ -229,6 +229,13 @@ struct TProgramState {
   std::vector<int32_t> TessIndices;
 
 
+  // ---- Main window ----
+  // Batch publishing options of the command line (beside SilentMode, OutputExeName,
+  // ZipPassword and StartMessage above).
+  bool CreateZip = false;
+  uint8_t ViewerLanguage = 0;  // 0 English, 1 German
+
+
   // ---- Geometry kernel ----
   // Nearest wall found so far by the wall-thickness probe (RayHitsFacetBackwards); the analysis
   // sets it to 1e35 at the start of each facet and lowers it to each nearer wall.

@@ -79,6 +79,11 @@ struct TSceneServices {
   // display is ticked (and a running layout tool is finished); the view-recall commands are
   // disabled and the previous and saved views become invalid.
   std::function<void()> AfterSceneClear;
+
+  // ---- Main window ----
+  // Draws one frame of the main view into the GL context current now (viewport width and
+  // height in device pixels); returns its frame rate, 0 when it was not measured.
+  std::function<float(int width, int height)> PaintFrame;
 };
 
 TSceneServices& Services();

@@ -1,0 +1,47 @@
+// Vexlora's entry: the application object, the settings file, the hooks of the core bound to
+// the main window, the main window and the event loop. The exit status is 0, or 3 when a batch
+// run (/s) could not publish.
+#include "app/main_window.h"
+#include "app/qt_settings_storage.h"
+#include "model/globals.h"
+#include "model/hooks.h"
+#include "model/settings.h"
+#include "model/settings_storage.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <exception>
+
+int main(int argc, char** argv) {
+  QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Vexlora"));
+  QApplication::setApplicationDisplayName(QStringLiteral("Vexlora"));
+  int code = 0;
+  try {
+    vx::TQtSettingsBackend settings;
+    vx::SetSettingsBackend(&settings);
+    vx::BindDialogAnswersToSettings();
+    vx::TMainWindowHooks hooks;
+    vx::SetUiHooks(&hooks);
+    {
+      vx::TglRender window;
+      hooks.SetWindow(&window);
+      window.show();
+      code = app.exec();
+      if (window.State().ExitCode != 0) code = window.State().ExitCode;
+      hooks.SetWindow(nullptr);
+    }
+    vx::SetUiHooks(nullptr);
+    vx::SetSettingsBackend(nullptr);
+    vx::ResetProgramState();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "Vexlora: unexpected error: %s\n", e.what());
+    return 1;
+  } catch (...) {
+    std::fprintf(stderr, "Vexlora: unexpected error\n");
+    return 1;
+  }
+  return code;
+}

@@ -1,0 +1,192 @@
+#include "app/window_rules.h"
+
+#include "model/geometry.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace vx {
+
+namespace {
+
+// The tool items in precedence order, later ones winning.
+int ToolCode(const TToolChecks& t) {
+  int code = kToolNone;
+  if (t.RPLayout) code = kToolLayout;
+  if (t.Painter) code = kToolPainter;
+  if (t.Annotation) code = kToolAnnotation;
+  if (t.Information) code = kToolInformation;
+  if (t.Placement) code = kToolPlacement;
+  if (t.Repair) code = kToolRepair;
+  if (t.AngleAnalysis) code = kToolDraftAngle;
+  if (t.WallThickness) code = kToolWallThickness;
+  if (t.Explode) code = kToolExplode;
+  if (t.SlideShow) code = kToolSlideShow;
+  return code;
+}
+
+std::string Format(const char* fmt, double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, fmt, v);
+  return buf;
+}
+
+std::string FormatInt(const char* fmt, long long v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, fmt, v);
+  return buf;
+}
+
+}  // namespace
+
+int CurrentToolMode(const TToolChecks& t) { return t.Mode2D ? kToolMode2D : ToolCode(t); }
+
+void FillRenderState(const TRenderInputs& in, TPendingRotation& pending, TCamera& camera,
+                     TRenderState& rs) {
+  rs.Is3D = in.Mode3D ? 1 : 0;
+
+  TVector3 axis;
+  VectorNormalize(pending.Axis, axis);
+  const TMatrix4 turn = CreateRotationMatrixDeg(axis, pending.Angle);
+  TMatrix4 rotated;
+  MatrixMultiply(camera.Rotation, turn, rotated);
+  camera.Rotation = rotated;
+  pending.Angle = 0;
+  rs.Camera = camera;
+
+  if (in.Mode3D) {
+    rs.BackgroundRed = in.BackgroundRed;
+    rs.BackgroundGreen = in.BackgroundGreen;
+    rs.BackgroundBlue = in.BackgroundBlue;
+    rs.BackgroundTop = in.BackgroundTop;
+    rs.BlendBackground = in.BackgroundBlend ? 1 : 0;
+  } else {
+    rs.BlendBackground = 0;
+    rs.BackgroundRed = rs.BackgroundGreen = rs.BackgroundBlue = 0;
+    if (in.Backgr2DWhite) rs.BackgroundRed = rs.BackgroundGreen = rs.BackgroundBlue = 1;
+    if (in.Backgr2DCustom) {
+      rs.BackgroundRed = in.Custom2DRed;
+      rs.BackgroundGreen = in.Custom2DGreen;
+      rs.BackgroundBlue = in.Custom2DBlue;
+    }
+  }
+
+  for (int i = 0; i < 4; ++i) rs.LightPosition[i] = in.LightPosition[i];
+  rs.RenderMode = in.RenderMode;
+  if (in.BackfacesSame) rs.BackfaceMode = 1;
+  if (in.BackfacesBack) rs.BackfaceMode = 2;
+  if (in.BackfacesNone) rs.BackfaceMode = 3;
+
+  rs.RotateAboutCentre = (in.RotateScreenCenter && camera.RotationCentreValid) ? 1 : 0;
+  rs.Perspective = in.PerspectiveView;
+  rs.ShowBadEdges = in.BadEdges;
+  rs.ShowCS0 = in.CS0;
+  rs.ShowOrientation = in.Orientation;
+  rs.ShowAnnotations = in.Annotations;
+  rs.Transparency = in.Transparency;
+  rs.Smooth = in.Smooth;
+  rs.HighlightBlink = in.HighlightRunning;
+  rs.ExplodeShown = (in.ExplodeChecked && in.ExplodeEnabled) || in.ExplodePanelVisible;
+  rs.SectionOn = in.SectionChecked;
+  if (in.SectionChecked) {
+    for (int i = 0; i < 4; ++i) rs.SectionPlane[i] = in.SectionPlane[i];
+    rs.SectionSide = in.SectionSide;
+    rs.SideMode = in.SideMode;
+    rs.SectionPlaneIndex = in.SectionPlaneIndex;
+    rs.SectionLine = in.SectionLine;
+    rs.SectionClose = in.SectionClose;
+  }
+
+  rs.ToolMode = static_cast<uint8_t>(ToolCode(in.Tools));
+
+  rs.MirrorPlane = in.MirrorPanelVisible ? static_cast<uint8_t>(in.MirrorPlaneItem + 1) : 0;
+  uint8_t drag = 0;
+  if (in.DragNTransPanelVisible) {
+    if (in.DragNTransMove) drag = 1;
+    if (in.DragNTransRotate) drag = 2;
+  }
+  if (in.ExplodePanelVisible) {
+    if (in.ExplodeMove) drag = 1;
+    if (in.ExplodeRotate) drag = 2;
+  }
+  rs.DragMode = drag;
+  rs.AngleAnalysisView = in.Tools.AngleAnalysis && in.AngleTabAngle;
+
+  const bool repair = in.Tools.Repair && in.RepairTabMoveOrNew;
+  const bool annotation =
+      in.Tools.Annotation && ((in.DimAuto && (in.DimFilterVertex || in.DimFilterRadius)) ||
+                              (in.DimRadius && in.DimOption2) || in.DimVertex);
+  const bool placement = in.Tools.Placement && in.PlacePointPick;
+  rs.ShowPickMarkers = (repair || annotation || placement) ? 1 : 0;
+
+  rs.SmallLines2D = in.SmallLines2D;
+  rs.BlackWhiteLines = in.BlackWhite;
+  rs.RefreshOnPaint = 1;
+}
+
+void UpdateFastMoveAuto(bool auto_checked, float frames_per_second, int on, int off,
+                        bool& fast_move_active) {
+  if (!auto_checked || !(frames_per_second > 0)) return;
+  if (frames_per_second < static_cast<float>(on)) fast_move_active = true;
+  if (frames_per_second > static_cast<float>(off)) fast_move_active = false;
+}
+
+std::string StatusTrianglesText(int64_t triangles) {
+  return triangles > 0 ? FormatInt("Triangles: %7lld", triangles) : "Triangles: ";
+}
+
+std::string StatusFilesText(int files) {
+  return files > 0 ? FormatInt("Files: %7lld", files) : "Files: ";
+}
+
+std::string StatusResolutionText(int resolution) {
+  return FormatInt("Resolution: %lld", resolution);
+}
+
+std::string StatusSelectedText(int selected) { return FormatInt("Selected: %7lld", selected); }
+
+std::string StatusCoordinateText(char axis, double v) {
+  std::string head(1, axis);
+  return head + (std::fabs(v) < 1000000.0 ? Format(": %7.3f", v) : Format(": %7.5g", v));
+}
+
+int HelpContextFor(const THelpInputs& in) {
+  switch (in.ToolMode) {
+    case kToolNone: {
+      if (in.SectionChecked) return 11000;
+      int ctx = 1000;
+      if (in.MovePanel) ctx = 11255;
+      if (in.RotPanel) ctx = 11260;
+      if (in.ScalePanel) ctx = 11265;
+      if (in.MirrorPanel) ctx = 11270;
+      if (in.DragNTransPanel) ctx = 11275;
+      return ctx;
+    }
+    case kToolPainter: return 11215;
+    case kToolAnnotation: return 11220;
+    case kToolPlacement: return 11225;
+    case kToolRepair: return 11230;
+    case kToolLayout: return 11235;
+    case kToolDraftAngle: return 11240;
+    case kToolWallThickness: return 11245;
+    case kToolInformation: return 11250;
+    case kToolExplode: return 11020;
+    case kToolMode2D: return 10700;
+    default: return 1000;
+  }
+}
+
+TSaveCommandStates SaveCommandStates(bool enable, bool data3d, bool data2d, bool mode3d) {
+  TSaveCommandStates s;
+  s.Save = enable || (data3d && mode3d) || (data2d && !mode3d);
+  s.Publish3DPDFButton = s.Save || data3d;
+  s.SaveAllButton = s.Save || data3d || data2d;
+  return s;
+}
+
+int NewSceneEffectiveMask(int mask, bool mode3d) {
+  if (mode3d && (mask & kNewScene3D)) mask |= kNewSceneView;
+  return mask;
+}
+
+}  // namespace vx

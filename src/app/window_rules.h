@@ -1,0 +1,110 @@
+// The main window's rules that need no window: the active tool code, the render-state snapshot
+// taken from the window's check states, the automatic fast-move switch, the status-bar texts,
+// the help topic of F1 and the save-command rule. The window mirrors its controls into the
+// plain records below and calls these; tests call them directly.
+#pragma once
+
+#include "model/display_records.h"
+#include "model/vector_types.h"
+
+#include <cstdint>
+#include <string>
+
+namespace vx {
+
+// The tool menu items (and the 2D mode) as checked in the window.
+struct TToolChecks {
+  bool Painter = false, Annotation = false, Placement = false, Repair = false;
+  bool RPLayout = false, AngleAnalysis = false, WallThickness = false, Information = false;
+  bool Explode = false, SlideShow = false, Mode2D = false;
+};
+
+enum : int { kToolMode2D = 200 };
+
+// The code of the active tool: checked items override earlier ones in the order build-platform
+// layout 6, painter 2, annotation 3, information 9, placement 4, repair 5, draft angle 7, wall
+// thickness 8, explode 10, slide show 100, 2D 200. The render state takes its tool code from the
+// same order (without 2D), so drawing and mouse input always agree on the active tool.
+int CurrentToolMode(const TToolChecks& t);
+
+// What SetCurrentRenderState reads, mirrored from the window's controls and the program state.
+struct TRenderInputs {
+  bool Mode3D = true;
+  // Current 3D background (BackgroundRed.. of the program state).
+  float BackgroundRed = 0, BackgroundGreen = 0, BackgroundBlue = 0, BackgroundTop = 0;
+  bool BackgroundBlend = false;
+  bool Backgr2DWhite = false, Backgr2DCustom = false;  // Backgr_2D_2, Backgr_2D_3
+  float Custom2DRed = 0.75f, Custom2DGreen = 0.75f, Custom2DBlue = 0.75f;
+  float LightPosition[4] = {4, 4, 26, 0};
+  uint8_t RenderMode = 1;
+  bool BackfacesSame = false, BackfacesBack = false, BackfacesNone = false;
+  bool RotateScreenCenter = false, PerspectiveView = false;
+  bool BadEdges = false, CS0 = false, Orientation = false, Annotations = false;
+  bool Transparency = false, Smooth = false, HighlightRunning = false;
+  bool ExplodeChecked = false, ExplodeEnabled = false, ExplodePanelVisible = false;
+  bool SectionChecked = false;
+  float SectionPlane[4] = {0, 0, 1, 0};
+  float SectionSide = 1;
+  uint8_t SideMode = 1, SectionPlaneIndex = 0;
+  bool SectionLine = false, SectionClose = false;
+  TToolChecks Tools;
+  bool MirrorPanelVisible = false;
+  int MirrorPlaneItem = 0;
+  bool DragNTransPanelVisible = false, DragNTransMove = false, DragNTransRotate = false;
+  bool ExplodeMove = false, ExplodeRotate = false;  // Explode_SB1, Explode_SB2 (panel visible)
+  bool AngleTabAngle = false;
+  bool RepairTabMoveOrNew = false;
+  bool DimAuto = false, DimFilterVertex = false, DimFilterRadius = false;
+  bool DimRadius = false, DimOption2 = false, DimVertex = false;
+  bool PlacePointPick = false;
+  bool SmallLines2D = false, BlackWhite = false;
+};
+
+// The rotation waiting to be applied to the camera (degrees about an axis).
+struct TPendingRotation {
+  float Angle = 0;
+  TVector3 Axis{0, 0, 1};
+};
+
+// Fills the record: applies and clears the pending rotation on the camera (rotation applied
+// after the camera's own), copies the camera, then every field from the inputs. Section values
+// are refreshed only while the section is on; with no back-face item checked the old value
+// stays. Ends with RefreshOnPaint set.
+void FillRenderState(const TRenderInputs& in, TPendingRotation& pending, TCamera& camera,
+                     TRenderState& rs);
+
+// Automatic fast move after a frame: a rate below `on` switches it on, above `off` off; a rate
+// of 0 or below (a frame that was not measured) changes nothing.
+void UpdateFastMoveAuto(bool auto_checked, float frames_per_second, int on, int off,
+                        bool& fast_move_active);
+
+// Status-bar panel texts.
+std::string StatusTrianglesText(int64_t triangles);  // "Triangles: %7d", or "Triangles: "
+std::string StatusFilesText(int files);               // "Files: %7d", or "Files: "
+std::string StatusResolutionText(int resolution);     // "Resolution: %d"
+std::string StatusSelectedText(int selected);         // "Selected: %7d"
+std::string StatusCoordinateText(char axis, double v);  // "x: %7.3f", "%7.5g" from 1e6 on
+
+// F1: the help topic for the active tool, the section and the visible transform panels.
+struct THelpInputs {
+  int ToolMode = 0;
+  bool SectionChecked = false;
+  bool MovePanel = false, RotPanel = false, ScalePanel = false, MirrorPanel = false;
+  bool DragNTransPanel = false;
+};
+int HelpContextFor(const THelpInputs& in);
+
+// The save commands' enabled state after EnableToolCommands(enable).
+struct TSaveCommandStates {
+  bool Save = false;         // MM_File_Save, TBTop_Save, MM_File_SaveAs, the publish items
+  bool Publish3DPDFButton = false;  // TBTop_Publish3DPDF
+  bool SaveAllButton = false;       // TBTop_SaveAll
+};
+TSaveCommandStates SaveCommandStates(bool enable, bool data3d, bool data2d, bool mode3d);
+
+// New Scene: what to clear (bit 1 the 2D drawing, 2 the 3D scene, 4 also camera, custom views,
+// animations and background). In 3D mode clearing the 3D scene also resets the camera.
+enum : int { kNewScene2D = 1, kNewScene3D = 2, kNewSceneView = 4 };
+int NewSceneEffectiveMask(int mask, bool mode3d);
+
+}  // namespace vx

@@ -1,0 +1,257 @@
+#include "app/window_rules.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace vx {
+namespace {
+
+TEST(ToolMode, Precedence) {
+  struct Case {
+    const char* Name;
+    TToolChecks Checks;
+    int Expected;
+  };
+  auto t = [](auto set) {
+    TToolChecks c;
+    set(c);
+    return c;
+  };
+  const Case cases[] = {
+      {"none", TToolChecks{}, 0},
+      {"painter and explode", t([](TToolChecks& c) { c.Painter = c.Explode = true; }), 10},
+      {"slide show and painter", t([](TToolChecks& c) { c.SlideShow = c.Painter = true; }), 100},
+      {"2D wins over all", t([](TToolChecks& c) { c.Mode2D = c.SlideShow = c.Repair = true; }), 200},
+      {"information and placement", t([](TToolChecks& c) { c.Information = c.Placement = true; }), 4},
+      {"layout is overridden by painter", t([](TToolChecks& c) { c.RPLayout = c.Painter = true; }), 2},
+      {"wall thickness over draft angle",
+       t([](TToolChecks& c) { c.WallThickness = c.AngleAnalysis = true; }), 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(CurrentToolMode(c.Checks), c.Expected);
+  }
+}
+
+TEST(RenderState, FieldsFromTheChecks) {
+  struct Case {
+    const char* Name;
+    void (*Set)(TRenderInputs&);
+    void (*Check)(const TRenderState&);
+  };
+  const Case cases[] = {
+      {"2D: custom wins over white",
+       [](TRenderInputs& in) {
+         in.Mode3D = false;
+         in.Backgr2DWhite = in.Backgr2DCustom = true;
+         in.Custom2DRed = 0.1f;
+         in.BackgroundBlend = true;
+       },
+       [](const TRenderState& rs) {
+         EXPECT_FLOAT_EQ(rs.BackgroundRed, 0.1f);
+         EXPECT_EQ(rs.BlendBackground, 0);
+         EXPECT_EQ(rs.Is3D, 0);
+       }},
+      {"2D white",
+       [](TRenderInputs& in) { in.Mode3D = false; in.Backgr2DWhite = true; },
+       [](const TRenderState& rs) { EXPECT_FLOAT_EQ(rs.BackgroundGreen, 1.0f); }},
+      {"3D background and blend",
+       [](TRenderInputs& in) { in.BackgroundBlue = 0.3f; in.BackgroundTop = 0.5f; in.BackgroundBlend = true; },
+       [](const TRenderState& rs) {
+         EXPECT_FLOAT_EQ(rs.BackgroundBlue, 0.3f);
+         EXPECT_FLOAT_EQ(rs.BackgroundTop, 0.5f);
+         EXPECT_EQ(rs.BlendBackground, 1);
+       }},
+      {"back faces: the last checked wins",
+       [](TRenderInputs& in) { in.BackfacesSame = in.BackfacesNone = true; },
+       [](const TRenderState& rs) { EXPECT_EQ(rs.BackfaceMode, 3); }},
+      {"drag mode: explode panel found last",
+       [](TRenderInputs& in) {
+         in.DragNTransPanelVisible = in.DragNTransRotate = true;
+         in.ExplodePanelVisible = in.ExplodeMove = true;
+       },
+       [](const TRenderState& rs) {
+         EXPECT_EQ(rs.DragMode, 1);
+         EXPECT_EQ(rs.ExplodeShown, 1);
+       }},
+      {"drag buttons of a hidden panel do not count",
+       [](TRenderInputs& in) { in.DragNTransMove = true; },
+       [](const TRenderState& rs) { EXPECT_EQ(rs.DragMode, 0); }},
+      {"mirror plane is the item + 1 while the panel shows",
+       [](TRenderInputs& in) { in.MirrorPanelVisible = true; in.MirrorPlaneItem = 2; },
+       [](const TRenderState& rs) { EXPECT_EQ(rs.MirrorPlane, 3); }},
+      {"explode shown needs the item enabled",
+       [](TRenderInputs& in) { in.ExplodeChecked = true; },
+       [](const TRenderState& rs) { EXPECT_EQ(rs.ExplodeShown, 0); }},
+      {"pick markers: repair on its move page",
+       [](TRenderInputs& in) { in.Tools.Repair = true; in.RepairTabMoveOrNew = true; },
+       [](const TRenderState& rs) { EXPECT_EQ(rs.ShowPickMarkers, 1); }},
+      {"pick markers: annotation auto with the vertex filter",
+       [](TRenderInputs& in) { in.Tools.Annotation = in.DimAuto = in.DimFilterVertex = true; },
+       [](const TRenderState& rs) { EXPECT_EQ(rs.ShowPickMarkers, 1); }},
+      {"pick markers: radius needs option 2",
+       [](TRenderInputs& in) { in.Tools.Annotation = in.DimRadius = true; },
+       [](const TRenderState& rs) { EXPECT_EQ(rs.ShowPickMarkers, 0); }},
+      {"pick markers: placement by points",
+       [](TRenderInputs& in) { in.Tools.Placement = in.PlacePointPick = true; },
+       [](const TRenderState& rs) {
+         EXPECT_EQ(rs.ShowPickMarkers, 1);
+         EXPECT_EQ(rs.ToolMode, 4);
+       }},
+      {"pick markers: tool states without their tool do nothing",
+       [](TRenderInputs& in) { in.RepairTabMoveOrNew = in.DimVertex = in.PlacePointPick = true; },
+       [](const TRenderState& rs) { EXPECT_EQ(rs.ShowPickMarkers, 0); }},
+      {"slide show and painter give 100",
+       [](TRenderInputs& in) { in.Tools.SlideShow = in.Tools.Painter = true; },
+       [](const TRenderState& rs) { EXPECT_EQ(rs.ToolMode, 100); }},
+      {"rotate about centre needs a valid centre",
+       [](TRenderInputs& in) { in.RotateScreenCenter = true; },
+       [](const TRenderState& rs) { EXPECT_EQ(rs.RotateAboutCentre, 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TRenderInputs in;
+    c.Set(in);
+    TPendingRotation pending;
+    TCamera camera;
+    TRenderState rs;
+    rs.RefreshOnPaint = 0;
+    FillRenderState(in, pending, camera, rs);
+    c.Check(rs);
+    EXPECT_EQ(rs.RefreshOnPaint, 1);
+  }
+}
+
+TEST(RenderState, SectionValuesFrozenWhileOff) {
+  TRenderInputs in;
+  in.SectionChecked = true;
+  in.SectionPlane[3] = 7;
+  in.SideMode = 3;
+  TPendingRotation pending;
+  TCamera camera;
+  TRenderState rs;
+  FillRenderState(in, pending, camera, rs);
+  EXPECT_FLOAT_EQ(rs.SectionPlane[3], 7);
+  in.SectionChecked = false;
+  in.SectionPlane[3] = 9;
+  in.SideMode = 1;
+  FillRenderState(in, pending, camera, rs);
+  EXPECT_EQ(rs.SectionOn, 0);
+  EXPECT_FLOAT_EQ(rs.SectionPlane[3], 7);
+  EXPECT_EQ(rs.SideMode, 3);
+  in.SectionChecked = true;
+  FillRenderState(in, pending, camera, rs);
+  EXPECT_FLOAT_EQ(rs.SectionPlane[3], 9);
+}
+
+TEST(RenderState, PendingRotationAppliedOnce) {
+  TRenderInputs in;
+  TPendingRotation pending;
+  pending.Angle = 90;
+  pending.Axis = TVector3{0, 0, 5};  // normalised before use
+  TCamera camera;
+  TRenderState rs;
+  FillRenderState(in, pending, camera, rs);
+  EXPECT_FLOAT_EQ(pending.Angle, 0);
+  // A quarter turn about z: the x row of the rotation becomes the y direction.
+  EXPECT_NEAR(std::fabs(camera.Rotation[1]), 1.0f, 1e-6f);
+  EXPECT_NEAR(camera.Rotation[0], 0.0f, 1e-6f);
+  EXPECT_EQ(rs.Camera.Rotation[1], camera.Rotation[1]);
+  const TMatrix4 after = camera.Rotation;
+  FillRenderState(in, pending, camera, rs);  // angle 0 now: nothing turns
+  for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(camera.Rotation[i], after[i]);
+}
+
+TEST(FastMoveAuto, Thresholds) {
+  struct Case {
+    float Fps;
+    bool Before, After;
+  };
+  const Case cases[] = {{0.5f, false, true}, {1.5f, true, true},  {1.5f, false, false},
+                        {2.0f, true, true},  {2.5f, true, false}, {0.0f, false, false},
+                        {-1.0f, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Fps);
+    bool active = c.Before;
+    UpdateFastMoveAuto(true, c.Fps, 1, 2, active);
+    EXPECT_EQ(active, c.After);
+  }
+  bool active = false;
+  UpdateFastMoveAuto(false, 0.5f, 1, 2, active);
+  EXPECT_FALSE(active);
+}
+
+TEST(StatusTexts, Formats) {
+  EXPECT_EQ(StatusTrianglesText(0), "Triangles: ");
+  EXPECT_EQ(StatusTrianglesText(1152), "Triangles:    1152");
+  EXPECT_EQ(StatusTrianglesText(123456789), "Triangles: 123456789");
+  EXPECT_EQ(StatusFilesText(0), "Files: ");
+  EXPECT_EQ(StatusFilesText(2), "Files:       2");
+  EXPECT_EQ(StatusResolutionText(32), "Resolution: 32");
+  EXPECT_EQ(StatusSelectedText(0), "Selected:       0");
+  EXPECT_EQ(StatusCoordinateText('x', 1.5), "x:   1.500");
+  EXPECT_EQ(StatusCoordinateText('x', 999999.9), "x: 999999.900");
+  EXPECT_EQ(StatusCoordinateText('x', 1000000), "x:   1e+06");
+  EXPECT_EQ(StatusCoordinateText('y', -1000000), "y:  -1e+06");
+}
+
+TEST(HelpContext, Table) {
+  struct Case {
+    const char* Name;
+    THelpInputs In;
+    int Expected;
+  };
+  THelpInputs section_and_move;
+  section_and_move.SectionChecked = section_and_move.MovePanel = true;
+  THelpInputs move_and_drag;
+  move_and_drag.MovePanel = move_and_drag.DragNTransPanel = true;
+  THelpInputs tool;
+  tool.ToolMode = 9;
+  THelpInputs mode_2d;
+  mode_2d.ToolMode = 200;
+  THelpInputs slide;
+  slide.ToolMode = 100;
+  const Case cases[] = {{"nothing", THelpInputs{}, 1000},
+                        {"section wins over the move panel", section_and_move, 11000},
+                        {"the later panel wins", move_and_drag, 11275},
+                        {"information", tool, 11250},
+                        {"2D", mode_2d, 10700},
+                        {"slide show", slide, 1000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(HelpContextFor(c.In), c.Expected);
+  }
+}
+
+TEST(SaveCommands, Rule) {
+  struct Case {
+    bool Enable, Data3D, Data2D, Mode3D;
+    bool Save, Pdf, SaveAll;
+  };
+  const Case cases[] = {
+      {true, false, false, true, true, true, true},
+      {false, false, false, true, false, false, false},
+      {false, true, false, true, true, true, true},
+      {false, true, false, false, false, true, true},
+      {false, false, true, false, true, true, true},
+      {false, false, true, true, false, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Enable << c.Data3D << c.Data2D << c.Mode3D);
+    const TSaveCommandStates s = SaveCommandStates(c.Enable, c.Data3D, c.Data2D, c.Mode3D);
+    EXPECT_EQ(s.Save, c.Save);
+    EXPECT_EQ(s.Publish3DPDFButton, c.Pdf);
+    EXPECT_EQ(s.SaveAllButton, c.SaveAll);
+  }
+}
+
+TEST(NewSceneMask, ViewBitOnlyIn3D) {
+  EXPECT_EQ(NewSceneEffectiveMask(kNewScene3D, true), kNewScene3D | kNewSceneView);
+  EXPECT_EQ(NewSceneEffectiveMask(kNewScene3D, false), kNewScene3D);
+  EXPECT_EQ(NewSceneEffectiveMask(kNewScene2D, true), kNewScene2D);
+  EXPECT_EQ(NewSceneEffectiveMask(0, true), 0);
+}
+
+}  // namespace
+}  // namespace vx
