@@ -160,6 +160,7 @@ struct TProgramState {
 
 
   // ---- Readers ----
+  float ImportScaleFactor = 1.0f;  // applied to the file after loading (small VRML models: 1000)
 
 
   // ---- Display ----
