@@ -126,7 +126,7 @@ void TGenerator::Announce(const TNode& node) {
     if (a->GroupName.empty()) continue;
     path = path.empty() ? a->GroupName : a->GroupName + "-:-" + path;
   }
-  group_(path, node.LodKept);
+  if (group_) group_(path, node.LodKept);
 }
 
 void TGenerator::Walk(TNode& node) {
@@ -405,7 +405,7 @@ void TGenerator::Emit(const TNode& /*f*/, int64_t t, int32_t k0, int32_t k1, int
   }
 
   for (int j = 0; j < 3; ++j) st_.Widen(*v[j]);
-  if (facet_(kind_, facet, normal_[0], normal_[1], normal_[2], colour)) stop_ = true;
+  if (facet_ && facet_(kind_, facet, normal_[0], normal_[1], normal_[2], colour)) stop_ = true;
 }
 
 float LargestExtent(const TVrmlReaderState& st) {

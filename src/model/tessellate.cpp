@@ -102,6 +102,7 @@ bool TessellatePolygon(std::span<const TVector3> points, std::vector<TTriangleIn
   int32_t cur = 0;
   size_t since_clip = 0;
   while (remaining > 3) {
+    --budget;  // every step counts, so that no outline can keep the loop busy for long
     const int32_t a = prev[cur], c = next[cur];
     const double area = Cross(q[a], q[cur], q[c]);
     if (area == 0) {
@@ -112,14 +113,19 @@ bool TessellatePolygon(std::span<const TVector3> points, std::vector<TTriangleIn
       since_clip = 0;
       continue;
     }
-    if (budget > 0 && is_ear(cur)) {
+    if (budget <= 0) {
+      // Out of budget: a fan over what is left ends the work in linear time.
+      tested = false;
+      for (int32_t b = next[cur]; next[b] != cur; b = next[b]) triangles.push_back({cur, b, next[b]});
+      return tested;
+    }
+    if (is_ear(cur)) {
       clip(cur, true);
       --remaining;
       cur = a;
       since_clip = 0;
       continue;
     }
-    if (budget <= 0) tested = false;
     if (++since_clip > remaining) {
       // No ear found in a full round (self-intersecting or numerically flat outline): cut the
       // corner at hand so that the work always ends.
