@@ -52,6 +52,11 @@ class TGenerator {
   TMatrix4 Accumulated(const TNode& f);
   const std::vector<const TNode*>& LevelPrefix(const TNode& a, uint8_t kind);
   const std::vector<std::pair<size_t, const TMatrix4*>>& LevelMatrices(const TNode& a);
+  // The same searches walked directly over the tree, for tests of the indexed ones.
+  const TNode* DirectFindDef(const TNode& f, const std::string& name);
+  const TNode* DirectFindList(const TNode& f, uint8_t kind);
+  const TNode* DirectFindColors(const TNode& f);
+  TMatrix4 DirectAccumulated(const TNode& f);
 
   TVrmlReaderState& st_;
   const TVrmlFacetProc& facet_;
@@ -170,7 +175,8 @@ const TNode* TGenerator::FindByUse(const TNode& f, uint8_t kind) {
   for (size_t u = t.find(" USE "); u != std::string::npos; u = t.find(" USE ", u + 1)) {
     size_t e = u + 5;
     while (e < t.size() && t[e] != '\t' && t[e] != '\n' && t[e] != '\r' && t[e] != ' ') ++e;
-    const TNode* d = FindDef(f, t.substr(u + 5, e - u - 5));
+    const std::string name = t.substr(u + 5, e - u - 5);
+    const TNode* d = st_.DirectSearches ? DirectFindDef(f, name) : FindDef(f, name);
     if (d && d->Kind == kind) result = d;
   }
   return result;
@@ -279,10 +285,75 @@ TMatrix4 TGenerator::Accumulated(const TNode& f) {
   return m;
 }
 
+// Depth-first search of A's subtree for a header holding "DEF name ".
+const TNode* SearchDef(const TNode& a, const std::string& key, bool& found) {
+  if (a.Header.find(key) != std::string::npos) {
+    found = a.Children.size() == 1;
+    return found ? a.Children[0].get() : nullptr;
+  }
+  for (const auto& c : a.Children) {
+    const TNode* r = SearchDef(*c, key, found);
+    if (found) return r;
+  }
+  return nullptr;
+}
+
+const TNode* TGenerator::DirectFindDef(const TNode& f, const std::string& name) {
+  const std::string key = "DEF " + name + " ";
+  for (const TNode* a = f.Parent; a; a = a->Parent) {
+    bool found = false;
+    const TNode* r = SearchDef(*a, key, found);
+    if (found) return r;
+  }
+  return nullptr;
+}
+
+const TNode* TGenerator::DirectFindList(const TNode& f, uint8_t kind) {
+  if (const TNode* used = FindByUse(f, kind)) return used;
+  const TNode* result = nullptr;
+  for (const TNode* a = f.Parent; a; a = a->Parent)
+    for (const auto& c : a->Children) {
+      if (c.get() == f.Parent) break;
+      for (const auto& x : c->Children)
+        if (x->Kind == kind) result = x.get();
+      if (c->Kind == kind) result = c.get();
+    }
+  return result;
+}
+
+const TNode* TGenerator::DirectFindColors(const TNode& f) {
+  if (const TNode* used = FindByUse(f, kVrmlColorList)) return used;
+  const TNode* result = nullptr;
+  for (const TNode* a = f.Parent; a; a = a->Parent)
+    for (const auto& c : a->Children) {
+      if (c.get() == &f) continue;
+      if (c->Kind == kVrmlColorList) result = c.get();
+      for (const auto& x : c->Children)
+        if (x->Kind == kVrmlColorList) result = x.get();
+    }
+  return result;
+}
+
+TMatrix4 TGenerator::DirectAccumulated(const TNode& f) {
+  std::vector<const TMatrix4*> collected;
+  std::string buf;
+  const TNode* p = &f;
+  for (const TNode* a = f.Parent; a; p = a, a = a->Parent)
+    for (const auto& c : a->Children) {
+      if (c->Matrix && (c.get() == p || TypeNameOf(*c, buf) != "Transform"))
+        collected.push_back(c->Matrix.get());
+      if (c.get() == p) break;
+    }
+  TMatrix4 m;
+  for (const TMatrix4* x : collected) m = VrmlMatrixMultiply(m, *x);
+  return m;
+}
+
 void TGenerator::FaceList(const TNode& f) {
-  points_ = FindList(f, kVrmlPointList);
-  normals_ = FindList(f, kVrmlNormalList);
-  colours_ = present_[kVrmlColorList] ? FindColors(f) : nullptr;
+  const bool direct = st_.DirectSearches;
+  points_ = direct ? DirectFindList(f, kVrmlPointList) : FindList(f, kVrmlPointList);
+  normals_ = direct ? DirectFindList(f, kVrmlNormalList) : FindList(f, kVrmlNormalList);
+  colours_ = !present_[kVrmlColorList] ? nullptr : direct ? DirectFindColors(f) : FindColors(f);
   material_ = present_[kVrmlMaterial] ? FindMaterial(f) : nullptr;
   normal_rows_ = face_colours_ = material_rows_ = nullptr;
   if (f.Parent) {
@@ -295,7 +366,7 @@ void TGenerator::FaceList(const TNode& f) {
         material_rows_ = c.get();
     }
   }
-  m_ = Accumulated(f);
+  m_ = direct ? DirectAccumulated(f) : Accumulated(f);
   mn_ = m_;
   mn_.M[12] = mn_.M[13] = mn_.M[14] = 0;
   if (!points_) return;

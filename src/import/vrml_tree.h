@@ -145,6 +145,9 @@ struct TVrmlReaderState {
   int64_t CopiedValues = 0;
   int InlineCount = 0;
   std::vector<std::string> OpenFiles;  // canonical paths of the files being read, outermost first
+  // Tests only: search the tree around each face list by walking it directly, as the rules are
+  // written, instead of through the indexes built once per walk (the results are the same).
+  bool DirectSearches = false;
 
   void ResetBox();
   void Widen(const TVector3& p);

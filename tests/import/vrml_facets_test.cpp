@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -383,6 +385,122 @@ TEST_F(VrmlFacets, BadIndicesAreSkippedAndCounted) {
   ExpectNear(r.Triangles[0].N[2], {0, 0, 1});
   // A colour index beyond the colour list gives black.
   ExpectNear(r.Triangles[0].Colour, {0, 0, 0});
+}
+
+}  // namespace
+}  // namespace vx
+
+namespace vx {
+namespace {
+
+// Random files of nested blocks with coordinates, normals, colours, materials, transforms, DEF
+// and USE at every level.
+class TRandomVrml {
+ public:
+  explicit TRandomVrml(uint32_t seed) : state_(seed * 2654435761u + 1) {}
+  std::string File() {
+    std::string s = "#VRML V1.0 ascii\n";
+    Block(s, 0);
+    return s;
+  }
+
+ private:
+  uint32_t Next() {
+    state_ ^= state_ << 13;
+    state_ ^= state_ >> 17;
+    state_ ^= state_ << 5;
+    return state_;
+  }
+  int Pick(int n) { return static_cast<int>(Next() % static_cast<uint32_t>(n)); }
+  std::string Num() { return std::to_string(Pick(21) - 10) + "." + std::to_string(Pick(10)); }
+  std::string Triples(int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += Num() + " " + Num() + " " + Num() + (i + 1 < n ? ", " : "");
+    return s;
+  }
+  void Block(std::string& s, int depth) {
+    const int items = 1 + Pick(6);
+    for (int i = 0; i < items; ++i) {
+      switch (Pick(depth < 5 ? 13 : 9)) {
+        case 0: s += "Coordinate3 { point [ " + Triples(3 + Pick(4)) + " ] }\n"; break;
+        case 1:
+          // Names repeat, so that nearer and farther DEFs of one name compete.
+          s += "DEF C" + std::to_string(1 + Pick(4)) + " Coordinate3 {\n  point [ " + Triples(4) + " ]\n}\n";
+          break;
+        case 2: s += "Normal { vector [ " + Triples(2 + Pick(4)) + " ] }\n"; break;
+        case 3: s += "Translation { translation " + Num() + " " + Num() + " " + Num() + " }\n"; break;
+        case 4: s += "Rotation { rotation 0 0 1 " + Num() + " }\n"; break;
+        case 5:
+          s += "Transform {\n  translation " + Num() + " 0 0\n  scale 2 1 1\n}\n";
+          break;
+        case 6:
+          s += "IndexedFaceSet {\n  coordIndex [ 0, 1, 2, -1, 2, 3, 0, 1, -1, 0, 2, 3, -1 ]\n}\n";
+          break;
+        case 7:
+          s += "Shape { geometry IndexedFaceSet {\n  coord USE C" + std::to_string(1 + Pick(4)) +
+               "\n  color Color { color [ " + Triples(3) + " ] }\n  coordIndex [ 0 1 2 -1 ]\n} }\n";
+          break;
+        case 8: s += "Material { diffuseColor 0." + std::to_string(Pick(10)) + " 0.5 0.5 }\n"; break;
+        case 9:
+          s += "Separator {\n";
+          Block(s, depth + 1);
+          s += "}\n";
+          break;
+        case 10:
+          // Sometimes under a coordinate's name: a match that is no coordinate closes its branch.
+          s += Pick(3) == 0 ? "DEF C" + std::to_string(1 + Pick(4)) + " Separator {\n"
+                            : "DEF S" + std::to_string(++seps_) + " Separator {\n";
+          Block(s, depth + 1);
+          s += "}\n";
+          break;
+        case 11:
+          s += "Separator {\n  Translation { translation 0 0 1 }\n  USE S" +
+               std::to_string(1 + Pick(seps_ + 1)) + "\n}\n";
+          break;
+        case 12:
+          s += "Transform {\n  rotation 1 0 0 0.5\n  children [\n";
+          Block(s, depth + 1);
+          s += "  ]\n}\n";
+          break;
+      }
+    }
+  }
+  uint32_t state_;
+  int seps_ = 0;
+};
+
+TEST(VrmlSearches, IndexedSearchesMatchTheDirectRules) {
+  int64_t compared = 0;
+  for (uint32_t seed = 1; seed <= 300; ++seed) {
+    SCOPED_TRACE(seed);
+    const std::string text = TRandomVrml(seed).File();
+    std::vector<std::vector<float>> runs[2];
+    for (int direct = 0; direct < 2; ++direct) {
+      TVrmlReaderState st;
+      ResetVRMLReaderState(st);
+      TMemorySource src(text.data(), text.size());
+      std::unique_ptr<TNode> root = ParseVRMLSource(st, src, "random.wrl", {});
+      ASSERT_FALSE(st.ErrorFlag);
+      st.DirectSearches = direct == 1;
+      auto& out = runs[direct];
+      const TVrmlFacetProc facet = [&](uint8_t kind, const TImportFacet& f, const TVector3& n1,
+                                       const TVector3& n2, const TVector3& n3, const TVector3& c) {
+        out.push_back({float(kind), f.Vertex1.X, f.Vertex1.Y, f.Vertex1.Z, f.Vertex2.X,
+                       f.Vertex2.Y, f.Vertex2.Z, f.Vertex3.X, f.Vertex3.Y, f.Vertex3.Z, n1.X, n1.Y,
+                       n1.Z, n2.X, n2.Y, n2.Z, n3.X, n3.Y, n3.Z, c.X, c.Y, c.Z});
+        return false;
+      };
+      GenerateVRMLFacets(st, *root, facet, {}, 1.0f, true);
+    }
+    ASSERT_EQ(runs[0].size(), runs[1].size());
+    for (size_t i = 0; i < runs[0].size(); ++i) {
+      // Exact: the same lists and the same matrix products in the same order.
+      ASSERT_EQ(std::memcmp(runs[0][i].data(), runs[1][i].data(), runs[0][i].size() * sizeof(float)), 0)
+          << "triangle " << i;
+    }
+    compared += static_cast<int64_t>(runs[0].size());
+  }
+  EXPECT_GT(compared, 1000);
 }
 
 }  // namespace
