@@ -80,7 +80,7 @@ size_t UseNamePos(const std::string& text) {
 }
 
 // Headers longer than this keep only their end; real headers are a few words.
-constexpr size_t kMaxHeader = 4096;
+constexpr size_t kMaxHeader = 1024;
 
 class TCharSource {
  public:
@@ -755,14 +755,16 @@ struct TSubtreeSize {
   int Height = 0;
 };
 
-void MeasureSubtree(const TNode& n, int level, TSubtreeSize& s) {
+// Stops counting once the size is beyond `limit` (nodes or values): the copy is refused then.
+void MeasureSubtree(const TNode& n, int level, TSubtreeSize& s, const TSubtreeSize& limit) {
+  if (s.Nodes > limit.Nodes || s.Values > limit.Values) return;
   ++s.Nodes;
   s.Values += static_cast<int64_t>(n.Points.size() + n.Normals.size() + n.Colors.size() +
                                    n.Faces.size() + n.NormalIndices.size() +
                                    n.MaterialIndices.size() + n.FaceColorIndices.size()) +
               static_cast<int64_t>(n.Text.size() / 16);
   s.Height = std::max(s.Height, level);
-  for (const auto& c : n.Children) MeasureSubtree(*c, level + 1, s);
+  for (const auto& c : n.Children) MeasureSubtree(*c, level + 1, s, limit);
 }
 
 std::unique_ptr<TNode> DeepCopy(const TNode& d, TNode* parent) {
@@ -833,8 +835,10 @@ void ResolveVRMLUse(TVrmlReaderState& st, TNode& node, int base_depth) {
   if (d->Header.compare(after, 10, " Separator") != 0 && d->Header.compare(after, 6, " Group") != 0)
     return;
   // Copies of copies can grow without end: bound their size and depth.
-  TSubtreeSize size;
-  MeasureSubtree(*d, 0, size);
+  TSubtreeSize size, limit;
+  limit.Nodes = kVrmlMaxNodes - st.NodeCount;
+  limit.Values = kVrmlMaxCopiedValues - st.CopiedValues;
+  MeasureSubtree(*d, 0, size, limit);
   if (st.NodeCount + size.Nodes > kVrmlMaxNodes ||
       st.CopiedValues + size.Values > kVrmlMaxCopiedValues ||
       base_depth + DepthOf(node) + 1 + size.Height >= kVrmlMaxDepth) {
