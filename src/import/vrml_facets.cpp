@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <unordered_map>
 
@@ -50,6 +51,12 @@ class TGenerator {
   const TNode* FindDef(const TNode& f, const std::string& name);
   const TNode* FindMaterial(const TNode& f);
   TMatrix4 Accumulated(const TNode& f);
+  // Identity times the first `count` collected matrices of level A, in order.
+  const TMatrix4& LevelProduct(const TNode& a, size_t count);
+  // Per child of A: the material it offers (itself, or the last one of an appearance).
+  const std::vector<const TNode*>& LevelMaterialsBefore(const TNode& a);
+  const std::vector<const TNode*>& LevelMaterialsAfter(const TNode& a);
+  const TNode* DirectFindMaterial(const TNode& f);
   const std::vector<const TNode*>& LevelPrefix(const TNode& a, uint8_t kind);
   const std::vector<std::pair<size_t, const TMatrix4*>>& LevelMatrices(const TNode& a);
   // The same searches walked directly over the tree, for tests of the indexed ones.
@@ -71,6 +78,8 @@ class TGenerator {
   std::map<std::pair<const TNode*, uint8_t>, std::vector<const TNode*>> prefix_;
   std::unordered_map<const TNode*, const TNode*> colour_level_;
   std::unordered_map<const TNode*, std::vector<std::pair<size_t, const TMatrix4*>>> matrices_;
+  std::unordered_map<const TNode*, std::vector<TMatrix4>> products_;
+  std::unordered_map<const TNode*, std::vector<const TNode*>> materials_before_, materials_after_;
 
   // Data of the face list being generated.
   const TNode* points_ = nullptr;
@@ -238,7 +247,60 @@ const TNode* TGenerator::FindColors(const TNode& f) {
   return result;
 }
 
+const TNode* MaterialOf(const TNode& c) {
+  if (c.Kind == kVrmlMaterial) return &c;
+  const TNode* r = nullptr;
+  if (c.Kind == kVrmlAppearance)
+    for (const auto& x : c.Children)
+      if (x->Kind == kVrmlMaterial) r = x.get();
+  return r;
+}
+
+// Element i: the last material offered by children [0, i).
+const std::vector<const TNode*>& TGenerator::LevelMaterialsBefore(const TNode& a) {
+  auto [it, fresh] = materials_before_.try_emplace(&a);
+  if (fresh) {
+    const TNode* cur = nullptr;
+    it->second.push_back(cur);
+    for (const auto& c : a.Children) {
+      if (const TNode* m = MaterialOf(*c)) cur = m;
+      it->second.push_back(cur);
+    }
+  }
+  return it->second;
+}
+
+// Element i: the last material offered by children (i, n).
+const std::vector<const TNode*>& TGenerator::LevelMaterialsAfter(const TNode& a) {
+  auto [it, fresh] = materials_after_.try_emplace(&a);
+  if (fresh) {
+    const size_t n = a.Children.size();
+    it->second.assign(n + 1, nullptr);
+    const TNode* last = nullptr;
+    for (size_t i = n; i-- > 0;) {
+      it->second[i] = last;
+      if (!last) last = MaterialOf(*a.Children[i]);
+    }
+  }
+  return it->second;
+}
+
+// The material of F: at each level the last one offered before F's branch; when there is none
+// (and none from a nearer level), the last one after it. Without inline files the nearest level
+// that gives one wins; with them the walk goes on to the root.
 const TNode* TGenerator::FindMaterial(const TNode& f) {
+  const TNode* result = nullptr;
+  const TNode* p = &f;
+  for (const TNode* a = f.Parent; a; p = a, a = a->Parent) {
+    if (result && !st_.InlineSeen) break;
+    const size_t idx = info_[p].Index;
+    if (const TNode* before = LevelMaterialsBefore(*a)[idx]) result = before;
+    if (!result) result = LevelMaterialsAfter(*a)[idx];
+  }
+  return result;
+}
+
+const TNode* TGenerator::DirectFindMaterial(const TNode& f) {
   const TNode* result = nullptr;
   const TNode* p = &f;
   for (const TNode* a = f.Parent; a; p = a, a = a->Parent) {
@@ -276,13 +338,34 @@ TMatrix4 TGenerator::Accumulated(const TNode& f) {
   const TNode* p = &f;
   for (const TNode* a = f.Parent; a; p = a, a = a->Parent) {
     const size_t idx = info_[p].Index;
-    for (const auto& [i, mat] : LevelMatrices(*a)) {
-      if (i >= idx) break;
-      m = VrmlMatrixMultiply(m, *mat);
+    const auto& list = LevelMatrices(*a);
+    const size_t count = static_cast<size_t>(
+        std::lower_bound(list.begin(), list.end(), idx,
+                         [](const std::pair<size_t, const TMatrix4*>& e, size_t i) {
+                           return e.first < i;
+                         }) -
+        list.begin());
+    if (count > 0) {
+      if (std::memcmp(&m, &IdentityMatrix, sizeof m) == 0) {
+        // From the identity the product is the level's own running product, computed once in
+        // the same order.
+        m = LevelProduct(*a, count);
+      } else {
+        for (size_t k = 0; k < count; ++k) m = VrmlMatrixMultiply(m, *list[k].second);
+      }
     }
     if (p->Matrix) m = VrmlMatrixMultiply(m, *p->Matrix);
   }
   return m;
+}
+
+const TMatrix4& TGenerator::LevelProduct(const TNode& a, size_t count) {
+  auto& products = products_[&a];
+  const auto& list = LevelMatrices(a);
+  if (products.empty()) products.push_back(TMatrix4());
+  while (products.size() <= count)
+    products.push_back(VrmlMatrixMultiply(products.back(), *list[products.size() - 1].second));
+  return products[count];
 }
 
 // Depth-first search of A's subtree for a header holding "DEF name ".
@@ -354,7 +437,7 @@ void TGenerator::FaceList(const TNode& f) {
   points_ = direct ? DirectFindList(f, kVrmlPointList) : FindList(f, kVrmlPointList);
   normals_ = direct ? DirectFindList(f, kVrmlNormalList) : FindList(f, kVrmlNormalList);
   colours_ = !present_[kVrmlColorList] ? nullptr : direct ? DirectFindColors(f) : FindColors(f);
-  material_ = present_[kVrmlMaterial] ? FindMaterial(f) : nullptr;
+  material_ = !present_[kVrmlMaterial] ? nullptr : direct ? DirectFindMaterial(f) : FindMaterial(f);
   normal_rows_ = face_colours_ = material_rows_ = nullptr;
   if (f.Parent) {
     for (const auto& c : f.Parent->Children) {

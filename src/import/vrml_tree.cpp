@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <system_error>
+#include <unordered_map>
 
 namespace vx {
 
@@ -796,19 +797,22 @@ int DepthOf(const TNode& n) {
   return d;
 }
 
-void ResolveVRMLUse(TVrmlReaderState& st, TNode& node, int base_depth) {
+// `first_def`: the first entry of DefNames for every name.
+void ResolveVRMLUse(TVrmlReaderState& st, TNode& node, int base_depth,
+                    const std::unordered_map<std::string, size_t>& first_def) {
   const size_t p = UseNamePos(node.Text);
   if (p == std::string::npos) {
-    for (size_t i = 0; i < node.Children.size(); ++i) ResolveVRMLUse(st, *node.Children[i], base_depth);
+    for (size_t i = 0; i < node.Children.size(); ++i)
+      ResolveVRMLUse(st, *node.Children[i], base_depth, first_def);
     return;
   }
   const std::string name = NameAt(node.Text, p);
-  const auto it = std::find(st.DefNames.begin(), st.DefNames.end(), name);
-  if (it == st.DefNames.end()) {
+  const auto it = first_def.find(name);
+  if (it == first_def.end()) {
     if (st.Problems.UnknownUses++ == 0) st.Problems.FirstUnknownUse = name;
     return;
   }
-  const TNode* d = st.DefNodes[static_cast<size_t>(it - st.DefNames.begin())];
+  const TNode* d = st.DefNodes[it->second];
   if (d->Kind == kVrmlAppearance)
     for (const auto& c : d->Children)
       if (c->Kind == kVrmlMaterial) {
@@ -897,7 +901,9 @@ std::unique_ptr<TNode> ParseVRMLSource(TVrmlReaderState& st, TByteSource& source
   st.DefNames.clear();
   st.DefNodes.clear();
   CollectVRMLDefs(st, *root);
-  ResolveVRMLUse(st, *root, base_depth);
+  std::unordered_map<std::string, size_t> first_def;
+  for (size_t i = 0; i < st.DefNames.size(); ++i) first_def.try_emplace(st.DefNames[i], i);
+  ResolveVRMLUse(st, *root, base_depth, first_def);
   st.DefNames.clear();
   st.DefNodes.clear();
   return root;

@@ -440,7 +440,14 @@ class TRandomVrml {
           s += "Shape { geometry IndexedFaceSet {\n  coord USE C" + std::to_string(1 + Pick(4)) +
                "\n  color Color { color [ " + Triples(3) + " ] }\n  coordIndex [ 0 1 2 -1 ]\n} }\n";
           break;
-        case 8: s += "Material { diffuseColor 0." + std::to_string(Pick(10)) + " 0.5 0.5 }\n"; break;
+        case 8:
+          if (Pick(2))
+            s += "Material { diffuseColor 0." + std::to_string(Pick(10)) + " 0.5 0.5 }\n";
+          else
+            s += "Shape {\n  appearance Appearance { material Material { diffuseColor 0.1 0." +
+                 std::to_string(Pick(10)) + " 0.2 } }\n  geometry IndexedFaceSet {\n    coord USE C" +
+                 std::to_string(1 + Pick(4)) + "\n    coordIndex [ 0 1 2 -1 ]\n  }\n}\n";
+          break;
         case 9:
           s += "Separator {\n";
           Block(s, depth + 1);
@@ -482,6 +489,7 @@ TEST(VrmlSearches, IndexedSearchesMatchTheDirectRules) {
       std::unique_ptr<TNode> root = ParseVRMLSource(st, src, "random.wrl", {});
       ASSERT_FALSE(st.ErrorFlag);
       st.DirectSearches = direct == 1;
+      st.InlineSeen = seed % 2 == 0;  // the material search reaches the root with inline files
       auto& out = runs[direct];
       const TVrmlFacetProc facet = [&](uint8_t kind, const TImportFacet& f, const TVector3& n1,
                                        const TVector3& n2, const TVector3& n3, const TVector3& c) {
