@@ -43,44 +43,44 @@ bool IsAfEnding(const std::string& e) {
 
 // Cuts the part-name endings of CAD exports (_a, _p, _pr1.._pr3, _af1.._af6); an instance
 // number ":n" stays at the end.
-std::string CleanPiece(std::string piece) {
+std::string CleanPathPart(std::string part) {
   std::string suffix;
-  const size_t colon = piece.rfind(':');
+  const size_t colon = part.rfind(':');
   if (colon != std::string::npos) {
-    const std::string tail = piece.substr(colon + 1, 255);
+    const std::string tail = part.substr(colon + 1, 255);
     if (IsInteger(tail)) {
       suffix = ":" + tail;
-      piece.resize(colon);
+      part.resize(colon);
     }
   }
-  size_t n = piece.size();
-  if (n > 2 && piece[n - 2] == '_') {
-    const char last = static_cast<char>(std::tolower(static_cast<unsigned char>(piece[n - 1])));
-    if (last == 'a' || last == 'p') piece.resize(n - 2);
+  size_t n = part.size();
+  if (n > 2 && part[n - 2] == '_') {
+    const char last = static_cast<char>(std::tolower(static_cast<unsigned char>(part[n - 1])));
+    if (last == 'a' || last == 'p') part.resize(n - 2);
   }
-  n = piece.size();
-  if (n > 4 && piece[n - 4] == '_') {
-    const std::string e = Lower(piece.substr(n - 3));
-    if (e == "pr1" || e == "pr2" || e == "pr3" || IsAfEnding(e)) piece.resize(n - 4);
+  n = part.size();
+  if (n > 4 && part[n - 4] == '_') {
+    const std::string e = Lower(part.substr(n - 3));
+    if (e == "pr1" || e == "pr2" || e == "pr3" || IsAfEnding(e)) part.resize(n - 4);
   }
-  n = piece.size();
-  if (n > 4 && piece[n - 4] == '_' && IsAfEnding(Lower(piece.substr(n - 3)))) piece.resize(n - 4);
-  return piece + suffix;
+  n = part.size();
+  if (n > 4 && part[n - 4] == '_' && IsAfEnding(Lower(part.substr(n - 3)))) part.resize(n - 4);
+  return part + suffix;
 }
 
 std::string CleanPath(const std::string& path) {
   const std::string p = Trim(path);
-  std::vector<std::string> pieces;
+  std::vector<std::string> parts;
   size_t start = 0;
   for (size_t sep = PosOfTreeSeparator(p); sep != std::string::npos;
        sep = PosOfTreeSeparator(p, start)) {
-    pieces.push_back(Trim(p.substr(start, sep - start)));
+    parts.push_back(Trim(p.substr(start, sep - start)));
     start = sep + kTreeSeparatorLength;
   }
-  pieces.push_back(Trim(p.substr(start)));
+  parts.push_back(Trim(p.substr(start)));
   std::string out;
-  for (const std::string& piece : pieces)
-    if (!piece.empty()) out += "-:-" + CleanPiece(piece);
+  for (const std::string& part : parts)
+    if (!part.empty()) out += "-:-" + CleanPathPart(part);
   return out;
 }
 
