@@ -1,6 +1,7 @@
 #include "import/loader.h"
 
 #include "import/reader_3ds.h"
+#include "import/vrml_reader.h"
 #include "import/xgl_reader.h"
 
 #include "import/asc_reader.h"
@@ -213,6 +214,8 @@ void BindBuiltInReaders() {
   t[kLoadDXF3D] = LoadDXF3D;
   t[kLoadSLPGz] = ReadSLPGz;
   t[kLoadXGL] = LoadXGL;
+  t[kLoadVRML] = [](const std::string& name) { LoadVRML(name, kVrmlKindVRML); };
+  t[kLoadInventor] = [](const std::string& name) { LoadVRML(name, kVrmlKindInventor); };
   t[kLoad3DS] = Load3DS;
   t[kLoad2D] = Load2DFile;
 }

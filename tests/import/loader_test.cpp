@@ -124,8 +124,7 @@ TEST_F(Loader, LaunchersNameTheWindow) {
 
 TEST_F(Loader, ReadersNotBuiltSayTheFormatCannotBeReadYet) {
   ResetLoadTypeReaders();
-  const char* rows[][2] = {{"c.wrl", "VRML Files cannot be read"},
-                           {"d.vxl", "Vexlora Files cannot be read"},
+  const char* rows[][2] = {{"d.vxl", "Vexlora Files cannot be read"},
                            {"e.step", "CAD Files cannot be read"}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row[0]);
@@ -162,7 +161,7 @@ TEST_F(Loader, SampleModelsLoadThroughFileLoad) {
     uint8_t source_kind;
   } rows[] = {{"XGL/Wuson.zgl", 5},  {"XGL/sample_official.xgl", 5}, {"3DS/fels.3ds", 5},
               {"3DS/test1.3ds", 5},  {"OBJ/spider.obj", 5},          {"DXF/PinkEggFromLW.dxf", 2},
-              {"STL/Wuson.stl", 3}};
+              {"STL/Wuson.stl", 3},  {"WRL/Wuson.wrl", 5},           {"WRL/MotionCaptureROM.WRL", 5}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.file);
     ResetProgramState();
