@@ -8,6 +8,7 @@
 #include "app/small_controls.h"
 #include "import/loader.h"
 #include "model/globals.h"
+#include "model/scene_free.h"
 #include "model/hooks.h"
 #include "model/services.h"
 #include "model/settings.h"
@@ -1321,28 +1322,9 @@ void TglRender::NewScene(int mask) {
 }
 
 void TglRender::FreeScene() {
-  // Frees every file record with all its nodes, the material table and the counters; the
-  // scene-freeing procedure of the model takes this over once it exists.
-  StatusBarText("Clearing Memory");
-  CallService(Services().FreeAnnotationsFrom, 0);
-  g.CustomViews.erase(std::remove_if(g.CustomViews.begin(), g.CustomViews.end(),
-                                     [](const TcView& v) { return v.Kind != kViewKind2D; }),
-                      g.CustomViews.end());
-  DiscardPartialLoad(0, g.FileCount + 1, 0);
-  g.Files.assign(1, TFileSet());
-  g.FileCount = 0;
-  g.LoadFileIndex = 0;
-  g.CurrentFileIndex = 0;
-  g.Materials.assign(1, TSceneMaterial());
-  g.MaterialCount = 0;
-  g.ImportColors.clear();
-  g.RandomColorIndex = 1;
-  g.Data3DLoaded = false;
-  if (Services().RebuildElementTree) {
-    Services().RebuildElementTree();
-  } else {
-    g.ElementTree.Clear();
-  }
+  // The model frees every file record with all its nodes, the materials, annotations and views;
+  // the window then resets what it shows.
+  ClearScene();
   EnableToolCommands(false);
   if (Is3DMode()) {
     const TMatrix4 rotation = state_.ViewState.Rotation;
