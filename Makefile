@@ -49,7 +49,7 @@ run: build $(SAMPLE)
 	$(BUILD)/src/app/vexlora "$(or $(FILE),$(SAMPLE))"
 
 bench: build
-	@echo "Benchmark: $(BUILD)/bench/vx_loadbench FILE...  (bench/make_torus.py writes test meshes)"
+	@echo "Benchmark: bench/make_torus.sh $(BUILD) writes the test meshes; $(BUILD)/bench/vx_loadbench FILE... loads them"
 
 format:
 	find src tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
