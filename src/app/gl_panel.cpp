@@ -38,8 +38,8 @@ void ApplyPanelSize(TglRender* form, QWidget* panel, int w, int h) {
   s.TrackballWidth = w;
   s.TrackballHeight = h;
   const qreal ratio = panel->devicePixelRatioF();
-  s.Viewport = TViewport{0, 0, static_cast<int32_t>(w * ratio), static_cast<int32_t>(h * ratio)};
-  s.AspectRatio = h > 0 ? static_cast<double>(w) / h : 1.0;
+  g.Viewport = TViewport{0, 0, static_cast<int32_t>(w * ratio), static_cast<int32_t>(h * ratio)};
+  g.AspectRatio = h > 0 ? static_cast<double>(w) / h : 1.0;
 }
 
 void TOpenGLPanel::ApplySize(int w, int h) { ApplyPanelSize(form_, this, w, h); }
@@ -50,9 +50,8 @@ TPlainPanel::TPlainPanel(TglRender* form, QWidget* parent) : QWidget(parent), fo
 }
 
 void TPlainPanel::paintEvent(QPaintEvent*) {
-  TMainFormState& s = form_->State();
-  if (s.CurrentRenderState.RefreshOnPaint) form_->SetCurrentRenderState();
-  s.CurrentRenderState.RefreshOnPaint = 1;
+  if (g.CurrentRenderState.RefreshOnPaint) form_->SetCurrentRenderState();
+  g.CurrentRenderState.RefreshOnPaint = 1;
   PaintPanelBackground(form_, this);
 }
 
@@ -65,9 +64,9 @@ void TOpenGLPanel::resizeGL(int w, int h) {
 
 void TOpenGLPanel::PaintBackground() { PaintPanelBackground(form_, this); }
 
-void PaintPanelBackground(TglRender* form, QWidget* panel) {
+void PaintPanelBackground(TglRender* /*form*/, QWidget* panel) {
   // Stand-in until the display draws the frame: the background, with its gradient when blended.
-  const TRenderState& rs = form->State().CurrentRenderState;
+  const TRenderState& rs = g.CurrentRenderState;
   const QColor base = QColor::fromRgbF(std::clamp(rs.BackgroundRed, 0.0f, 1.0f),
                                        std::clamp(rs.BackgroundGreen, 0.0f, 1.0f),
                                        std::clamp(rs.BackgroundBlue, 0.0f, 1.0f));
@@ -87,11 +86,11 @@ void PaintPanelBackground(TglRender* form, QWidget* panel) {
 void TOpenGLPanel::paintGL() {
   ++paints_;
   TMainFormState& s = form_->State();
-  if (s.CurrentRenderState.RefreshOnPaint) form_->SetCurrentRenderState();
-  s.CurrentRenderState.RefreshOnPaint = 1;
+  if (g.CurrentRenderState.RefreshOnPaint) form_->SetCurrentRenderState();
+  g.CurrentRenderState.RefreshOnPaint = 1;
   float fps = 0;
   if (Services().PaintFrame) {
-    fps = Services().PaintFrame(s.Viewport.Width, s.Viewport.Height);
+    fps = Services().PaintFrame(g.Viewport.Width, g.Viewport.Height);
   } else {
     PaintBackground();
   }

@@ -956,8 +956,8 @@ TRenderInputs TglRender::CollectRenderInputs() const {
 }
 
 void TglRender::SetCurrentRenderState() {
-  FillRenderState(CollectRenderInputs(), state_.PendingRotation, state_.ViewState,
-                  state_.CurrentRenderState);
+  FillRenderState(CollectRenderInputs(), state_.PendingRotation, g.ViewState,
+                  g.CurrentRenderState);
 }
 
 // ---- Command states -------------------------------------------------------------------------
@@ -1156,7 +1156,7 @@ void TglRender::Switch2D3D(bool to_3d, bool fit) {
     TVector3 lo{-5, -5, -5}, hi{5, 5, 5};
     if (g.Drawing2D) g.Drawing2D->GetBounds2D(lo, hi);
     SetCurrentRenderState();
-    TCamera& cam = state_.ViewState;
+    TCamera& cam = g.ViewState;
     cam.BoxMin = TVector3{lo.X, lo.Y, lo.Z - 1.0f};
     cam.BoxMax = TVector3{hi.X, hi.Y, hi.Z + 1.0f};
     cam.SceneSize = std::max({cam.BoxMax.X - cam.BoxMin.X, cam.BoxMax.Y - cam.BoxMin.Y,
@@ -1305,7 +1305,7 @@ void TglRender::NewScene(int mask) {
     StatusReady();
   }
   if (mask & kNewSceneView) {
-    state_.ViewState = TCamera();
+    g.ViewState = TCamera();
     for (size_t i = g.CustomViews.size(); i-- > 0;)
       if (g.CustomViews[i].Kind != kViewKind2D)
         g.CustomViews.erase(g.CustomViews.begin() + static_cast<std::ptrdiff_t>(i));
@@ -1317,7 +1317,7 @@ void TglRender::NewScene(int mask) {
     g.BackgroundTop = g.Settings.Back_Top;
     g.BackgroundBlend = g.Settings.Blend_Background;
   }
-  state_.CurrentRenderState.RefreshOnPaint = 1;
+  g.CurrentRenderState.RefreshOnPaint = 1;
   RedrawView();
 }
 
@@ -1327,13 +1327,13 @@ void TglRender::FreeScene() {
   ClearScene();
   EnableToolCommands(false);
   if (Is3DMode()) {
-    const TMatrix4 rotation = state_.ViewState.Rotation;
-    const TVector3 centre = state_.ViewState.RotationCentre;
-    const uint8_t about = state_.ViewState.RotateAboutCentre;
-    state_.ViewState = TCamera();
-    state_.ViewState.Rotation = rotation;
-    state_.ViewState.RotationCentre = centre;
-    state_.ViewState.RotateAboutCentre = about;
+    const TMatrix4 rotation = g.ViewState.Rotation;
+    const TVector3 centre = g.ViewState.RotationCentre;
+    const uint8_t about = g.ViewState.RotateAboutCentre;
+    g.ViewState = TCamera();
+    g.ViewState.Rotation = rotation;
+    g.ViewState.RotationCentre = centre;
+    g.ViewState.RotateAboutCentre = about;
     UpdateStatusBar(0, 0, 0);
     SetChecked(QStringLiteral("MM_Displ_Smooth"), true);
   }
@@ -1416,7 +1416,7 @@ void TglRender::InitProgramState() {
   ShowCommandsFor2D3D(false);
   if (QScreen* screen = QGuiApplication::primaryScreen())
     state_.MinRubberBandSize = screen->geometry().height() / 60;
-  state_.ViewState = TCamera();
+  g.ViewState = TCamera();
   g.RandomColorIndex = 1;
   state_.RotationStep = 2.0f;
   progress_->setValue(0);
@@ -1440,7 +1440,7 @@ void TglRender::InitProgramState() {
   SetChecked(QStringLiteral("MM_Options_UseAnimation"), s.AniTime > 0);
   SetChecked(QStringLiteral("MM_Options_HWAcceleration"), s.HardwareAcceleration);
   findChild<QLabel*>(QStringLiteral("LogoLabel1"))->setText(QString::fromStdString(g.WebAddress));
-  state_.CurrentRenderState.RefreshOnPaint = 1;
+  g.CurrentRenderState.RefreshOnPaint = 1;
   CalcStatusBar();
 }
 

@@ -54,10 +54,6 @@ struct TMainFormState {
   float LightPositionCurrent[4] = {4, 4, 26, 0};
   int RenderMode = 1;
   TPendingRotation PendingRotation;
-  TCamera ViewState;             // the camera until the display binds its own
-  TRenderState CurrentRenderState;
-  TViewport Viewport;
-  double AspectRatio = 1.0;
   int TrackballWidth = 0, TrackballHeight = 0;
   int ExitCode = 0;              // the program's exit status (batch mode reports failure)
 };

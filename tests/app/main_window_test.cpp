@@ -370,10 +370,10 @@ TEST_F(MainWindowTest, SwitchTo2DAndBack) {
   EXPECT_EQ(w.StatusPanelText(0), "x: ");
   EXPECT_EQ(w.StatusPanelText(2), "Resolution: 32");
   // No drawing: the box of the 2D camera runs from (-5, -5, -6) to (5, 5, 6).
-  EXPECT_FLOAT_EQ(w.State().ViewState.BoxMin.Z, -6);
-  EXPECT_FLOAT_EQ(w.State().ViewState.BoxMax.Z, 6);
-  EXPECT_FLOAT_EQ(w.State().ViewState.SceneSize, 12);
-  EXPECT_EQ(w.State().CurrentRenderState.Is3D, 0);
+  EXPECT_FLOAT_EQ(g.ViewState.BoxMin.Z, -6);
+  EXPECT_FLOAT_EQ(g.ViewState.BoxMax.Z, 6);
+  EXPECT_FLOAT_EQ(g.ViewState.SceneSize, 12);
+  EXPECT_EQ(g.CurrentRenderState.Is3D, 0);
   w.Action("TBTop_2D_3D")->trigger();
   EXPECT_TRUE(w.Action("MM_3D")->isChecked());
   EXPECT_TRUE(w.findChild<QToolBar*>("ToolBarSide")->isVisible());
@@ -396,13 +396,13 @@ TEST_F(MainWindowTest, CommandLineLoadsTheFirstExistingFile) {
 
 TEST_F(MainWindowTest, PaintRefreshesTheRenderState) {
   TglRender& w = *window_;
-  w.State().CurrentRenderState.RefreshOnPaint = 1;
+  g.CurrentRenderState.RefreshOnPaint = 1;
   w.Action("MM_Disp_BackfacesNone")->setChecked(false);
   w.Action("MM_Disp_BackfacesBackColor")->setChecked(true);
   w.SetCurrentRenderState();
-  EXPECT_EQ(w.State().CurrentRenderState.BackfaceMode, 2);
-  EXPECT_EQ(w.State().CurrentRenderState.Is3D, 1);
-  EXPECT_FLOAT_EQ(w.State().CurrentRenderState.BackgroundRed, g.Settings.Back_Red);
+  EXPECT_EQ(g.CurrentRenderState.BackfaceMode, 2);
+  EXPECT_EQ(g.CurrentRenderState.Is3D, 1);
+  EXPECT_FLOAT_EQ(g.CurrentRenderState.BackgroundRed, g.Settings.Back_Red);
 }
 
 }  // namespace
