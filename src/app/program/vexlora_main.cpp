@@ -3,6 +3,8 @@
 // run (/s) could not publish.
 #include "app/main_window.h"
 #include "app/qt_settings_storage.h"
+#include "display/camera.h"
+#include "display/gl_library.h"
 #include "model/globals.h"
 #include "model/hooks.h"
 #include "model/settings.h"
@@ -25,6 +27,14 @@ int main(int argc, char** argv) {
     vx::BindDialogAnswersToSettings();
     vx::TMainWindowHooks hooks;
     vx::SetUiHooks(&hooks);
+    // Without OpenGL and GLU the program says so and ends.
+    vx::MaskFloatingPointExceptions();
+    if (!vx::CheckOpenGLLibraries()) {
+      vx::SetUiHooks(nullptr);
+      vx::SetSettingsBackend(nullptr);
+      return 1;
+    }
+    vx::InitDisplayServices();
     {
       vx::TglRender window;
       hooks.SetWindow(&window);
