@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QLinearGradient>
+#include <QGuiApplication>
 #include <QOpenGLContext>
 #include <QPainter>
 #include <QSurfaceFormat>
@@ -29,6 +30,9 @@ TOpenGLPanel::TOpenGLPanel(TglRender* form, QWidget* parent) : QOpenGLWidget(par
 void TOpenGLPanel::initializeGL() { gl_ready_ = true; }
 
 bool OpenGLContextAvailable() {
+  // The off-screen platform (tests, headless runs) can make a bare context where Mesa allows it,
+  // but cannot show an OpenGL widget.
+  if (QGuiApplication::platformName() == QLatin1String("offscreen")) return false;
   QOpenGLContext probe;
   return probe.create();
 }
