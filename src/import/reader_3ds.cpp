@@ -296,22 +296,8 @@ void T3DSImport::Convert3DSObjects() {
     }
   }
   // The raw list is cut into the shells in order.
-  TFacet* next = file.RawFacets;
-  for (int k = 1; k <= count; ++k) {
-    TShell& shell = file.Shells[k];
-    shell.Facets = shell.FacetsTail = nullptr;
-    if (shell.FacetCount <= 0) continue;
-    shell.Facets = next;
-    TFacet* last = next;
-    for (int j = 1; j < shell.FacetCount && last; ++j) last = last->Next;
-    shell.FacetsTail = last;
-    next = last ? last->Next : nullptr;
-    if (last) last->Next = nullptr;
-  }
   FreeVertexHash();
-  BuildShellVertexLists(fi);
-  file.RawFacets = file.RawFacetsTail = nullptr;
-  file.RawVertices = nullptr;
+  DistributeRawFacetsByCount(fi);
 
   // Instances placed by the key framer's object nodes.
   const int motions = file_.CountMotions();

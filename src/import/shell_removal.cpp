@@ -1,9 +1,29 @@
 #include "import/shell_removal.h"
 
 #include "model/globals.h"
+#include "model/mesh_build.h"
 #include "model/scene_free.h"
 
 namespace vx {
+
+void DistributeRawFacetsByCount(int file_index) {
+  TFileSet& file = g.Files[file_index];
+  TFacet* next = file.RawFacets;
+  for (int s = 1; s <= file.ShellCount; ++s) {
+    TShell& shell = file.Shells[s];
+    shell.Facets = shell.FacetsTail = nullptr;
+    if (shell.FacetCount <= 0) continue;
+    shell.Facets = next;
+    TFacet* last = next;
+    for (int k = 1; k < shell.FacetCount && last; ++k) last = last->Next;
+    shell.FacetsTail = last;
+    next = last ? last->Next : nullptr;
+    if (last) last->Next = nullptr;
+  }
+  BuildShellVertexLists(file_index);
+  file.RawFacets = file.RawFacetsTail = nullptr;
+  file.RawVertices = nullptr;
+}
 
 void RemoveHiddenAndEmptyShells(int file_index) {
   TFileSet& file = g.Files[file_index];

@@ -3,6 +3,10 @@
 
 namespace vx {
 
+// Cuts the file's raw facet list, in order, into its shells 1..ShellCount by their FacetCount
+// (a shell with none gets no facets), gives every shell its own vertex list and empties the raw
+// lists. The vertex hash of the read must be freed before.
+void DistributeRawFacetsByCount(int file_index);
 // Removes every shell of the file that has no facets or is not visible; the shells behind a
 // removed one move down (and so do their states in the 3D custom views).
 void RemoveHiddenAndEmptyShells(int file_index);

@@ -1,6 +1,7 @@
 #include "import/stl_reader.h"
 
 #include "import/batch_intake.h"
+#include "import/inflate_source.h"
 #include "import/intake.h"
 #include "import/line_reader.h"
 #include "model/constants.h"
@@ -9,8 +10,6 @@
 #include "model/materials.h"
 #include "model/mesh_build.h"
 #include "model/parallel.h"
-
-#include <zlib.h>
 
 #include <algorithm>
 #include <cctype>
@@ -334,52 +333,6 @@ void ReadSLP(const std::string& file_name) {
 
 namespace {
 
-// Raw-deflate stream over the rest of a source (the gzip header already read).
-class TInflateSource : public TByteSource {
- public:
-  explicit TInflateSource(TByteSource& in) : in_(in) {
-    std::memset(&z_, 0, sizeof z_);
-    ok_ = inflateInit2(&z_, -15) == Z_OK;
-  }
-  ~TInflateSource() override {
-    if (ok_) inflateEnd(&z_);
-  }
-  size_t Read(void* dst, size_t n) override {
-    if (!ok_ || done_ || n == 0) return 0;
-    z_.next_out = static_cast<Bytef*>(dst);
-    z_.avail_out = static_cast<uInt>(n);
-    while (z_.avail_out > 0) {
-      if (z_.avail_in == 0) {
-        z_.avail_in = static_cast<uInt>(in_.Read(buf_, sizeof buf_));
-        z_.next_in = buf_;
-        if (z_.avail_in == 0) {
-          failed_ = true;  // the deflate data ended before its last block
-          done_ = true;
-          break;
-        }
-      }
-      const int rc = inflate(&z_, Z_NO_FLUSH);
-      if (rc == Z_STREAM_END) {
-        done_ = true;
-        break;
-      }
-      if (rc != Z_OK && rc != Z_BUF_ERROR) {
-        failed_ = true;
-        done_ = true;
-        break;
-      }
-    }
-    return n - z_.avail_out;
-  }
-  bool Failed() const override { return failed_ || !ok_; }
-
- private:
-  TByteSource& in_;
-  z_stream z_;
-  uint8_t buf_[16384];
-  bool ok_ = false, done_ = false, failed_ = false;
-};
-
 bool ReadByte(TByteSource& s, uint8_t& b) { return s.Read(&b, 1) == 1; }
 
 bool Skip(TByteSource& s, size_t n) {
@@ -441,7 +394,7 @@ void ReadSLPGzFrom(TByteSource& src, int64_t uncompressed_size) {
   g.ImportColors.clear();
   bool ok = true;
   if (ReadGzipHeader(src)) {
-    TInflateSource inflater(src);
+    TInflateSource inflater(src, TInflateSource::TFormat::RawDeflate);
     TLineReaderBinding binding(inflater);
     ok = ReadSLPLoop(uncompressed_size);
     if (ok && inflater.Failed()) {

@@ -1,5 +1,7 @@
 #include "import/xgl_reader.h"
 
+#include "import/inflate_source.h"
+
 #include "import/intake.h"
 #include "import/line_reader.h"
 #include "import/shell_removal.h"
@@ -142,59 +144,6 @@ bool ParseXglTriple(const std::string& text, TVector3& v) {
   v = r;
   return true;
 }
-
-// zlib-format inflation over a source; counts the compressed bytes taken so far.
-class TZlibSource : public TByteSource {
- public:
-  explicit TZlibSource(TByteSource& in) : in_(in) {
-    std::memset(&z_, 0, sizeof z_);
-    ok_ = inflateInit(&z_) == Z_OK;
-  }
-  ~TZlibSource() override {
-    if (ok_) inflateEnd(&z_);
-  }
-  TZlibSource(const TZlibSource&) = delete;
-  TZlibSource& operator=(const TZlibSource&) = delete;
-
-  size_t Read(void* dst, size_t n) override {
-    if (!ok_ || done_ || n == 0) return 0;
-    z_.next_out = static_cast<Bytef*>(dst);
-    z_.avail_out = static_cast<uInt>(n);
-    while (z_.avail_out > 0) {
-      if (z_.avail_in == 0) {
-        const size_t got = in_.Read(buf_, sizeof buf_);
-        consumed_ += static_cast<int64_t>(got);
-        z_.avail_in = static_cast<uInt>(got);
-        z_.next_in = buf_;
-        if (got == 0) {
-          failed_ = true;  // the stream ended before its last block
-          done_ = true;
-          break;
-        }
-      }
-      const int rc = inflate(&z_, Z_NO_FLUSH);
-      if (rc == Z_STREAM_END) {
-        done_ = true;
-        break;
-      }
-      if (rc != Z_OK && rc != Z_BUF_ERROR) {
-        failed_ = true;
-        done_ = true;
-        break;
-      }
-    }
-    return n - z_.avail_out;
-  }
-  bool Failed() const override { return failed_ || !ok_ || in_.Failed(); }
-  int64_t Consumed() const { return consumed_ - static_cast<int64_t>(z_.avail_in); }
-
- private:
-  TByteSource& in_;
-  z_stream z_;
-  uint8_t buf_[16384];
-  int64_t consumed_ = 0;
-  bool ok_ = false, done_ = false, failed_ = false;
-};
 
 // ---- The scan ----------------------------------------------------------------------------------
 
@@ -744,24 +693,9 @@ void TXglReader::PlaceXglMeshes() {
   const int fi = g.LoadFileIndex;
   TFileSet& file = g.Files[fi];
 
-  // 1. Facets to shells, in order of the shells.
-  TFacet* next = file.RawFacets;
-  for (int s = 1; s <= file.ShellCount; ++s) {
-    TShell& shell = file.Shells[s];
-    shell.Facets = shell.FacetsTail = nullptr;
-    if (shell.FacetCount <= 0) continue;
-    shell.Facets = next;
-    TFacet* last = next;
-    for (int k = 1; k < shell.FacetCount && last; ++k) last = last->Next;
-    shell.FacetsTail = last;
-    next = last ? last->Next : nullptr;
-    if (last) last->Next = nullptr;
-  }
-  // 2. Own vertex lists.
+  // 1.-2. Facets to shells, in order of the shells, each with its own vertex list.
   FreeVertexHash();
-  BuildShellVertexLists(fi);
-  file.RawFacets = file.RawFacetsTail = nullptr;
-  file.RawVertices = nullptr;
+  DistributeRawFacetsByCount(fi);
 
   // Self-references and cycles: an object reference to one of its own ancestors would copy
   // itself without end. Every other reference points to an object that closed before it, so
@@ -961,7 +895,7 @@ void RunXgl(TByteSource& source, bool zgl) {
   auto reader = std::make_unique<TXglReader>();
   const int64_t size = source.Size();
   if (zgl) {
-    TZlibSource inflater(source);
+    TInflateSource inflater(source, TInflateSource::TFormat::Zlib);
     reader->Run(inflater, 0, [&] {
       return size > 0 ? static_cast<int>(std::lround(static_cast<float>(inflater.Consumed()) /
                                                      static_cast<float>(size) * 100.0f))
