@@ -1,7 +1,9 @@
-// Load benchmark: loads each file through the real reader and mesh-building path and prints one
-// line per file:
+// Load benchmark: loads each file through the real reader and mesh-building path (File > Load)
+// and prints one line per file:
 //   FILE: facets=N vertices=N shells=N bad_edges=N seconds=S peak_rss_mb=M
-// or "FILE: error: MESSAGE" (exit status 1).
+// or "FILE: error: MESSAGE" (exit status 1). With --no-strips the display's triangle strips are
+// not built after the load (the "DrawStrips" setting off), which leaves reading, welding and
+// building the mesh.
 #include "import/loader.h"
 #include "model/globals.h"
 #include "model/hooks.h"
@@ -50,12 +52,18 @@ int Load(const std::string& path) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s FILE...\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [--no-strips] FILE...\n", argv[0]);
     return 2;
   }
   int status = 0;
+  bool strips = true;
   for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--no-strips") {
+      strips = false;
+      continue;
+    }
     vx::ResetProgramState();
+    vx::g.Settings.DrawStrips = strips;
     TBenchHooks hooks;
     vx::SetUiHooks(&hooks);
     const auto start = std::chrono::steady_clock::now();
