@@ -71,6 +71,8 @@ void SetupFixedGLState() {
   gl.glCullFace(GL_BACK);
   gl.glEnable(GL_CULL_FACE);
   g.DrawFlags.CullFace = true;
+  gl.glDisable(GL_CLIP_PLANE0);
+  g.DrawFlags.ClipPlane0 = false;
   gl.glEnable(GL_LIGHTING);
   gl.glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, GL_FALSE);
   gl.glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_FALSE);
