@@ -282,14 +282,25 @@ void DrawPass(int pass, bool anti_alias, bool main_view, bool& measured) {
   gl.glDisable(GL_BLEND);
   gl.glEnable(GL_COLOR_MATERIAL);
   gl.glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, g.MaterialSpecular);
+  // Mesa binds the faces a colour material follows when the face is set, and binds only the
+  // front face while two-sided lighting is off: a back material set then, or a shell drawn
+  // two-sided later, would keep a stale back colour. The faces are therefore set with
+  // two-sided lighting on, and the cached state is restored at once.
+  gl.glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
   if (r.BackfaceMode == 2) {
     // The back material keeps the back-face colour; later colours change the front only.
     gl.glColorMaterial(GL_BACK, GL_AMBIENT_AND_DIFFUSE);
     gl.glColor4d(BackFaceColour[0], BackFaceColour[1], BackFaceColour[2], BackFaceColour[3]);
     gl.glColorMaterial(GL_FRONT, GL_AMBIENT_AND_DIFFUSE);
+    // Mesa may copy the colour into the tracked material only when it next flushes, after the
+    // face has changed: the back material is written directly as well.
+    const GLfloat back[4] = {1.0f, 0.2f, 0.2f, 1.0f};
+    gl.glMaterialfv(GL_BACK, GL_AMBIENT_AND_DIFFUSE, back);
   } else {
+    gl.glColorMaterial(GL_FRONT, GL_AMBIENT_AND_DIFFUSE);
     gl.glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
   }
+  gl.glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, g.DrawFlags.TwoSidedLight ? 1 : 0);
   gl.glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
   if (r.BlendBackground && r.RenderMode != 10 && r.RenderMode != 11) DrawGradientBackground();
   if (g.LoadingFiles) g.FileCount = g.FileCountBeforeLoad;

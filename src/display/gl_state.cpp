@@ -78,6 +78,9 @@ void SetupFixedGLState() {
   gl.glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_FALSE);
   g.DrawFlags.TwoSidedLight = false;
   gl.glLightModelfv(GL_LIGHT_MODEL_AMBIENT, global_ambient);
+  // A context that has drawn frames tracks the colour in its materials; the frame turns the
+  // tracking on again itself.
+  gl.glDisable(GL_COLOR_MATERIAL);
   SetupLight0();
   SetupMaterial();
 }

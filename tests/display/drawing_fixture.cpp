@@ -28,6 +28,28 @@ void DrawingTest::SetUp() {
   PrepareScene();
 }
 
+void DrawingTest::TearDown() {
+  if (gl.glDisable) {
+    for (GLenum cap : {GL_COLOR_MATERIAL, GL_BLEND, GL_POLYGON_OFFSET_FILL, GL_CLIP_PLANE0,
+                       GL_LIGHTING, GL_LIGHT0, GL_DEPTH_TEST, GL_CULL_FACE}) {
+      gl.glDisable(cap);
+    }
+    gl.glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 0);
+    gl.glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    gl.glPointSize(1);
+    gl.glLineWidth(1);
+    gl.glDepthMask(GL_TRUE);
+    gl.glShadeModel(GL_SMOOTH);
+    gl.glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+    gl.glColor4d(1, 1, 1, 1);
+    gl.glMatrixMode(GL_PROJECTION);
+    gl.glLoadIdentity();
+    gl.glMatrixMode(GL_MODELVIEW);
+    gl.glLoadIdentity();
+  }
+  GLContextTest::TearDown();
+}
+
 void DrawingTest::PrepareScene() {
   g.Viewport = {0, 0, kWidth, kHeight};
   g.Materials.resize(4);
@@ -46,6 +68,8 @@ void DrawingTest::PrepareScene() {
   r.RenderMode = 1;
   r.BackfaceMode = 1;
   g.Data3DLoaded = true;
+  // No highlight: lit colours keep the material's hue, unsaturated.
+  g.MaterialSpecular[0] = g.MaterialSpecular[1] = g.MaterialSpecular[2] = 0;
   InitGLState(false);
 }
 

@@ -25,6 +25,8 @@ inline constexpr TRgb kBackground{0.15f, 0.15f, 0.15f};
 class DrawingTest : public GLContextTest {
  protected:
   void SetUp() override;
+  // Leaves the shared context, as far as the frame changes it, as a new one would be.
+  void TearDown() override;
 
   // Materials 1..3, the background, the fixed GL state of a new context, 3D data loaded.
   void PrepareScene();
