@@ -71,11 +71,16 @@ void SetupFixedGLState() {
   gl.glCullFace(GL_BACK);
   gl.glEnable(GL_CULL_FACE);
   g.DrawFlags.CullFace = true;
+  gl.glDisable(GL_CLIP_PLANE0);
+  g.DrawFlags.ClipPlane0 = false;
   gl.glEnable(GL_LIGHTING);
   gl.glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, GL_FALSE);
   gl.glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_FALSE);
   g.DrawFlags.TwoSidedLight = false;
   gl.glLightModelfv(GL_LIGHT_MODEL_AMBIENT, global_ambient);
+  // A context that has drawn frames tracks the colour in its materials; the frame turns the
+  // tracking on again itself.
+  gl.glDisable(GL_COLOR_MATERIAL);
   SetupLight0();
   SetupMaterial();
 }

@@ -89,15 +89,36 @@ struct TRenderState {
   TCamera Camera;
 };
 
-// The display's state cache.
+// The display's per-frame flags and the cache of three GL switches (two-sided lighting, clip
+// plane 0, culling). Between frames each cached switch equals the context's real state; code
+// that changes one of them directly writes the cache too (draw_state.h).
 struct TGLDrawState {
-  bool Offscreen = false;
+  bool Offscreen = false;  // this frame goes to an export or preview target; one-shot
   bool Dragging = false;  // shells are being dragged
-  bool AntiAliasFrame = false;
+  bool AntiAliasFrame = false;  // one-shot: the next 3D frame is drawn with eight jittered passes
   bool ShellTransformsThisFrame = false;  // a transition moves elements: shells use Transform
   bool AnimationRunning = false;
   bool TwoSidedLight = false;
   bool CullFace = true;
+  bool ClipPlane0 = false;
+  bool MarksDirty = false;    // set by the repair commands, read by the repair overlay
+  bool ExportLabels = false;  // the export preview wants the information labels
+  bool HasTransparent = false;  // a shown shell is blended in this frame
+  int32_t RubberBandKind = 0;   // 1 rectangle, 2 line
+  int32_t RubberBandStart[2] = {0, 0};  // GL window coordinates of the fixed corner
+  int32_t RubberBandEnd[2] = {0, 0};
+};
+
+// Panels and menu checks of the main window that decide whether a selection or transform tool
+// is open; the window mirrors them here so the display can be driven without it.
+struct TToolPanelState {
+  bool ExplodePanelVisible = false;
+  bool ExplodePickDown[3] = {false, false, false};  // the explode panel's three pick buttons
+  int32_t ExplodeSelectionMode = 1;                 // 1 first, 2 second selection mode
+  bool TransformPanelVisible = false;  // the move, rotate, scale or mirror panel
+  bool DragTranslatePanelVisible = false;
+  bool DragTranslatePickDown[2] = {false, false};
+  bool PlacementToolChecked = false;
 };
 
 // Check states of the view commands that the camera code reads (the menu actions mirror them).

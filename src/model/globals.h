@@ -235,6 +235,31 @@ struct TProgramState {
   bool CreateZip = false;
   uint8_t ViewerLanguage = 0;  // 0 English, 1 German
 
+  // ---- Shell drawing and frame paint ----
+  float PaintTransparency = 0.55f;  // alpha of transparent shells: Transparency / 100
+  float HighlightColour[4] = {1, 0, 0, 1};
+  float FramesPerSecond = 100.0f;   // smoothed frame rate of the main view
+  float SmoothedFrameTime = 0;      // twice the smoothed frame time, seconds
+  bool FastMoveActive = false;      // automatic fast move in force
+  bool ViewInMotion = false;        // the next frame uses the simplified display; consumed
+  bool SkipPictureNotesOnce = false;
+  float PixelAspect = 1.0f;
+  TToolPanelState ToolPanels;
+  // Element-tree nodes: the selection, the shells the transform tools highlight, the shells
+  // the highlight timer blinks, and the element picked with the explode tool.
+  std::vector<TVTNode*> SelectedShells, ExplodeShells, HintShells;
+  TVTNode* ExplodePickedNode = nullptr;
+  // The element under the mouse of the measuring tools (kind 32: a whole element).
+  int32_t HoverElementKind = 0, HoverElementFile = 0, HoverElementShell = 0;
+  TMatrix4 DragRotation;  // running rotation drag, about DragRotationCentre
+  TVector3 DragRotationCentre;
+  // One-shot interaction modes: the next click in the view picks for the command that set one.
+  bool PickModeSelect = false, PickModeWallPoint = false, PickModeWindow = false;
+  bool PickModeRepairNew = false, PickModeRepairMove = false, PickModeAnglePlane = false;
+  bool PickModeSection = false, PickModeRPAlign = false, PickModePlacement = false;
+  bool PickModePaintPart = false, PickModePaintSurface = false;
+  bool Text2DMode = false, Move2DMode = false, RubberBandActive = false;
+  std::string D2D_InfoText;  // hint line of the 2D panel
 
   // ---- Geometry kernel ----
   // Nearest wall found so far by the wall-thickness probe (RayHitsFacetBackwards); the analysis

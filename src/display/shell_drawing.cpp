@@ -1,0 +1,438 @@
+#include "display/shell_drawing.h"
+
+#include "display/draw_state.h"
+#include "display/gl_library.h"
+#include "display/visibility.h"
+#include "model/geometry.h"
+#include "model/globals.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace vx {
+
+namespace {
+
+TShell* FindShell(int file, int shell) {
+  if (file < 1 || file > g.FileCount || file >= static_cast<int>(g.Files.size())) return nullptr;
+  TFileSet& fs = g.Files[file];
+  if (shell < 1 || shell > fs.ShellCount || shell >= static_cast<int>(fs.Shells.size())) {
+    return nullptr;
+  }
+  return &fs.Shells[shell];
+}
+
+inline const float* Position(const TVertex* v) { return &v->X; }
+inline const float* Components(const TVector3& v) { return &v.X; }
+
+bool ShellClipped(const TShell& s) {
+  return g.CurrentRenderState.SectionOn && (s.SectionFlags & 1) == 0;
+}
+
+// The shell's own transformation on top of the frame's: drag offset, drag rotation, then the
+// shell matrix, so the shell matrix acts on the geometry first. Pops with glPopMatrix.
+void PushShellTransform(const TShell& s) {
+  const TRenderState& r = g.CurrentRenderState;
+  gl.glPushMatrix();
+  if (r.DragMode == 1 && s.DrawMark) {
+    gl.glTranslatef(g.ExplodeOffset.X, g.ExplodeOffset.Y, g.ExplodeOffset.Z);
+  }
+  if (r.DragMode == 2 && s.DrawMark) gl.glMultMatrixf(g.DragRotation.M);
+  if ((r.ExplodeShown || g.DrawFlags.ShellTransformsThisFrame) && s.HasTransform) {
+    gl.glMultMatrixf(s.Transform.M);
+  }
+}
+
+void SendColour(int material, float alpha) {
+  float rgb[3];
+  MaterialColour(material, rgb);
+  gl.glColor4d(rgb[0], rgb[1], rgb[2], alpha);
+}
+
+// Edges never vanish into a plain background of their own colour.
+void SendEdgeColour(int material) {
+  const TRenderState& r = g.CurrentRenderState;
+  float c[3];
+  MaterialColour(material, c);
+  if (!r.BlendBackground && c[0] == r.BackgroundRed && c[1] == r.BackgroundGreen &&
+      c[2] == r.BackgroundBlue) {
+    gl.glColor4d(1.0 - c[0], 1.0 - c[1], 1.0 - c[2], 1.0);
+  } else {
+    gl.glColor4d(c[0], c[1], c[2], 1.0);
+  }
+}
+
+// The strip stream: unit 0 the strip count, then per strip a header (vertex count, material)
+// and its vertex units. Counts are checked against the stream so a stale or short stream ends
+// the walk instead of reading past it.
+void DrawStrips(const TShell& s, bool use_colours, float alpha, bool smooth) {
+  const std::vector<TStripUnit>& units = s.Strips;
+  const size_t size = std::min(units.size(), static_cast<size_t>(std::max(s.StripSize, 0)));
+  if (size == 0) return;
+  const int32_t strips = units[0].Count;
+  size_t pos = 1;
+  for (int32_t k = 0; k < strips && pos < size; ++k) {
+    const TStripUnit& header = units[pos++];
+    const int32_t count = header.Count;
+    if (count < 0 || static_cast<size_t>(count) > size - pos) break;
+    if (use_colours) SendColour(header.Material, alpha);
+    gl.glBegin(GL_TRIANGLE_STRIP);
+    for (int32_t i = 0; i < count; ++i) {
+      const TStripUnit& u = units[pos + i];
+      const TVector3* n = smooth ? u.Normal : u.FacetNormal;
+      if (n) gl.glNormal3fv(Components(*n));
+      if (u.Vertex) gl.glVertex3fv(Position(u.Vertex));
+    }
+    gl.glEnd();
+    pos += count;
+  }
+}
+
+void DrawTriangles(const TShell& s, bool use_colours, float alpha, bool smooth) {
+  gl.glBegin(GL_TRIANGLES);
+  int32_t last_material = -1;
+  bool first = true;
+  for (const TFacet* f = s.Facets; f; f = f->Next) {
+    if (use_colours && (first || f->Material != last_material)) {
+      SendColour(f->Material, alpha);
+      last_material = f->Material;
+      first = false;
+    }
+    if (!smooth && (f->NormalChangeBits & 1)) gl.glNormal3fv(Components(f->Normal));
+    for (int c = 0; c < 3; ++c) {
+      if (smooth && (f->NormalChangeBits & (1 << (c + 1)))) {
+        gl.glNormal3fv(Components(f->CornerNormal[c]));
+      }
+      gl.glVertex3fv(Position(f->Vertex[c]));
+    }
+  }
+  gl.glEnd();
+}
+
+struct TPass {
+  bool Outline, Lit, Offset;
+};
+
+// The passes of a display mode; a second pass only in mode 3.
+int PassesOf(int mode, TPass passes[2]) {
+  switch (mode) {
+    case kModeShadedEdges:
+      passes[0] = {false, true, true};
+      return 1;
+    case kModeTriangles:
+      passes[0] = {true, false, false};
+      return 1;
+    case kModeShadedTriangles:
+      passes[0] = {false, true, true};
+      passes[1] = {true, false, false};
+      return 2;
+    case kModeHiddenLine:
+    case kModeHiddenLineBW:
+      passes[0] = {false, false, true};
+      return 1;
+    default:
+      passes[0] = {false, true, false};
+      return 1;
+  }
+}
+
+void BoxLines(const TVector3& lo, const TVector3& hi) {
+  for (float z : {lo.Z, hi.Z}) {
+    gl.glBegin(GL_LINE_LOOP);
+    gl.glVertex3f(lo.X, lo.Y, z);
+    gl.glVertex3f(hi.X, lo.Y, z);
+    gl.glVertex3f(hi.X, hi.Y, z);
+    gl.glVertex3f(lo.X, hi.Y, z);
+    gl.glEnd();
+  }
+  gl.glBegin(GL_LINES);
+  const float xy[4][2] = {{lo.X, lo.Y}, {hi.X, lo.Y}, {hi.X, hi.Y}, {lo.X, hi.Y}};
+  for (const auto& c : xy) {
+    gl.glVertex3f(c[0], c[1], lo.Z);
+    gl.glVertex3f(c[0], c[1], hi.Z);
+  }
+  gl.glEnd();
+}
+
+}  // namespace
+
+void MaterialColour(int m, float rgb[3]) {
+  if (m >= 1 && m < static_cast<int>(g.Materials.size())) {
+    const TSceneMaterial& mat = g.Materials[m];
+    rgb[0] = mat.Red;
+    rgb[1] = mat.Green;
+    rgb[2] = mat.Blue;
+  } else {
+    rgb[0] = rgb[1] = rgb[2] = 0.5f;
+  }
+}
+
+void DrawShellFacets(int file, int shell, bool transparent_pass, bool use_colours, bool smooth,
+                     bool set_clipping, int mode) {
+  TShell* sp = FindShell(file, shell);
+  if (!sp) return;
+  const TShell& s = *sp;
+  const TRenderState& r = g.CurrentRenderState;
+  const bool clip = ShellClipped(s);
+  if (set_clipping) SetSectionClipping(clip);
+
+  if (clip && r.SideMode < 3 && r.BackfaceMode == 3) {
+    DisableTwoSidedLighting();  // the cut opens the shell: culling stays off
+  } else if (!s.Selected && r.BackfaceMode == 3) {
+    DisableTwoSidedLighting();
+    EnableBackFaceCulling();
+  } else {
+    EnableTwoSidedLighting();
+    DisableBackFaceCulling();
+  }
+
+  const bool strips = g.Settings.DrawStrips && s.StripSize > 0 && !s.Strips.empty();
+  gl.glShadeModel(smooth && (g.Files[file].HasCornerNormals || !g.Settings.DrawStrips)
+                      ? GL_SMOOTH
+                      : GL_FLAT);
+  const bool drawn = !use_colours || (s.Transparent != 0) == transparent_pass;
+  const float alpha = s.Transparent ? g.PaintTransparency : 1.0f;
+
+  TPass passes[2];
+  const int pass_count = PassesOf(mode, passes);
+  for (int p = 0; p < pass_count; ++p) {
+    const TPass& pass = passes[p];
+    gl.glEdgeFlag(GL_TRUE);
+    gl.glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    if (pass.Lit) gl.glEnable(GL_LIGHTING); else gl.glDisable(GL_LIGHTING);
+    if (pass.Outline) gl.glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    if (pass.Offset) {
+      gl.glEnable(GL_POLYGON_OFFSET_FILL);
+      gl.glPolygonOffset(1.0f, 1.0f);
+    } else {
+      gl.glDisable(GL_POLYGON_OFFSET_FILL);
+    }
+    PushShellTransform(s);
+    if (drawn) {
+      if (strips) {
+        DrawStrips(s, use_colours, alpha, r.Smooth != 0);
+      } else {
+        DrawTriangles(s, use_colours, alpha, r.Smooth != 0);
+      }
+    }
+    gl.glPopMatrix();
+  }
+}
+
+void DrawShellShadedWithEdges(int file, int shell, bool transparent_pass, bool use_colours,
+                              bool smooth) {
+  DrawShellFacets(file, shell, transparent_pass, use_colours, smooth, true, kModeShadedEdges);
+  gl.glColor4d(0, 0, 0, 1);
+  DrawShellEdges(file, shell, false, false);
+}
+
+void DrawShellHiddenLine(int file, int shell, bool colour_variant, bool silhouettes) {
+  gl.glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  gl.glDisable(GL_LIGHTING);
+  if (colour_variant) {
+    gl.glColor4d(g.BackgroundRed, g.BackgroundGreen, g.BackgroundBlue, 1.0);
+  } else {
+    gl.glColor4d(1, 1, 1, 1);
+  }
+  gl.glShadeModel(GL_FLAT);
+  DrawShellFacets(file, shell, false, false, false, true, kModeHiddenLine);
+  if (colour_variant) {
+    DrawShellEdges(file, shell, true, silhouettes);
+  } else {
+    gl.glColor4d(0, 0, 0, 1);
+    DrawShellEdges(file, shell, false, silhouettes);
+  }
+}
+
+void DrawShellEdges(int file, int shell, bool use_colours, bool silhouettes) {
+  TShell* sp = FindShell(file, shell);
+  if (!sp) return;
+  const TShell& s = *sp;
+  SetSectionClipping(ShellClipped(s));
+  gl.glLineWidth(1.0f);
+  gl.glDisable(GL_LIGHTING);
+  PushShellTransform(s);
+  gl.glBegin(GL_LINES);
+  int32_t last = 0;
+  for (const TMeshEdge* e = s.FeatureEdges; e; e = e->Next) {
+    if (use_colours && e->Material != last) {
+      SendEdgeColour(e->Material);
+      last = e->Material;
+    }
+    if (!e->VertexA || !e->VertexB) continue;
+    gl.glVertex3fv(Position(e->VertexA));
+    gl.glVertex3fv(Position(e->VertexB));
+  }
+  if (silhouettes) {
+    if (!use_colours) gl.glColor4d(0, 0, 0, 1);
+    TVector3 view;
+    CameraAxisZ(g.CurrentRenderState.Camera.Rotation, view);
+    int32_t last_facet = -1;
+    for (const TFacet* f = s.Facets; f; f = f->Next) {
+      if (use_colours && f->Material != last_facet) {
+        SendEdgeColour(f->Material);
+        last_facet = f->Material;
+      }
+      const double own = VectorDot(view, f->Normal);
+      for (int c = 0; c < 3; ++c) {
+        const TFacet* n = f->Neighbour[c];
+        if (!n) continue;
+        if (own * VectorDot(view, n->Normal) <= 1e-6) {
+          gl.glVertex3fv(Position(f->Vertex[c]));
+          gl.glVertex3fv(Position(f->Vertex[NextCorner(c)]));
+        }
+      }
+    }
+  }
+  gl.glEnd();
+  gl.glPopMatrix();
+}
+
+void DrawShownShellEdges(int file, int shell, bool use_colours) {
+  for (int f = 1; f <= g.FileCount && f < static_cast<int>(g.Files.size()); ++f) {
+    if (file != 0 && f != file) continue;
+    const TFileSet& fs = g.Files[f];
+    for (int s = 1; s <= fs.ShellCount && s < static_cast<int>(fs.Shells.size()); ++s) {
+      if (shell != 0 && s != shell) continue;
+      if (IsShellShown(f, s) || file != 0) DrawShellEdges(f, s, use_colours, false);
+    }
+  }
+}
+
+void DrawShellPoints(int file, int shell) {
+  TShell* sp = FindShell(file, shell);
+  if (!sp) return;
+  TShell& s = *sp;
+  SetSectionClipping(ShellClipped(s));
+  gl.glDisable(GL_LIGHTING);
+  PushShellTransform(s);
+  // Owner carries each vertex's material for the walk and gets its value back afterwards.
+  std::vector<int32_t> saved;
+  for (TVertex* v = s.Vertices; v; v = v->Next) {
+    saved.push_back(v->Owner);
+    v->Owner = 0;
+  }
+  for (const TFacet* f = s.Facets; f; f = f->Next) {
+    for (TVertex* v : f->Vertex) {
+      if (v) v->Owner = f->Material;
+    }
+  }
+  gl.glBegin(GL_POINTS);
+  int32_t last = 0;
+  size_t i = 0;
+  for (TVertex* v = s.Vertices; v; v = v->Next, ++i) {
+    if (v->Owner != last) {
+      SendColour(v->Owner, 1.0f);
+      last = v->Owner;
+    }
+    gl.glVertex3fv(Position(v));
+    v->Owner = saved[i];
+  }
+  gl.glEnd();
+  gl.glPopMatrix();
+}
+
+void DrawBoundingBoxes(int file, int shell) {
+  DisableSectionClipPlane();
+  gl.glLineWidth(1.0f);
+  gl.glDisable(GL_LIGHTING);
+  if (file == -1) {
+    TVector3 lo{1e20f, 1e20f, 1e20f}, hi{-1e20f, -1e20f, -1e20f};
+    for (int f = 1; f <= g.FileCount && f < static_cast<int>(g.Files.size()); ++f) {
+      const TFileSet& fs = g.Files[f];
+      for (int s = 1; s <= fs.ShellCount && s < static_cast<int>(fs.Shells.size()); ++s) {
+        const TShell& sh = fs.Shells[s];
+        lo = {std::min(lo.X, sh.BoxMin.X), std::min(lo.Y, sh.BoxMin.Y),
+              std::min(lo.Z, sh.BoxMin.Z)};
+        hi = {std::max(hi.X, sh.BoxMax.X), std::max(hi.Y, sh.BoxMax.Y),
+              std::max(hi.Z, sh.BoxMax.Z)};
+      }
+    }
+    gl.glColor4d(1.0, 0.5, 0.0, 1.0);
+    BoxLines(lo, hi);
+    return;
+  }
+  const uint8_t tool = g.CurrentRenderState.ToolMode;
+  for (int i = 1; i <= g.FileCount && i < static_cast<int>(g.Files.size()); ++i) {
+    bool take;
+    if (tool == kToolRepair || tool == kToolWallThickness) {
+      take = i == g.CurrentFileIndex;
+    } else {
+      take = (i == file || file == 0) &&
+             !(tool == kToolLayout && file == 0 && i == g.CurrentFileIndex);
+    }
+    if (!take) continue;
+    const TFileSet& fs = g.Files[i];
+    TVector3 lo = fs.BoxMin, hi = fs.BoxMax;
+    if (shell != 0) {
+      if (shell < 1 || shell > fs.ShellCount || shell >= static_cast<int>(fs.Shells.size())) {
+        continue;
+      }
+      lo = fs.Shells[shell].BoxMin;
+      hi = fs.Shells[shell].BoxMax;
+    } else if (g.CurrentRenderState.DragMode != 0 && i == g.CurrentFileIndex &&
+               g.DrawFlags.Dragging) {
+      const TVector3& d = g.ExplodeOffset;
+      lo = {lo.X + d.X, lo.Y + d.Y, lo.Z + d.Z};
+      hi = {hi.X + d.X, hi.Y + d.Y, hi.Z + d.Z};
+    }
+    if (file == 0) gl.glColor4d(1, 1, 0, 1); else gl.glColor4d(1.0, 0.5, 0.0, 1.0);
+    BoxLines(lo, hi);
+  }
+}
+
+void DrawSnapPoints() {
+  const TRenderState& r = g.CurrentRenderState;
+  gl.glDisable(GL_LIGHTING);
+  gl.glPointSize(3.0f);
+  gl.glColor4d(1.0, 0.5, 0.0, 1.0);
+  auto for_shown = [](auto&& fn) {
+    for (int f = 1; f <= g.FileCount && f < static_cast<int>(g.Files.size()); ++f) {
+      TFileSet& fs = g.Files[f];
+      for (int s = 1; s <= fs.ShellCount && s < static_cast<int>(fs.Shells.size()); ++s) {
+        if (IsShellShown(f, s)) fn(fs.Shells[s]);
+      }
+    }
+  };
+  if (!(r.SectionOn && r.SideMode == 4)) {
+    for_shown([](const TShell& s) {
+      SetSectionClipping(ShellClipped(s));
+      PushShellTransform(s);
+      gl.glBegin(GL_POINTS);
+      for (const TVertex* v = s.Vertices; v; v = v->Next) gl.glVertex3fv(Position(v));
+      gl.glEnd();
+      gl.glPopMatrix();
+    });
+  }
+  DisableSectionClipPlane();
+  if (r.SectionOn && r.SectionLine && r.ToolMode != kToolRepair) {
+    for_shown([&r](const TShell& s) {
+      PushShellTransform(s);
+      if (r.SectionClose) {
+        const TSectionContourNode* n = s.SectionContours;
+        while (n && n->Value > 0) {
+          const int32_t count = n->Value;
+          const TSectionContourNode* flag = n->Next;
+          if (!flag || flag->Value > 1) break;
+          n = flag->Next;
+          const bool closed = flag->Value == 1;
+          if (closed) gl.glBegin(GL_POINTS);
+          for (int32_t i = 0; i < count && n; ++i, n = n->Next) {
+            if (closed) gl.glVertex3f(n->X, n->Y, n->Z);
+          }
+          if (closed) gl.glEnd();
+        }
+      } else {
+        gl.glBegin(GL_POINTS);
+        for (const TSectionSegment* seg = s.SectionSegments; seg; seg = seg->Next) {
+          gl.glVertex3fv(Components(seg->Start));
+          gl.glVertex3fv(Components(seg->End));
+        }
+        gl.glEnd();
+      }
+      gl.glPopMatrix();
+    });
+  }
+}
+
+}  // namespace vx
