@@ -27,7 +27,10 @@ TOpenGLPanel::TOpenGLPanel(TglRender* form, QWidget* parent) : QOpenGLWidget(par
   setMinimumSize(1, 1);
 }
 
-void TOpenGLPanel::initializeGL() { gl_ready_ = true; }
+void TOpenGLPanel::initializeGL() {
+  gl_ready_ = true;
+  CallService(Services().InitFrameContext);
+}
 
 bool OpenGLContextAvailable() {
   // The off-screen platform (tests, headless runs) can make a bare context where Mesa allows it,

@@ -1306,6 +1306,7 @@ void TglRender::NewScene(int mask) {
   }
   if (mask & kNewSceneView) {
     g.ViewState = TCamera();
+    g.ViewState.Rotation = ViewMatrix3D;
     for (size_t i = g.CustomViews.size(); i-- > 0;)
       if (g.CustomViews[i].Kind != kViewKind2D)
         g.CustomViews.erase(g.CustomViews.begin() + static_cast<std::ptrdiff_t>(i));
@@ -1417,6 +1418,7 @@ void TglRender::InitProgramState() {
   if (QScreen* screen = QGuiApplication::primaryScreen())
     state_.MinRubberBandSize = screen->geometry().height() / 60;
   g.ViewState = TCamera();
+  g.ViewState.Rotation = ViewMatrix3D;  // the camera starts in the 3D view
   g.RandomColorIndex = 1;
   state_.RotationStep = 2.0f;
   progress_->setValue(0);

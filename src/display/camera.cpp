@@ -270,6 +270,4 @@ void RestoreStandardView(int slot) {
   Ui().RedrawView();
 }
 
-void InitDisplayServices() { Services().ZoomToFit = [] { ZoomToFit(); }; }
-
 }  // namespace vx

@@ -84,6 +84,8 @@ struct TSceneServices {
   // Draws one frame of the main view into the GL context current now (viewport width and
   // height in device pixels); returns its frame rate, 0 when it was not measured.
   std::function<float(int width, int height)> PaintFrame;
+  // Sets the fixed OpenGL state in a context the window has just made current.
+  std::function<void()> InitFrameContext;
 };
 
 TSceneServices& Services();

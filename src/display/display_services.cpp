@@ -1,0 +1,28 @@
+// The display's entries into the services of the model: fitting the camera after a load and
+// painting the main view's frames into the window's context.
+#include "display/camera.h"
+#include "display/frame_paint.h"
+#include "display/gl_state.h"
+#include "model/globals.h"
+#include "model/services.h"
+
+namespace vx {
+
+void InitDisplayServices() {
+  TSceneServices& sv = Services();
+  sv.ZoomToFit = [] {
+    ZoomToFit();
+    if (g.Viewport.Width > 0 && g.Viewport.Height > 0) FitZoomToViewport(!g.CurrentRenderState.Is3D);
+    g.CurrentRenderState.Camera = g.ViewState;
+  };
+  sv.InitFrameContext = [] { InitGLState(false); };
+  sv.PaintFrame = [](int width, int height) {
+    g.Viewport = TViewport{0, 0, width, height};
+    SetGLViewport(g.Viewport);
+    float fps = 0;
+    PaintScene(TRenderTarget::MainView, fps);
+    return fps;
+  };
+}
+
+}  // namespace vx
