@@ -240,6 +240,7 @@ struct TProgramState {
   int32_t MeasurePickCount = 1;  // the slot the measuring tool's next pick fills
   bool FacetMarksPresent = false;
   TInteractionModes Modes;
+  TPickPanelState PickPanel;
   TNavigationState Nav;
   std::vector<int32_t> HintShells;  // (file, shell) pairs of the highlight list
   // Bumped whenever shell geometry is rebuilt or its bounds recomputed; the pick index of a
