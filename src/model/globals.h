@@ -8,6 +8,7 @@
 #include "model/drawing2d.h"
 #include "model/element_tree.h"
 #include "model/annotations.h"
+#include "model/pick_records.h"
 #include "model/pool.h"
 #include "model/rp_platform.h"
 #include "model/scene.h"
@@ -265,6 +266,20 @@ struct TProgramState {
   // Nearest wall found so far by the wall-thickness probe (RayHitsFacetBackwards); the analysis
   // sets it to 1e35 at the start of each facet and lowers it to each nearer wall.
   float WallSearchLimit = 1e35f;
+
+  // ---- Picking and navigation ----
+  TPickSlot PickRecord[3];       // slots 1 and 2; element 0 unused
+  int32_t MeasurePickCount = 1;  // the slot the measuring tool's next pick fills
+  bool FacetMarksPresent = false;
+  TInteractionModes Modes;
+  TPickPanelState PickPanel;
+  TNavigationState Nav;
+  std::vector<int32_t> HintShells;  // (file, shell) pairs of the highlight list
+  // Bumped whenever shell geometry is rebuilt or its bounds recomputed; the pick index of a
+  // shell is rebuilt when it was made at another count.
+  uint64_t MeshEditCount = 0;
+  uint32_t FacetVisitEpoch = 0;  // TFacet::VisitStamp == this: visited by the running walk
+  std::shared_ptr<TPickIndexCache> PickIndex;
 };
 
 // The one instance. Its node pools live beside it so a reset frees every node at once.

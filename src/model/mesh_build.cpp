@@ -582,6 +582,7 @@ inline void WidenBox(const TFacet& facet, TVector3& lo, TVector3& hi) {
 }  // namespace
 
 void RecalcShellBounds(int file_index, int shell_index) {
+  ++g.MeshEditCount;  // geometry changed: indexes over the facets are stale
   ForEachSelectedShell(file_index, shell_index, [](int f, int s) {
     TShell& shell = g.Files[f].Shells[s];
     TVector3 lo = kPlusHugeVector, hi = kMinusHugeVector;

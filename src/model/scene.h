@@ -50,6 +50,8 @@ struct TFacet {
   uint8_t NormalChangeBits = 0;  // normal-change bits 0..3, feature-edge bits 4..7
   uint8_t EdgeMarks = 0;         // bits 0..2: edge handled by the running edge-list build
   uint8_t Flags = 0;             // bit 7 delete mark; bits 0..2 long-edge mask of refinement
+  uint8_t PickMark = 0;          // picked into a pick slot (kept apart from the delete mark)
+  uint32_t VisitStamp = 0;       // region walks: visited when equal to g.FacetVisitEpoch
   TFacet* Next = nullptr;
 };
 

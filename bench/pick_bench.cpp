@@ -1,0 +1,116 @@
+// Pick time of a large model: one shell of 1,000,000 triangles (a wavy 1000 x 500 grid), picked
+// through the facet index and, for comparison, by the walk over the facet list.
+#include "display/pick.h"
+#include "display/pick_index.h"
+#include "model/globals.h"
+#include "model/mesh_build.h"
+
+#include <benchmark/benchmark.h>
+
+#include <climits>
+#include <cmath>
+
+namespace {
+
+using namespace vx;
+
+TVertex* NewVertex(TShell& shell, float x, float y, float z) {
+  TVertex* v = gPools.Vertices.Alloc();
+  v->X = x;
+  v->Y = y;
+  v->Z = z;
+  v->Owner = 1;
+  if (shell.Vertices) shell.VerticesTail->Next = v; else shell.Vertices = v;
+  shell.VerticesTail = v;
+  ++shell.VertexCount;
+  return v;
+}
+
+void AddFacet(TShell& shell, TVertex* a, TVertex* b, TVertex* c) {
+  TFacet* f = gPools.Facets.Alloc();
+  f->NormalKind = kFacetFlat;
+  f->Material = 1;
+  f->Vertex[0] = a;
+  f->Vertex[1] = b;
+  f->Vertex[2] = c;
+  f->Normal = {0, 0, 1};
+  if (shell.Facets) shell.FacetsTail->Next = f; else shell.Facets = f;
+  shell.FacetsTail = f;
+  ++shell.FacetCount;
+}
+
+// The scene once per process: building it takes longer than the picks.
+void BuildScene() {
+  static bool built = false;
+  if (built) return;
+  built = true;
+  ResetProgramState();
+  g.Files.resize(2);
+  g.FileCount = 1;
+  TFileSet& file = g.Files[1];
+  file.Shells.resize(2);
+  file.ShellCount = 1;
+  TShell& shell = file.Shells[1];
+  const int nx = 1000, ny = 500;
+  std::vector<TVertex*> v((nx + 1) * (ny + 1));
+  for (int j = 0; j <= ny; ++j) {
+    for (int i = 0; i <= nx; ++i) {
+      const float x = i * 0.01f - 5, y = j * 0.01f - 2.5f;
+      v[j * (nx + 1) + i] = NewVertex(shell, x, y, 0.2f * std::sin(3 * x) * std::cos(4 * y));
+    }
+  }
+  for (int j = 0; j < ny; ++j) {
+    for (int i = 0; i < nx; ++i) {
+      TVertex* a = v[j * (nx + 1) + i];
+      TVertex* b = v[j * (nx + 1) + i + 1];
+      TVertex* c = v[(j + 1) * (nx + 1) + i + 1];
+      TVertex* d = v[(j + 1) * (nx + 1) + i];
+      AddFacet(shell, a, b, c);
+      AddFacet(shell, a, c, d);
+    }
+  }
+  RecalcShellBounds(1, 1);
+  g.Viewport = {0, 0, 1000, 600};
+  g.AspectRatio = 1000.0 / 600;
+  g.ViewState.Rotation = TMatrix4();
+  g.ViewState.HalfSize = 5;
+  g.ViewState.SceneSize = 10;
+  g.ViewState.ZoomFactor = 1.1f;
+  g.CurrentRenderState.Camera = g.ViewState;
+}
+
+void Pick(benchmark::State& state, bool indexed) {
+  BuildScene();
+  SetPickIndexThreshold(indexed ? 256 : INT_MAX);
+  if (indexed) PreparePickIndex(1, 1);
+  int x = 17, hits = 0;
+  for (auto _ : state) {
+    x = (x * 37 + 11) % 900 + 50;
+    TVector3 hit, normal;
+    TFacet* facet = nullptr;
+    int file = 0, shell = 0;
+    hits += PickFacet(x, 300, hit, normal, facet, file, shell, true, false, false);
+  }
+  benchmark::DoNotOptimize(hits);
+  state.counters["triangles"] = g.Files[1].Shells[1].FacetCount;
+}
+
+void BM_PickIndexed(benchmark::State& state) { Pick(state, true); }
+void BM_PickListWalk(benchmark::State& state) { Pick(state, false); }
+
+void BM_BuildIndex(benchmark::State& state) {
+  BuildScene();
+  SetPickIndexThreshold(256);
+  for (auto _ : state) {
+    InvalidatePickIndex();
+    PreparePickIndex(1, 1);
+  }
+}
+
+BENCHMARK(BM_PickIndexed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PickListWalk)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_BuildIndex)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();

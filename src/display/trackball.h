@@ -1,0 +1,37 @@
+// Mouse navigation of the 3D view: the virtual trackball (left button), pan (right), zoom drag
+// (middle), the wheel zoom, and the rotation centre that follows the surface under the middle
+// of the view. State lives in g.Nav and the camera g.ViewState.
+#pragma once
+
+#include "model/vector_types.h"
+
+namespace vx {
+
+// Height of the trackball surface over (x, y): the sphere of radius r near the centre, the
+// hyperbolic sheet beyond r x 0.70710678.
+float TrackballProject(float x, float y, float r);
+// The turn that carries p1 to p2 (window coordinates normalised to -1..1, y up): axis the
+// (unnormalised) cross product of the two trackball points, angle in degrees with the gain
+// 1.5 + width x height / 1500000 of g.Nav's trackball size. Equal points: angle 0, axis kept.
+void TrackballRotate(TVector3& axis, float& angle, float p1x, float p1y, float p2x, float p2y);
+
+// Applies the pending trackball turn to the camera (Rotation := Rotation x R) and clears it;
+// the render-state refresh before each frame calls it.
+void ApplyPendingRotation();
+
+struct TMouseButtons {
+  bool Left = false, Middle = false, Right = false;
+};
+
+// One mouse move with buttons down at window pixel (x, y): zoom, then rotate, then pan.
+void MouseDragView(int x, int y, TMouseButtons buttons);
+
+// One wheel event of `delta` units (120 per notch, positive forward). Deltas below a notch, as
+// high-resolution wheels and touchpads send them, are carried over until they add up to one.
+void MouseWheelZoom(int delta);
+
+// In 3D: the surface point under the view centre (or the middle of the scene box along that
+// ray) becomes the rotation centre, the pan is cleared; False when nothing lies on the ray.
+bool UpdateRotationCentre();
+
+}  // namespace vx

@@ -1,0 +1,96 @@
+// Records of picking and view navigation that the whole program reads: the two pick slots, the
+// one-shot interaction modes and the drag state of the mouse navigation. The display subsystem
+// (src/display/pick*.h, trackball.h) owns their behaviour; the records live here so the program
+// state can hold them and a reset of the program state clears them with the scene.
+#pragma once
+
+#include "model/vector_types.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace vx {
+
+struct TFacet;
+struct TVertex;
+
+// Values of TPickSlot::PickKind.
+enum : int32_t {
+  kPickKindNone = 0,
+  kPickKindPlane = 1,
+  kPickKindPoint = 2,
+  kPickKindEdge = 8,
+  kPickKindCircle = 16,
+  kPickKindElementBox = 32,
+};
+
+// What a tool has picked from the 3D view. Facets and Vertices hold pointers into the scene:
+// every operation that frees or replaces nodes clears the slots (Services().ClearPickSlots).
+struct TPickSlot {
+  bool Used = false;
+  std::vector<TFacet*> Facets;    // the picked facets of a region, in pick order
+  std::vector<TVertex*> Vertices;
+  int32_t File = -1;   // -1 none
+  int32_t Shell = -1;  // -1 none, 0 the whole file
+  TVector3 RefPoint;
+  bool RefPointSet = false;
+  TVector3 CirclePoints[3];
+  bool CirclePointSet[3] = {false, false, false};
+  bool RefPlaneXY = false, RefPlaneXZ = false, RefPlaneYZ = false;
+  bool CircleValid = false;
+  TVector3 CircleCentre;
+  TVector3 CircleAxisU;  // unit vector from the third point towards the centre
+  TVector3 CircleAxisV;
+  float CircleRadius = 0;
+  int32_t PickKind = kPickKindNone;
+  TVector3 PickPoint;
+  TVector3 PickDirection;
+  void* PickItem = nullptr;  // the picked vertex or facet
+};
+
+// The one-shot interaction modes: the next click picks instead of turning the view.
+struct TInteractionModes {
+  bool PickModeSelect = false;
+  bool PickModeWallPoint = false;
+  bool PickModeWindow = false;
+  bool PickModeRepairNew = false;
+  bool PickModeRepairMove = false;
+  bool PickModeAnglePlane = false;
+  bool PickModeSection = false;
+  bool PickModeRPAlign = false;
+  bool PickModePlacement = false;
+  bool PickModePaintPart = false;
+  bool PickModePaintSurface = false;
+  bool Text2DMode = false;
+  bool Move2DMode = false;
+  bool RubberBandActive = false;
+};
+
+// Mouse navigation state of the 3D view.
+struct TNavigationState {
+  int32_t TrackballWidth = 1, TrackballHeight = 1;  // client size of the view
+  float PendingRotationAngle = 0;                   // degrees, not yet applied
+  TVector3 PendingRotationAxis{0, 0, 1};
+  int32_t DragLastX = 0, DragLastY = 0;
+  float ZoomDragY = 0;
+  bool MouseDragging = false, PanDragging = false, ZoomDragging = false;
+  int32_t MouseDownX = 0, MouseDownY = 0;  // pan anchor
+  bool ClickMoved = false;
+  bool ViewInMotion = false;
+  bool FastMoveActive = false;  // the simplified display while moving is switched on
+  int32_t WheelRemainder = 0;  // wheel delta below one notch, carried to the next event
+};
+
+// Controls of the tool panels that the picks read or set (the main window mirrors them).
+struct TPickPanelState {
+  bool DimAuto = false;                                        // Dim_SB1 down
+  bool DimPlaneXY = false, DimPlaneXZ = false, DimPlaneYZ = false;  // Dim_Filter_SB8..10 down
+  bool WallPickedShown = false;                                // Wall_PickedTh visible
+  bool RPAlignEnabled = false;                                 // RP_DoAlign enabled
+};
+
+// The facet index of the ray pick (display/pick_index.h); opaque here.
+struct TPickIndexCache;
+
+}  // namespace vx
