@@ -3,6 +3,8 @@
 #include "display/camera.h"
 #include "display/frame_paint.h"
 #include "display/gl_state.h"
+#include "display/pick_slots.h"
+#include "display/trackball.h"
 #include "model/globals.h"
 #include "model/services.h"
 
@@ -16,7 +18,10 @@ void InitDisplayServices() {
     g.CurrentRenderState.Camera = g.ViewState;
   };
   sv.InitFrameContext = [] { InitGLState(false); };
+  InitPickServices();
   sv.PaintFrame = [](int width, int height) {
+    ApplyPendingRotation();  // a trackball turn waiting for this frame
+    g.CurrentRenderState.Camera = g.ViewState;
     g.Viewport = TViewport{0, 0, width, height};
     SetGLViewport(g.Viewport);
     float fps = 0;

@@ -324,7 +324,10 @@ bool PickAndSelectElement(int x, int y, bool select, bool highlight, int& file, 
     }
     CallService(Services().ShowShellInList, f, shown, true);
   }
-  if (highlight && !ToolOpen(kToolInformation)) g.HintShells = {f, s};
+  if (highlight && !ToolOpen(kToolInformation)) {
+    g.HintShells.clear();
+    if (TVTNode* node = g.ElementTree.FindByIndex(f, s)) g.HintShells.push_back(node);
+  }
   if (select) {
     ResetInteractionModes();
     Ui().RedrawView();

@@ -274,7 +274,6 @@ struct TProgramState {
   TInteractionModes Modes;
   TPickPanelState PickPanel;
   TNavigationState Nav;
-  std::vector<int32_t> HintShells;  // (file, shell) pairs of the highlight list
   // Bumped whenever shell geometry is rebuilt or its bounds recomputed; the pick index of a
   // shell is rebuilt when it was made at another count.
   uint64_t MeshEditCount = 0;

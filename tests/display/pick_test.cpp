@@ -516,6 +516,11 @@ TEST_F(Pick, IndexFollowsAChangedMesh) {
 
 TEST_F(Pick, ElementPickSelectsTheWholeFileInSomeTools) {
   BuildScene({{{-1, -1, 0}, {1, 1, 1}}, {{-1, -1, 2}, {1, 1, 3}}});
+  for (int f = 1; f <= g.FileCount; ++f) {
+    TVTNode* file_node = g.ElementTree.AddChild(f, 0, g.Files[f].Name, true, nullptr);
+    for (int s = 1; s <= g.Files[f].ShellCount; ++s)
+      g.ElementTree.AddChild(f, s, g.Files[f].Shells[s].Name, true, file_node);
+  }
   std::vector<std::array<int, 2>> shown;
   Services().ShowShellInList = [&](int f, int s, bool) { shown.push_back({f, s}); };
   g.CurrentRenderState.ToolMode = kToolAnnotation;
@@ -528,7 +533,9 @@ TEST_F(Pick, ElementPickSelectsTheWholeFileInSomeTools) {
   EXPECT_EQ(g.CurrentFileIndex, 2);
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0], (std::array<int, 2>{2, 0}));
-  EXPECT_EQ(g.HintShells, (std::vector<int32_t>{2, 1}));
+  ASSERT_EQ(g.HintShells.size(), 1u);  // the element's node of the element tree
+  EXPECT_EQ(g.HintShells[0]->FileIndex, 2);
+  EXPECT_EQ(g.HintShells[0]->ShellIndex, 1);
   EXPECT_FALSE(AnyInteractionModeActive());
   // No mode and no tool: a plain click finds nothing.
   g.CurrentRenderState.ToolMode = kToolNone;
