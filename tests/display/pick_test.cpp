@@ -24,32 +24,32 @@ namespace vx::test {
 namespace {
 
 // One shell of a scene: a box, in a file of its own.
-struct TShellSpec {
+struct TShellDesc {
   TVector3 lo, hi;
   bool open_top = false;  // the two triangles of the top face left out
   TVector3 shift{};       // own transformation (a translation)
   bool selected = false;
 };
 
-void BuildScene(const std::vector<TShellSpec>& specs) {
-  for (const TShellSpec& spec : specs) {
-    std::vector<TTriangle> t = Box(spec.lo, spec.hi);
-    if (spec.open_top) {
+void BuildScene(const std::vector<TShellDesc>& descs) {
+  for (const TShellDesc& desc : descs) {
+    std::vector<TTriangle> t = Box(desc.lo, desc.hi);
+    if (desc.open_top) {
       t.erase(std::remove_if(t.begin(), t.end(),
                              [&](const TTriangle& tri) {
-                               return tri[0].Z == spec.hi.Z && tri[1].Z == spec.hi.Z &&
-                                      tri[2].Z == spec.hi.Z;
+                               return tri[0].Z == desc.hi.Z && tri[1].Z == desc.hi.Z &&
+                                      tri[2].Z == desc.hi.Z;
                              }),
               t.end());
     }
     const int f = BuildTestMesh(t);
     EXPECT_SCENE_SOUND(f);
     TShell& shell = g.Files[f].Shells[1];
-    if (spec.shift.X != 0 || spec.shift.Y != 0 || spec.shift.Z != 0) {
+    if (desc.shift.X != 0 || desc.shift.Y != 0 || desc.shift.Z != 0) {
       shell.HasTransform = 1;
-      CreateTranslationMatrix(spec.shift, shell.Transform);
+      CreateTranslationMatrix(desc.shift, shell.Transform);
     }
-    shell.Selected = spec.selected;
+    shell.Selected = desc.selected;
   }
 }
 
@@ -70,7 +70,7 @@ class Pick : public ::testing::Test {
 
 struct TRayRow {
   const char* name;
-  std::vector<TShellSpec> scene;
+  std::vector<TShellDesc> scene;
   std::function<void()> setup;
   float x, y;          // world point under the mouse
   bool all_files;
@@ -93,7 +93,7 @@ void SectionRemovingAbove(float z) {
 }
 
 TEST_F(Pick, RaysOverSmallScenesFindWhatTheUserSees) {
-  const std::vector<TShellSpec> two_boxes = {{{-1, -1, 0}, {1, 1, 1}}, {{-1, -1, 2}, {1, 1, 3}}};
+  const std::vector<TShellDesc> two_boxes = {{{-1, -1, 0}, {1, 1, 1}}, {{-1, -1, 2}, {1, 1, 3}}};
   const std::vector<TTriangle> no_cap;
   const TRayRow rows[] = {
       {"plain viewing finds nothing", two_boxes, [] {}, 0.3f, 0.2f, false, 0, 0, 0, false},
