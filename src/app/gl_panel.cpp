@@ -2,12 +2,15 @@
 
 #include "app/main_window.h"
 #include "model/globals.h"
+#include "display/trackball.h"
 #include "model/services.h"
 
 #include <QAction>
 #include <QLinearGradient>
 #include <QGuiApplication>
 #include <QOpenGLContext>
+
+#include <cstdlib>
 #include <QPainter>
 #include <QSurfaceFormat>
 
@@ -44,12 +47,41 @@ void ApplyPanelSize(TglRender* form, QWidget* panel, int w, int h) {
   TMainFormState& s = form->State();
   s.TrackballWidth = w;
   s.TrackballHeight = h;
+  g.Nav.TrackballWidth = w;
+  g.Nav.TrackballHeight = h;
   const qreal ratio = panel->devicePixelRatioF();
   g.Viewport = TViewport{0, 0, static_cast<int32_t>(w * ratio), static_cast<int32_t>(h * ratio)};
   g.AspectRatio = h > 0 ? static_cast<double>(w) / h : 1.0;
 }
 
 void TOpenGLPanel::ApplySize(int w, int h) { ApplyPanelSize(form_, this, w, h); }
+
+void TViewMouse::Press(QMouseEvent* e) {
+  g.Nav.ClickMoved = false;
+  g.Nav.MouseDownX = static_cast<int32_t>(e->position().x());
+  g.Nav.MouseDownY = static_cast<int32_t>(e->position().y());
+}
+
+void TViewMouse::Move(QWidget* panel, QMouseEvent* e) {
+  const Qt::MouseButtons b = e->buttons();
+  if (!(b & (Qt::LeftButton | Qt::MiddleButton | Qt::RightButton))) return;
+  const int x = static_cast<int>(e->position().x()), y = static_cast<int>(e->position().y());
+  if (std::abs(x - g.Nav.MouseDownX) > 5 || std::abs(y - g.Nav.MouseDownY) > 5) g.Nav.ClickMoved = true;
+  MouseDragView(x, y, {(b & Qt::LeftButton) != 0, (b & Qt::MiddleButton) != 0, (b & Qt::RightButton) != 0});
+  panel->update();
+}
+
+void TViewMouse::Release(QWidget* panel, QMouseEvent*) {
+  g.Nav.MouseDragging = g.Nav.PanDragging = g.Nav.ZoomDragging = false;
+  g.Nav.ViewInMotion = false;
+  if (g.Settings.RotScreenCenter && g.CurrentRenderState.Is3D) UpdateRotationCentre();
+  panel->update();
+}
+
+void TViewMouse::Wheel(QWidget* panel, QWheelEvent* e) {
+  MouseWheelZoom(e->angleDelta().y());
+  panel->update();
+}
 
 TPlainPanel::TPlainPanel(TglRender* form, QWidget* parent) : QWidget(parent), form_(form) {
   setObjectName(QStringLiteral("OpenGLPanel"));

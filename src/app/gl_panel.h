@@ -6,7 +6,9 @@
 // area; a panel of height 0 keeps an aspect ratio of 1.
 #pragma once
 
+#include <QMouseEvent>
 #include <QOpenGLWidget>
+#include <QWheelEvent>
 
 namespace vx {
 
@@ -14,6 +16,17 @@ class TglRender;
 
 // True when the platform can make an OpenGL context (the off-screen test platform cannot).
 bool OpenGLContextAvailable();
+
+// Navigation of the view with the mouse: a drag with the left button turns the view as a
+// trackball, the right button pans, the middle button zooms; the wheel zooms in steps (touchpad
+// and fine wheels included). Shared by both panels.
+class TViewMouse {
+ public:
+  static void Press(QMouseEvent* e);
+  static void Move(QWidget* panel, QMouseEvent* e);
+  static void Release(QWidget* panel, QMouseEvent* e);
+  static void Wheel(QWidget* panel, QWheelEvent* e);
+};
 
 // The panel of a platform without OpenGL: the same size handling and the background, no frame.
 class TPlainPanel : public QWidget {
@@ -23,6 +36,10 @@ class TPlainPanel : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override;
   void resizeEvent(QResizeEvent*) override;
+  void mousePressEvent(QMouseEvent* e) override { TViewMouse::Press(e); }
+  void mouseMoveEvent(QMouseEvent* e) override { TViewMouse::Move(this, e); }
+  void mouseReleaseEvent(QMouseEvent* e) override { TViewMouse::Release(this, e); }
+  void wheelEvent(QWheelEvent* e) override { TViewMouse::Wheel(this, e); }
 
  private:
   TglRender* form_;
@@ -44,6 +61,10 @@ class TOpenGLPanel : public QOpenGLWidget {
   void initializeGL() override;
   void resizeGL(int w, int h) override;
   void paintGL() override;
+  void mousePressEvent(QMouseEvent* e) override { TViewMouse::Press(e); }
+  void mouseMoveEvent(QMouseEvent* e) override { TViewMouse::Move(this, e); }
+  void mouseReleaseEvent(QMouseEvent* e) override { TViewMouse::Release(this, e); }
+  void wheelEvent(QWheelEvent* e) override { TViewMouse::Wheel(this, e); }
 
  private:
   void PaintBackground();
