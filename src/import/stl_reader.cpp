@@ -63,6 +63,12 @@ void ShowLoadError(const char* text) {
   Ui().StatusBusy();
 }
 
+// A read that failed has said so: the dispatcher adds no "No Facets found" box after it.
+void ReportReadFailure() {
+  ShowLoadError("Error while loading File!");
+  g.LoadFailureReported = true;
+}
+
 bool NameEndsWithS(const std::string& name) {
   if (name.size() < 2) return false;
   return std::tolower(static_cast<unsigned char>(name[name.size() - 2])) == '_' &&
@@ -190,7 +196,7 @@ void ReadBinarySTLFrom(TByteSource& src) {
 void ReadBinarySTL(const std::string& file_name) {
   TFileSource src;
   if (!src.Open(file_name)) {
-    ShowLoadError("Error while loading File!");
+    ReportReadFailure();
     return;
   }
   ReadBinarySTLFrom(src);
@@ -237,7 +243,7 @@ void ReadAsciiSTLFrom(TByteSource& src) {
       TImportFacet facet;
       ReadCorners(facet);
       if (g.OperationFailed) {
-        ShowLoadError("Error while loading File!");
+        ReportReadFailure();
         FreeVertexHash();
         GiveBackPaletteColours(palette_taken);
         EndLoadStatus();
@@ -256,7 +262,7 @@ void ReadAsciiSTLFrom(TByteSource& src) {
 void ReadAsciiSTL(const std::string& file_name) {
   TFileSource src;
   if (!src.Open(file_name)) {
-    ShowLoadError("Error while loading File!");
+    ReportReadFailure();
     return;
   }
   ReadAsciiSTLFrom(src);
@@ -288,7 +294,7 @@ bool ReadSLPLoop(int64_t size) {
       y = facet.Vertex3.Y;
       z = facet.Vertex3.Z;
       if (g.OperationFailed) {
-        ShowLoadError("Error while loading File!");
+        ReportReadFailure();
         return false;
       }
       if (colour == 0) colour = GetImportColorIndex(0.7f, 0.825f, 0.825f) + g.MaterialCount;
@@ -323,7 +329,7 @@ void ReadSLPFrom(TByteSource& src) {
 void ReadSLP(const std::string& file_name) {
   TFileSource src;
   if (!src.Open(file_name)) {
-    ShowLoadError("Error while loading File!");
+    ReportReadFailure();
     return;
   }
   ReadSLPFrom(src);
@@ -399,7 +405,7 @@ void ReadSLPGzFrom(TByteSource& src, int64_t uncompressed_size) {
     ok = ReadSLPLoop(uncompressed_size);
     if (ok && inflater.Failed()) {
       // Broken compressed data: what was read stays, the user is told the file is damaged.
-      ShowLoadError("Error while loading File!");
+      ReportReadFailure();
       ok = false;
     }
   }
@@ -409,7 +415,7 @@ void ReadSLPGzFrom(TByteSource& src, int64_t uncompressed_size) {
 void ReadSLPGz(const std::string& file_name) {
   TFileSource src;
   if (!src.Open(file_name)) {
-    ShowLoadError("Error while loading File!");
+    ReportReadFailure();
     return;
   }
   // The trailer's last four bytes give the uncompressed size (modulo 2^32) for the progress bar.

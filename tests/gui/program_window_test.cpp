@@ -1,0 +1,152 @@
+// The program's window on a real display (Xvfb in the test run): a model named on the command
+// line and a dropped model are loaded and drawn, and a failed load leaves the window working.
+// The frame is read back from the OpenGL panel; the model's pixels are found where the camera
+// puts the model's centre.
+#include "app/gl_panel.h"
+#include "app/main_window.h"
+#include "display/camera.h"
+#include "display/gl_library.h"
+#include "model/globals.h"
+#include "model/hooks.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QOpenGLWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace vx {
+namespace {
+
+class TRecordingHooks : public TMainWindowHooks {
+ public:
+  std::vector<std::string> Messages;
+  int MessageDlg(const std::string& msg, TMsgDlgType, uint32_t buttons, int) override {
+    Messages.push_back(msg);
+    return DefaultAnswer(buttons);
+  }
+};
+
+std::string WriteBox(const std::string& name, float lo, float hi) {
+  const std::string path = (std::filesystem::temp_directory_path() / name).string();
+  std::ofstream out(path);
+  const float p[8][3] = {{lo, lo, lo}, {hi, lo, lo}, {lo, hi, lo}, {hi, hi, lo},
+                         {lo, lo, hi}, {hi, lo, hi}, {lo, hi, hi}, {hi, hi, hi}};
+  const int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+  out << "solid box\n";
+  for (const auto& q : quads) {
+    const int tris[2][3] = {{q[0], q[1], q[2]}, {q[0], q[2], q[3]}};
+    for (const auto& t : tris) {
+      out << "facet normal 0 0 0\nouter loop\n";
+      for (int c : t) out << "vertex " << p[c][0] << ' ' << p[c][1] << ' ' << p[c][2] << "\n";
+      out << "endloop\nendfacet\n";
+    }
+  }
+  out << "endsolid box\n";
+  return path;
+}
+
+std::string g_command_line_model;
+
+QApplication& App() {
+  static int argc = 2;
+  static std::string model = g_command_line_model = WriteBox("vx_gui_cmdline_box.stl", -1, 1);
+  static char name[] = "vx_gui_tests";
+  static char* argv[] = {name, model.data(), nullptr};
+  static QApplication* app = new QApplication(argc, argv);  // lives until the program ends
+  return *app;
+}
+
+// Processes events until `done` holds (or a generous limit of event rounds passes).
+template <class Done>
+bool Spin(Done done) {
+  QElapsedTimer t;
+  t.start();
+  while (!done() && t.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  return done();
+}
+
+class ProgramWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display (the test run provides Xvfb)";
+    App();
+    ResetProgramState();
+    SetUiHooks(&hooks_);
+    ASSERT_TRUE(CheckOpenGLLibraries());
+    InitDisplayServices();
+  }
+  void TearDown() override {
+    SetUiHooks(nullptr);
+    ResetProgramState();
+  }
+
+  // The frame the panel shows now, with the model's pixel (centre) and a background pixel.
+  static void ReadFrame(TglRender& w, QColor& centre, QColor& corner) {
+    auto* panel = qobject_cast<QOpenGLWidget*>(w.OpenGLPanel());
+    ASSERT_NE(panel, nullptr) << "the panel has an OpenGL context on a real display";
+    const QImage frame = panel->grabFramebuffer();
+    ASSERT_FALSE(frame.isNull());
+    centre = frame.pixelColor(frame.width() / 2, frame.height() / 2);
+    corner = frame.pixelColor(2, 2);
+  }
+
+  static std::string StatusTexts(TglRender& w) {
+    std::string all;
+    for (const QLabel* l : w.findChildren<QLabel*>())
+      if (l->objectName().startsWith("StatusBarPanel")) all += l->text().toStdString() + "|";
+    return all;
+  }
+
+  TRecordingHooks hooks_;
+};
+
+TEST_F(ProgramWindow, ModelOnTheCommandLineIsLoadedAndDrawn) {
+  TglRender w;
+  hooks_.SetWindow(&w);
+  w.resize(900, 700);
+  w.show();
+  ASSERT_TRUE(Spin([] { return g.FileCount == 1; })) << "the command line's model is loaded";
+  EXPECT_EQ(g.Files[1].FacetTotal, 12);
+  EXPECT_NE(StatusTexts(w).find("12"), std::string::npos) << StatusTexts(w);
+  QColor centre, corner;
+  ReadFrame(w, centre, corner);
+  EXPECT_NE(centre, corner) << "the box covers the middle of the view, the background the corner";
+  hooks_.SetWindow(nullptr);
+}
+
+TEST_F(ProgramWindow, DroppedModelIsLoadedAndAFailedLoadLeavesTheWindowWorking) {
+  TglRender w;
+  hooks_.SetWindow(&w);
+  w.resize(900, 700);
+  w.show();
+  Spin([] { return g.FileCount == 1; });
+  const int before = g.FileCount;
+  const std::string broken = (std::filesystem::temp_directory_path() / "vx_gui_broken.stl").string();
+  std::ofstream(broken) << "solid x\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex";
+  const size_t messages = hooks_.Messages.size();
+  w.ExplorerDropDropped({broken});
+  EXPECT_EQ(g.FileCount, before);
+  ASSERT_EQ(hooks_.Messages.size(), messages + 1) << "one message for one failed file";
+  EXPECT_EQ(hooks_.Messages.back(), "Error while loading File!");
+  w.ExplorerDropDropped({WriteBox("vx_gui_dropped_box.stl", 2, 3)});
+  EXPECT_EQ(g.FileCount, before + 1);
+  auto* panel = dynamic_cast<TOpenGLPanel*>(w.OpenGLPanel());
+  ASSERT_NE(panel, nullptr);
+  const int paints = panel->PaintCount();
+  panel->update();
+  EXPECT_TRUE(Spin([&] { return panel->PaintCount() > paints; }));
+  QColor centre, corner;
+  ReadFrame(w, centre, corner);
+  EXPECT_NE(centre, corner);
+  hooks_.SetWindow(nullptr);
+}
+
+}  // namespace
+}  // namespace vx
