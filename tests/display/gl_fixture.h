@@ -1,11 +1,11 @@
-// A real OpenGL context for the display tests: Mesa through EGL, drawing into a framebuffer
-// object of a fixed size. First choice is the surfaceless platform (no X server needed); when
-// that is not offered, the default EGL display with a pbuffer (under Xvfb). When neither works
-// the tests skip with the reason. The context is made once per process and made current for
-// each test; GL is called only between SetUp and TearDown.
+// A real OpenGL context for the display tests: the process's off-screen context
+// (display/offscreen_context.h), drawing into a framebuffer object of a fixed size. When no
+// context can be made the tests skip with the reason. The context is made once per process and
+// made current for each test; GL is called only between SetUp and TearDown.
 #pragma once
 
 #include "display/gl_library.h"
+#include "display/gl_state.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +32,7 @@ class GLContextTest : public ::testing::Test {
   static const std::string& ContextKind();
 
  private:
-  GLuint framebuffer_ = 0, colour_buffer_ = 0, depth_buffer_ = 0;
+  TOffscreenFrame frame_;
   bool current_ = false;
 };
 
