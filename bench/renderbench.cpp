@@ -67,7 +67,7 @@ int Load(const std::string& path) {
 // frame rate below FastMoveAutoOn frames per second switches it on and one above
 // FastMoveAutoOff switches it off (unmeasured frames leave it).
 void FollowFrameRate(float frames_per_second) {
-  bool& active = vx::g.Nav.FastMoveActive;
+  bool& active = vx::g.FastMoveActive;
   const vx::TSettingValues& s = vx::g.Settings;
   if (s.FastMove == 1) active = true;
   if (s.FastMove == 2) active = false;
@@ -81,7 +81,7 @@ float PaintTurnedFrame(int width, int height) {
   vx::g.Nav.PendingRotationAxis = {0, 1, 0};
   vx::g.Nav.PendingRotationAngle = kTurnPerFrameDeg;
   vx::g.ViewInMotion =
-      vx::UseFastMoveDisplay(vx::g.Nav.FastMoveActive, vx::g.CurrentRenderState.RenderMode);
+      vx::UseFastMoveDisplay(vx::g.FastMoveActive, vx::g.CurrentRenderState.RenderMode);
   const float fps = vx::Services().PaintFrame(width, height);
   vx::gl.glFinish();
   FollowFrameRate(fps);

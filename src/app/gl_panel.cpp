@@ -73,7 +73,7 @@ void TViewMouse::Move(QWidget* panel, QMouseEvent* e) {
 
 void TViewMouse::Release(QWidget* panel, QMouseEvent*) {
   g.Nav.MouseDragging = g.Nav.PanDragging = g.Nav.ZoomDragging = false;
-  g.Nav.ViewInMotion = false;
+  g.ViewInMotion = false;
   if (g.Settings.RotScreenCenter && g.CurrentRenderState.Is3D) UpdateRotationCentre();
   panel->update();
 }
@@ -124,7 +124,6 @@ void PaintPanelBackground(TglRender* /*form*/, QWidget* panel) {
 
 void TOpenGLPanel::paintGL() {
   ++paints_;
-  TMainFormState& s = form_->State();
   if (g.CurrentRenderState.RefreshOnPaint) form_->SetCurrentRenderState();
   g.CurrentRenderState.RefreshOnPaint = 1;
   float fps = 0;
@@ -135,7 +134,7 @@ void TOpenGLPanel::paintGL() {
   }
   QAction* auto_move = form_->Action(QStringLiteral("MM_Disp_FastMoveAuto"));
   UpdateFastMoveAuto(auto_move && auto_move->isChecked(), fps, g.Settings.FastMoveAutoOn,
-                     g.Settings.FastMoveAutoOff, s.FastMoveActive);
+                     g.Settings.FastMoveAutoOff, g.FastMoveActive);
 }
 
 }  // namespace vx

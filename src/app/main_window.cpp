@@ -1389,9 +1389,9 @@ void TglRender::InitProgramState() {
   for (int i = 0; i < 4; ++i) state_.LightPositionCurrent[i] = s.LightPosition[i];
   findChild<QRadioButton*>(QStringLiteral("Light_RB5"))->setText(QStringLiteral("Normal"));
   switch (s.FastMove) {
-    case 1: SetChecked(QStringLiteral("MM_Disp_FastMoveOn"), true); state_.FastMoveActive = true; break;
-    case 2: SetChecked(QStringLiteral("MM_Disp_FastMoveOff"), true); state_.FastMoveActive = false; break;
-    case 3: SetChecked(QStringLiteral("MM_Disp_FastMoveAuto"), true); state_.FastMoveActive = false; break;
+    case 1: SetChecked(QStringLiteral("MM_Disp_FastMoveOn"), true); g.FastMoveActive = true; break;
+    case 2: SetChecked(QStringLiteral("MM_Disp_FastMoveOff"), true); g.FastMoveActive = false; break;
+    case 3: SetChecked(QStringLiteral("MM_Disp_FastMoveAuto"), true); g.FastMoveActive = false; break;
     default: break;
   }
   const char* const back_2d[] = {"Backgr_2D_1", "Backgr_2D_2", "Backgr_2D_3"};

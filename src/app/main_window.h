@@ -42,7 +42,6 @@ struct TMainFormState {
   bool AbortStart = false;
   bool FirstShow = true;
   bool MinimizeAllowed = true;
-  bool FastMoveActive = false;
   bool StatusIsBusy = false;
   int RightPanelWidth = 154;
   int RightPanelMode = 2;  // 2 element list page, 12 the 2D page

@@ -23,7 +23,7 @@ constexpr float kRadius = 0.75f;
 constexpr float kZoomMin = 1e-5f, kZoomMax = 50;
 
 void MarkMotion() {
-  g.Nav.ViewInMotion = UseFastMoveDisplay(g.Nav.FastMoveActive, g.CurrentRenderState.RenderMode);
+  g.ViewInMotion = UseFastMoveDisplay(g.FastMoveActive, g.CurrentRenderState.RenderMode);
 }
 
 // Keeps ZoomFactor x HalfSize / SceneSize within the limits.

@@ -77,8 +77,6 @@ struct TNavigationState {
   bool MouseDragging = false, PanDragging = false, ZoomDragging = false;
   int32_t MouseDownX = 0, MouseDownY = 0;  // pan anchor
   bool ClickMoved = false;
-  bool ViewInMotion = false;
-  bool FastMoveActive = false;  // the simplified display while moving is switched on
   int32_t WheelRemainder = 0;  // wheel delta below one notch, carried to the next event
 };
 

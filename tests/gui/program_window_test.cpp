@@ -77,6 +77,8 @@ class ProgramWindow : public ::testing::Test {
   void SetUp() override {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display (the test run provides Xvfb)";
     App();
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+      GTEST_SKIP() << "the off-screen platform shows no OpenGL window";
     ResetProgramState();
     SetUiHooks(&hooks_);
     ASSERT_TRUE(CheckOpenGLLibraries());
