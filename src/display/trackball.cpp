@@ -2,6 +2,7 @@
 
 #include "display/camera.h"
 #include "display/pick.h"
+#include "display/pick_modes.h"
 #include "display/projection.h"
 #include "display/visibility.h"
 #include "model/distances.h"
@@ -36,16 +37,8 @@ void LimitZoom() {
 }
 
 void RestorePickModeCursor() {
-  const TInteractionModes& m = g.Modes;
-  if (m.PickModeWallPoint || m.PickModeWindow || m.PickModeRepairMove || m.PickModeAnglePlane ||
-      m.PickModeRPAlign || m.PickModePlacement || m.PickModePaintPart ||
-      m.PickModePaintSurface) {
-    Ui().SetMouseCursor(14);
-  } else if (m.PickModeSection) {
-    Ui().SetMouseCursor(17);
-  } else if (m.PickModeSelect) {
-    Ui().SetMouseCursor(16);
-  }
+  const int cursor = ArmedModeCursor();
+  if (cursor >= 0) Ui().SetMouseCursor(cursor);
 }
 
 }  // namespace
