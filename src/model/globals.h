@@ -254,12 +254,6 @@ struct TProgramState {
   int32_t HoverElementKind = 0, HoverElementFile = 0, HoverElementShell = 0;
   TMatrix4 DragRotation;  // running rotation drag, about DragRotationCentre
   TVector3 DragRotationCentre;
-  // One-shot interaction modes: the next click in the view picks for the command that set one.
-  bool PickModeSelect = false, PickModeWallPoint = false, PickModeWindow = false;
-  bool PickModeRepairNew = false, PickModeRepairMove = false, PickModeAnglePlane = false;
-  bool PickModeSection = false, PickModeRPAlign = false, PickModePlacement = false;
-  bool PickModePaintPart = false, PickModePaintSurface = false;
-  bool Text2DMode = false, Move2DMode = false, RubberBandActive = false;
   std::string D2D_InfoText;  // hint line of the 2D panel
 
   // ---- Geometry kernel ----
