@@ -55,20 +55,9 @@ bool ReadColour(const std::string& line, TVector3& colour, bool& failed) {
 }  // namespace
 
 void ImportASCFrom(TByteSource& source) {
-  Ui().StatusBarText("Loading ASC File");
-  g.LoadCancelled = false;
-  g.OperationFailed = false;
-  TTextSource text(source);
-  if (text.IsUtf16()) {
-    ReportLoadError(kUtf16Message);
-    EndLoadStatus();
-    return;
-  }
-  TLineReaderBinding binding(text);
-  InitVertexHash();
-  g.BytesRead = 0;
-  g.ProgressThreshold = 5;
-  const int64_t size = text.Size();
+  TTextRead read(source, "Loading ASC File");
+  if (read.Refused()) return;
+  const int64_t size = read.Size();
   std::vector<TVector3> vertices;
   size_t object_base = 0;  // first vertex of the current object
   bool material_set = false;

@@ -410,20 +410,9 @@ class TDxfReader {
 }  // namespace
 
 void ImportDXF3DFrom(TByteSource& source) {
-  Ui().StatusBarText("Loading DXF File");
-  g.LoadCancelled = false;
-  g.OperationFailed = false;
-  TTextSource text(source);
-  if (text.IsUtf16()) {
-    ReportLoadError(kUtf16Message);
-    EndLoadStatus();
-    return;
-  }
-  TLineReaderBinding binding(text);
-  InitVertexHash();
-  g.BytesRead = 0;
-  g.ProgressThreshold = 5;
-  TDxfReader reader(text.Size());
+  TTextRead read(source, "Loading DXF File");
+  if (read.Refused()) return;
+  TDxfReader reader(read.Size());
   reader.Run();
   FreeVertexHash();
   if (!reader.Failed() && !g.LoadCancelled) g.LoadSucceeded = true;

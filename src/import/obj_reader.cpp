@@ -278,20 +278,9 @@ bool ReadMaterialLibrary(const std::string& path, const std::string& shown, TMod
 }  // namespace
 
 void ImportOBJFrom(TByteSource& source, const std::string& folder) {
-  Ui().StatusBarText("Loading OBJ File");
-  g.LoadCancelled = false;
-  g.OperationFailed = false;
-  TTextSource text(source);
-  if (text.IsUtf16()) {
-    ReportLoadError(kUtf16Message);
-    EndLoadStatus();
-    return;
-  }
-  TLineReaderBinding binding(text);
-  InitVertexHash();
-  g.BytesRead = 0;
-  g.ProgressThreshold = 5;
-  const int64_t size = text.Size();
+  TTextRead read(source, "Loading OBJ File");
+  if (read.Refused()) return;
+  const int64_t size = read.Size();
   TModel model;
   TReadState st;
   while (!g.LineReaderEOF) {

@@ -1,7 +1,9 @@
 #include "import/text_input.h"
 
+#include "import/intake.h"
 #include "model/globals.h"
 #include "model/hooks.h"
+#include "model/mesh_build.h"
 
 #include <algorithm>
 #include <charconv>
@@ -80,6 +82,22 @@ std::string UpperCase(std::string s) {
   for (char& c : s)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   return s;
+}
+
+TTextRead::TTextRead(TByteSource& source, const char* status) : text_(source) {
+  Ui().StatusBarText(status);
+  g.LoadCancelled = false;
+  g.OperationFailed = false;
+  if (text_.IsUtf16()) {
+    ReportLoadError(kUtf16Message);
+    EndLoadStatus();
+    refused_ = true;
+    return;
+  }
+  binding_.emplace(text_);
+  InitVertexHash();
+  g.BytesRead = 0;
+  g.ProgressThreshold = 5;
 }
 
 }  // namespace vx

@@ -3,10 +3,12 @@
 // reports a file it cannot read.
 #pragma once
 
+#include "import/line_reader.h"
 #include "model/byte_source.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace vx {
@@ -34,6 +36,22 @@ class TTextSource : public TByteSource {
 };
 
 extern const char* const kUtf16Message;
+
+// The frame of a text reader: the status message, the load flags cleared, UTF-16 text refused
+// with its message, then the line reader bound to the text, the weld table started and the
+// progress reset. The binding ends with the frame; the reader frees the weld table itself.
+class TTextRead {
+ public:
+  TTextRead(TByteSource& source, const char* status);
+  // True when the text was refused (the message was shown and the status cleared).
+  bool Refused() const { return refused_; }
+  int64_t Size() const { return text_.Size(); }
+
+ private:
+  TTextSource text_;
+  std::optional<TLineReaderBinding> binding_;
+  bool refused_ = false;
+};
 
 // Error box during a load: normal cursor, the box, busy again; the dispatcher shows no second
 // message (LoadFailureReported).

@@ -57,9 +57,12 @@ constexpr int64_t kMaxPlacedFacets = int64_t{1} << 24;
 constexpr int kMaxShells = 1 << 17;
 constexpr size_t kChunk = 65536;
 
+// The element of the specular colour; the names of the format are short lower-case words.
+constexpr char kSpecularTag[] = {'s', 'p', 'e', 'c', '\0'};
+
 const char* const kXglTagNames[] = {
     "world", "object", "lighting", "transform", "mesh", "forward", "up", "position", "scale",
-    "mat", "f", "fv1", "p", "n", "matref", "id", "emiss", "diff", "spec", "amb", "shine", "alpha",
+    "mat", "f", "fv1", "p", "n", "matref", "id", "emiss", "diff", kSpecularTag, "amb", "shine", "alpha",
     "surface", "name", "diffuse", "specular", "direction", "ambient", "directionallight",
     "background", "backcolor", "pref", "nref", "meshref", "data", "str", "bin", "fv2", "fv3",
     "patch", "tc", "tcref", "texture", "textureref", "texturergb", "texturergbref", "texturergba",

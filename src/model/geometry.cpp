@@ -255,9 +255,13 @@ TMatrix4 CreateRotationMatrixDeg(const TVector3& axis, float angle_deg) {
   const float a = static_cast<float>(-static_cast<long double>(angle_deg) * kDegToRad);
   const long double s = std::sin(static_cast<long double>(a));
   const long double c = std::cos(static_cast<long double>(a));
-  const long double t = 1 - c;
   const long double x = axis.X, y = axis.Y, z = axis.Z;
   if (x * x + y * y + z * z == 0) return IdentityMatrix;
+  return RotationFromSinCos(x, y, z, s, c);
+}
+
+TMatrix4 RotationFromSinCos(long double x, long double y, long double z, long double s, long double c) {
+  const long double t = 1 - c;
   TMatrix4 m = IdentityMatrix;
   m[0] = static_cast<float>(t * x * x + c);
   m[1] = static_cast<float>(t * x * y - s * z);

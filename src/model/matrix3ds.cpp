@@ -1,5 +1,7 @@
 #include "model/matrix3ds.h"
 
+#include "model/geometry.h"
+
 #include <cmath>
 
 namespace vx {
@@ -132,21 +134,9 @@ TMatrix4 MultiplyMatrices(const TMatrix4& a, const TMatrix4& b) {
 TMatrix4 CreateRotationMatrixRad(const TVector3& axis, long double angle) {
   long double s, c;
   SinCosPair(angle, s, c);
-  const long double t = 1 - c;
   float a[3] = {axis.X, axis.Y, axis.Z};
   if (NormalizeOpenVector(a) == 0) return IdentityMatrix3DS;
-  const long double x = a[0], y = a[1], z = a[2];
-  TMatrix4 m;
-  m[0] = static_cast<float>(t * x * x + c);
-  m[1] = static_cast<float>(t * x * y - s * z);
-  m[2] = static_cast<float>(t * x * z + s * y);
-  m[4] = static_cast<float>(t * x * y + s * z);
-  m[5] = static_cast<float>(t * y * y + c);
-  m[6] = static_cast<float>(t * y * z - s * x);
-  m[8] = static_cast<float>(t * x * z - s * y);
-  m[9] = static_cast<float>(t * y * z + s * x);
-  m[10] = static_cast<float>(t * z * z + c);
-  return m;
+  return RotationFromSinCos(a[0], a[1], a[2], s, c);
 }
 
 TMatrix4 MakeScaleMatrix(const TVector3& v) {

@@ -1,3 +1,4 @@
+#include "import_support.h"
 #include "import/reader_3ds.h"
 
 #include "import/file_3ds.h"
@@ -24,19 +25,13 @@ namespace {
 
 const std::string kModels = "/usr/share/assimp/models/3DS/";
 
-class Reader3DSTest : public ::testing::Test {
+class Reader3DSTest : public test::ImportTest {
  protected:
+  // Also run between the rows of a table: every row starts with no messages.
   void SetUp() override {
-    ResetProgramState();
-    g.Files.resize(2);
-    g.FileCount = 1;
-    g.LoadFileIndex = 1;
     hooks = TScriptedHooks();
-    SetUiHooks(&hooks);
-  }
-  void TearDown() override {
-    SetUiHooks(nullptr);
-    ResetProgramState();
+    ImportTest::SetUp();
+    NewTarget();
   }
   // Reads from a buffer of exactly the file's size.
   void Load(const std::vector<uint8_t>& bytes) {
@@ -50,7 +45,6 @@ class Reader3DSTest : public ::testing::Test {
       if (File().Shells[s].Name == name) return &File().Shells[s];
     return nullptr;
   }
-  TScriptedHooks hooks;
 };
 
 // ---- A small chunk writer --------------------------------------------------------------------

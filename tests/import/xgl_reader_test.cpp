@@ -1,3 +1,4 @@
+#include "import_support.h"
 #include "import/xgl_reader.h"
 
 #include "model/byte_source.h"
@@ -20,19 +21,13 @@ namespace {
 
 const std::string kModels = "/usr/share/assimp/models/XGL/";
 
-class XglReaderTest : public ::testing::Test {
+class XglReaderTest : public test::ImportTest {
  protected:
+  // Also run between the rows of a table: every row starts with no messages.
   void SetUp() override {
-    ResetProgramState();
-    g.Files.resize(2);
-    g.FileCount = 1;
-    g.LoadFileIndex = 1;
     hooks = TScriptedHooks();
-    SetUiHooks(&hooks);
-  }
-  void TearDown() override {
-    SetUiHooks(nullptr);
-    ResetProgramState();
+    ImportTest::SetUp();
+    NewTarget();
   }
   void Load(const std::string& text, bool zgl = false) {
     TMemorySource src(text.data(), text.size());
@@ -49,7 +44,6 @@ class XglReaderTest : public ::testing::Test {
       if (m.Text == text) return true;
     return false;
   }
-  TScriptedHooks hooks;
 };
 
 std::string Compress(const std::string& text) {
