@@ -4,6 +4,7 @@
 // or "FILE: error: MESSAGE" (exit status 1). With --no-strips the display's triangle strips are
 // not built after the load (the "DrawStrips" setting off), which leaves reading, welding and
 // building the mesh.
+#include "bench_hooks.h"
 #include "import/loader.h"
 #include "model/globals.h"
 #include "model/hooks.h"
@@ -16,36 +17,10 @@
 
 namespace {
 
-// Turns the first message of a failed load into the error text.
-class TBenchHooks : public vx::TUiHooks {
- public:
-  std::string first_message;
-  int MessageDlg(const std::string& msg, vx::TMsgDlgType type, uint32_t buttons, int) override {
-    if (first_message.empty()) {
-      // One line per file: line breaks of the message become blanks.
-      for (char c : msg) first_message += (c == '\r' || c == '\n') ? ' ' : c;
-      while (first_message.find("  ") != std::string::npos) first_message.erase(first_message.find("  "), 1);
-    }
-    (void)type;
-    return vx::DefaultAnswer(buttons);
-  }
-};
-
 double PeakRssMb() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return usage.ru_maxrss / 1024.0;  // kilobytes on Linux
-}
-
-// Loads one file the way File > Load does; the new file record's index, or 0.
-int Load(const std::string& path) {
-  const int before = vx::g.FileCount;
-  vx::g.LoadFileName = path;
-  vx::g.LoadingFiles = true;
-  vx::g.FileCountBeforeLoad = before;
-  vx::LoadFile();
-  vx::g.LoadingFiles = false;
-  return vx::g.FileCount > before ? vx::g.FileCount : 0;
 }
 
 }  // namespace
@@ -67,7 +42,7 @@ int main(int argc, char** argv) {
     TBenchHooks hooks;
     vx::SetUiHooks(&hooks);
     const auto start = std::chrono::steady_clock::now();
-    const int file = Load(argv[i]);
+    const int file = vx::LoadSingleFile(argv[i]);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     vx::SetUiHooks(nullptr);
     if (file <= 0) {

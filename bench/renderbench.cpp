@@ -10,6 +10,7 @@
 #include "display/gl_library.h"
 #include "display/gl_state.h"
 #include "display/offscreen_context.h"
+#include "bench_hooks.h"
 #include "import/loader.h"
 #include "model/globals.h"
 #include "model/hooks.h"
@@ -28,39 +29,10 @@ constexpr int kWarmUpFrames = 3;
 constexpr int kTimedFrames = 30;
 constexpr float kTurnPerFrameDeg = 2.0f;
 
-// Turns the first message of a failed load into the error text.
-class TBenchHooks : public vx::TUiHooks {
- public:
-  std::string first_message;
-  int MessageDlg(const std::string& msg, vx::TMsgDlgType type, uint32_t buttons, int) override {
-    if (first_message.empty()) {
-      // One line: line breaks become blanks, runs of blanks one.
-      for (char c : msg) {
-        const char d = (c == '\r' || c == '\n') ? ' ' : c;
-        if (d == ' ' && !first_message.empty() && first_message.back() == ' ') continue;
-        first_message += d;
-      }
-    }
-    (void)type;
-    return vx::DefaultAnswer(buttons);
-  }
-};
-
 bool ParseSize(const char* text, int& value) {
   const char* end = text + std::strlen(text);
   const auto [ptr, ec] = std::from_chars(text, end, value);
   return ec == std::errc() && ptr == end && value >= 1;
-}
-
-// Loads one file the way File > Load does; the new file record's index, or 0.
-int Load(const std::string& path) {
-  const int before = vx::g.FileCount;
-  vx::g.LoadFileName = path;
-  vx::g.LoadingFiles = true;
-  vx::g.FileCountBeforeLoad = before;
-  vx::LoadFile();
-  vx::g.LoadingFiles = false;
-  return vx::g.FileCount > before ? vx::g.FileCount : 0;
 }
 
 // The fast-move switch of the main window: setting 1 on, 2 off, 3 automatic, where a measured
@@ -122,7 +94,7 @@ int main(int argc, char** argv) {
 
   TBenchHooks hooks;
   vx::SetUiHooks(&hooks);
-  const int file = Load(file_name);
+  const int file = vx::LoadSingleFile(file_name);
   vx::SetUiHooks(nullptr);
   if (file <= 0) {
     return Fail(file_name, hooks.first_message.empty() ? "the file could not be loaded"

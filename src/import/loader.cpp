@@ -774,6 +774,16 @@ void LoadFile() {
   Ui().RedrawView();
 }
 
+int LoadSingleFile(const std::string& path) {
+  const int before = g.FileCount;
+  g.LoadFileName = path;
+  g.LoadingFiles = true;
+  g.FileCountBeforeLoad = before;
+  LoadFile();
+  g.LoadingFiles = false;
+  return g.FileCount > before ? g.FileCount : 0;
+}
+
 // ---- OpenFile ----------------------------------------------------------------------------------
 
 void OpenFile(bool show_dialog) {

@@ -63,6 +63,9 @@ constexpr int kFilterDxf3D = 21;
 
 void OpenFile(bool show_dialog);
 void LoadFile();
+// Loads one file the way File > Load does (without its dialog); the new file record's index, or
+// 0 when nothing was kept.
+int LoadSingleFile(const std::string& path);
 void LoadByType(const std::string& file_name, int load_type);
 
 // Launchers: the import window with a caption runs LoadByType for one load type.

@@ -916,7 +916,9 @@ void RunXgl(TByteSource& source, bool zgl) {
 
 void ReadXGLFrom(TByteSource& source, bool zgl) { RunXgl(source, zgl); }
 
-void ReadXGL(const std::string& file_name) {
+namespace {
+
+void ReadXglFile(const std::string& file_name, bool zgl) {
   TFileSource src;
   if (!src.Open(file_name)) {
     Ui().SetMouseCursor(0);
@@ -925,20 +927,14 @@ void ReadXGL(const std::string& file_name) {
     g.LoadFailureReported = true;
     return;
   }
-  RunXgl(src, false);
+  RunXgl(src, zgl);
 }
 
-void ReadZGL(const std::string& file_name) {
-  TFileSource src;
-  if (!src.Open(file_name)) {
-    Ui().SetMouseCursor(0);
-    CenteredMessageDlg("Error while loading File!", TMsgDlgType::Error, mbOK);
-    Ui().StatusBusy();
-    g.LoadFailureReported = true;
-    return;
-  }
-  RunXgl(src, true);
-}
+}  // namespace
+
+void ReadXGL(const std::string& file_name) { ReadXglFile(file_name, false); }
+
+void ReadZGL(const std::string& file_name) { ReadXglFile(file_name, true); }
 
 void ImportXGL(const std::string& file_name) {
   std::string ext;
