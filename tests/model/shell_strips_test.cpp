@@ -10,6 +10,8 @@
 #include "model/smoothing.h"
 #include "support/scene_check.h"
 
+#include "support/mesh_fixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -33,19 +35,7 @@ int AddFile(const std::vector<SceneTri>& tris) {
   g.Files.resize(f + 1);
   g.Files[f].Name = "test" + std::to_string(f);
   InitVertexHash();
-  TFileSet& file = g.Files[f];
-  for (const SceneTri& t : tris) {
-    TFacet* facet = gPools.Facets.Alloc();
-    facet->Vertex[0] = WeldVertex(f, t.A);
-    facet->Vertex[1] = WeldVertex(f, t.B);
-    facet->Vertex[2] = WeldVertex(f, t.C);
-    facet->Material = t.Material;
-    facet->NormalKind = kFacetFlat;
-    FacetNormal(*facet, facet->Normal);
-    for (TVector3& n : facet->CornerNormal) n = facet->Normal;
-    if (file.RawFacetsTail) file.RawFacetsTail->Next = facet; else file.RawFacets = facet;
-    file.RawFacetsTail = facet;
-  }
+  for (const SceneTri& t : tris) test::AddRawTriangle(f, {t.A, t.B, t.C}, t.Material);
   FreeVertexHash();
   BuildMesh(f);
   return f;

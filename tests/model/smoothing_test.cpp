@@ -9,6 +9,8 @@
 #include "model/services.h"
 #include "support/scene_check.h"
 
+#include "support/mesh_fixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -34,19 +36,7 @@ int AddFile(const std::vector<SceneTri>& tris) {
   const int f = ++g.FileCount;
   g.Files.resize(f + 1);
   InitVertexHash();
-  TFileSet& file = g.Files[f];
-  for (const SceneTri& t : tris) {
-    TFacet* facet = gPools.Facets.Alloc();
-    facet->Vertex[0] = WeldVertex(f, t.A);
-    facet->Vertex[1] = WeldVertex(f, t.B);
-    facet->Vertex[2] = WeldVertex(f, t.C);
-    facet->Material = 1;
-    facet->NormalKind = kFacetFlat;
-    FacetNormal(*facet, facet->Normal);
-    for (TVector3& n : facet->CornerNormal) n = facet->Normal;
-    if (file.RawFacetsTail) file.RawFacetsTail->Next = facet; else file.RawFacets = facet;
-    file.RawFacetsTail = facet;
-  }
+  for (const SceneTri& t : tris) test::AddRawTriangle(f, {t.A, t.B, t.C}, 1);
   FreeVertexHash();
   BuildMesh(f);
   return f;
