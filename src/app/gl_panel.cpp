@@ -1,5 +1,6 @@
 #include "app/gl_panel.h"
 
+#include "app/glyph_outlines.h"
 #include "app/main_window.h"
 #include "model/globals.h"
 #include "display/trackball.h"
@@ -33,6 +34,7 @@ TOpenGLPanel::TOpenGLPanel(TglRender* form, QWidget* parent) : QOpenGLWidget(par
 void TOpenGLPanel::initializeGL() {
   gl_ready_ = true;
   CallService(Services().InitFrameContext);
+  BuildPanelFontLists(this);
 }
 
 bool OpenGLContextAvailable() {

@@ -229,6 +229,14 @@ struct TProgramState {
   // Corner numbers of the last tessellated face, three per triangle.
   std::vector<int32_t> TessIndices;
 
+  // ---- glyph lists ----
+  // First of the 256 glyph display lists of the current context (0: none); FontGlyphMetrics
+  // above holds their metrics. The saved pair is what the latest BuildFontLists replaced, put
+  // back by DeleteFontLists.
+  uint32_t FontListBase = 0;
+  uint32_t SavedFontListBase = 0;
+  TGlyphMetrics SavedGlyphMetrics[256] = {};
+
 
   // ---- Main window ----
   // Batch publishing options of the command line (beside SilentMode, OutputExeName,
