@@ -8,7 +8,10 @@
 #include "model/hooks.h"
 #include "model/services.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <numbers>
 
 namespace vx {
 
@@ -53,7 +56,8 @@ void CopyStoredView(const TSavedView& view, TCamera& c) {
 
 }  // namespace
 
-TSceneExtent CalcSceneExtent(int file_index, int shell_index, bool transformed) {
+TSceneExtent CalcSceneExtent(int file_index, int shell_index, bool transformed,
+                             bool with_annotations) {
   TSceneExtent x;
   x.AllMin = x.ShownMin = kPlusHuge;
   x.AllMax = x.ShownMax = kMinusHuge;
@@ -87,6 +91,24 @@ TSceneExtent CalcSceneExtent(int file_index, int shell_index, bool transformed) 
       }
     }
   }
+  if (with_annotations && r.Is3D && file_index == 0) {
+    const bool tool_shows = r.ToolMode == kToolAnnotation ||
+                            (r.ShowAnnotations &&
+                             (r.ToolMode == kToolNone || r.ToolMode == kToolSlideShow));
+    TVector3 lo, hi;
+    if (tool_shows) {
+      AnnotationExtent(lo, hi, true, -1);
+      if (UsableBox(lo, hi)) {  // no annotation: the start values, nothing to take in
+        Widen(x.ShownMin, x.ShownMax, lo);
+        Widen(x.ShownMin, x.ShownMax, hi);
+      }
+    }
+    AnnotationExtent(lo, hi, false, -1);
+    if (UsableBox(lo, hi)) {
+      Widen(x.AllMin, x.AllMax, lo);
+      Widen(x.AllMin, x.AllMax, hi);
+    }
+  }
   if (!considered) {
     x.AllMin = {-5, -5, -5};
     x.AllMax = {5, 5, 5};
@@ -98,6 +120,158 @@ TSceneExtent CalcSceneExtent(int file_index, int shell_index, bool transformed) 
   x.AllSpan = LargestEdge(x.AllMin, x.AllMax);
   x.ShownSpan = LargestEdge(x.ShownMin, x.ShownMax);
   return x;
+}
+
+bool AnnotationVisibleInCView(int view, int annotation) {
+  if (view < 0 || view >= static_cast<int>(g.CustomViews.size())) return false;
+  if (annotation < 0 || annotation >= static_cast<int>(g.Annotations.size())) return false;
+  const TAnnotation* a = g.Annotations[annotation].get();
+  if (!a) return false;
+  const TcView& v = g.CustomViews[view];
+  auto visible = [&](int file, int shell) {
+    if (file < 1 || shell < 1) return true;
+    if (file > g.FileCount) return false;
+    if (file >= static_cast<int>(v.FileStates.size())) return false;
+    const auto& states = v.FileStates[file];
+    return shell < static_cast<int>(states.size()) && states[shell].Visible != 0;
+  };
+  return visible(a->File1, a->Shell1) && visible(a->File2, a->Shell2);
+}
+
+namespace {
+
+TVector3 Along(const TVector3& p, const TVector3& dir, double length) {
+  return {static_cast<float>(p.X + dir.X * length), static_cast<float>(p.Y + dir.Y * length),
+          static_cast<float>(p.Z + dir.Z * length)};
+}
+
+double Dot(const TVector3& a, const TVector3& b) {
+  return static_cast<double>(a.X) * b.X + static_cast<double>(a.Y) * b.Y +
+         static_cast<double>(a.Z) * b.Z;
+}
+
+bool Normalised(const TVector3& v, TVector3& out) {
+  const double len = std::sqrt(Dot(v, v));
+  if (!(len > 1e-12) || !std::isfinite(len)) return false;
+  out = {static_cast<float>(v.X / len), static_cast<float>(v.Y / len),
+         static_cast<float>(v.Z / len)};
+  return true;
+}
+
+// The arc of an angle's label: radius `radius` about the apex from leg A towards leg B, one
+// point per 3.6 degrees.
+void AddAngleArc(const TAnnotation& a, double radius, const std::function<void(TVector3)>& add) {
+  TVector3 u, b;
+  if (!Normalised(a.Dir1, u) || !Normalised(a.Dir2, b)) return;
+  const double cosine = std::clamp(Dot(u, b), -1.0, 1.0);
+  const double angle = std::acos(cosine);
+  const TVector3 across = Along(b, u, -Dot(b, u));
+  TVector3 v;
+  const bool plane = Normalised(across, v);
+  const double degrees = angle * 180.0 / std::numbers::pi;
+  const int points = static_cast<int>(std::floor(100.0 * degrees / 360.0)) + 1;
+  const double step = 3.6 * std::numbers::pi / 180.0;
+  for (int k = 0; k < points; ++k) {
+    const double t = k * step;
+    if (k > 0 && !plane) break;
+    TVector3 dir = u;
+    if (k > 0) {
+      dir = {static_cast<float>(std::cos(t) * u.X + std::sin(t) * v.X),
+             static_cast<float>(std::cos(t) * u.Y + std::sin(t) * v.Y),
+             static_cast<float>(std::cos(t) * u.Z + std::sin(t) * v.Z)};
+    }
+    add(Along(a.P3, dir, radius));
+  }
+}
+
+}  // namespace
+
+void AnnotationExtent(TVector3& min, TVector3& max, bool only_shown, int view_index) {
+  min = kPlusHuge;
+  max = kMinusHuge;
+  const std::function<void(TVector3)> add = [&](TVector3 p) {
+    if (std::isfinite(p.X) && std::isfinite(p.Y) && std::isfinite(p.Z)) Widen(min, max, p);
+  };
+  const double view_scale = static_cast<double>(g.ViewState.ZoomFactor) * g.ViewState.HalfSize;
+  for (int i = 0; i < static_cast<int>(g.Annotations.size()); ++i) {
+    const TAnnotation* a = g.Annotations[i].get();
+    if (!a) continue;
+    if (only_shown &&
+        !(view_index >= 0 ? AnnotationVisibleInCView(view_index, i) : AnnotationShown(i))) {
+      continue;
+    }
+    const double l = a->LeaderLength;
+    switch (a->Kind) {
+      case kAnnotationDistance:
+      case kAnnotationEdgeLength:
+        for (const TVector3& p : {a->P1, a->P2}) {
+          add(p);
+          add(Along(p, a->Dir1, l));
+          add(Along(p, a->Dir1, 0.95 * l));
+        }
+        break;
+      case kAnnotationAngle:
+        add(a->P3);
+        for (const TVector3& leg : {a->Dir1, a->Dir2}) {
+          add(Along(a->P3, leg, l));
+          add(Along(a->P3, leg, 0.95 * l));
+        }
+        AddAngleArc(*a, 0.95 * l, add);
+        break;
+      case kAnnotationPoint:
+      case kAnnotationBox:
+        add(a->P1);
+        add(Along(a->P1, a->Dir1, l));
+        break;
+      case kAnnotationNote:
+        add(Along(a->P1, a->Dir1, l));
+        break;
+      case kAnnotationRadius: {
+        add(a->P1);
+        add(a->P2);
+        const TVector3 d = a->P1 - a->P2;
+        add(Along(a->P1, a->Dir1, l + std::sqrt(Dot(d, d))));
+        break;
+      }
+      case kAnnotationThickness:
+        add(a->P1);
+        add(a->P2);
+        add(Along(a->P2, a->Dir1, -view_scale / 10));
+        add(Along(a->P1, a->Dir1, l));
+        break;
+      default:
+        break;  // background pictures and texts live in window space
+    }
+    if (a->Kind == kAnnotationDistance || a->Kind == kAnnotationAngle) {
+      if (a->OwnsList1) {
+        for (const auto& run : a->PointList1) {
+          for (const TVector3& p : run) add(p);
+        }
+      }
+      if (a->OwnsList2) {
+        for (const auto& run : a->PointList2) {
+          for (const TVector3& p : run) add(p);
+        }
+      }
+    }
+    if (a->Kind == kAnnotationBox && a->File1 >= 1 && a->File1 <= g.FileCount &&
+        a->File1 < static_cast<int>(g.Files.size())) {
+      const TFileSet& f = g.Files[a->File1];
+      const TVector3* lo = &f.BoxMin;
+      const TVector3* hi = &f.BoxMax;
+      if (a->Shell1 > 0) {
+        lo = hi = nullptr;
+        if (a->Shell1 <= f.ShellCount && a->Shell1 < static_cast<int>(f.Shells.size())) {
+          lo = &f.Shells[a->Shell1].BoxMin;
+          hi = &f.Shells[a->Shell1].BoxMax;
+        }
+      }
+      if (lo && UsableBox(*lo, *hi)) {
+        add(*lo);
+        add(*hi);
+      }
+    }
+  }
 }
 
 float SceneRadius() { return CalcSceneExtent(0, 0, true).ShownSpan; }

@@ -19,7 +19,27 @@ struct TSceneExtent {
   TVector3 AllMin, AllMax, ShownMin, ShownMax;
   float AllSpan = 0, ShownSpan = 0;
 };
-TSceneExtent CalcSceneExtent(int file_index, int shell_index, bool transformed);
+// With `with_annotations`, in 3D and over the whole scene (file 0), the all box also takes in
+// every annotation (AnnotationExtent) and the shown box the shown ones, when the annotation tool
+// is open or, with annotations displayed, no tool or the slide show runs. Annotations count as
+// no shell: with no shell the boxes fall back as above.
+TSceneExtent CalcSceneExtent(int file_index, int shell_index, bool transformed,
+                             bool with_annotations = true);
+
+// Both attachments of annotation `annotation` (index into g.Annotations) are visible in custom
+// view `view` (index into g.CustomViews): an attachment to no shell counts as visible, one to a
+// file beyond the loaded files as not, otherwise the view's visible flag of that shell (a
+// shell the view does not know: not visible). False for a null entry or an index outside
+// either list.
+bool AnnotationVisibleInCView(int view, int annotation);
+
+// The box (min, max; the start values 1e20 and -1e20 when nothing adds a point) of the
+// annotations' points: anchors, label and leader points, angle arcs, outline runs, and for a box
+// annotation the box of its shell (or of its whole file for shell 0). With only_shown, only the
+// annotations shown now (AnnotationShown; view_index -1) or in custom view view_index
+// (AnnotationVisibleInCView). Background pictures and texts add nothing; points that are not
+// finite are skipped.
+void AnnotationExtent(TVector3& min, TVector3& max, bool only_shown, int view_index);
 
 // Largest edge of the shown box over the whole scene, transforms applied.
 float SceneRadius();

@@ -65,4 +65,60 @@ bool PointRemovedBySection(const TVector3& p) {
   return dot < e;
 }
 
+namespace {
+
+const TAnnotation* AnnotationAt(int index) {
+  if (index < 0 || index >= static_cast<int>(g.Annotations.size())) return nullptr;
+  return g.Annotations[index].get();
+}
+
+bool AttachmentShown(int file, int shell) {
+  if (file <= 0 || shell <= 0) return true;
+  if (file > g.FileCount) return false;
+  return IsShellShown(file, shell);
+}
+
+// The attachment lies on a shell the section cuts and `p` on the removed side.
+bool AttachmentCut(int file, int shell, const TVector3& p) {
+  if (file <= 0 || shell <= 0) return false;
+  if (file > g.FileCount || file >= static_cast<int>(g.Files.size())) return false;
+  const TFileSet& f = g.Files[file];
+  if (shell > f.ShellCount || shell >= static_cast<int>(f.Shells.size())) return false;
+  if (f.Shells[shell].SectionFlags & 1) return false;
+  return PointCutBySection(p);
+}
+
+}  // namespace
+
+bool AnnotationShown(int index) {
+  const uint8_t tool = g.CurrentRenderState.ToolMode;
+  if (tool != kToolNone && tool != kToolAnnotation && tool != kToolSlideShow) return false;
+  const TAnnotation* a = AnnotationAt(index);
+  if (!a) return false;
+  return AttachmentShown(a->File1, a->Shell1) && AttachmentShown(a->File2, a->Shell2);
+}
+
+bool AnnotationHiddenBySection(int index) {
+  const TAnnotation* a = AnnotationAt(index);
+  if (!a) return false;
+  if (!AnnotationShown(index)) return true;
+  const TRenderState& r = g.CurrentRenderState;
+  if (!r.SectionOn) return false;
+  if (r.SideMode == 3 || r.SideMode == 4) return true;
+  switch (a->Kind) {
+    case kAnnotationDistance:
+    case kAnnotationRadius:
+    case kAnnotationThickness:
+    case kAnnotationEdgeLength:
+      return AttachmentCut(a->File1, a->Shell1, a->P1) && AttachmentCut(a->File2, a->Shell2, a->P2);
+    case kAnnotationAngle:
+      return AttachmentCut(a->File1, a->Shell1, a->P3) && AttachmentCut(a->File2, a->Shell2, a->P3);
+    case kAnnotationPoint:
+    case kAnnotationNote:
+      return AttachmentCut(a->File1, a->Shell1, a->P1);
+    default:
+      return false;
+  }
+}
+
 }  // namespace vx

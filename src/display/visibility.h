@@ -19,4 +19,18 @@ bool PointCutBySection(const TVector3& p);
 // or 2 when P lies on the removed side; False with both sides kept or the section off.
 bool PointRemovedBySection(const TVector3& p);
 
+// Annotation `index` of g.Annotations (0-based, drawing order) is drawn in the active tool: only
+// with no tool, the annotation tool or the slide show; each of its two attachments counts as
+// shown when it is bound to no shell (file or shell 0 or below), as not shown when its file is
+// beyond the loaded files, else by IsShellShown. False for a null entry or an index outside the
+// list.
+bool AnnotationShown(int index);
+// The section hides annotation `index`: always when it is not shown (a null entry or an index
+// outside the list excepted: False); with the section on, always when both sides are kept or
+// only the section is shown; otherwise when its measured points lie on the removed side (with
+// the margin of PointCutBySection) on shells the section cuts (bit 0 of SectionFlags exempts a
+// shell): distances, radii, thicknesses and edges when both ends are cut, angles when both
+// sides are cut at the apex, points and notes when their point is cut; never other kinds.
+bool AnnotationHiddenBySection(int index);
+
 }  // namespace vx
