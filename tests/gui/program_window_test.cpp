@@ -120,6 +120,8 @@ TEST_F(ProgramWindow, ModelOnTheCommandLineIsLoadedAndDrawn) {
   QColor centre, corner;
   ReadFrame(w, centre, corner);
   EXPECT_NE(centre, corner) << "the box covers the middle of the view, the background the corner";
+  EXPECT_NE(g.FontListBase, 0u) << "the panel's context holds the glyph lists";
+  EXPECT_GT(g.FontGlyphMetrics['A'].CellIncX, 0.3f);
   hooks_.SetWindow(nullptr);
 }
 
