@@ -193,6 +193,9 @@ std::string GlyphCodesFromUtf8(std::string_view utf8) {
       if ((b & 0xC0) != 0x80) ok = false;
       c = (c << 6) | (b & 0x3F);
     }
+    // Overlong forms and values beyond Unicode are broken UTF-8 too.
+    constexpr char32_t kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (ok && (c < kLeast[len] || c > 0x10FFFF)) ok = false;
     if (!ok) {
       out.push_back('?');
       ++i;

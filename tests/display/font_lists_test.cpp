@@ -306,6 +306,7 @@ TEST(GlyphCodes, AnsiCharactersAndUtf8Text) {
       {"outside the set", "\xE4\xB8\xAD", "?"},
       {"broken sequence", "a\xC3", "a?"},
       {"bad continuation", "\xE2\x28\xA1", "?(?"},
+      {"overlong 'A'", "\xC1\x81", "??"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
