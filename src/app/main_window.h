@@ -55,7 +55,40 @@ struct TMainFormState {
   TPendingRotation PendingRotation;
   int TrackballWidth = 0, TrackballHeight = 0;
   int ExitCode = 0;              // the program's exit status (batch mode reports failure)
+  int TopButtonWidth = 27;       // buttons of ToolBarTop: 35 in viewer mode, 31 on wide screens
+  double UpdateCheckStart = 0;   // seconds since the epoch when an update check started; 0 none
 };
+
+// One selected row of the element list as the command states see it.
+struct TListRowInfo {
+  int File = 0;
+  int Shell = 0;             // 0 for a file or assembly row
+  bool Assembly = false;
+  bool Unsplit = false;      // the shell still holds all facets of its file as loaded
+  bool FirstChild = false, LastChild = false;
+};
+// The Element List menu by the selection.
+struct TElementListCommandStates {
+  bool Activate = false, Arrange = false, SplitCombine = false, MoveUp = false, MoveDown = false;
+  int SplitCombineTag = 0;   // 0 nothing, 1 split into shells, 2 combine
+  int SplitCombineImage = -1;
+  const char* SplitCombineCaption = nullptr;  // null: unchanged
+};
+// selected_index: list index of the single selected row (for the row-count test).
+TElementListCommandStates ElementListCommandStates(const std::vector<TListRowInfo>& selected,
+                                                   int selected_index, int row_count,
+                                                   bool data3d);
+
+// Closing: an automatic update check that started less than 20 seconds ago was interrupted.
+bool UpdateCheckInterrupted(double now_seconds, double start_seconds);
+
+// The close question "Save changes?" with "Don't show me again.". The box remembers only Yes
+// (save without asking); No and Cancel are never remembered, so changes are never dropped
+// without a question. A remembered Yes whose save fails asks again.
+enum class TCloseDecision { Close, Stay };
+// save: runs the save of the whole scene, true when it succeeded.
+TCloseDecision AskSaveChanges(const std::function<bool()>& save);
+inline constexpr char kAskCloseSetting[] = "Dlg_AskClose";
 
 class TglRender : public QMainWindow {
   Q_OBJECT
@@ -125,6 +158,14 @@ class TglRender : public QMainWindow {
 
   // ---- Start-up and drops ----
   void InitProgramState();
+  // Help (F1, Help > Help, the Help button): the topic by the active tool and panels.
+  void FormHelp();
+  int HelpContext() const;
+  // UpdateElementListCommands for the selected rows of the element list.
+  void UpdateElementListCommands(const std::vector<TListRowInfo>& selected, int selected_index,
+                                 int row_count);
+  // Saves the whole scene when closing; true when saved. Unset: saving is not available.
+  std::function<bool()> SaveSceneForClose;
   // The second half of start-up, after the first show: the command line and the first file.
   void AfterShow(const std::vector<std::string>& args);
   void ExplorerDropDropped(const std::vector<std::string>& files);
@@ -132,6 +173,8 @@ class TglRender : public QMainWindow {
  protected:
   void showEvent(QShowEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
+  void changeEvent(QEvent* e) override;
+  bool event(QEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
@@ -152,6 +195,8 @@ class TglRender : public QMainWindow {
   void RunLoad(bool show_dialog);
   void FreeScene();
   bool AskSaveBeforeClose();
+  void StartViewer();
+  void ApplyTopButtonWidth(int width);
 
   TMainFormState state_;
   QWidget* gl_panel_ = nullptr;
