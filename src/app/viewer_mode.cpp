@@ -112,7 +112,8 @@ void SetStartDialogRunner(TStartDialogRunner runner) { start_runner = std::move(
 
 void ViewerOpenFile(const std::string& file, int64_t offset) {
   const bool own = g.ExeCarriesData;
-  const TCarriedSettings carried = carried_reader ? carried_reader(file, offset) : TCarriedSettings();
+  const TCarriedSettings carried =
+      carried_reader ? carried_reader(file, offset) : TCarriedSettings();
   if (!carried.Read) {
     if (own) g.OperationFailed = true;
     return;

@@ -37,8 +37,9 @@ std::string MakeUniqueFileName(const std::string& name, int compare_count, bool 
       if (!Taken(unique, compare_count)) break;
     }
     if (ask)
-      CenteredMessageDlg("A File with this name is already loaded.\r\nRename as new File: " + unique,
-                         TMsgDlgType::Confirmation, mbOK);
+      CenteredMessageDlg(
+          "A File with this name is already loaded.\r\nRename as new File: " + unique,
+          TMsgDlgType::Confirmation, mbOK);
   }
   Ui().EscPressedSinceLastQuery();
   return unique;
