@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QResizeEvent>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDialog>
@@ -1702,6 +1703,67 @@ void TglRender::UpdateElementListCommands(const std::vector<TListRowInfo>& selec
   SetCommand(split->objectName(), c.SplitCombine);
   SetCommand(QStringLiteral("MM_EL_MoveUp"), c.MoveUp);
   SetCommand(QStringLiteral("MM_EL_MoveDown"), c.MoveDown);
+}
+
+// ---- Resizing ---------------------------------------------------------------------------------
+
+TRightPanelLayout RightPanelLayoutFor(int right_panel_width) {
+  TRightPanelLayout l;
+  if (right_panel_width < 308) return l;
+  l.Wide = true;
+  l.EListTop = 10;
+  l.LogoImageLeft = 157;
+  l.LogoLabelLeft = 178;
+  l.ChangeSizeLeft = 157;
+  l.StatusPanelHeight = 90;
+  l.LightTop = 4;
+  l.LightLeft = 153;
+  l.ProgressTop = 70;
+  l.ShellListTop = 4;
+  l.LayerListTop = 95;
+  return l;
+}
+
+int StatusBarHeightFor(int client_height) { return client_height % 2 != 0 ? 22 : 23; }
+
+int ClampRightPanelWidth(int width, int form_width) {
+  if (width > form_width - 150) width = form_width - 150;
+  if (width < 1) width = 2;
+  return width;
+}
+
+int ListHeightInRows(int h, int top, int extra) { return ((h - (top + 66)) / 17) * 17 + extra; }
+
+void TglRender::resizeEvent(QResizeEvent* e) {
+  QMainWindow::resizeEvent(e);
+  FormResize();
+}
+
+void TglRender::FormResize() {
+  // The window keeps its layout while the full-screen window shows the view.
+  if (g.FullScreenActive || !gl_panel_) return;
+  statusBar()->setFixedHeight(StatusBarHeightFor(height()));
+  auto* splitter = findChild<QSplitter*>(QStringLiteral("RightPanelSplitter"));
+  auto* right = findChild<QWidget*>(QStringLiteral("RightPanel"));
+  if (splitter && right && splitter->count() == 2) {
+    const int clamped = ClampRightPanelWidth(right->width(), width());
+    if (clamped != right->width() && clamped > 0) {
+      const int total = splitter->sizes().value(0) + splitter->sizes().value(1);
+      splitter->setSizes({std::max(1, total - clamped), clamped});
+    }
+    state_.RightPanelWidth = splitter->sizes().value(1);
+  }
+  const TRightPanelLayout l = RightPanelLayoutFor(state_.RightPanelWidth);
+  if (auto* status = findChild<QWidget*>(QStringLiteral("StatusPanel")))
+    status->setFixedHeight(l.StatusPanelHeight);
+  // The floating panels stand at the right edge of the view, the transform panels at its top.
+  for (const char* name : kFloatingPanels) {
+    if (auto* panel = findChild<QWidget*>(QString::fromLatin1(name))) {
+      const bool at_top = std::string(name) != "DragNTransPanel" &&
+                          std::string(name) != "ExplodePanel";
+      panel->move(std::max(0, gl_panel_->width() - panel->width()), at_top ? 0 : panel->y());
+    }
+  }
 }
 
 // ---- Window events ----------------------------------------------------------------------------

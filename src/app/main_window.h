@@ -2,7 +2,8 @@
 // the floating tool panels, the status bar and the timers, all named as the design names them
 // (QObject::objectName), and the window's commands: the busy bracket and the status bar, the
 // redraw request, the render-state snapshot, the command states and the 2D/3D switch, the File
-// commands Load, recent files, New Scene and Exit, the start-up command line and dropped files.
+// commands Load, recent files, New Scene and Exit, the start-up command line and dropped files,
+// help (F1), the viewer start, the resize rules and the close with its save question.
 //
 // A command whose procedure is not part of this build exists with its name and caption but stays
 // disabled whatever the command-state rules say: the rules set the logical state
@@ -90,6 +91,28 @@ enum class TCloseDecision { Close, Stay };
 TCloseDecision AskSaveChanges(const std::function<bool()>& save);
 inline constexpr char kAskCloseSetting[] = "Dlg_AskClose";
 
+// ---- Resize rules ----
+// The right panel's two arrangements: narrow below 308 pixels (one column), wide from 308 (the
+// logo, the light box and the 2D background beside the list).
+struct TRightPanelLayout {
+  bool Wide = false;
+  int EListTop = 2;  // EList_FunctionPanel: in ShellPanel (narrow) or RightPanel (wide)
+  int LogoImageLeft = 3, LogoLabelLeft = 24, ChangeSizeLeft = 3;
+  int StatusPanelHeight = 176;
+  int LightTop = 68, LightLeft = 1;  // Light_GB and D2D_Background
+  int ProgressTop = 156;             // ProgressBar1 and the lamp
+  int ShellListTop = 50, LayerListTop = 155;
+};
+TRightPanelLayout RightPanelLayoutFor(int right_panel_width);
+// The status bar is 22 pixels high for an odd client height and 23 for an even one.
+int StatusBarHeightFor(int client_height);
+// The right panel may not leave less than 150 pixels of the form, nor shrink below 2 (a width
+// below 1 becomes 2).
+int ClampRightPanelWidth(int width, int form_width);
+// A list's height in whole rows of 17 pixels: ((h - (top + 66)) div 17) x 17 + extra, h the
+// right panel's height above the status panel (truncating toward zero, as the rule is given).
+int ListHeightInRows(int h, int top, int extra);
+
 class TglRender : public QMainWindow {
   Q_OBJECT
 
@@ -98,6 +121,8 @@ class TglRender : public QMainWindow {
   ~TglRender() override;
 
   TMainFormState& State() { return state_; }
+  // The resize rules applied to the panels (also run on every resize of the window).
+  void FormResize();
 
   // Named controls.
   QAction* Action(const QString& name) const;
@@ -174,6 +199,7 @@ class TglRender : public QMainWindow {
   void showEvent(QShowEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
   void changeEvent(QEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
   bool event(QEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
 

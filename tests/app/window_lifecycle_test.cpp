@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
@@ -612,6 +613,49 @@ TEST_F(WindowLifeTest, AViewerSavesNoPlacementAndAsksNothingAtClose) {
 }
 
 // ---- Window rules ----
+
+TEST(ResizeRules, LayoutStatusBarPanelWidthAndListRows) {
+  const TRightPanelLayout narrow = RightPanelLayoutFor(307), wide = RightPanelLayoutFor(308);
+  EXPECT_FALSE(narrow.Wide);
+  EXPECT_TRUE(wide.Wide);
+  EXPECT_EQ(narrow.StatusPanelHeight, 176);
+  EXPECT_EQ(wide.StatusPanelHeight, 90);
+  EXPECT_EQ(narrow.ShellListTop, 50);
+  EXPECT_EQ(wide.ShellListTop, 4);
+  EXPECT_EQ(wide.LogoImageLeft, 157);
+  EXPECT_EQ(wide.LayerListTop, 95);
+  EXPECT_EQ(StatusBarHeightFor(209), 22);
+  EXPECT_EQ(StatusBarHeightFor(210), 23);
+  const struct {
+    int width, form, expected;
+  } widths[] = {{154, 792, 154}, {700, 792, 642}, {0, 792, 2}, {-5, 792, 2}, {1, 792, 1}};
+  for (const auto& r : widths) {
+    SCOPED_TRACE(r.width);
+    EXPECT_EQ(ClampRightPanelWidth(r.width, r.form), r.expected);
+  }
+  // 17 pixels a row: (400 - 116) div 17 = 16 rows.
+  EXPECT_EQ(ListHeightInRows(400, 50, 4), 16 * 17 + 4);
+  EXPECT_EQ(ListHeightInRows(400, 155, 7), 10 * 17 + 7);
+  EXPECT_EQ(ListHeightInRows(100, 50, 4), 0 * 17 + 4);  // -16 div 17 truncates to 0
+}
+
+TEST_F(WindowLifeTest, ResizeKeepsTheStatusBarAndTheFloatingPanelsInPlace) {
+  TglRender& w = Open();
+  w.setWindowState(Qt::WindowNoState);
+  w.show();
+  w.findChild<QWidget*>("MovePanel")->resize(120, 80);
+  for (const int h : {401, 402}) {
+    SCOPED_TRACE(h);
+    w.resize(600, h);
+    QCoreApplication::processEvents();
+    w.FormResize();
+    EXPECT_EQ(w.statusBar()->height(), h % 2 ? 22 : 23);
+    const QWidget* move = w.findChild<QWidget*>("MovePanel");
+    EXPECT_EQ(move->x() + move->width(), w.OpenGLPanel()->width());
+    EXPECT_EQ(move->y(), 0);
+  }
+  EXPECT_EQ(w.findChild<QWidget*>("StatusPanel")->height(), 176);  // 154 wide: narrow
+}
 
 TEST_F(WindowLifeTest, NoMinimiseWhileTheViewerReadsItsData) {
   TglRender& w = Open();
