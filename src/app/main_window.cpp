@@ -4,21 +4,29 @@
 #include "app/command_line.h"
 #include "app/explorer_drop.h"
 #include "app/gl_panel.h"
+#include "app/help_file.h"
 #include "app/resource_images.h"
 #include "app/small_controls.h"
+#include "app/viewer_mode.h"
+#include "display/camera.h"
+#include "display/pick_modes.h"
 #include "import/loader.h"
 #include "model/globals.h"
 #include "model/scene_free.h"
 #include "model/hooks.h"
 #include "model/services.h"
 #include "model/settings.h"
+#include "model/constants.h"
+#include "model/dialog_answers.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QResizeEvent>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -288,6 +296,7 @@ const std::set<QString>& AvailableCommands() {
       "MM_3D",         "MM_2D",         "TBTop_2D_3D",   "MM_File_NewScene",
       "TBTop_NewScene", "MM_File_Load", "TBTop_Load",    "MM_File_MRU",
       "MM_File_Exit",  "TBTop_Exit",    "MM_Help_LicenseTerms",
+      "MM_Help_Help",  "TBTop_Help",
   };
   return names;
 }
@@ -388,18 +397,72 @@ TglRender::TglRender(QWidget* parent) : QMainWindow(parent) {
   sv.AddRecentFile = [](const std::string& entry) { AddRecentFile(entry); };
   sv.Is3DDisplay = [this] { return Is3DMode(); };
   sv.PaintScene = [this] { gl_panel_->repaint(); };
+  sv.HideAnalysisTools = [this] { HideAnalysisTools(); };
+  sv.ViewerOpenFile = [](const std::string& file, int64_t offset) { ViewerOpenFile(file, offset); };
 
-  drop_ = new TExplorerDrop(this);
-  drop_->setObjectName(QStringLiteral("ExplorerDropTarget"));
-  drop_->AllowFolders = false;
-  drop_->SetDestinationControl(this);
-  drop_->OnDropped = [this](const std::vector<std::string>& files, int, int, int) {
-    ExplorerDropDropped(files);
-  };
+  // The help page beside the program; a missing page is reported when help is asked for.
+  g.HelpFileName = HelpFilePath(QCoreApplication::applicationDirPath().toStdString());
+
+  // A viewer accepts no dropped files.
+  if (!g.ViewerMode) {
+    drop_ = new TExplorerDrop(this);
+    drop_->setObjectName(QStringLiteral("ExplorerDropTarget"));
+    drop_->AllowFolders = false;
+    drop_->SetDestinationControl(this);
+    drop_->OnDropped = [this](const std::vector<std::string>& files, int, int, int) {
+      ExplorerDropDropped(files);
+    };
+  }
+  new TPopupListEx(this);
+
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (g.ViewerMode) {
+    ApplyTopButtonWidth(35);
+  } else if (screen && screen->geometry().width() >= 1024) {
+    ApplyTopButtonWidth(31);
+  }
 
   qApp->installEventFilter(this);
   InitProgramState();
+  if (g.ViewerMode) StartViewer();
   LoadResourceImages(this);
+  if (g.ExeCarriesData && !g.OperationFailed) {
+    QTimer* loader = findChild<QTimer*>(QStringLiteral("TimerFreeViewerLoader"));
+    loader->setProperty("vxTag", 1);
+    loader->start();
+  }
+}
+
+void TglRender::ApplyTopButtonWidth(int width) {
+  state_.TopButtonWidth = width;
+  auto* top = findChild<QToolBar*>(QStringLiteral("ToolBarTop"));
+  for (QAction* a : top->actions())
+    if (QWidget* button = top->widgetForAction(a)) button->setMinimumWidth(width);
+}
+
+void TglRender::StartViewer() {
+  SetViewerModeCommands();
+  if (g.ExeCarriesData) {
+    g.OwnExePath = QCoreApplication::applicationFilePath().toStdString();
+    g.OperationFailed = false;
+    g.ViewerStartCancelled = false;
+    CallService(Services().ViewerOpenFile, g.OwnExePath, kExeDataStart);
+    SetChecked(QStringLiteral("MM_Options_HWAcceleration"), g.Settings.HardwareAcceleration);
+    if (g.ViewOnlyData) HideAnalysisTools();
+    if (!g.OperationFailed) {
+      // The carried settings are read: the window may minimise again and opens maximised.
+      state_.MinimizeAllowed = true;
+      setWindowState(windowState() | Qt::WindowMaximized);
+    }
+  }
+  const TViewerStartOutcome o =
+      ViewerStartOutcome(g.ExeCarriesData, g.OperationFailed, g.ViewerStartCancelled);
+  if (o.HideElementList) SetVisible(QStringLiteral("MM_ElementList"), false);
+  if (o.ShowNoDataMessage) CenteredMessageDlg(kNoDataMessage, TMsgDlgType::Error, mbOK);
+  if (o.AbortStart) {
+    state_.AbortStart = true;
+    g.OpenGLFailed = false;
+  }
 }
 
 TglRender::~TglRender() {
@@ -411,6 +474,8 @@ TglRender::~TglRender() {
   sv.AddRecentFile = nullptr;
   sv.Is3DDisplay = nullptr;
   sv.PaintScene = nullptr;
+  sv.HideAnalysisTools = nullptr;
+  sv.ViewerOpenFile = nullptr;
 }
 
 void TglRender::BuildMenus() {
@@ -724,6 +789,8 @@ void TglRender::ConnectCommands() {
   on("TBTop_Load", [this] { LoadCommand(); });
   on("MM_File_Exit", [this] { close(); });
   on("TBTop_Exit", [this] { close(); });
+  on("MM_Help_Help", [this] { FormHelp(); });
+  on("TBTop_Help", [this] { FormHelp(); });
   on("MM_Help_LicenseTerms", [this] {
     TLicenseTermsBox box(this);
     box.exec();
@@ -1108,6 +1175,7 @@ void TglRender::ShowCommandsFor2D3D(bool is_2d) {
 }
 
 void TglRender::SetViewerModeCommands() {
+  ApplyTopButtonWidth(35);
   if (g.ExeCarriesData) SetVisible(QStringLiteral("MM_Help_CheckForUpdate"), false);
   for (const char* name : {"TBTop_Save", "TBTop_SaveAll", "TBTop_Publish3DPDF", "MM_File_N1",
                            "MM_File_Save", "MM_File_SaveAs", "MM_File_Publish3DPDF",
@@ -1375,10 +1443,21 @@ void TglRender::InitProgramState() {
     desktop.WorkArea = TScreenRect{work.left(), work.top(), work.left() + work.width(),
                                    work.top() + work.height()};
   }
-  LoadSettings(desktop);
-  LoadRecentFiles();
-  if (g.Settings.SaveWindowSize && g.Settings.WinWidth > 0 && g.Settings.WinHeight > 0)
-    setGeometry(g.Settings.WinLeft, g.Settings.WinTop, g.Settings.WinWidth, g.Settings.WinHeight);
+  if (g.ViewerMode && g.ExeCarriesData) {
+    // The viewer of its own scene starts with fixed settings, not the user's.
+    ApplyViewerSettings(g.Settings, g.LocaleUnits, g.WheelMousePresent, g.DrawStripsActive);
+    g.ShowTips = LoadTipVersion() < TipVersionCurrent;
+    const TWindowBox box = ViewerWindowBox(desktop.WorkArea);
+    setGeometry(box.Left, box.Top, box.Width, box.Height);
+    state_.MinimizeAllowed = false;  // until the carried settings are read
+  } else {
+    LoadSettings(desktop);
+    LoadRecentFiles();
+    if (g.Settings.SaveWindowSize && g.Settings.WinWidth > 0 && g.Settings.WinHeight > 0)
+      setGeometry(g.Settings.WinLeft, g.Settings.WinTop, g.Settings.WinWidth,
+                  g.Settings.WinHeight);
+    if (g.Settings.WindowState) setWindowState(windowState() | Qt::WindowMaximized);
+  }
 
   const TSettingValues& s = g.Settings;
   g.BackgroundRed = s.Back_Red;
@@ -1509,15 +1588,204 @@ bool TglRender::AskSaveBeforeClose() {
   for (int f = 1; f <= g.FileCount && f < static_cast<int>(g.Files.size()); ++f)
     changed = changed || g.Files[f].Modified;
   if (!changed) return true;
-  // Asked every time: a remembered answer would close without saving from then on.
-  const int answer =
-      CenteredMessageDlg("Save changes?", TMsgDlgType::Confirmation, mbYes | mbNo | mbCancel);
-  if (answer == mrNo) return true;
-  if (answer == mrYes) {
+  if (isMinimized()) showNormal();
+  auto save = [this] {
+    findChild<QTimer*>(QStringLiteral("Timer_Rotate"))->stop();
+    CancelZoomInMode();
+    ResetInteractionModes();
+    if (SaveSceneForClose) return SaveSceneForClose();
     CenteredMessageDlg("Saving the scene is not available yet. Nothing was saved.",
                        TMsgDlgType::Information, mbOK);
+    return false;
+  };
+  return AskSaveChanges(save) == TCloseDecision::Close;
+}
+
+TCloseDecision AskSaveChanges(const std::function<bool()>& save) {
+  const auto saved = [&save] { return save && save(); };
+  const uint32_t buttons = mbYes | mbNo | mbCancel;
+  if (LoadDialogAnswer(kAskCloseSetting)) {
+    // The remembered answer is Yes. When that save fails the user is asked after all, so a
+    // failing save can neither lose the changes nor keep the window from closing.
+    if (saved()) return TCloseDecision::Close;
+    const int answer = CenteredMessageDlg("Save changes?", TMsgDlgType::Confirmation, buttons);
+    if (answer == mrNo) return TCloseDecision::Close;
+    return answer == mrYes && saved() ? TCloseDecision::Close : TCloseDecision::Stay;
   }
-  return false;
+  bool dont_show = false;
+  const int answer =
+      Ui().MessageDlgWithCheck("Save changes?", TMsgDlgType::Confirmation, buttons, 0, &dont_show);
+  if (answer == mrYes) {
+    if (dont_show) SaveDialogAnswer(kAskCloseSetting, true);
+    return saved() ? TCloseDecision::Close : TCloseDecision::Stay;
+  }
+  // No and Cancel are never remembered: a remembered No would drop changes unasked.
+  return answer == mrNo ? TCloseDecision::Close : TCloseDecision::Stay;
+}
+
+bool UpdateCheckInterrupted(double now_seconds, double start_seconds) {
+  return start_seconds > 0 && now_seconds - start_seconds < 20.0;
+}
+
+// ---- Help -------------------------------------------------------------------------------------
+
+int TglRender::HelpContext() const {
+  THelpInputs in;
+  in.ToolMode = CurrentToolMode();
+  in.SectionChecked = Checked(QStringLiteral("MM_View_Section"));
+  in.MovePanel = WidgetVisible(QStringLiteral("MovePanel"));
+  in.RotPanel = WidgetVisible(QStringLiteral("RotPanel"));
+  in.ScalePanel = WidgetVisible(QStringLiteral("ScalePanel"));
+  in.MirrorPanel = WidgetVisible(QStringLiteral("MirrorPanel"));
+  in.DragNTransPanel = WidgetVisible(QStringLiteral("DragNTransPanel"));
+  return HelpContextFor(in);
+}
+
+void TglRender::FormHelp() { ShowHelp(g.HelpFileName, HelpContext()); }
+
+// ---- Element list commands ---------------------------------------------------------------------
+
+TElementListCommandStates ElementListCommandStates(const std::vector<TListRowInfo>& selected,
+                                                   int selected_index, int row_count,
+                                                   bool data3d) {
+  TElementListCommandStates c;
+  bool same_file = !selected.empty();
+  for (const TListRowInfo& r : selected) {
+    if (r.File != selected.front().File) {
+      same_file = false;
+      break;
+    }
+  }
+  c.Activate = same_file;
+  const size_t n = selected.size();
+  if (same_file && n == 1) {
+    const TListRowInfo& r = selected.front();
+    c.Arrange = !(r.Shell == 0 && !r.Assembly);
+    if (r.Shell == 0) {
+      c.SplitCombineCaption = "Combine selected Elements";
+      c.SplitCombineImage = 107;
+      c.SplitCombineTag = 2;
+      c.SplitCombine = true;
+    } else if (r.Unsplit) {
+      c.SplitCombineCaption = "Split in Shells";
+      c.SplitCombineImage = 106;
+      c.SplitCombineTag = 1;
+      c.SplitCombine = true;
+    }
+  } else if (same_file) {
+    c.Arrange = true;
+    c.SplitCombineCaption = "Combine selected Elements";
+    c.SplitCombineImage = 107;
+    c.SplitCombineTag = 2;
+    c.SplitCombine = true;
+  } else {
+    c.Arrange = data3d;
+  }
+  if (n == 1 && selected_index >= 0 && selected_index < row_count) {
+    c.MoveUp = !selected.front().FirstChild;
+    c.MoveDown = !selected.front().LastChild;
+  }
+  return c;
+}
+
+void TglRender::UpdateElementListCommands(const std::vector<TListRowInfo>& selected,
+                                          int selected_index, int row_count) {
+  const TElementListCommandStates c =
+      ElementListCommandStates(selected, selected_index, row_count, g.Data3DLoaded);
+  SetCommand(QStringLiteral("MM_EL_Activate"), c.Activate);
+  SetCommand(QStringLiteral("MM_EL_Arrange"), c.Arrange);
+  QAction* split = Action(QStringLiteral("MM_EL_SplitCombine"));
+  if (c.SplitCombineCaption) {
+    split->setText(QString::fromLatin1(c.SplitCombineCaption));
+    split->setIcon(GlyphIcon(ResourceImages().ImageListToolBar, nullptr, c.SplitCombineImage));
+  }
+  split->setData(c.SplitCombineTag);
+  SetCommand(split->objectName(), c.SplitCombine);
+  SetCommand(QStringLiteral("MM_EL_MoveUp"), c.MoveUp);
+  SetCommand(QStringLiteral("MM_EL_MoveDown"), c.MoveDown);
+}
+
+// ---- Resizing ---------------------------------------------------------------------------------
+
+TRightPanelLayout RightPanelLayoutFor(int right_panel_width) {
+  TRightPanelLayout l;
+  if (right_panel_width < 308) return l;
+  l.Wide = true;
+  l.EListTop = 10;
+  l.LogoImageLeft = 157;
+  l.LogoLabelLeft = 178;
+  l.ChangeSizeLeft = 157;
+  l.StatusPanelHeight = 90;
+  l.LightTop = 4;
+  l.LightLeft = 153;
+  l.ProgressTop = 70;
+  l.ShellListTop = 4;
+  l.LayerListTop = 95;
+  return l;
+}
+
+int StatusBarHeightFor(int client_height) { return client_height % 2 != 0 ? 22 : 23; }
+
+int ClampRightPanelWidth(int width, int form_width) {
+  if (width > form_width - 150) width = form_width - 150;
+  if (width < 1) width = 2;
+  return width;
+}
+
+int ListHeightInRows(int h, int top, int extra) { return ((h - (top + 66)) / 17) * 17 + extra; }
+
+void TglRender::resizeEvent(QResizeEvent* e) {
+  QMainWindow::resizeEvent(e);
+  FormResize();
+}
+
+void TglRender::FormResize() {
+  // The window keeps its layout while the full-screen window shows the view.
+  if (g.FullScreenActive || !gl_panel_) return;
+  statusBar()->setFixedHeight(StatusBarHeightFor(height()));
+  auto* splitter = findChild<QSplitter*>(QStringLiteral("RightPanelSplitter"));
+  auto* right = findChild<QWidget*>(QStringLiteral("RightPanel"));
+  if (splitter && right && splitter->count() == 2) {
+    const int clamped = ClampRightPanelWidth(right->width(), width());
+    if (clamped != right->width() && clamped > 0) {
+      const int total = splitter->sizes().value(0) + splitter->sizes().value(1);
+      splitter->setSizes({std::max(1, total - clamped), clamped});
+    }
+    state_.RightPanelWidth = splitter->sizes().value(1);
+  }
+  const TRightPanelLayout l = RightPanelLayoutFor(state_.RightPanelWidth);
+  if (auto* status = findChild<QWidget*>(QStringLiteral("StatusPanel")))
+    status->setFixedHeight(l.StatusPanelHeight);
+  // The floating panels stand at the right edge of the view, the transform panels at its top.
+  for (const char* name : kFloatingPanels) {
+    if (auto* panel = findChild<QWidget*>(QString::fromLatin1(name))) {
+      const bool at_top = std::string(name) != "DragNTransPanel" &&
+                          std::string(name) != "ExplodePanel";
+      panel->move(std::max(0, gl_panel_->width() - panel->width()), at_top ? 0 : panel->y());
+    }
+  }
+}
+
+// ---- Window events ----------------------------------------------------------------------------
+
+void TglRender::changeEvent(QEvent* e) {
+  QMainWindow::changeEvent(e);
+  // While the viewer reads its carried settings the window may not be minimised: a minimise
+  // only brings it to the front.
+  if (e->type() == QEvent::WindowStateChange && !state_.MinimizeAllowed && isMinimized()) {
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    raise();
+    activateWindow();
+  }
+}
+
+bool TglRender::event(QEvent* e) {
+  // A closed menu may have covered the view.
+  if (e->type() == kPopupMenuClosed) {
+    RedrawView();
+    return true;
+  }
+  return QMainWindow::event(e);
 }
 
 void TglRender::closeEvent(QCloseEvent* e) {
@@ -1543,7 +1811,13 @@ void TglRender::closeEvent(QCloseEvent* e) {
     placement.Height = r.height();
     SaveWindowPlacement(placement);
   }
+  // An automatic update check cut short by the close must not leave automatic checks off.
+  if (UpdateCheckInterrupted(static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0,
+                             state_.UpdateCheckStart))
+    SaveAllowOnlineUpdate(true);
   findChild<QTimer*>(QStringLiteral("Timer_Rotate"))->stop();
+  CallService(Services().ClearPickSlots, 0);
+  ClearSelectionQuiet(findChild<QTreeWidget*>(QStringLiteral("ShellListView")));
   if (g.Data3DLoaded || g.FileCount > 0) FreeScene();
   if (g.Data2DLoaded) {
     FreeDrawing2D();

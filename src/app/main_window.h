@@ -2,7 +2,8 @@
 // the floating tool panels, the status bar and the timers, all named as the design names them
 // (QObject::objectName), and the window's commands: the busy bracket and the status bar, the
 // redraw request, the render-state snapshot, the command states and the 2D/3D switch, the File
-// commands Load, recent files, New Scene and Exit, the start-up command line and dropped files.
+// commands Load, recent files, New Scene and Exit, the start-up command line and dropped files,
+// help (F1), the viewer start, the resize rules and the close with its save question.
 //
 // A command whose procedure is not part of this build exists with its name and caption but stays
 // disabled whatever the command-state rules say: the rules set the logical state
@@ -55,7 +56,62 @@ struct TMainFormState {
   TPendingRotation PendingRotation;
   int TrackballWidth = 0, TrackballHeight = 0;
   int ExitCode = 0;              // the program's exit status (batch mode reports failure)
+  int TopButtonWidth = 27;       // buttons of ToolBarTop: 35 in viewer mode, 31 on wide screens
+  double UpdateCheckStart = 0;   // seconds since the epoch when an update check started; 0 none
 };
+
+// One selected row of the element list as the command states see it.
+struct TListRowInfo {
+  int File = 0;
+  int Shell = 0;             // 0 for a file or assembly row
+  bool Assembly = false;
+  bool Unsplit = false;      // the shell still holds all facets of its file as loaded
+  bool FirstChild = false, LastChild = false;
+};
+// The Element List menu by the selection.
+struct TElementListCommandStates {
+  bool Activate = false, Arrange = false, SplitCombine = false, MoveUp = false, MoveDown = false;
+  int SplitCombineTag = 0;   // 0 nothing, 1 split into shells, 2 combine
+  int SplitCombineImage = -1;
+  const char* SplitCombineCaption = nullptr;  // null: unchanged
+};
+// selected_index: list index of the single selected row (for the row-count test).
+TElementListCommandStates ElementListCommandStates(const std::vector<TListRowInfo>& selected,
+                                                   int selected_index, int row_count,
+                                                   bool data3d);
+
+// Closing: an automatic update check that started less than 20 seconds ago was interrupted.
+bool UpdateCheckInterrupted(double now_seconds, double start_seconds);
+
+// The close question "Save changes?" with "Don't show me again.". The box remembers only Yes
+// (save without asking); No and Cancel are never remembered, so changes are never dropped
+// without a question. A remembered Yes whose save fails asks again.
+enum class TCloseDecision { Close, Stay };
+// save: runs the save of the whole scene, true when it succeeded.
+TCloseDecision AskSaveChanges(const std::function<bool()>& save);
+inline constexpr char kAskCloseSetting[] = "Dlg_AskClose";
+
+// ---- Resize rules ----
+// The right panel's two arrangements: narrow below 308 pixels (one column), wide from 308 (the
+// logo, the light box and the 2D background beside the list).
+struct TRightPanelLayout {
+  bool Wide = false;
+  int EListTop = 2;  // EList_FunctionPanel: in ShellPanel (narrow) or RightPanel (wide)
+  int LogoImageLeft = 3, LogoLabelLeft = 24, ChangeSizeLeft = 3;
+  int StatusPanelHeight = 176;
+  int LightTop = 68, LightLeft = 1;  // Light_GB and D2D_Background
+  int ProgressTop = 156;             // ProgressBar1 and the lamp
+  int ShellListTop = 50, LayerListTop = 155;
+};
+TRightPanelLayout RightPanelLayoutFor(int right_panel_width);
+// The status bar is 22 pixels high for an odd client height and 23 for an even one.
+int StatusBarHeightFor(int client_height);
+// The right panel may not leave less than 150 pixels of the form, nor shrink below 2 (a width
+// below 1 becomes 2).
+int ClampRightPanelWidth(int width, int form_width);
+// A list's height in whole rows of 17 pixels: ((h - (top + 66)) div 17) x 17 + extra, h the
+// right panel's height above the status panel (truncating toward zero, as the rule is given).
+int ListHeightInRows(int h, int top, int extra);
 
 class TglRender : public QMainWindow {
   Q_OBJECT
@@ -65,6 +121,8 @@ class TglRender : public QMainWindow {
   ~TglRender() override;
 
   TMainFormState& State() { return state_; }
+  // The resize rules applied to the panels (also run on every resize of the window).
+  void FormResize();
 
   // Named controls.
   QAction* Action(const QString& name) const;
@@ -125,6 +183,14 @@ class TglRender : public QMainWindow {
 
   // ---- Start-up and drops ----
   void InitProgramState();
+  // Help (F1, Help > Help, the Help button): the topic by the active tool and panels.
+  void FormHelp();
+  int HelpContext() const;
+  // UpdateElementListCommands for the selected rows of the element list.
+  void UpdateElementListCommands(const std::vector<TListRowInfo>& selected, int selected_index,
+                                 int row_count);
+  // Saves the whole scene when closing; true when saved. Unset: saving is not available.
+  std::function<bool()> SaveSceneForClose;
   // The second half of start-up, after the first show: the command line and the first file.
   void AfterShow(const std::vector<std::string>& args);
   void ExplorerDropDropped(const std::vector<std::string>& files);
@@ -132,6 +198,9 @@ class TglRender : public QMainWindow {
  protected:
   void showEvent(QShowEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
+  void changeEvent(QEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  bool event(QEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
@@ -152,6 +221,8 @@ class TglRender : public QMainWindow {
   void RunLoad(bool show_dialog);
   void FreeScene();
   bool AskSaveBeforeClose();
+  void StartViewer();
+  void ApplyTopButtonWidth(int width);
 
   TMainFormState state_;
   QWidget* gl_panel_ = nullptr;

@@ -2,18 +2,23 @@
 
 #include "app/caption_panel.h"
 #include "app/qt_helpers.h"
+#include "app/resource_images.h"
+#include "app/viewer_mode.h"
 #include "model/globals.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <QWindow>
 
 static void InitVexloraLicenseResource() { Q_INIT_RESOURCE(vexlora); }
 
@@ -103,32 +108,60 @@ QString TLicenseTermsBox::Terms() const { return memo_->toPlainText(); }
 
 // ---- Start dialog ----
 
+namespace {
+void Place(QWidget* w, const TControlPlace& p) {
+  w->setGeometry(p.Left, p.Top, p.Width, p.Height);
+  w->setVisible(p.Visible);
+}
+}  // namespace
+
 TStartExeBox::TStartExeBox(const std::string& message, bool viewer, QWidget* parent)
     : QDialog(parent) {
   setObjectName(QStringLiteral("StartExeBox"));
   setWindowTitle(QStringLiteral("User Message"));
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   const bool has_message = !message.empty();
-  setFixedSize(397, has_message ? 301 : 210);
-  auto* layout = new QVBoxLayout(this);
+  const TStartExeLayout l = StartExeBoxLayout(has_message, viewer);
+  setFixedSize(l.ClientWidth, l.ClientHeight);
+  // Controls a layout hides are not made at all.
+  auto* logo = new QLabel(this);
+  logo->setObjectName(QStringLiteral("SE_ImLogo"));
+  const QString logo_name = g.LogoResourceName.empty()
+                                ? QStringLiteral("VEXLORA_LOGO_256")
+                                : QString::fromStdString(g.LogoResourceName);
+  const QImage image = LoadResourceImage(logo_name, QSize(l.Logo.Width, l.Logo.Height));
+  if (!image.isNull()) logo->setPixmap(QPixmap::fromImage(image));
+  Place(logo, l.Logo);
   auto* link = new QPushButton(QString::fromStdString(g.WebAddress), this);
   link->setObjectName(QStringLiteral("SE_Lawww"));
   link->setFlat(true);
   link->setCursor(Qt::PointingHandCursor);
   link->setStyleSheet(QStringLiteral("color: blue; text-align: left;"));
   connect(link, &QPushButton::clicked, this, [] { OpenURL(g.WebAddress); });
-  layout->addWidget(link);
+  Place(link, l.Link);
+  auto* maker = new QLabel(QStringLiteral("Made with Vexlora"), this);
+  maker->setObjectName(QStringLiteral("SE_LaMaker"));
+  maker->setTextFormat(Qt::PlainText);
+  Place(maker, l.Maker);
   if (has_message) {
     auto* memo = new QPlainTextEdit(this);
     memo->setObjectName(QStringLiteral("SE_MemoMsg"));
     memo->setReadOnly(true);
-    memo->setPlainText(QString::fromStdString(message.substr(0, 2001)));
-    layout->addWidget(memo);
+    QFont f(QStringLiteral("Arial"));
+    f.setPixelSize(13);
+    memo->setFont(f);
+    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memo->setPlainText(QString::fromStdString(StartMessageShown(message)));
+    Place(memo, l.Memo);
   } else {
     auto* none = new QLabel(QStringLiteral("This File contains no Message."), this);
     none->setObjectName(QStringLiteral("SE_LaNoMsg"));
     none->setTextFormat(Qt::PlainText);
     none->setAlignment(Qt::AlignCenter);
-    layout->addWidget(none);
+    QFont f(QStringLiteral("Arial"));
+    f.setPixelSize(16);
+    none->setFont(f);
+    Place(none, l.NoMessage);
   }
   if (viewer) {
     auto* group = new QGroupBox(this);
@@ -145,28 +178,76 @@ TStartExeBox::TStartExeBox(const std::string& message, bool viewer, QWidget* par
     note->setObjectName(QStringLiteral("SE_LaHWAccel1"));
     note->setWordWrap(true);
     group_layout->addWidget(note);
-    layout->addWidget(group);
+    Place(group, l.HWGroup);
+    auto* license_label = new QLabel(this);
+    license_label->setObjectName(QStringLiteral("SE_LaLicense"));
+    Place(license_label, l.LicenseLabel);
     auto* license = new QPushButton(QStringLiteral("Show License"), this);
     license->setObjectName(QStringLiteral("ButtonLicense"));
     connect(license, &QPushButton::clicked, this, [this] {
       TLicenseTermsBox box(this);
       box.exec();
     });
-    layout->addWidget(license);
+    Place(license, l.LicenseButton);
   }
   auto* start = new QPushButton(QStringLiteral("Start"), this);
   start->setObjectName(QStringLiteral("ButtonStart"));
+  start->setDefault(true);
   connect(start, &QPushButton::clicked, this, &QDialog::accept);
-  layout->addWidget(start);
+  Place(start, l.Start);
   if (viewer) {
     auto* abort = new QPushButton(QStringLiteral("Abort"), this);
     abort->setObjectName(QStringLiteral("ButtonAbort"));
-    connect(abort, &QPushButton::clicked, this, &QDialog::reject);
-    layout->addWidget(abort);
+    connect(abort, &QPushButton::clicked, this, &QDialog::reject);  // Esc rejects as well
+    Place(abort, l.Abort);
   }
 }
 
 bool TStartExeBox::UseHardwareAcceleration() const { return hw_ && hw_->isChecked(); }
+
+void TStartExeBox::SetHardwareAcceleration(bool on) {
+  if (hw_) hw_->setChecked(on);
+}
+
+// ---- Popup list ----
+
+TPopupListEx::TPopupListEx(QObject* parent) : QObject(parent) {
+  qApp->installEventFilter(this);
+}
+
+TPopupListEx::~TPopupListEx() {
+  if (qApp) qApp->removeEventFilter(this);
+}
+
+void TPopupListEx::Send(QEvent::Type type) {
+  // Nothing is sent when there is no active form.
+  if (QWidget* form = QApplication::activeWindow()) {
+    QEvent e(type);
+    QApplication::sendEvent(form, &e);
+  }
+}
+
+bool TPopupListEx::eventFilter(QObject* watched, QEvent* e) {
+  if ((e->type() == QEvent::Show || e->type() == QEvent::Hide) && qobject_cast<QMenu*>(watched)) {
+    if (e->type() == QEvent::Show) {
+      if (open_menus_++ == 0) Send(kPopupMenuEnterLoop);
+    } else if (open_menus_ > 0 && --open_menus_ == 0) {
+      Send(kPopupMenuClosed);
+      Send(kPopupMenuExitLoop);
+    }
+  }
+  return QObject::eventFilter(watched, e);
+}
+
+// ---- Own windows ----
+
+bool IsOwnWindow(const QWindow* window) {
+  const QWindowList own = QGuiApplication::allWindows();
+  for (const QWindow* w = window; w; w = w->parent()) {
+    if (own.contains(const_cast<QWindow*>(w))) return true;
+  }
+  return false;
+}
 
 // ---- New Scene ----
 

@@ -243,6 +243,7 @@ struct TProgramState {
   // ZipPassword and StartMessage above).
   bool CreateZip = false;
   uint8_t ViewerLanguage = 0;  // 0 English, 1 German
+  bool ViewerStartCancelled = false;  // the user aborted the viewer's start dialog
 
   // ---- Shell drawing and frame paint ----
   float PaintTransparency = 0.55f;  // alpha of transparent shells: Transparency / 100

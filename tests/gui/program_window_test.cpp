@@ -4,21 +4,26 @@
 // puts the model's centre.
 #include "app/gl_panel.h"
 #include "app/main_window.h"
+#include "app/qt_settings_storage.h"
 #include "display/camera.h"
 #include "display/gl_library.h"
 #include "model/globals.h"
 #include "model/hooks.h"
+#include "model/settings_storage.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QOpenGLWidget>
+#include <QScreen>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 namespace vx {
@@ -30,6 +35,11 @@ class TRecordingHooks : public TMainWindowHooks {
   int MessageDlg(const std::string& msg, TMsgDlgType, uint32_t buttons, int) override {
     Messages.push_back(msg);
     return DefaultAnswer(buttons);
+  }
+  int MessageDlgWithCheck(const std::string& msg, TMsgDlgType type, uint32_t buttons, int ctx,
+                          bool* dont_show) override {
+    if (dont_show) *dont_show = false;
+    return MessageDlg(msg, type, buttons, ctx);
   }
 };
 
@@ -150,6 +160,49 @@ TEST_F(ProgramWindow, DroppedModelIsLoadedAndAFailedLoadLeavesTheWindowWorking) 
   ReadFrame(w, centre, corner);
   EXPECT_NE(centre, corner);
   hooks_.SetWindow(nullptr);
+}
+
+TEST_F(ProgramWindow, PlacementWrittenAtCloseIsTheNextStartsPlacement) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const std::string user = dir.filePath("user/Vexlora.conf").toStdString();
+  const std::string machine = dir.filePath("machine/Vexlora.conf").toStdString();
+  const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+  const QRect placed(work.left() + 60, work.top() + 40, std::min(640, work.width() - 200),
+                     std::min(480, work.height() - 150));
+  {
+    TQtSettingsBackend settings(user, machine);
+    SetSettingsBackend(&settings);
+    auto w = std::make_unique<TglRender>();
+    hooks_.SetWindow(w.get());
+    w->SaveSceneForClose = [] { return true; };  // the command line's model counts as changed
+    w->setWindowState(Qt::WindowNoState);
+    w->setGeometry(placed);
+    w->show();
+    ASSERT_TRUE(Spin([] { return g.FileCount == 1; }));
+    w->setGeometry(placed);
+    Spin([&] { return w->geometry() == placed; });
+    EXPECT_TRUE(w->close());
+    hooks_.SetWindow(nullptr);
+    w.reset();
+    SetSettingsBackend(nullptr);
+  }
+  ResetProgramState();
+  TQtSettingsBackend settings(user, machine);
+  SetSettingsBackend(&settings);
+  {
+    TglRender w;
+    hooks_.SetWindow(&w);
+    w.SaveSceneForClose = [] { return true; };
+    w.show();
+    EXPECT_TRUE(Spin([&] { return w.geometry() == placed; })) << "at " << w.geometry().x() << ","
+                                                              << w.geometry().y();
+    EXPECT_FALSE(w.isMaximized());
+    Spin([] { return g.FileCount == 1; });
+    EXPECT_TRUE(w.close());
+    hooks_.SetWindow(nullptr);
+  }
+  SetSettingsBackend(nullptr);
 }
 
 }  // namespace

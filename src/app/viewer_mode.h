@@ -1,0 +1,85 @@
+// The program as the viewer of a published file: the fixed settings it starts with instead of
+// the user's, the window it opens in, the start dialog of a published file with its layout,
+// and the start-up decisions that follow the reading of the carried data.
+//
+// The run is the viewer when the entry sets g.ViewerMode (and g.ExeCarriesData when its own
+// program file carries the scene) before the main window is created. Reading the carried data
+// belongs to the native scene reader, bound with SetCarriedSettingsReader; unbound, nothing can
+// be read and a viewer that carries data ends its start with "No Data loaded. Application
+// terminated.".
+#pragma once
+
+#include "model/settings.h"
+#include "model/settings_values.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace vx {
+
+// The settings of a viewer that carries its own scene (the user's settings are not read).
+// ShowTips is not a stored value: the caller sets it from the tip version, which is still read.
+void ApplyViewerSettings(TSettingValues& s, uint8_t locale_units, bool wheel_mouse,
+                         bool draw_strips_active);
+
+// The viewer's window: (0, 0, 800, 640) fitted into the work area.
+struct TWindowBox {
+  int32_t Left = 0, Top = 0, Width = 0, Height = 0;
+};
+TWindowBox ViewerWindowBox(const TScreenRect& work_area);
+
+// ---- Start dialog ----
+
+struct TControlPlace {
+  bool Visible = true;
+  int Left = 0, Top = 0, Width = 0, Height = 0;
+};
+// Client size and places of TStartExeBox's controls: with or without a start message, and as
+// the viewer of its own data or not (then only Start remains, in the middle).
+struct TStartExeLayout {
+  int ClientWidth = 397, ClientHeight = 301;
+  TControlPlace Logo, Link, Maker, HWGroup, Memo, NoMessage, LicenseLabel, LicenseButton, Start,
+      Abort;
+};
+TStartExeLayout StartExeBoxLayout(bool has_message, bool viewer);
+// The start message as shown: at most 2001 characters.
+std::string StartMessageShown(const std::string& message);
+
+// What a published file carries before its scene.
+struct TCarriedSettings {
+  bool Read = false;  // the data were found and read
+  std::string StartMessage;
+  bool ViewOnly = false;
+};
+using TCarriedSettingsReader =
+    std::function<TCarriedSettings(const std::string& file, int64_t offset)>;
+void SetCarriedSettingsReader(TCarriedSettingsReader reader);
+
+// Shows the start dialog (message, as viewer); returns true for Start and leaves the state of
+// the hardware-acceleration box in hardware_acceleration (given its starting state).
+using TStartDialogRunner =
+    std::function<bool(const std::string& message, bool viewer, bool& hardware_acceleration)>;
+// Replaces the Qt dialog (tests); an empty function restores it.
+void SetStartDialogRunner(TStartDialogRunner runner);
+
+// Reads the carried settings of `file` from `offset` and shows the start dialog: when the data
+// carry a start message, and always when the program is the viewer of its own data
+// (g.ExeCarriesData). As that viewer: unreadable data set g.OperationFailed; Abort sets
+// g.ViewerStartCancelled and g.OperationFailed; Start takes the box into
+// g.Settings.HardwareAcceleration; g.ViewOnlyData follows the data.
+void ViewerOpenFile(const std::string& file, int64_t offset);
+
+// The form's start-up after the carried data were read (or not).
+struct TViewerStartOutcome {
+  bool HideElementList = false;
+  bool ShowNoDataMessage = false;  // "No Data loaded. Application terminated."
+  bool AbortStart = false;
+  bool StartDelayedLoader = false;  // TimerFreeViewerLoader with tag 1
+};
+TViewerStartOutcome ViewerStartOutcome(bool exe_carries_data, bool operation_failed,
+                                       bool cancelled);
+
+inline constexpr char kNoDataMessage[] = "No Data loaded. Application terminated.";
+
+}  // namespace vx
