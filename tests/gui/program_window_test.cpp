@@ -10,6 +10,7 @@
 #include "model/globals.h"
 #include "model/hooks.h"
 #include "model/settings_storage.h"
+#include "support/temp_dir.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -44,7 +45,7 @@ class TRecordingHooks : public TMainWindowHooks {
 };
 
 std::string WriteBox(const std::string& name, float lo, float hi) {
-  const std::string path = (std::filesystem::temp_directory_path() / name).string();
+  const std::string path = test::ProcessTempPath(name).string();
   std::ofstream out(path);
   const float p[8][3] = {{lo, lo, lo}, {hi, lo, lo}, {lo, hi, lo}, {hi, hi, lo},
                          {lo, lo, hi}, {hi, lo, hi}, {lo, hi, hi}, {hi, hi, hi}};
@@ -142,7 +143,7 @@ TEST_F(ProgramWindow, DroppedModelIsLoadedAndAFailedLoadLeavesTheWindowWorking) 
   w.show();
   Spin([] { return g.FileCount == 1; });
   const int before = g.FileCount;
-  const std::string broken = (std::filesystem::temp_directory_path() / "vx_gui_broken.stl").string();
+  const std::string broken = test::ProcessTempPath("vx_gui_broken.stl").string();
   std::ofstream(broken) << "solid x\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex";
   const size_t messages = hooks_.Messages.size();
   w.ExplorerDropDropped({broken});

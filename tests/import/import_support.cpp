@@ -2,6 +2,7 @@
 
 #include "import/loader.h"
 #include "model/services.h"
+#include "support/temp_dir.h"
 
 #include <array>
 #include <cmath>
@@ -19,7 +20,7 @@ void ImportTest::SetUp() {
   std::string name = std::string(info->test_suite_name()) + "_" + info->name();
   for (char& c : name)
     if (c == '/') c = '_';
-  dir_ = (std::filesystem::temp_directory_path() / ("vx_import_" + name)).string() + "/";
+  dir_ = ProcessTempPath("vx_import_" + name).string() + "/";
   std::filesystem::remove_all(dir_);
   std::filesystem::create_directories(dir_);
 }

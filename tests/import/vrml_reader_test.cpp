@@ -6,6 +6,7 @@
 #include "model/mesh_build.h"
 #include "support/mesh_fixtures.h"
 #include "support/scene_check.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -58,9 +59,8 @@ class VrmlReader : public ::testing::Test {
   }
   fs::path TempDir() {
     if (dir_.empty()) {
-      dir_ = fs::temp_directory_path() /
-             ("vx_vrml_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+      dir_ = test::ProcessTempPath(
+          std::string("vx_vrml_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
       fs::remove_all(dir_);
       fs::create_directories(dir_);
     }
