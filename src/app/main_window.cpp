@@ -804,14 +804,18 @@ void TglRender::StatusReady() {
   state_.StatusIsBusy = false;
 }
 
-void TglRender::SetMouseCursor(int id) {
-  if (id == 1) {
-    gl_panel_->setCursor(Qt::WaitCursor);
-  } else if (id == 0) {
-    gl_panel_->unsetCursor();
-  } else {
-    gl_panel_->setCursor(ScreenCursor(id));
-  }
+void TglRender::SetMouseCursor(int id) { ApplyViewCursor(gl_panel_, id); }
+
+// ---- Keys of the view (keys the focused control does not take come here) ----------------------
+
+void TglRender::keyPressEvent(QKeyEvent* e) {
+  ViewFormKeyDown(e);
+  QMainWindow::keyPressEvent(e);
+}
+
+void TglRender::keyReleaseEvent(QKeyEvent* e) {
+  ViewFormKeyUp(e);
+  QMainWindow::keyReleaseEvent(e);
 }
 
 void TglRender::CalcStatusBar() {
