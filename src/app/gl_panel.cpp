@@ -142,7 +142,7 @@ void ViewFormKeyDown(QKeyEvent* e) {
 }
 
 void ViewFormKeyUp(QKeyEvent* e) {
-  if (e->isAutoRepeat()) return;
+  if (e->isAutoRepeat() || e->key() != Qt::Key_Shift) return;
   FormKeyUp(ViewKeyOf(e->key()), ShiftStateOf(e->modifiers(), QGuiApplication::mouseButtons()));
 }
 

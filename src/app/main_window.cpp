@@ -813,10 +813,6 @@ void TglRender::keyPressEvent(QKeyEvent* e) {
   QMainWindow::keyPressEvent(e);
 }
 
-void TglRender::keyReleaseEvent(QKeyEvent* e) {
-  ViewFormKeyUp(e);
-  QMainWindow::keyReleaseEvent(e);
-}
 
 void TglRender::CalcStatusBar() {
   int64_t triangles = 0, vertices = 0;
@@ -884,6 +880,10 @@ bool TglRender::eventFilter(QObject* watched, QEvent* e) {
       esc_latched_ = true;
     return true;
   }
+  // Releasing Shift ends the pick modes wherever the focus is (text fields keep their releases).
+  if (e->type() == QEvent::KeyRelease && watched->isWidgetType() &&
+      static_cast<QWidget*>(watched)->window() == this)
+    ViewFormKeyUp(static_cast<QKeyEvent*>(e));
   return QMainWindow::eventFilter(watched, e);
 }
 
