@@ -148,7 +148,7 @@ void ViewFormKeyUp(QKeyEvent* e) {
 
 void ApplyViewCursor(QWidget* panel, int id) {
   g.InputCursorId = id;
-  if (!panel) return;
+  if (!panel || g.FullScreenActive) return;  // the full-screen window shows its own
   const TViewCursor c = ViewCursorFor(id);
   switch (c.Kind) {
     case TViewCursor::Arrow: panel->unsetCursor(); break;
@@ -181,7 +181,7 @@ void PaintRubberBand(QWidget* panel) {
 // ---- The window side of the switchboard -------------------------------------------------------
 
 TViewInputBinding::TViewInputBinding(TglRender* form, QWidget* panel)
-    : QObject(panel), form_(form), panel_(panel) {
+    : form_(form), panel_(panel) {
   clock_.start();
   SetViewInputHooks(this);
   space_mouse_ = std::make_unique<T3DConnexionDevice>("Vexlora", MakeSpnavSource());

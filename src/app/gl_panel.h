@@ -46,7 +46,7 @@ void ViewFormKeyDown(QKeyEvent* e);
 void ViewFormKeyUp(QKeyEvent* e);
 // The cursor of id (display/view_input.h) on the panel; the id is remembered. The screen
 // cursors are set on the panel as well: during a drag the panel holds the mouse, so they show
-// wherever the mouse goes.
+// wherever the mouse goes. While the full-screen window is active the id is only remembered.
 void ApplyViewCursor(QWidget* panel, int id);
 // The zoom window, window selection or 2D move line over the frame, while one is drawn.
 void PaintRubberBand(QWidget* panel);
