@@ -51,6 +51,12 @@ void ClampToPanel(int& x, int& y) {
   y = std::clamp(y, 0, std::max(g.Nav.TrackballHeight, 0));
 }
 
+// A slot holds a pick result of any kind (the slot-filling picks set the part they fill).
+bool SlotFilled(int slot) {
+  const TPickSlot& p = g.PickRecord[slot];
+  return p.Used || p.RefPointSet || p.CircleValid || !p.Facets.empty() || !p.Vertices.empty();
+}
+
 bool FastMove() { return UseFastMoveDisplay(g.FastMoveActive, g.CurrentRenderState.RenderMode); }
 
 void SetExplodeColour(float r, float gr, float b) {
@@ -179,7 +185,7 @@ bool PressAnnotation(TViewInputHooks& h, int x, int y) {
 
 // Step 16: the two reference picks of the placement tool.
 void PressPlacementPick(TViewInputHooks& h, int x, int y) {
-  const bool slot1_empty = !g.PickRecord[1].Used;
+  const bool slot1_empty = !SlotFilled(1);
   const int kind2 = h.GetPlaceRefKind(2);
   int kinds[2] = {kind2, 0};
   int count = 1;
@@ -203,7 +209,7 @@ void PressPlacementPick(TViewInputHooks& h, int x, int y) {
   }
   if (!hit) return;
   const int slot =
-      file == g.CurrentFileIndex && (!g.PickRecord[1].Used || kind2 > 8) ? 1 : 2;
+      file == g.CurrentFileIndex && (!SlotFilled(1) || kind2 > 8) ? 1 : 2;
   const int kind = h.GetPlaceRefKind(slot);
   if (kind >= 9) return;
   if (kind != 2) ClearPickSlots(slot);
@@ -225,7 +231,7 @@ void PressPlacementPick(TViewInputHooks& h, int x, int y) {
   if (filled && (kind == 3 || kind == 4 || kind == 5 || kind == 7 || kind == 8))
     g.PickRecord[slot].File = f;
   if (filled) h.SetPlaceRefChecked(slot, true);
-  if (g.PickRecord[1].Used && g.PickRecord[2].Used) h.UpdatePlacementButtons();
+  if (SlotFilled(1) && SlotFilled(2)) h.UpdatePlacementButtons();
   Ui().RedrawView();
 }
 
@@ -501,7 +507,7 @@ void OpenGlPanelMouseDown(TViewButton button, TShiftState shift, int x, int y) {
 
   if (tool == kToolWallThickness && left && (shift.Shift || g.Modes.PickModeWallPoint)) {
     h.MeasureThicknessAtPoint(x, y);
-    if (g.PickRecord[1].Used && g.PickRecord[2].Used) {
+    if (g.PickRecord[1].RefPointSet && g.PickRecord[2].RefPointSet) {
       h.ShowPage("Wall_PageControl", "Wall_TabDisplay");
       h.ShowControl("Wall_PickedTh");
       g.PickPanel.WallPickedShown = true;

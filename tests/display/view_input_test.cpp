@@ -616,6 +616,72 @@ TEST_F(ViewInput, CursorIdsMapToTheirImagesAndScopes) {
   EXPECT_EQ(g.InputCursorId, 118);
 }
 
+TEST_F(ViewInput, PlacementPicksFillTheSlotsByTheirReferenceKinds) {
+  const int f1 = BuildTestMesh(Box({-3, -1, 0}, {-1, 1, 1}));
+  const int f2 = BuildTestMesh(Box({1, -1, 0}, {3, 1, 1}));
+  EXPECT_SCENE_SOUND(f1);
+  EXPECT_SCENE_SOUND(f2);
+  g.CurrentRenderState.ToolMode = kToolPlacement;
+  input_.tool = kToolPlacement;
+  input_.answers["GetPlaceRefKind:1"] = 1;  // surface points
+  input_.answers["GetPlaceRefKind:2"] = 1;
+  g.CurrentFileIndex = f1;
+  const TMouse on1 = MouseAt(-2, 0), on2 = MouseAt(2, 0);
+  auto shift_click = [&](TMouse m) {
+    OpenGlPanelMouseDown(TViewButton::Left, Held(TViewButton::Left, true), m.X, m.Y);
+    OpenGlPanelMouseUp(TViewButton::Left, TShiftState{true}, m.X, m.Y);
+  };
+  // The active file's part goes to slot 1 while it is empty.
+  shift_click(on1);
+  EXPECT_TRUE(g.PickRecord[1].RefPointSet);
+  EXPECT_EQ(g.PickRecord[1].File, f1);
+  EXPECT_FALSE(g.PickRecord[2].RefPointSet);
+  EXPECT_TRUE(input_.Ran("SetPlaceRefChecked:1"));
+  EXPECT_FALSE(input_.Ran("UpdatePlacementButtons"));
+  EXPECT_FALSE(g.ViewClick);
+  // Another file's part goes to slot 2; with both filled the buttons are updated.
+  shift_click(on2);
+  EXPECT_TRUE(g.PickRecord[2].RefPointSet);
+  EXPECT_EQ(g.PickRecord[2].File, f2);
+  EXPECT_TRUE(input_.Ran("UpdatePlacementButtons"));
+  // A reference kind of 9 or above takes no pick.
+  input_ = TScriptedInput();
+  input_.tool = kToolPlacement;
+  input_.answers["GetPlaceRefKind:2"] = 9;
+  shift_click(on2);
+  EXPECT_FALSE(input_.Ran("DisablePlacementButtons"));
+  // Without Shift or the pick mode the press is the view's.
+  input_ = TScriptedInput();
+  input_.tool = kToolPlacement;
+  OpenGlPanelMouseDown(TViewButton::Left, Held(TViewButton::Left), on1.X, on1.Y);
+  EXPECT_TRUE(g.ViewClick);
+  EXPECT_FALSE(input_.Ran("DisablePlacementButtons"));
+}
+
+TEST_F(ViewInput, LayoutRightPressMakesThePickedFileActive) {
+  const int f1 = BuildTestMesh(Box({-3, -1, 0}, {-1, 1, 1}));
+  const int f2 = BuildTestMesh(Box({1, -1, 0}, {3, 1, 1}));
+  EXPECT_SCENE_SOUND(f1);
+  EXPECT_SCENE_SOUND(f2);
+  g.CurrentRenderState.ToolMode = kToolLayout;
+  input_.tool = kToolLayout;
+  g.CurrentFileIndex = f1;
+  g.PickRecord[1].Used = true;
+  g.PickPanel.RPAlignEnabled = true;
+  const TMouse m = MouseAt(2, 0);
+  OpenGlPanelMouseDown(TViewButton::Right, Held(TViewButton::Right), m.X, m.Y);
+  EXPECT_EQ(g.CurrentFileIndex, f2);
+  EXPECT_FALSE(g.PickRecord[1].Used);  // the active file changed: its picks went
+  EXPECT_FALSE(g.PickPanel.RPAlignEnabled);
+  EXPECT_TRUE(input_.Ran("DisableUndoButtons"));
+  EXPECT_TRUE(input_.Ran("ShowShellInList"));
+  EXPECT_TRUE(input_.Ran("ScrollListToSelected"));
+  EXPECT_TRUE(input_.Ran("SetPanelText:RP_SelPanel"));
+  // The layout tool keeps the right click: no menu.
+  OpenGlPanelMouseUp(TViewButton::Right, TShiftState{}, m.X, m.Y);
+  EXPECT_FALSE(input_.Ran("ShowViewPopup"));
+}
+
 class TFakeSixAxis : public TSixAxisSource {
  public:
   std::deque<TSixAxisEvent>* events = nullptr;
