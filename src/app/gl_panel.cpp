@@ -2,15 +2,28 @@
 
 #include "app/glyph_outlines.h"
 #include "app/main_window.h"
-#include "model/globals.h"
+#include "app/resource_images.h"
+#include "display/spacemouse.h"
 #include "display/trackball.h"
+#include "model/globals.h"
 #include "model/services.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QScreen>
+#include <QSocketNotifier>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTimer>
 #include <QLinearGradient>
 #include <QGuiApplication>
 #include <QOpenGLContext>
 
+#include <cmath>
 #include <cstdlib>
 #include <QPainter>
 #include <QSurfaceFormat>
@@ -19,8 +32,10 @@
 
 namespace vx {
 
-TOpenGLPanel::TOpenGLPanel(TglRender* form, QWidget* parent) : QOpenGLWidget(parent), form_(form) {
+TOpenGLPanel::TOpenGLPanel(TglRender* form, QWidget* parent)
+    : QOpenGLWidget(parent), form_(form), input_(std::make_unique<TViewInputBinding>(form, this)) {
   setObjectName(QStringLiteral("OpenGLPanel"));
+  setMouseTracking(true);
   QSurfaceFormat format = QSurfaceFormat::defaultFormat();
   format.setRenderableType(QSurfaceFormat::OpenGL);
   format.setProfile(QSurfaceFormat::CompatibilityProfile);
@@ -58,42 +73,345 @@ void ApplyPanelSize(TglRender* form, QWidget* panel, int w, int h) {
 
 void TOpenGLPanel::ApplySize(int w, int h) { ApplyPanelSize(form_, this, w, h); }
 
+// ---- Events into the switchboard -------------------------------------------------------------
+
+namespace {
+
+TViewButton ButtonOf(Qt::MouseButton b) {
+  switch (b) {
+    case Qt::LeftButton: return TViewButton::Left;
+    case Qt::RightButton: return TViewButton::Right;
+    case Qt::MiddleButton: return TViewButton::Middle;
+    default: return TViewButton::None;
+  }
+}
+
+int PixelOf(qreal v) { return static_cast<int>(std::floor(v)); }
+
+}  // namespace
+
+TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons) {
+  TShiftState s;
+  s.Shift = modifiers.testFlag(Qt::ShiftModifier);
+  s.Ctrl = modifiers.testFlag(Qt::ControlModifier);
+  s.Alt = modifiers.testFlag(Qt::AltModifier);
+  s.Left = buttons.testFlag(Qt::LeftButton);
+  s.Right = buttons.testFlag(Qt::RightButton);
+  s.Middle = buttons.testFlag(Qt::MiddleButton);
+  return s;
+}
+
+TViewKey ViewKeyOf(int qt_key) {
+  switch (qt_key) {
+    case Qt::Key_Shift: return TViewKey::Shift;
+    case Qt::Key_Escape: return TViewKey::Escape;
+    case Qt::Key_Delete: return TViewKey::Delete;
+    case Qt::Key_F: return TViewKey::F;
+    default: return TViewKey::Other;
+  }
+}
+
 void TViewMouse::Press(QMouseEvent* e) {
-  g.Nav.ClickMoved = false;
-  g.Nav.MouseDownX = static_cast<int32_t>(e->position().x());
-  g.Nav.MouseDownY = static_cast<int32_t>(e->position().y());
+  const TViewButton b = ButtonOf(e->button());
+  if (b == TViewButton::None) return;
+  OpenGlPanelMouseDown(b, ShiftStateOf(e->modifiers(), e->buttons()), PixelOf(e->position().x()),
+                       PixelOf(e->position().y()));
 }
 
-void TViewMouse::Move(QWidget* panel, QMouseEvent* e) {
-  const Qt::MouseButtons b = e->buttons();
-  if (!(b & (Qt::LeftButton | Qt::MiddleButton | Qt::RightButton))) return;
-  const int x = static_cast<int>(e->position().x()), y = static_cast<int>(e->position().y());
-  if (std::abs(x - g.Nav.MouseDownX) > 5 || std::abs(y - g.Nav.MouseDownY) > 5) g.Nav.ClickMoved = true;
-  MouseDragView(x, y, {(b & Qt::LeftButton) != 0, (b & Qt::MiddleButton) != 0, (b & Qt::RightButton) != 0});
-  panel->update();
+void TViewMouse::Move(QWidget*, QMouseEvent* e) {
+  OpenGlPanelMouseMove(ShiftStateOf(e->modifiers(), e->buttons()), PixelOf(e->position().x()),
+                       PixelOf(e->position().y()));
 }
 
-void TViewMouse::Release(QWidget* panel, QMouseEvent*) {
-  g.Nav.MouseDragging = g.Nav.PanDragging = g.Nav.ZoomDragging = false;
-  g.ViewInMotion = false;
-  if (g.Settings.RotScreenCenter && g.CurrentRenderState.Is3D) UpdateRotationCentre();
-  panel->update();
+void TViewMouse::Release(QWidget*, QMouseEvent* e) {
+  const TViewButton b = ButtonOf(e->button());
+  if (b == TViewButton::None) return;
+  OpenGlPanelMouseUp(b, ShiftStateOf(e->modifiers(), e->buttons()), PixelOf(e->position().x()),
+                     PixelOf(e->position().y()));
 }
 
 void TViewMouse::Wheel(QWidget* panel, QWheelEvent* e) {
-  MouseWheelZoom(e->angleDelta().y());
-  panel->update();
+  const int delta = e->angleDelta().y();
+  if (delta != 0) WMMouseWheel(delta);
+  e->accept();
+  if (panel) panel->update();
 }
 
-TPlainPanel::TPlainPanel(TglRender* form, QWidget* parent) : QWidget(parent), form_(form) {
+void ViewFormKeyDown(QKeyEvent* e) {
+  TViewKey key = ViewKeyOf(e->key());
+  if (key == TViewKey::Other) return;
+  FormKeyDown(key, ShiftStateOf(e->modifiers(), QGuiApplication::mouseButtons()));
+}
+
+void ViewFormKeyUp(QKeyEvent* e) {
+  if (e->isAutoRepeat() || e->key() != Qt::Key_Shift) return;
+  FormKeyUp(ViewKeyOf(e->key()), ShiftStateOf(e->modifiers(), QGuiApplication::mouseButtons()));
+}
+
+void ApplyViewCursor(QWidget* panel, int id) {
+  g.InputCursorId = id;
+  if (!panel || g.FullScreenActive) return;  // the full-screen window shows its own
+  const TViewCursor c = ViewCursorFor(id);
+  switch (c.Kind) {
+    case TViewCursor::Arrow: panel->unsetCursor(); break;
+    case TViewCursor::HourGlass: panel->setCursor(Qt::WaitCursor); break;
+    case TViewCursor::Picture: panel->setCursor(ScreenCursor(c.Image)); break;
+    case TViewCursor::Remember: break;
+  }
+}
+
+void PaintRubberBand(QWidget* panel) {
+  const int kind = g.DrawFlags.RubberBandKind;
+  if (kind != 1 && kind != 2) return;
+  QPainter p(panel);
+  // Cyan dashes over a dark outline: visible on light and dark backgrounds alike.
+  const QPoint a(g.RubberBandStartX, g.RubberBandStartY), b(g.RubberBandEndX, g.RubberBandEndY);
+  for (int pass = 0; pass < 2; ++pass) {
+    QPen pen(pass == 0 ? QColor(0, 0, 0, 160) : QColor(0, 255, 255));
+    pen.setWidth(1);
+    if (pass == 1) pen.setDashPattern({4, 3});
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    if (kind == 1) {
+      p.drawRect(QRect(a, b).normalized());
+    } else {
+      p.drawLine(a, b);
+    }
+  }
+}
+
+// ---- The window side of the switchboard -------------------------------------------------------
+
+TViewInputBinding::TViewInputBinding(TglRender* form, QWidget* panel)
+    : form_(form), panel_(panel) {
+  clock_.start();
+  SetViewInputHooks(this);
+  space_mouse_ = std::make_unique<T3DConnexionDevice>("Vexlora", MakeSpnavSource());
+  if (space_mouse_->Loaded()) {
+    T3DConnexionDevice* device = space_mouse_.get();
+    device->SetOnSensorInput([this, device] {
+      OnSensorInput(*device, static_cast<uint32_t>(clock_.elapsed()) + 1);
+    });
+    device->SetOnKeyboardInput([](int key, bool pressed) { OnKeyboardInput(key, pressed); });
+    device->OnRotation = [](double x, double y, double z, double a) {
+      SpaceMouseOnRotation(x, y, z, a);
+    };
+    device->OnTranslation = [](double x, double y, double z, double l) {
+      SpaceMouseOnTranslation(x, y, z, l);
+    };
+    auto* notifier = new QSocketNotifier(device->Fd(), QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, [device] { device->ProcessEvents(); });
+  }
+}
+
+TViewInputBinding::~TViewInputBinding() {
+  if (&ViewInput() == this) SetViewInputHooks(nullptr);
+}
+
+void TViewInputBinding::SyncFormState() {
+  auto mirror = [this](const char* name, bool& value) {
+    if (const QAction* a = form_->Action(QString::fromLatin1(name))) value = a->isChecked();
+  };
+  mirror("MM_2D", g.ViewChecks.Mode2D);
+  mirror("MM_Displ_RotateScreenCenter", g.ViewChecks.RotateScreenCenter);
+  mirror("MM_Displ_PerspectiveView", g.ViewChecks.PerspectiveView);
+  mirror("MM_View_Section", g.SectionShown);
+}
+
+int TViewInputBinding::CurrentToolMode() { return form_->CurrentToolMode(); }
+
+bool TViewInputBinding::Checked(const std::string& name) {
+  const QString n = QString::fromStdString(name);
+  if (const QAction* a = form_->Action(n)) return a->isChecked();
+  if (const auto* b = form_->findChild<QAbstractButton*>(n)) return b->isChecked();
+  return false;
+}
+
+bool TViewInputBinding::Visible(const std::string& name) {
+  const auto* w = form_->findChild<QWidget*>(QString::fromStdString(name));
+  return w && !w->isHidden();
+}
+
+std::string TViewInputBinding::ActivePage(const std::string& name) {
+  const QString n = QString::fromStdString(name);
+  const QWidget* page = nullptr;
+  if (const auto* tabs = form_->findChild<QTabWidget*>(n)) page = tabs->currentWidget();
+  if (!page) {
+    if (const auto* stack = form_->findChild<QStackedWidget*>(n)) page = stack->currentWidget();
+  }
+  return page ? page->objectName().toStdString() : std::string();
+}
+
+int TViewInputBinding::ItemIndex(const std::string& name) {
+  const auto* combo = form_->findChild<QComboBox*>(QString::fromStdString(name));
+  return combo ? combo->currentIndex() : -1;
+}
+
+int TViewInputBinding::MinRubberBandSize() {
+  if (form_->State().MinRubberBandSize > 0) return form_->State().MinRubberBandSize;
+  const QScreen* screen = panel_->screen() ? panel_->screen() : QGuiApplication::primaryScreen();
+  return screen ? screen->geometry().height() / 60 : 0;
+}
+
+bool TViewInputBinding::ApplicationActive() {
+  return QGuiApplication::applicationState() == Qt::ApplicationActive &&
+         (form_->isActiveWindow() || g.FullScreenActive);
+}
+
+void TViewInputBinding::StopAutoRotation() {
+  if (auto* timer = form_->findChild<QTimer*>(QStringLiteral("Timer_Rotate"))) timer->stop();
+}
+
+void TViewInputBinding::SetPanelText(const std::string& name, const std::string& text) {
+  const QString n = QString::fromStdString(name), t = QString::fromStdString(text);
+  if (auto* label = form_->findChild<QLabel*>(n)) {
+    label->setText(t);
+  } else if (auto* button = form_->findChild<QAbstractButton*>(n)) {
+    button->setText(t);
+  }
+}
+
+void TViewInputBinding::SetStatusPanel(int panel, const std::string& text) {
+  if (auto* label = form_->findChild<QLabel*>(QStringLiteral("StatusBarPanel%1").arg(panel)))
+    label->setText(QString::fromStdString(text));
+}
+
+void TViewInputBinding::StatusBarUpdateSelected() { form_->StatusBarUpdateSelected(); }
+
+void TViewInputBinding::SetEnabled(const std::string& name, bool on) {
+  const QString n = QString::fromStdString(name);
+  if (QAction* a = form_->Action(n)) {
+    a->setEnabled(on);
+  } else if (auto* w = form_->findChild<QWidget*>(n)) {
+    w->setEnabled(on);
+  }
+}
+
+void TViewInputBinding::ShowPage(const std::string& control, const std::string& page) {
+  auto* tabs = form_->findChild<QTabWidget*>(QString::fromStdString(control));
+  auto* w = form_->findChild<QWidget*>(QString::fromStdString(page));
+  if (tabs && w) tabs->setCurrentWidget(w);
+}
+
+void TViewInputBinding::ShowControl(const std::string& name) {
+  if (auto* w = form_->findChild<QWidget*>(QString::fromStdString(name))) w->show();
+}
+
+void TViewInputBinding::StartTimerWheel() {
+  auto* timer = form_->findChild<QTimer*>(QStringLiteral("TimerWheel"));
+  if (!timer) return;
+  if (!wheel_timer_connected_) {
+    connect(timer, &QTimer::timeout, this, [timer] {
+      timer->stop();
+      TimerWheelTimer();
+    });
+    wheel_timer_connected_ = true;
+  }
+  timer->start(1000);
+}
+
+void TViewInputBinding::RestartHighlightTimer() {
+  if (auto* timer = form_->findChild<QTimer*>(QStringLiteral("TimerHighlite"))) timer->start(600);
+}
+
+void TViewInputBinding::FocusViewOnMouseMove() {
+  // A side control that keeps the focus after its use would take the wheel and the keys: the
+  // focus goes to a neutral button of the same panel.
+  QWidget* focus = QApplication::focusWidget();
+  if (g.FullScreenActive) return;
+  auto widget = [this](const char* name) {
+    return form_->findChild<QWidget*>(QString::fromLatin1(name));
+  };
+  auto can_focus = [](QWidget* w) { return w && w->isVisible() && w->isEnabled(); };
+  const bool is_2d = g.ViewChecks.Mode2D;
+  QWidget* views = widget("cViews_CBcViews");
+  if (views && views->property("Tag").toInt() != 0) {
+    QWidget* target = widget(is_2d ? "D2D_BitBtn_Select" : "EList_Function_Show");
+    QWidget* page = widget(is_2d ? "Panel2D" : "ShellPanel");
+    if (can_focus(target) && page && page->isVisible()) {
+      target->setFocus();
+      if (!is_2d) views->setProperty("Tag", 0);
+      return;
+    }
+  }
+  if (!is_2d && focus && focus == widget("ShellListView")) {
+    QWidget* target = widget("EList_Function_Show");
+    if (can_focus(target)) target->setFocus();
+    return;
+  }
+  QWidget* planes = widget("SecComboBoxPlanes");
+  const bool planes_used = planes && planes->property("Tag").toInt() != 0;
+  if (!is_2d && ((focus && focus == widget("SecTrackBar")) || planes_used)) {
+    QWidget* section = widget("SectionPanel");
+    QWidget* target = widget("SecIndicate");
+    if (section && section->isVisible() && can_focus(target)) {
+      target->setFocus();
+      if (planes_used) planes->setProperty("Tag", 0);
+    }
+  }
+}
+
+void TViewInputBinding::ShowViewPopup(int x, int y) {
+  QMenu* menu = nullptr;
+  for (const char* name : {"PM_RightMouse", "PM_RightMouse2"}) {
+    QMenu* m = form_->Menu(QString::fromLatin1(name));
+    if (m && !m->actions().isEmpty()) {
+      menu = m;
+      break;
+    }
+  }
+  if (!menu) {
+    // Until the element menus are filled: the view commands of the View menu.
+    if (!fallback_popup_) {
+      fallback_popup_ = new QMenu(form_);
+      fallback_popup_->setObjectName(QStringLiteral("ViewPopupFallback"));
+    }
+    fallback_popup_->clear();
+    for (const char* name : {"MM_View_ZoomFit", "MM_View_ZoomIn", "MM_View_PrevView"}) {
+      if (QAction* a = form_->Action(QString::fromLatin1(name))) fallback_popup_->addAction(a);
+    }
+    menu = fallback_popup_;
+  }
+  last_popup_ = menu;
+  menu->popup(panel_->mapToGlobal(QPoint(x, y)));
+}
+
+void TViewInputBinding::LeaveFullScreen() {
+  g.FullScreenActive = false;
+  form_->RedrawView();
+}
+
+bool TViewInputBinding::TriggerAction(const char* name) {
+  QAction* a = form_->Action(QString::fromLatin1(name));
+  if (!a || !a->isEnabled()) return false;
+  a->trigger();
+  return true;
+}
+
+void TViewInputBinding::MM_View_ZoomFitClick() {
+  if (!TriggerAction("MM_View_ZoomFit")) TViewInputHooks::MM_View_ZoomFitClick();
+}
+
+void TViewInputBinding::EList_Function_FindInListClick() {
+  if (auto* b = form_->findChild<QAbstractButton*>(QStringLiteral("EList_Function_FindInList"))) {
+    if (b->isEnabled()) b->click();
+  }
+}
+
+void TViewInputBinding::MM_EL_DeleteSelectionClick() { TriggerAction("MM_EL_DeleteSelection"); }
+
+TPlainPanel::TPlainPanel(TglRender* form, QWidget* parent)
+    : QWidget(parent), form_(form), input_(std::make_unique<TViewInputBinding>(form, this)) {
   setObjectName(QStringLiteral("OpenGLPanel"));
   setMinimumSize(1, 1);
+  setMouseTracking(true);  // the hover readout and the 2D readout follow the mouse
 }
 
 void TPlainPanel::paintEvent(QPaintEvent*) {
   if (g.CurrentRenderState.RefreshOnPaint) form_->SetCurrentRenderState();
   g.CurrentRenderState.RefreshOnPaint = 1;
   PaintPanelBackground(form_, this);
+  PaintRubberBand(this);
 }
 
 void TPlainPanel::resizeEvent(QResizeEvent*) { ApplyPanelSize(form_, this, width(), height()); }
@@ -137,6 +455,7 @@ void TOpenGLPanel::paintGL() {
   QAction* auto_move = form_->Action(QStringLiteral("MM_Disp_FastMoveAuto"));
   UpdateFastMoveAuto(auto_move && auto_move->isChecked(), fps, g.Settings.FastMoveAutoOn,
                      g.Settings.FastMoveAutoOff, g.FastMoveActive);
+  PaintRubberBand(this);
 }
 
 }  // namespace vx

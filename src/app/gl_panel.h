@@ -6,20 +6,31 @@
 // area; a panel of height 0 keeps an aspect ratio of 1.
 #pragma once
 
+#include "display/view_input.h"
+
+#include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QOpenGLWidget>
+#include <QPointer>
 #include <QWheelEvent>
+
+#include <memory>
+
+#include <QMenu>
 
 namespace vx {
 
+class T3DConnexionDevice;
 class TglRender;
 
 // True when the platform can make an OpenGL context (the off-screen test platform cannot).
 bool OpenGLContextAvailable();
 
-// Navigation of the view with the mouse: a drag with the left button turns the view as a
-// trackball, the right button pans, the middle button zooms; the wheel zooms in steps (touchpad
-// and fine wheels included). Shared by both panels.
+// The panels' events in the view-input switchboard's terms (display/view_input.h): Qt buttons
+// and modifiers become the design's shift state; the wheel gives its angle delta (120 a notch,
+// parts of a notch add up). Shared by both panels; usable without a form (the hooks then are
+// whatever is bound, by default none).
 class TViewMouse {
  public:
   static void Press(QMouseEvent* e);
@@ -28,10 +39,68 @@ class TViewMouse {
   static void Wheel(QWidget* panel, QWheelEvent* e);
 };
 
+TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);
+TViewKey ViewKeyOf(int qt_key);
+// The main form's key events (and those its controls pass on): FormKeyDown / FormKeyUp.
+void ViewFormKeyDown(QKeyEvent* e);
+void ViewFormKeyUp(QKeyEvent* e);
+// The cursor of id (display/view_input.h) on the panel; the id is remembered. The screen
+// cursors are set on the panel as well: during a drag the panel holds the mouse, so they show
+// wherever the mouse goes. While the full-screen window is active the id is only remembered.
+void ApplyViewCursor(QWidget* panel, int id);
+// The zoom window, window selection or 2D move line over the frame, while one is drawn.
+void PaintRubberBand(QWidget* panel);
+
+// The window side of the switchboard: reads the form's actions, buttons, panels, pages and
+// combos by their names, runs the form's timers and commands, opens the view's context menu,
+// and feeds the 3D mouse (when its daemon runs). Tools not part of this build keep the hooks'
+// defaults.
+class TViewInputBinding : public QObject, public TViewInputHooks {
+ public:
+  explicit TViewInputBinding(TglRender* form, QWidget* panel);
+  ~TViewInputBinding() override;
+  QMenu* LastPopup() const { return last_popup_; }
+
+  void SyncFormState() override;
+  int CurrentToolMode() override;
+  bool Checked(const std::string& name) override;
+  bool Visible(const std::string& name) override;
+  std::string ActivePage(const std::string& name) override;
+  int ItemIndex(const std::string& name) override;
+  int MinRubberBandSize() override;
+  bool ApplicationActive() override;
+  void StopAutoRotation() override;
+  void SetPanelText(const std::string& name, const std::string& text) override;
+  void SetStatusPanel(int panel, const std::string& text) override;
+  void StatusBarUpdateSelected() override;
+  void SetEnabled(const std::string& name, bool on) override;
+  void ShowPage(const std::string& control, const std::string& page) override;
+  void ShowControl(const std::string& name) override;
+  void StartTimerWheel() override;
+  void RestartHighlightTimer() override;
+  void FocusViewOnMouseMove() override;
+  void ShowViewPopup(int x, int y) override;
+  void LeaveFullScreen() override;
+  void MM_View_ZoomFitClick() override;
+  void EList_Function_FindInListClick() override;
+  void MM_EL_DeleteSelectionClick() override;
+
+ private:
+  bool TriggerAction(const char* name);
+  TglRender* form_;
+  QWidget* panel_;
+  QPointer<QMenu> last_popup_;
+  QMenu* fallback_popup_ = nullptr;
+  bool wheel_timer_connected_ = false;
+  std::unique_ptr<T3DConnexionDevice> space_mouse_;
+  QElapsedTimer clock_;
+};
+
 // The panel of a platform without OpenGL: the same size handling and the background, no frame.
 class TPlainPanel : public QWidget {
  public:
   TPlainPanel(TglRender* form, QWidget* parent);
+  TViewInputBinding* Input() const { return input_.get(); }
 
  protected:
   void paintEvent(QPaintEvent*) override;
@@ -43,6 +112,7 @@ class TPlainPanel : public QWidget {
 
  private:
   TglRender* form_;
+  std::unique_ptr<TViewInputBinding> input_;
 };
 
 // Viewport, aspect ratio and trackball area of a w x h panel; the stand-in background.
@@ -52,6 +122,7 @@ void PaintPanelBackground(TglRender* form, QWidget* panel);
 class TOpenGLPanel : public QOpenGLWidget {
  public:
   TOpenGLPanel(TglRender* form, QWidget* parent);
+  TViewInputBinding* Input() const { return input_.get(); }
   int PaintCount() const { return paints_; }
   bool GLReady() const { return gl_ready_; }
   // The size handling of a resize to w x h logical pixels (also used before any context).
@@ -69,6 +140,7 @@ class TOpenGLPanel : public QOpenGLWidget {
  private:
   void PaintBackground();
   TglRender* form_;
+  std::unique_ptr<TViewInputBinding> input_;
   int paints_ = 0;
   bool gl_ready_ = false;
 };

@@ -871,15 +871,15 @@ void TglRender::StatusReady() {
   state_.StatusIsBusy = false;
 }
 
-void TglRender::SetMouseCursor(int id) {
-  if (id == 1) {
-    gl_panel_->setCursor(Qt::WaitCursor);
-  } else if (id == 0) {
-    gl_panel_->unsetCursor();
-  } else {
-    gl_panel_->setCursor(ScreenCursor(id));
-  }
+void TglRender::SetMouseCursor(int id) { ApplyViewCursor(gl_panel_, id); }
+
+// ---- Keys of the view (keys the focused control does not take come here) ----------------------
+
+void TglRender::keyPressEvent(QKeyEvent* e) {
+  ViewFormKeyDown(e);
+  QMainWindow::keyPressEvent(e);
 }
+
 
 void TglRender::CalcStatusBar() {
   int64_t triangles = 0, vertices = 0;
@@ -947,6 +947,10 @@ bool TglRender::eventFilter(QObject* watched, QEvent* e) {
       esc_latched_ = true;
     return true;
   }
+  // Releasing Shift ends the pick modes wherever the focus is (text fields keep their releases).
+  if (e->type() == QEvent::KeyRelease && watched->isWidgetType() &&
+      static_cast<QWidget*>(watched)->window() == this)
+    ViewFormKeyUp(static_cast<QKeyEvent*>(e));
   return QMainWindow::eventFilter(watched, e);
 }
 

@@ -282,6 +282,27 @@ struct TProgramState {
   uint64_t MeshEditCount = 0;
   uint32_t FacetVisitEpoch = 0;  // TFacet::VisitStamp == this: visited by the running walk
   std::shared_ptr<TPickIndexCache> PickIndex;
+
+  // ---- View input ----
+  // The press of the view's mouse handlers (panel pixels) and what it set up; the zoom-window
+  // state is ZoomInMode, the window selection Modes.RubberBandActive, the drag flags Nav's.
+  int32_t InputMouseDownX = 0, InputMouseDownY = 0;
+  bool MouseMovedSinceDown = false;  // left the 5-pixel square around the press
+  bool ViewClick = false;            // the press was not taken by a tool
+  bool HandleDragging = false;       // a part is dragged on the drag or explode panel
+  int32_t AnnotationUnderMouse = -1;
+  int32_t AnnotationDragPart = 0;
+  int32_t RubberBandStartX = 0, RubberBandStartY = 0, RubberBandEndX = 0, RubberBandEndY = 0;
+  bool Move2DStarted = false;
+  int32_t Move2DStart[2] = {0, 0}, Move2DEnd[2] = {0, 0};
+  uint8_t RepairPickKind = 1;  // 1 facet .. 6 connected facets
+  int32_t InputCursorId = 0;   // cursor id last set
+  int32_t WheelDelta = 0;      // wheel units still to apply (parts of a notch)
+  float MotionScale = 1;       // scale of the running 3D-mouse event
+  uint32_t LastSensorTick = 0; // 0 at rest
+  float ExplodeShellsColour[4] = {1, 0, 0, 1};
+  int32_t PopupPage = 0;
+  float InputDragAngle = 0;    // angle of the running part rotation drag
 };
 
 // The one instance. Its node pools live beside it so a reset frees every node at once.

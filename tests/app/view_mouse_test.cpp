@@ -1,5 +1,6 @@
 #include "app/gl_panel.h"
 #include "display/trackball.h"
+#include "display/view_input.h"
 #include "model/constants.h"
 #include "model/globals.h"
 #include "qt_test_app.h"
@@ -57,6 +58,54 @@ TEST(ViewMouse, LeftDragTurnsTheViewAndTheWheelZooms) {
     TViewMouse::Wheel(&panel, &small);
   }
   EXPECT_GT(g.ViewState.ZoomFactor, one_notch);
+  ResetProgramState();
+}
+
+
+TEST(ViewMouse, QtButtonsAndModifiersBecomeTheShiftStateAndKeysTheViewKeys) {
+  const TShiftState s = ShiftStateOf(Qt::ShiftModifier | Qt::ControlModifier,
+                                     Qt::LeftButton | Qt::MiddleButton);
+  EXPECT_TRUE(s.Shift);
+  EXPECT_TRUE(s.Ctrl);
+  EXPECT_FALSE(s.Alt);
+  EXPECT_TRUE(s.Left);
+  EXPECT_TRUE(s.Middle);
+  EXPECT_FALSE(s.Right);
+  const TShiftState r = ShiftStateOf(Qt::AltModifier, Qt::RightButton);
+  EXPECT_TRUE(r.Alt && r.Right && !r.Left && !r.Shift);
+  EXPECT_EQ(ViewKeyOf(Qt::Key_Shift), TViewKey::Shift);
+  EXPECT_EQ(ViewKeyOf(Qt::Key_Escape), TViewKey::Escape);
+  EXPECT_EQ(ViewKeyOf(Qt::Key_Delete), TViewKey::Delete);
+  EXPECT_EQ(ViewKeyOf(Qt::Key_F), TViewKey::F);
+  EXPECT_EQ(ViewKeyOf(Qt::Key_Backspace), TViewKey::Other);
+}
+
+// The panel events reach the switchboard with the press point; a right click that stayed
+// within 5 pixels opens the menu through the bound hooks.
+TEST(ViewMouse, RightClickReachesTheBoundMenuHook) {
+  EnsureQtApp();
+  ResetProgramState();
+  struct TMenuHooks : TViewInputHooks {
+    int menus = 0, x = -1, y = -1;
+    void ShowViewPopup(int px, int py) override {
+      ++menus;
+      x = px;
+      y = py;
+    }
+  } hooks;
+  SetViewInputHooks(&hooks);
+  QWidget panel;
+  QMouseEvent down = Mouse(QEvent::MouseButtonPress, 50, 60, Qt::RightButton, Qt::RightButton);
+  TViewMouse::Press(&down);
+  QMouseEvent move = Mouse(QEvent::MouseMove, 55, 65, Qt::NoButton, Qt::RightButton);
+  TViewMouse::Move(&panel, &move);
+  QMouseEvent up = Mouse(QEvent::MouseButtonRelease, 55, 65, Qt::RightButton, Qt::NoButton);
+  TViewMouse::Release(&panel, &up);
+  EXPECT_EQ(hooks.menus, 1);
+  EXPECT_EQ(hooks.x, 55);
+  EXPECT_EQ(hooks.y, 65);
+  EXPECT_EQ(g.InputMouseDownX, 50);
+  SetViewInputHooks(nullptr);
   ResetProgramState();
 }
 

@@ -1,0 +1,970 @@
+#include "display/view_input.h"
+
+#include "display/camera.h"
+#include "display/pick.h"
+#include "display/pick_modes.h"
+#include "display/pick_slots.h"
+#include "display/projection.h"
+#include "display/rect_select.h"
+#include "display/spacemouse.h"
+#include "display/trackball.h"
+#include "model/geometry.h"
+#include "model/globals.h"
+#include "model/hooks.h"
+#include "model/services.h"
+#include "model/strips.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace vx {
+
+namespace {
+
+constexpr int kTool2D = 200;
+constexpr int kMoveThreshold = 5;    // pixels a press may move and still count as a click
+constexpr int kWheelNotch = 120;
+constexpr int kWheelMaxPending = 100 * kWheelNotch;  // a hostile delta cannot loop for long
+constexpr float kZoomMin = 0.00001f, kZoomMax = 50;
+
+TViewInputHooks g_default_hooks;
+TViewInputHooks* g_hooks = nullptr;
+
+bool Is2D() { return g.ViewChecks.Mode2D; }
+
+std::string CurrentFileName() {
+  const int f = g.CurrentFileIndex;
+  if (f < 1 || f >= static_cast<int>(g.Files.size())) return std::string();
+  return std::string(g.Files[f].Name);
+}
+
+// The part-drag panels that take a left drag: shown, without their "Don't Move/Rotate" button.
+bool DragPanelActive(TViewInputHooks& h) {
+  return h.Visible("DragNTransPanel") && !h.Checked("DragNTrans_SB3");
+}
+bool ExplodePanelActive(TViewInputHooks& h) {
+  return h.Visible("ExplodePanel") && !h.Checked("Explode_SB5");
+}
+
+void ClampToPanel(int& x, int& y) {
+  x = std::clamp(x, 0, std::max(g.Nav.TrackballWidth, 0));
+  y = std::clamp(y, 0, std::max(g.Nav.TrackballHeight, 0));
+}
+
+// A slot holds a pick result of any kind (the slot-filling picks set the part they fill).
+bool SlotFilled(int slot) {
+  const TPickSlot& p = g.PickRecord[slot];
+  return p.Used || p.RefPointSet || p.CircleValid || !p.Facets.empty() || !p.Vertices.empty();
+}
+
+bool FastMove() { return UseFastMoveDisplay(g.FastMoveActive, g.CurrentRenderState.RenderMode); }
+
+void SetExplodeColour(float r, float gr, float b) {
+  g.ExplodeShellsColour[0] = r;
+  g.ExplodeShellsColour[1] = gr;
+  g.ExplodeShellsColour[2] = b;
+  g.ExplodeShellsColour[3] = 1;
+}
+
+// Step 7 of the press: the element pick mode armed by a panel or a context menu.
+bool PressElementPickMode(TViewInputHooks& h, int tool, int x, int y) {
+  int file = 0, shell = 0;
+  if (!PickAndSelectElement(x, y, true, true, file, shell)) return false;
+  const std::string name = CurrentFileName();
+  for (const char* panel : {"Place_SelPanel", "Angle_SelPanel", "Dim_SelPanel"})
+    h.SetPanelText(panel, name);
+  switch (tool) {
+    case kToolPlacement:
+      h.SetPlaceRefChecked(1, false);
+      h.DisablePlacementButtons();
+      h.StatusBarUpdateSelected();
+      h.PlaceRef1KindChanged();
+      break;
+    case kToolLayout:
+      ClearPickSlots(1);
+      g.PickPanel.RPAlignEnabled = false;
+      h.SetEnabled("RP_DoAlign", false);
+      g.HandleDragging = false;
+      h.SetPanelText("RP_SelPanel", name);
+      h.RefreshDragReadout();
+      break;
+    case kToolInformation:
+      h.SetPanelText("Info_SelPanel", name);
+      g.InfoFileIndex = g.CurrentFileIndex;
+      if (h.PickSelectKind() == 1) {
+        h.ShowShellInList(g.CurrentFileIndex, 0, true);
+        const int f = g.CurrentFileIndex;
+        const bool one = f >= 1 && f < static_cast<int>(g.Files.size()) && g.Files[f].ShellCount == 1;
+        g.InfoShellIndex = one ? 1 : 0;
+        h.RefreshInfoPanel();
+        FitToScreen();
+      } else {
+        g.InfoShellIndex = shell;
+        h.RefreshInfoPanel();
+        Ui().RedrawView();
+      }
+      break;
+    default:
+      break;
+  }
+  return true;
+}
+
+// Step 8: the facet picks of the repair tool and of the painter into slot 1.
+void PressRepairPick(TViewInputHooks& h, int tool, TViewButton button, int x, int y) {
+  const std::string page = h.ActivePage(kRepairPanel);
+  if (button == TViewButton::Left) {
+    int file = 0, shell = 0;
+    if (tool == kToolPainter || page == "TabDelete" || page == "TabNormal") {
+      switch (g.RepairPickKind) {
+        case 1: ToggleFacetInSlot(1, true, x, y, nullptr, file, shell); break;
+        case 2:
+          PickFaceIntoSlot(1, true, true, x, y, nullptr, file, shell, g.Settings.PlaneTolerance);
+          break;
+        case 3:
+          PickFaceIntoSlot(1, false, true, x, y, nullptr, file, shell,
+                           g.Settings.SurfaceTolerance);
+          break;
+        case 4: PickConnectedSurfaceIntoSlot(1, x, y); break;
+        case 5:
+          g.ZoomInMode = 2;
+          g.DrawFlags.RubberBandKind = 1;
+          BeginRubberBand(x, y);
+          g.Modes.RubberBandActive = true;
+          break;
+        case 6: PickConnectedFacets(1, x, y); break;
+        default: break;
+      }
+    } else if (page == "TabNew") {
+      h.RepairCreateTriangle(x, y);
+    } else if (page == "TabMove") {
+      h.RepairPickMovePoint(x, y);
+    }
+  }
+  Ui().RedrawView();
+}
+
+// Step 10: picture notes, labels and leaders of the annotation tool. True when one was hit.
+bool PressAnnotation(TViewInputHooks& h, int x, int y) {
+  if (h.Checked("Dim_SB10")) {
+    const int note = h.HitTestPictureNote(x, y);
+    if (note >= 0) {
+      g.Nav.MouseDragging = true;
+      g.Nav.MouseDownX = x;
+      g.Nav.MouseDownY = y;
+      g.AnnotationUnderMouse = g.ActiveAnnotationIndex = note;
+      g.AnnotationDragPart = 0;
+      Ui().RedrawView();
+      return true;
+    }
+  }
+  const int label = h.HitTestAnnotationLabel(x, y);
+  if (label >= 0) {
+    g.Nav.MouseDragging = false;
+    g.AnnotationUnderMouse = g.ActiveAnnotationIndex = label;
+    g.AnnotationDragPart = 0;
+    const bool is_note = label < static_cast<int>(g.Annotations.size()) && g.Annotations[label] &&
+                         g.Annotations[label]->Kind == kAnnotationNote;
+    if (is_note) h.OpenNoteEditor(label);
+    h.AnnotationDragMove(x, y);
+    Ui().RedrawView();
+    return true;
+  }
+  int part = 0;
+  const int leader = h.HitTestAnnotationLeader(x, y, part);
+  if (leader >= 0) {
+    g.Nav.MouseDragging = false;
+    g.AnnotationUnderMouse = g.ActiveAnnotationIndex = leader;
+    g.AnnotationDragPart = part;
+    h.AnnotationDragStart(x, y, part);
+    Ui().RedrawView();
+    return true;
+  }
+  return false;
+}
+
+// Step 16: the two reference picks of the placement tool.
+void PressPlacementPick(TViewInputHooks& h, int x, int y) {
+  const bool slot1_empty = !SlotFilled(1);
+  const int kind2 = h.GetPlaceRefKind(2);
+  int kinds[2] = {kind2, 0};
+  int count = 1;
+  if (slot1_empty) kinds[count++] = h.GetPlaceRefKind(1);
+  auto needs_vertex = [](int k) { return k == 2 || k == 6; };
+  bool any_vertex = false, all_vertex = true;
+  for (int i = 0; i < count; ++i) {
+    any_vertex = any_vertex || needs_vertex(kinds[i]);
+    all_vertex = all_vertex && needs_vertex(kinds[i]);
+  }
+  int file = 0, shell = 0;
+  TFacet* facet = nullptr;
+  bool hit = false;
+  if (!all_vertex) {
+    facet = PickFacetAt(x, y, file, shell);
+    hit = facet != nullptr;
+  }
+  if (!hit && any_vertex) {
+    facet = nullptr;  // a vertex pick passes no facet on
+    hit = PickVertex(x, y, 10, file, shell) != nullptr;
+  }
+  if (!hit) return;
+  const int slot =
+      file == g.CurrentFileIndex && (!SlotFilled(1) || kind2 > 8) ? 1 : 2;
+  const int kind = h.GetPlaceRefKind(slot);
+  if (kind >= 9) return;
+  if (kind != 2) ClearPickSlots(slot);
+  h.SetPlaceRefChecked(slot, false);
+  h.DisablePlacementButtons();
+  bool filled = false;
+  int f = file, s = shell;
+  switch (kind) {
+    case 1: filled = PickSurfacePointIntoSlot(slot, x, y, f, s); break;
+    case 2: filled = PickCircleVertexIntoSlot(slot, x, y, false); break;
+    case 3: filled = PickFileCentreIntoSlot(slot, x, y, facet, f, s); break;
+    case 4: filled = PickFileMinCornerIntoSlot(slot, x, y, facet, f, s); break;
+    case 5: filled = PickFileMaxCornerIntoSlot(slot, x, y, facet, f, s); break;
+    case 6: filled = PickVertexIntoSlot(slot, x, y); break;
+    case 7: filled = ToggleFacetInSlot(slot, true, x, y, facet, f, s); break;
+    case 8: filled = PickFaceIntoSlot(slot, true, true, x, y, facet, f, s, 0.2f); break;
+    default: break;
+  }
+  if (filled && (kind == 3 || kind == 4 || kind == 5 || kind == 7 || kind == 8))
+    g.PickRecord[slot].File = f;
+  if (filled) h.SetPlaceRefChecked(slot, true);
+  if (SlotFilled(1) && SlotFilled(2)) h.UpdatePlacementButtons();
+  Ui().RedrawView();
+}
+
+// Step 15: the build-platform layout tool.
+void PressLayout(TViewInputHooks& h, TViewButton button, TShiftState shift, int x, int y,
+                 bool& taken, bool& skip_cursor) {
+  auto show_file = [&h] {
+    const std::string name = CurrentFileName();
+    h.SetPanelText("RP_SelPanel", name);
+    h.SetPanelText("Place_SelPanel", name);
+  };
+  if (button == TViewButton::Left && !shift.Right && !shift.Ctrl) {
+    if (h.Visible("DragNTransPanel")) g.HandleDragging = PickedFileIsCurrent(x, y);
+    if (shift.Shift || g.Modes.PickModeRPAlign) {
+      int file = 0, shell = 0;
+      if (PickShellAt(x, y, file, shell)) {
+        g.CurrentFileIndex = file;
+        h.DisableUndoButtons();
+        ClearPickSlots(1);
+        g.PickPanel.RPAlignEnabled = false;
+        h.SetEnabled("RP_DoAlign", false);
+        show_file();
+        h.StatusBarUpdateSelected();
+        h.RefreshDragReadout();
+        Ui().RedrawView();
+      }
+      PickRPAlignFace(x, y);
+      g.HandleDragging = false;
+      taken = skip_cursor = true;
+    }
+  } else if (button == TViewButton::Right && !shift.Left && !shift.Ctrl) {
+    int file = 0, shell = 0;
+    if (PickShellAt(x, y, file, shell)) {
+      h.DisableUndoButtons();
+      if (file != g.CurrentFileIndex) {
+        ClearPickSlots(1);
+        g.PickPanel.RPAlignEnabled = false;
+        h.SetEnabled("RP_DoAlign", false);
+      }
+      g.CurrentFileIndex = file;
+      show_file();
+      h.ShowShellInList(file, 0, true);
+      h.ScrollListToSelected();
+      h.StatusBarUpdateSelected();
+      h.RefreshDragReadout();
+      Ui().RedrawView();
+      taken = true;
+    }
+  }
+}
+
+// Step 17: the two clicks of the 2D move.
+void Press2DMove(TViewInputHooks& h, int x, int y) {
+  if (!g.Move2DStarted) {
+    g.Move2DStarted = true;
+    g.Move2DStart[0] = g.Move2DEnd[0] = x;
+    g.Move2DStart[1] = g.Move2DEnd[1] = y;
+    g.DrawFlags.RubberBandKind = 2;
+    BeginRubberBand(x, y);
+    return;
+  }
+  h.StopAutoRotation();
+  CancelZoomInMode();
+  ResetInteractionModes();
+  g.Modes.Move2DMode = false;
+  g.Move2DStarted = false;
+  g.D2D_InfoText.clear();
+  EndRubberBand();
+  TPickMatrices m;
+  GetPickMatrices(m);
+  TVector3 a, b;
+  if (ScreenToModel2D(g.Move2DStart[0], g.Move2DStart[1], m, a) && ScreenToModel2D(x, y, m, b))
+    h.MoveSelected2D(static_cast<double>(b.X) - a.X, static_cast<double>(b.Y) - a.Y);
+}
+
+}  // namespace
+
+// ---- Hooks ------------------------------------------------------------------------------------
+
+void TViewInputHooks::MM_View_ZoomFitClick() {
+  Trace("MM_View_ZoomFitClick");
+  StopAutoRotation();
+  FitToScreen();
+}
+
+void TViewInputHooks::RunViewTransition(const TSavedView& target) {
+  Trace("RunViewTransition");
+  RestoreView(target);
+}
+
+void TViewInputHooks::ShowShellInList(int file, int shell, bool clear_selection) {
+  Trace(clear_selection ? "ShowShellInList" : "ShowShellInList:keep");
+  CallService(Services().ShowShellInList, file, shell, clear_selection);
+}
+
+bool TViewInputHooks::ShellRowSelected(int file, int shell) {
+  if (file < 1 || file > g.FileCount || file >= static_cast<int>(g.Files.size())) return false;
+  const TFileSet& f = g.Files[file];
+  if (shell < 1 || shell > f.ShellCount || shell >= static_cast<int>(f.Shells.size())) return false;
+  return f.Shells[shell].Selected != 0;
+}
+
+void TViewInputHooks::DisableUndoButtons() {
+  Trace("DisableUndoButtons");
+  CallService(Services().DisableUndoButtons);
+}
+
+void TViewInputHooks::ClearHotPickReadout() {
+  Trace("ClearHotPickReadout");
+  CallService(Services().ClearHotPickReadout);
+}
+
+TViewInputHooks& ViewInput() { return g_hooks ? *g_hooks : g_default_hooks; }
+void SetViewInputHooks(TViewInputHooks* hooks) { g_hooks = hooks; }
+
+// ---- Cursors ----------------------------------------------------------------------------------
+
+TViewCursor ViewCursorFor(int id) {
+  TViewCursor c;
+  switch (id) {
+    case 0: c.Kind = TViewCursor::Arrow; c.Screen = true; break;
+    case 1: c.Kind = TViewCursor::HourGlass; c.Screen = true; break;
+    case 12: case 13: case 16: case 18: case 19: case 21:
+      c.Kind = TViewCursor::Picture;
+      c.Screen = true;
+      c.Image = id;
+      break;
+    case 111: case 114: case 115: case 116: case 117: case 120:
+      c.Kind = TViewCursor::Picture;
+      c.Image = id - 100;
+      break;
+    default: break;
+  }
+  return c;
+}
+
+void SetMouseCursor(int id) {
+  g.InputCursorId = id;
+  Ui().SetMouseCursor(id);
+}
+
+void UpdateMouseCursor(TShiftState shift) {
+  TViewInputHooks& h = ViewInput();
+  if (!shift.Shift && !AnyInteractionModeActive()) {
+    if (!shift.Left && !shift.Right && g.InputCursorId != kCursorPanelZoomWindow) SetMouseCursor(0);
+    if (!Is2D() && shift.Left) {
+      SetMouseCursor(!g.ViewClick && g.AnnotationUnderMouse >= 0 ? kCursorMoveAnnotation
+                                                                  : kCursorRotate);
+    }
+    const bool part_drag = g.HandleDragging && (DragPanelActive(h) || ExplodePanelActive(h));
+    if (shift.Middle) SetMouseCursor(kCursorZoom);
+    if (shift.Right && !part_drag) SetMouseCursor(kCursorPanelMove);
+    if (part_drag && shift.Left && !shift.Right && !shift.Middle) {
+      if (h.Checked("DragNTrans_SB1") || h.Checked("Explode_SB1")) SetMouseCursor(kCursorRPMove);
+      if (h.Checked("DragNTrans_SB2") || h.Checked("Explode_SB2")) SetMouseCursor(kCursorRPRot);
+      if (h.Checked("Explode_SB3") || h.Checked("Explode_SB4")) SetMouseCursor(kCursorPick);
+    }
+  }
+  if (Is2D() && g.Modes.Text2DMode && g.Data2DLoaded) SetMouseCursor(kCursorPanelPickText);
+}
+
+// ---- Rubber band ------------------------------------------------------------------------------
+
+void BeginRubberBand(int x, int y) {
+  g.RubberBandStartX = g.RubberBandEndX = x;
+  g.RubberBandStartY = g.RubberBandEndY = y;
+  const int h = g.Nav.TrackballHeight;
+  g.DrawFlags.RubberBandStart[0] = g.DrawFlags.RubberBandEnd[0] = x;
+  g.DrawFlags.RubberBandStart[1] = g.DrawFlags.RubberBandEnd[1] = h - y;
+  Ui().RedrawView();
+}
+
+void MoveRubberBand(int x, int y) {
+  g.RubberBandEndX = x;
+  g.RubberBandEndY = y;
+  g.DrawFlags.RubberBandEnd[0] = x;
+  g.DrawFlags.RubberBandEnd[1] = g.Nav.TrackballHeight - y;
+  Ui().RedrawView();
+}
+
+void EndRubberBand() {
+  g.DrawFlags.RubberBandKind = 0;
+  Ui().RedrawView();
+}
+
+// ---- Mouse ------------------------------------------------------------------------------------
+
+void OpenGlPanelMouseDown(TViewButton button, TShiftState shift, int x, int y) {
+  TViewInputHooks& h = ViewInput();
+  h.SyncFormState();
+  g.InputMouseDownX = x;
+  g.InputMouseDownY = y;
+  g.MouseMovedSinceDown = false;
+  g.HandleDragging = false;
+  g.ViewClick = true;
+  g.AnnotationUnderMouse = -1;
+  const int tool = h.CurrentToolMode();
+  const bool left = button == TViewButton::Left, right = button == TViewButton::Right;
+  const bool alone = !shift.Shift && !shift.Ctrl && !shift.Alt;
+  bool skip_cursor = false;
+  // A tool branch that takes the press keeps the drag that follows off the view.
+  auto take = [&](bool skip) {
+    g.ViewClick = false;
+    skip_cursor = skip_cursor || skip;
+  };
+
+  if (Is2D() && left && shift.Shift) h.D2D_SelectClick();
+  if (tool != kToolSlideShow) h.RefreshViewCombo(); else Ui().RedrawView();
+  h.StopAutoRotation();
+
+  if (g.ZoomInMode > 0 && left) {
+    g.ZoomInMode = 2;
+    g.DrawFlags.RubberBandKind = 1;
+    BeginRubberBand(x, y);
+    return;
+  }
+  g.ZoomInMode = 0;
+  if (h.Checked("TBTop_ZoomIn") || h.Checked("TBSide_ZoomIn")) CancelZoomInMode();
+  if (g.Move2DStarted) Ui().RedrawView();
+  if (right) ResetInteractionModes();
+
+  // Shift+click without a tool: toggle the element's row in the list.
+  if (tool == kToolNone && left && shift.Shift) {
+    ResetInteractionModes();
+    // Without a tool the element pick looks at no file; this pick looks at all of them.
+    TVector3 hit, normal;
+    TFacet* facet = nullptr;
+    int file = 0, shell = 0;
+    if (PickFacet(x, y, hit, normal, facet, file, shell, true, true, false)) {
+      h.StoreListSelection();
+      if (h.ShellRowSelected(file, shell)) {
+        h.DeselectShellRow(file, shell);
+      } else {
+        h.ShowShellInList(file, shell, !shift.Ctrl);
+      }
+      h.RepaintList();
+    }
+  }
+
+  bool element_picked = false;
+  if (g.Modes.PickModeSelect && PressElementPickMode(h, tool, x, y)) {
+    element_picked = true;
+    take(true);
+  }
+
+  const bool painter_plain =
+      tool == kToolPainter && !g.Modes.PickModePaintPart && !g.Modes.PickModePaintSurface;
+  if ((tool == kToolRepair || painter_plain) &&
+      (shift.Shift || g.Modes.PickModeWindow || g.Modes.PickModeRepairNew ||
+       g.Modes.PickModeRepairMove)) {
+    PressRepairPick(h, tool, button, x, y);
+    take(true);
+  }
+
+  if (tool == kToolPainter) {
+    skip_cursor = true;
+    if (g.Modes.PickModePaintPart) {
+      h.AutoColorShells(x, y);
+      take(true);
+    } else if (g.Modes.PickModePaintSurface) {
+      h.AutoColorSurfaces(x, y);
+      take(true);
+    }
+  }
+
+  if (tool == kToolAnnotation && left && PressAnnotation(h, x, y)) take(false);
+
+  if (tool == kToolDraftAngle && h.ItemIndex("Angle_AngleRefPlane") == 3 && left &&
+      (shift.Shift || g.Modes.PickModeAnglePlane)) {
+    h.PickDraftRefPlaneAt(x, y);
+    take(true);
+  }
+
+  if (tool == kToolWallThickness && left && (shift.Shift || g.Modes.PickModeWallPoint)) {
+    h.MeasureThicknessAtPoint(x, y);
+    if (g.PickRecord[1].RefPointSet && g.PickRecord[2].RefPointSet) {
+      h.ShowPage("Wall_PageControl", "Wall_TabDisplay");
+      h.ShowControl("Wall_PickedTh");
+      g.PickPanel.WallPickedShown = true;
+    }
+    take(true);
+  }
+
+  if (g.SectionShown && g.Modes.PickModeSection) {
+    h.IndicateSectionAt(x, y);
+    take(true);
+  }
+
+  int explode_file = 0, explode_shell = 0;
+  if (tool == kToolExplode && left && alone && !h.Checked("Explode_SB5")) {
+    if (!h.Checked("Explode_SelectionMode_RB2")) {
+      if (PickAndSelectElement(x, y, false, false, explode_file, explode_shell)) {
+        g.HandleDragging = true;
+        const bool only = h.Checked("Explode_SB1") || h.Checked("Explode_SB2");
+        h.KeepExplodePart(explode_file, explode_shell, only);
+        if (only) SetExplodeColour(1, 0, 0);
+        h.DisableUndoButtons();
+      }
+    } else {
+      g.HandleDragging = PickedShellIsSelected(x, y);
+      if (g.HandleDragging) {
+        h.CollectSelectedElements();
+        h.RestartHighlightTimer();
+        Ui().RedrawView();
+      }
+    }
+  }
+
+  if (tool == kToolLayout && !element_picked) {
+    bool taken = false, skip = false;
+    PressLayout(h, button, shift, x, y, taken, skip);
+    if (taken) take(skip);
+  }
+
+  if (tool == kToolPlacement && left && !shift.Right && !shift.Ctrl) {
+    if (shift.Shift || g.Modes.PickModePlacement) {
+      PressPlacementPick(h, x, y);
+      take(true);
+    }
+    if (!element_picked && h.Visible("DragNTransPanel")) g.HandleDragging = PickedFileIsCurrent(x, y);
+  }
+
+  if (tool == kTool2D || Is2D()) {
+    if (left && g.Modes.Move2DMode) Press2DMove(h, x, y);
+    if (g.Modes.Text2DMode && g.Data2DLoaded) {
+      const int text = Pick2DText(x, y);
+      if (text >= 0) {
+        h.ShowChangeText(text);
+        ResetInteractionModes();
+        Ui().RedrawView();
+      }
+    }
+  }
+
+  if ((DragPanelActive(h) || ExplodePanelActive(h)) && g.HandleDragging) {
+    g.ExplodeOffset = TVector3();
+    g.InputDragAngle = 0;
+    h.ShowExplodeValues();
+    if (h.Checked("Explode_SB1") || h.Checked("Explode_SB2")) h.DragTransformMouse(x, y, false);
+    if (h.Checked("Explode_SB3")) {
+      if (g.ExplodeShells.empty()) {
+        g.HintShells.clear();
+        h.SetPanelText("Explode_HintLabel", "Pick Element to assign new Position");
+        h.KeepExplodePart(explode_file, explode_shell, true);
+        SetExplodeColour(0, 1, 0);
+        Ui().RedrawView();
+      } else {
+        h.CopyPositionToPickedShell();
+      }
+    }
+    if (h.Checked("Explode_SB4")) h.ResetPickedShellPosition();
+  }
+
+  if (!skip_cursor) UpdateMouseCursor(shift);
+}
+
+void OpenGlPanelMouseMove(TShiftState shift, int x, int y) {
+  TViewInputHooks& h = ViewInput();
+  h.SyncFormState();
+  const int tool = h.CurrentToolMode();
+  if (Is2D() && g.Data2DLoaded) h.Statusbar_Update_2DXY(x, y);
+  if (std::abs(x - g.InputMouseDownX) > kMoveThreshold ||
+      std::abs(y - g.InputMouseDownY) > kMoveThreshold) {
+    g.MouseMovedSinceDown = true;
+  }
+  h.FocusViewOnMouseMove();
+  if (g.ZoomInMode == 2) {
+    h.StopAutoRotation();
+    ClampToPanel(x, y);
+    MoveRubberBand(x, y);
+    return;
+  }
+  if (g.Move2DStarted) {
+    int cx = x, cy = y;
+    ClampToPanel(cx, cy);
+    g.Move2DEnd[0] = cx;
+    g.Move2DEnd[1] = cy;
+    MoveRubberBand(cx, cy);
+  }
+  UpdateMouseCursor(shift);
+  const bool any_button = shift.Left || shift.Right || shift.Middle;
+  if (!AnyInteractionModeActive() && !shift.Shift && !g.Move2DStarted) {
+    if ((g.Nav.PanDragging && !shift.Right) || (g.Nav.MouseDragging && !shift.Left)) {
+      if (!shift.Right) g.Nav.PanDragging = false;
+      if (!shift.Left) g.Nav.MouseDragging = false;
+      g.ViewInMotion = false;
+      Ui().RedrawView();
+    }
+    if (g.Nav.ZoomDragging && !shift.Middle) g.Nav.ZoomDragging = false;
+    if (any_button) {
+      h.StopAutoRotation();
+      const bool part_drag = g.HandleDragging && (DragPanelActive(h) || ExplodePanelActive(h));
+      if (part_drag) {
+        if (shift.Left && !shift.Right && !shift.Middle) h.DragTransformMouse(x, y, shift.Ctrl);
+      } else if (g.ViewClick) {
+        MouseDragView(x, y, {shift.Left, shift.Middle, shift.Right});
+      } else if (g.AnnotationUnderMouse >= 0) {
+        if (g.AnnotationDragPart == 0) {
+          h.AnnotationDragMove(x, y);
+        } else {
+          h.AnnotationDragStart(x, y, g.AnnotationDragPart);
+        }
+      }
+    }
+  }
+  if (!Is2D() && tool == kToolAnnotation && !any_button && h.HotPickMouseMove(x, y))
+    Ui().RedrawView();
+}
+
+void OpenGlPanelMouseUp(TViewButton button, TShiftState shift, int x, int y) {
+  TViewInputHooks& h = ViewInput();
+  h.SyncFormState();
+  const int tool = h.CurrentToolMode();
+  const bool is_2d = Is2D();
+  const bool moved = g.MouseMovedSinceDown;
+  const bool left = button == TViewButton::Left;
+  TPickSlot* slots = g.PickRecord;
+
+  if (tool == kToolAnnotation && !is_2d && g.Data3DLoaded && left && !moved) {
+    g.Nav.MouseDragging = g.Nav.PanDragging = false;
+    h.HotPickMouseUp();
+    if (h.Checked("Dim_SB1")) {
+      if (slots[1].Used && slots[2].Used) h.CreateAnnotation("CreateDimensionFromPicks");
+    } else if (slots[1].Used) {
+      if (h.Checked("Dim_SB3")) {
+        h.CreateAnnotation("CreateRadiusDimension");
+      } else if (h.Checked("Dim_SB4")) {
+        h.CreateAnnotation(h.Checked("Dim_Option1") ? "CreateThicknessDimension"
+                                                    : "CreateClearanceDimension");
+      } else {
+        for (const char* b : {"Dim_SB5", "Dim_SB6", "Dim_SB7", "Dim_SB8", "Dim_SB9"}) {
+          if (h.Checked(b)) {
+            h.CreateAnnotation(b);
+            break;
+          }
+        }
+      }
+    }
+    Ui().RedrawView();
+  }
+
+  const bool tool_claims_right = tool == kToolInformation || tool == kToolWallThickness ||
+                                 tool == kToolLayout;
+  if (button == TViewButton::Right && !moved && (is_2d || !tool_claims_right)) {
+    g.Nav.MouseDragging = g.Nav.PanDragging = false;
+    g.PopupPage = 0;
+    h.ShowViewPopup(x, y);
+    return;
+  }
+
+  if (g.ZoomInMode == 2) {
+    h.StopAutoRotation();
+    int ex = x, ey = y;
+    ClampToPanel(ex, ey);
+    g.RubberBandEndX = ex;
+    g.RubberBandEndY = ey;
+    EndRubberBand();
+    CancelZoomInMode();
+    const int x0 = std::min(g.RubberBandStartX, ex), x1 = std::max(g.RubberBandStartX, ex);
+    const int y0 = std::min(g.RubberBandStartY, ey), y1 = std::max(g.RubberBandStartY, ey);
+    const int min_size = h.MinRubberBandSize();
+    if (g.Modes.RubberBandActive) {
+      SetMouseCursor(0);
+      g.Modes.RubberBandActive = false;
+      g.ZoomInMode = 0;
+      g.Modes.PickModeWindow = false;
+      if (!is_2d) {
+        SelectFacetsInRect(1, x0, y0, x1, y1, true);
+      } else {
+        Select2DEntitiesInRect(x0, y0, x1, y1);
+      }
+    } else if (x1 - x0 < min_size || y1 - y0 < min_size) {
+      g.ZoomInMode = 0;
+    } else {
+      StorePreviousView();
+      const TCamera old_camera = g.ViewState;
+      TCamera& c = g.ViewState;
+      const double w = x1 - x0, hh = y1 - y0;
+      const double vw = std::max(g.Nav.TrackballWidth, 1), vh = std::max(g.Nav.TrackballHeight, 1);
+      const double aspect = g.AspectRatio > 0 ? g.AspectRatio : 1.0;
+      const double s = w / vw > hh / vh ? w : hh * aspect;
+      c.Pan.X -= static_cast<float>(((x0 + w / 2) - vw / 2) * c.HalfSize * c.ZoomFactor / vw * 2);
+      c.Pan.Y +=
+          static_cast<float>(((y0 + hh / 2) - vh / 2) * c.HalfSize * c.ZoomFactor / aspect / vh * 2);
+      c.ZoomFactor = static_cast<float>(c.ZoomFactor * (s / vw));
+      ClampViewZoom();
+      if (!is_2d) {
+        if (g.ViewChecks.RotateScreenCenter) UpdateRotationCentre();
+        TSavedView target;
+        CaptureViewState(target);
+        g.ViewState = old_camera;
+        h.RunViewTransition(target);
+      } else {
+        h.Statusbar_Update_2DXY(x, y);
+        Ui().RedrawView();
+      }
+    }
+  }
+
+  if (is_2d && g.Move2DStarted) {
+    int cx = x, cy = y;
+    ClampToPanel(cx, cy);
+    g.Move2DEnd[0] = cx;
+    g.Move2DEnd[1] = cy;
+    MoveRubberBand(cx, cy);
+    return;
+  }
+
+  const bool drag_shown = h.Visible("DragNTransPanel"), explode_shown = h.Visible("ExplodePanel");
+  if (left && g.DrawFlags.Dragging && (drag_shown || explode_shown)) {
+    g.HandleDragging = false;
+    g.DrawFlags.Dragging = false;
+    const bool move = (drag_shown && h.Checked("DragNTrans_SB1")) ||
+                      (explode_shown && h.Checked("Explode_SB1"));
+    const bool rotate = (drag_shown && h.Checked("DragNTrans_SB2")) ||
+                        (explode_shown && h.Checked("Explode_SB2"));
+    const TVector3& d = g.ExplodeOffset;
+    if (move && (d.X != 0 || d.Y != 0 || d.Z != 0)) h.FinishDragMove(!drag_shown);
+    if (rotate && g.InputDragAngle != 0) h.FinishDragRotate(!drag_shown);
+    g.MotionPercent = 0;
+    if (g.SectionShown) CallService(Services().UpdateSection, 0, 0);
+  }
+
+  g.ExplodeOffset = TVector3();
+  g.InputDragAngle = 0;
+  g.Nav.MouseDragging = g.Nav.PanDragging = g.Nav.ZoomDragging = false;
+  g.ViewInMotion = false;
+  if (!is_2d && g.ViewChecks.RotateScreenCenter) {
+    TCamera& c = g.ViewState;
+    if (button == TViewButton::Right) {
+      if ((c.Pan.X != 0 || c.Pan.Y != 0) && UpdateRotationCentre()) c.RotationCentreValid = 1;
+    } else if (left || button == TViewButton::Middle) {
+      UpdateRotationCentre();
+    }
+  }
+  Ui().RedrawView();
+  (void)shift;
+  if (!AnyInteractionModeActive()) SetMouseCursor(0);
+}
+
+// ---- Wheel ------------------------------------------------------------------------------------
+
+void ClampViewZoom() {
+  TCamera& c = g.ViewState;
+  if (!(c.HalfSize > 0) || !(c.EyeDistance > 0)) return;
+  const float effective = c.ZoomFactor * c.HalfSize / c.EyeDistance;
+  if (!(effective >= kZoomMin)) c.ZoomFactor = kZoomMin * c.EyeDistance / c.HalfSize;
+  if (effective > kZoomMax) c.ZoomFactor = kZoomMax * c.EyeDistance / c.HalfSize;
+}
+
+void WMMouseWheel(int delta) {
+  TViewInputHooks& h = ViewInput();
+  h.SyncFormState();
+  if (!g.WheelViewStored) {
+    StorePreviousView();
+    g.WheelViewStored = true;
+  }
+  // Parts of a notch add up (fine wheels and touchpads send them); a turn drops them.
+  if ((g.WheelDelta > 0 && delta < 0) || (g.WheelDelta < 0 && delta > 0)) g.WheelDelta = 0;
+  g.WheelDelta = std::clamp(g.WheelDelta + std::clamp(delta, -kWheelMaxPending, kWheelMaxPending),
+                            -kWheelMaxPending, kWheelMaxPending);
+  TCamera& c = g.ViewState;
+  const float step = g.Settings.WheelZoom * 0.0025f;
+  while (g.WheelDelta >= kWheelNotch || g.WheelDelta <= -kWheelNotch) {
+    if (g.WheelDelta > 0) {
+      c.ZoomFactor += step * c.ZoomFactor * 1.1f;
+      g.WheelDelta -= kWheelNotch;
+    } else {
+      c.ZoomFactor -= step * c.ZoomFactor;
+      g.WheelDelta += kWheelNotch;
+      if (g.ViewChecks.RotateScreenCenter && !Is2D()) UpdateRotationCentre();
+    }
+  }
+  ClampViewZoom();
+  if (FastMove()) {
+    g.ViewInMotion = true;
+    h.StartTimerWheel();
+  }
+  h.RefreshViewCombo();
+  if (Is2D() && g.Data2DLoaded) {
+    g.Modes.Move2DMode = false;
+    g.Move2DStarted = false;
+    if (!g.Modes.Text2DMode) g.D2D_InfoText.clear();
+    h.SetStatusPanel(0, "x: ");
+    h.SetStatusPanel(1, "y: ");
+  }
+  Ui().RedrawView();
+}
+
+void TimerWheelTimer() {
+  g.ViewInMotion = false;
+  Ui().RedrawView();
+}
+
+// ---- Keys -------------------------------------------------------------------------------------
+
+namespace {
+
+// Full screen, Shift and Esc: what both key handlers do. True when the key was one of them.
+bool CommonKeyDown(TViewInputHooks& h, TViewKey& key) {
+  if (g.FullScreenActive) {
+    if (key == TViewKey::Escape) {
+      h.LeaveFullScreen();
+      key = TViewKey::Other;
+    }
+    return true;
+  }
+  const int tool = h.CurrentToolMode();
+  if (key == TViewKey::Shift) {
+    const std::string page = h.Visible(kRepairPanel) ? h.ActivePage(kRepairPanel) : std::string();
+    const bool tool_picks = tool == kToolDraftAngle || tool == kToolLayout ||
+                            tool == kToolPainter || tool == kToolPlacement ||
+                            tool == kToolWallThickness;
+    const bool repair_pick = page == "TabDelete" || page == "TabNormal" || page == "TabNew" ||
+                             page == "TabMove";
+    if ((g.MeasurePickCount > 0 || tool_picks || repair_pick) && tool != kToolAnnotation &&
+        !g.Nav.MouseDragging && !g.Nav.PanDragging) {
+      if (tool == kToolDraftAngle && h.ItemIndex("Angle_AngleRefPlane") != 3) h.ApplyDraftRefPlane();
+      SetMouseCursor(kCursorPanelMeasure);
+    }
+    if (tool == kToolNone) SetMouseCursor(kCursorPanelPick);
+    return true;
+  }
+  if (key == TViewKey::Escape) {
+    ResetInteractionModes();
+    CancelZoomInMode();
+    h.StopAutoRotation();
+    if (tool == kToolSlideShow) Ui().RedrawView();
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void FormKeyDown(TViewKey& key, TShiftState shift) {
+  TViewInputHooks& h = ViewInput();
+  h.SyncFormState();
+  if (CommonKeyDown(h, key)) return;
+  if (key == TViewKey::Delete && !Is2D()) {
+    if (h.CurrentToolMode() == kToolAnnotation) {
+      h.Dim_DeleteClick();
+    } else {
+      h.MM_EL_DeleteSelectionClick();
+    }
+  } else if (key == TViewKey::F && shift.Ctrl && !Is2D() && g.Data3DLoaded) {
+    h.EList_Function_FindInListClick();
+  }
+}
+
+void FormKeyDown_OnlyCursor_ESC(TViewKey& key, TShiftState /*shift*/) {
+  TViewInputHooks& h = ViewInput();
+  h.SyncFormState();
+  CommonKeyDown(h, key);
+}
+
+void FormKeyUp(TViewKey key, TShiftState /*shift*/) {
+  if (key == TViewKey::Shift && !g.Nav.MouseDragging && !g.Nav.PanDragging)
+    ResetInteractionModes();
+}
+
+// ---- 3D mouse ---------------------------------------------------------------------------------
+
+bool SpaceMouseMayAct() {
+  TViewInputHooks& h = ViewInput();
+  return h.ApplicationActive() && h.CurrentToolMode() != kToolSlideShow &&
+         !g.DrawFlags.AnimationRunning;
+}
+
+void OnSensorInput(T3DConnexionDevice& device, uint32_t now_ms) {
+  if (!SpaceMouseMayAct()) return;
+  TViewInputHooks& h = ViewInput();
+  h.SyncFormState();
+  h.StopAutoRotation();
+  const bool was_moving = g.LastSensorTick != 0;
+  g.MotionScale = 1;
+  if (was_moving) {
+    const double dt = static_cast<double>(now_ms - g.LastSensorTick);
+    const double period = device.SensorPeriod();
+    if (period > 0) {
+      g.MotionScale = static_cast<float>(dt / period);
+      if (dt > 100) g.MotionScale /= 4;
+    }
+  }
+  g.LastSensorTick = now_ms;
+  const bool fast = FastMove();
+  if (fast) g.ViewInMotion = true;
+  h.ClearHotPickReadout();
+  if (!device.GetSensorMotion()) {
+    if (was_moving) {
+      if (g.ViewChecks.RotateScreenCenter && !Is2D()) UpdateRotationCentre();
+      if (fast) {
+        g.ViewInMotion = false;
+        Ui().RedrawView();
+      }
+    }
+    g.LastSensorTick = 0;
+  }
+}
+
+void SpaceMouseOnRotation(double x, double y, double z, double angle) {
+  TCamera& c = g.ViewState;
+  const double s = angle * g.MotionScale / 20;
+  const double turns[3] = {x * s, y * s, z * s};
+  for (int i = 0; i < 3; ++i) {
+    if (turns[i] == 0) continue;
+    TVector3 axis;
+    if (i == 0) CameraAxisX(c.Rotation, axis);
+    if (i == 1) CameraAxisY(c.Rotation, axis);
+    if (i == 2) CameraAxisZ(c.Rotation, axis);
+    const TMatrix4 r = CreateRotationMatrixDeg(axis, static_cast<float>(turns[i]));
+    TMatrix4 m;
+    MatrixMultiply(r, c.Rotation, m);
+    c.Rotation = m;
+  }
+  Ui().RedrawView();
+}
+
+void SpaceMouseOnTranslation(double x, double y, double z, double /*length*/) {
+  TCamera& c = g.ViewState;
+  const double scale = g.MotionScale;
+  c.Pan.X += static_cast<float>(x * c.ZoomFactor * c.HalfSize * scale / 2000);
+  c.Pan.Y += static_cast<float>(y * c.ZoomFactor * c.HalfSize * scale / 2000);
+  c.ZoomFactor -= static_cast<float>(z * scale / 8 * 0.0025 * c.ZoomFactor);
+  ClampViewZoom();
+  Ui().RedrawView();
+}
+
+void OnKeyboardInput(int /*key*/, bool pressed) {
+  if (!SpaceMouseMayAct()) return;
+  TViewInputHooks& h = ViewInput();
+  h.StopAutoRotation();
+  if (!pressed) h.MM_View_ZoomFitClick();
+}
+
+}  // namespace vx

@@ -1,0 +1,775 @@
+#include "display/view_input.h"
+
+#include "display/camera.h"
+#include "display/pick_modes.h"
+#include "display/spacemouse.h"
+#include "model/constants.h"
+#include "model/geometry.h"
+#include "model/globals.h"
+#include "model/hooks.h"
+#include "model/services.h"
+#include "pick_scene.h"
+#include "support/mesh_fixtures.h"
+#include "support/scene_check.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace vx::test {
+namespace {
+
+// The window side scripted: records every call by name and answers from tables.
+class TScriptedInput : public TViewInputHooks {
+ public:
+  std::vector<std::string> calls;
+  std::map<std::string, int> answers;
+  std::set<std::string> checked, visible;
+  std::string repair_page;
+  int tool = 0;
+
+  void Trace(const std::string& name) override { calls.push_back(name); }
+  int Answer(const std::string& name, int fallback) override {
+    auto it = answers.find(name);
+    return it == answers.end() ? fallback : it->second;
+  }
+  int CurrentToolMode() override { return tool; }
+  bool Checked(const std::string& name) override { return checked.count(name) > 0; }
+  bool Visible(const std::string& name) override { return visible.count(name) > 0; }
+  std::string ActivePage(const std::string&) override { return repair_page; }
+  bool Ran(const std::string& name) const {
+    return std::find(calls.begin(), calls.end(), name) != calls.end();
+  }
+  int Count(const std::string& name) const {
+    return static_cast<int>(std::count(calls.begin(), calls.end(), name));
+  }
+};
+
+class ViewInput : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetProgramState();
+    SetUiHooks(&ui_);
+    SetViewInputHooks(&input_);
+    SetUpTopView(400, 300);
+    g.Nav.TrackballWidth = 400;
+    g.Nav.TrackballHeight = 300;
+  }
+  void TearDown() override {
+    SetViewInputHooks(nullptr);
+    SetUiHooks(nullptr);
+    Services().ShowShellInList = nullptr;
+    ResetProgramState();
+  }
+  static TShiftState Held(TViewButton b, bool shift = false, bool ctrl = false) {
+    TShiftState s;
+    s.Shift = shift;
+    s.Ctrl = ctrl;
+    s.Left = b == TViewButton::Left;
+    s.Right = b == TViewButton::Right;
+    s.Middle = b == TViewButton::Middle;
+    return s;
+  }
+  void Click(TViewButton b, int x, int y, int dx = 0, int dy = 0, bool shift = false) {
+    OpenGlPanelMouseDown(b, Held(b, shift), x, y);
+    if (dx != 0 || dy != 0) OpenGlPanelMouseMove(Held(b, shift), x + dx, y + dy);
+    OpenGlPanelMouseUp(b, TShiftState{shift, false, false, false, false, false}, x + dx, y + dy);
+  }
+  TScriptedHooks ui_;
+  TScriptedInput input_;
+};
+
+TEST_F(ViewInput, PressGoesToTheToolOrTheViewInTheOrderOfTheSteps) {
+  struct TRow {
+    const char* name;
+    int tool;
+    TViewButton button;
+    bool shift;
+    std::function<void(TScriptedInput&)> setup;
+    std::vector<std::string> ran, not_ran;
+    bool view_click;
+    int cursor;  // after the press; -7: left alone (the branch skips the cursor)
+  };
+  using B = TViewButton;
+  const std::vector<TRow> rows = {
+      {"no tool, left turns", 0, B::Left, false, nullptr,
+       {"RefreshViewCombo", "StopAutoRotation"}, {}, true, kCursorRotate},
+      {"no tool, right pans", 0, B::Right, false, nullptr, {}, {}, true, kCursorPanelMove},
+      {"no tool, middle zooms", 0, B::Middle, false, nullptr, {}, {}, true, kCursorZoom},
+      {"slide show keeps the views combo", kToolSlideShow, B::Left, false, nullptr,
+       {"StopAutoRotation"}, {"RefreshViewCombo"}, true, kCursorRotate},
+      {"repair new-triangle page with Shift", kToolRepair, B::Left, true,
+       [](TScriptedInput& h) { h.repair_page = "TabNew"; }, {"RepairCreateTriangle"},
+       {"RepairPickMovePoint"}, false, -7},
+      {"repair move page in its pick mode", kToolRepair, B::Left, false,
+       [](TScriptedInput& h) {
+         h.repair_page = "TabMove";
+         g.Modes.PickModeRepairMove = true;
+       },
+       {"RepairPickMovePoint"}, {"RepairCreateTriangle"}, false, -7},
+      {"repair without Shift or mode leaves the view", kToolRepair, B::Left, false,
+       [](TScriptedInput& h) { h.repair_page = "TabNew"; }, {}, {"RepairCreateTriangle"}, true,
+       kCursorRotate},
+      {"painter part mode colours the part", kToolPainter, B::Left, false,
+       [](TScriptedInput&) { g.Modes.PickModePaintPart = true; }, {"AutoColorShells"},
+       {"AutoColorSurfaces"}, false, -7},
+      {"painter surface mode colours the surface", kToolPainter, B::Left, false,
+       [](TScriptedInput&) { g.Modes.PickModePaintSurface = true; }, {"AutoColorSurfaces"},
+       {"AutoColorShells"}, false, -7},
+      {"plain painter press skips the cursor only", kToolPainter, B::Left, false, nullptr, {},
+       {"AutoColorShells"}, true, -7},
+      {"annotation label drags the label", kToolAnnotation, B::Left, false,
+       [](TScriptedInput& h) { h.answers["HitTestAnnotationLabel"] = 0; },
+       {"AnnotationDragMove"}, {"AnnotationDragStart"}, false, kCursorMoveAnnotation},
+      {"annotation leader drags the leader", kToolAnnotation, B::Left, false,
+       [](TScriptedInput& h) { h.answers["HitTestAnnotationLeader"] = 0; },
+       {"AnnotationDragStart"}, {"AnnotationDragMove"}, false, kCursorMoveAnnotation},
+      {"picture note with Dim_SB10 down", kToolAnnotation, B::Left, false,
+       [](TScriptedInput& h) {
+         h.checked.insert("Dim_SB10");
+         h.answers["HitTestPictureNote"] = 0;
+         h.answers["HitTestAnnotationLabel"] = 0;
+       },
+       {}, {"AnnotationDragMove", "AnnotationDragStart"}, false, kCursorMoveAnnotation},
+      {"annotation right press is the view's", kToolAnnotation, B::Right, false,
+       [](TScriptedInput& h) { h.answers["HitTestAnnotationLabel"] = 0; }, {},
+       {"AnnotationDragMove"}, true, kCursorPanelMove},
+      {"draft angle picked plane with Shift", kToolDraftAngle, B::Left, true,
+       [](TScriptedInput& h) { h.answers["ItemIndex:Angle_AngleRefPlane"] = 3; },
+       {"PickDraftRefPlaneAt"}, {}, false, -7},
+      {"draft angle other reference plane", kToolDraftAngle, B::Left, true,
+       [](TScriptedInput& h) { h.answers["ItemIndex:Angle_AngleRefPlane"] = 1; }, {},
+       {"PickDraftRefPlaneAt"}, true, -7},
+      {"wall thickness point mode", kToolWallThickness, B::Left, false,
+       [](TScriptedInput&) { g.Modes.PickModeWallPoint = true; }, {"MeasureThicknessAtPoint"},
+       {"ShowControl:Wall_PickedTh"}, false, -7},
+      {"section indication with the middle button", 0, B::Middle, false,
+       [](TScriptedInput&) {
+         g.SectionShown = true;
+         g.Modes.PickModeSection = true;
+       },
+       {"IndicateSectionAt"}, {}, false, -7},
+      {"a right press ends the section indication", 0, B::Right, false,
+       [](TScriptedInput&) {
+         g.SectionShown = true;
+         g.Modes.PickModeSection = true;
+       },
+       {}, {"IndicateSectionAt"}, true, kCursorPanelMove},
+      {"2D Shift press starts the window selection", 200, B::Left, true,
+       [](TScriptedInput&) { g.ViewChecks.Mode2D = true; }, {"D2D_SelectClick"}, {}, true, -7},
+  };
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    ResetProgramState();
+    SetUpTopView(400, 300);
+    input_ = TScriptedInput();
+    input_.tool = row.tool;
+    if (row.setup) row.setup(input_);
+    g.InputCursorId = -7;
+    OpenGlPanelMouseDown(row.button, Held(row.button, row.shift), 100, 100);
+    for (const std::string& name : row.ran) EXPECT_TRUE(input_.Ran(name)) << name;
+    for (const std::string& name : row.not_ran) EXPECT_FALSE(input_.Ran(name)) << name;
+    EXPECT_EQ(g.ViewClick, row.view_click);
+    EXPECT_EQ(g.InputCursorId, row.cursor);
+  }
+}
+
+TEST_F(ViewInput, ArmedZoomWindowTakesTheLeftPressAndNothingElse) {
+  input_.tool = kToolAnnotation;
+  input_.answers["HitTestAnnotationLabel"] = 0;
+  g.ZoomInMode = 1;
+  OpenGlPanelMouseDown(TViewButton::Left, Held(TViewButton::Left), 40, 50);
+  EXPECT_EQ(g.ZoomInMode, 2);
+  EXPECT_EQ(g.DrawFlags.RubberBandKind, 1);
+  EXPECT_EQ(g.DrawFlags.RubberBandStart[0], 40);
+  EXPECT_EQ(g.DrawFlags.RubberBandStart[1], 250);  // window coordinates, y up
+  EXPECT_FALSE(input_.Ran("AnnotationDragMove"));
+  // The band follows the mouse inside the view only.
+  OpenGlPanelMouseMove(Held(TViewButton::Left), 900, -20);
+  EXPECT_EQ(g.RubberBandEndX, 400);
+  EXPECT_EQ(g.RubberBandEndY, 0);
+}
+
+TEST_F(ViewInput, RightClickOpensTheMenuUnlessItMovedOrAToolClaimsIt) {
+  struct TRow {
+    const char* name;
+    int tool;
+    bool is_2d;
+    int dx;
+    bool menu;
+  };
+  const TRow rows[] = {
+      {"still", 0, false, 0, true},
+      {"moved by 5 pixels", 0, false, 5, true},
+      {"moved by 6 pixels", 0, false, 6, false},
+      {"information tool", kToolInformation, false, 0, false},
+      {"wall thickness tool", kToolWallThickness, false, 0, false},
+      {"layout tool", kToolLayout, false, 0, false},
+      {"2D mode", 200, true, 0, true},
+  };
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    input_ = TScriptedInput();
+    input_.tool = row.tool;
+    g.ViewChecks.Mode2D = row.is_2d;
+    g.PopupPage = 3;
+    Click(TViewButton::Right, 200, 150, row.dx, 0);
+    EXPECT_EQ(input_.Ran("ShowViewPopup"), row.menu);
+    EXPECT_EQ(g.PopupPage, row.menu ? 0 : 3);
+    EXPECT_FALSE(g.Nav.PanDragging);
+  }
+}
+
+TEST_F(ViewInput, ZoomWindowCentresAndScalesOrIsDroppedWhenSmall) {
+  input_.answers["MinRubberBandSize"] = 10;
+  TCamera& c = g.ViewState;
+  c.ZoomFactor = 2;
+  c.HalfSize = 1;
+  c.EyeDistance = 10;
+  c.Pan = {};
+  // Too small in one direction: dropped, the camera untouched.
+  g.ZoomInMode = 1;
+  Click(TViewButton::Left, 100, 100, 50, 9);
+  EXPECT_EQ(g.ZoomInMode, 0);
+  EXPECT_FLOAT_EQ(c.ZoomFactor, 2);
+  EXPECT_FALSE(input_.Ran("RunViewTransition"));
+
+  // 100 x 50 at (100, 100) in 400 x 300: w/W = 0.25 > h/H = 0.1667, so s = 100.
+  g.ZoomInMode = 1;
+  Click(TViewButton::Left, 200, 150, -100, -50);  // corners in any order
+  EXPECT_TRUE(input_.Ran("RunViewTransition"));
+  EXPECT_TRUE(g.PreviousView.Valid);
+  EXPECT_NEAR(c.ZoomFactor, 2 * 100.0 / 400, 1e-5);
+  EXPECT_NEAR(c.Pan.X, -((100 + 50) - 200) * 1 * 2 / 400.0 * 2, 1e-5);
+  EXPECT_NEAR(c.Pan.Y, ((100 + 25) - 150) * 1 * 2 / (400.0 / 300) / 300 * 2, 1e-5);
+
+  // A tall window: s = h x aspect.
+  c.ZoomFactor = 2;
+  c.Pan = {};
+  g.ZoomInMode = 1;
+  Click(TViewButton::Left, 190, 0, 20, 150);
+  EXPECT_NEAR(c.ZoomFactor, 2 * (150 * (400.0 / 300)) / 400, 1e-5);
+
+  // Zooming in on a tiny window stops at the smallest effective zoom.
+  input_.answers["MinRubberBandSize"] = 1;
+  c.ZoomFactor = 0.0002f;
+  g.ZoomInMode = 1;
+  Click(TViewButton::Left, 0, 0, 1, 1);
+  EXPECT_NEAR(c.ZoomFactor * c.HalfSize / c.EyeDistance, 0.00001, 1e-9);
+}
+
+TEST_F(ViewInput, WindowSelectionFillsSlotOneWithTheFacetsInside) {
+  SetUpTopView(400, 300);
+  const int f = BuildTestMesh(Box({-1, -1, 0}, {1, 1, 1}));
+  EXPECT_SCENE_SOUND(f);
+  input_.tool = kToolRepair;
+  input_.repair_page = "TabDelete";
+  g.RepairPickKind = 5;
+  g.CurrentFileIndex = f;
+  OpenGlPanelMouseDown(TViewButton::Left, Held(TViewButton::Left, true), 0, 0);
+  EXPECT_TRUE(g.Modes.RubberBandActive);
+  EXPECT_EQ(g.ZoomInMode, 2);
+  OpenGlPanelMouseMove(Held(TViewButton::Left, true), 400, 300);
+  OpenGlPanelMouseUp(TViewButton::Left, TShiftState{true}, 400, 300);
+  EXPECT_FALSE(g.Modes.RubberBandActive);
+  EXPECT_EQ(g.ZoomInMode, 0);
+  EXPECT_EQ(g.DrawFlags.RubberBandKind, 0);
+  EXPECT_FALSE(g.PickRecord[1].Facets.empty());  // the facets facing the viewer
+  EXPECT_FALSE(input_.Ran("RunViewTransition"));
+}
+
+TEST_F(ViewInput, WheelStepsFactorsRemaindersAndLimits) {
+  g.Settings.WheelZoom = 60;
+  TCamera& c = g.ViewState;
+  c.HalfSize = 1;
+  c.EyeDistance = 10;
+  struct TRow {
+    const char* name;
+    std::vector<int> deltas;
+    double factor;
+  };
+  const TRow rows[] = {
+      {"one forward notch", {120}, 1.165},
+      {"one backward notch", {-120}, 0.85},
+      {"240 makes two steps", {240}, 1.165 * 1.165},
+      {"60 makes none", {60}, 1.0},
+      {"two halves make one notch", {60, 60}, 1.165},
+      {"a turn drops the part", {60, -60, 60}, 1.0},
+      {"touchpad eighths", {15, 15, 15, 15, 15, 15, 15, 15}, 1.165},
+  };
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    c.ZoomFactor = 1;
+    g.WheelDelta = 0;
+    for (int d : row.deltas) WMMouseWheel(d);
+    EXPECT_NEAR(c.ZoomFactor, row.factor, 1e-5);
+  }
+  EXPECT_TRUE(g.WheelViewStored);
+  EXPECT_TRUE(g.PreviousView.Valid);
+  // Limits: zoom x half-size / eye distance within [0.00001, 50].
+  c.ZoomFactor = 499;
+  WMMouseWheel(120);
+  EXPECT_NEAR(c.ZoomFactor, 500, 1e-3);
+  c.ZoomFactor = 0.00011f;
+  WMMouseWheel(-120);
+  EXPECT_NEAR(c.ZoomFactor, 0.0001, 1e-9);
+  // A huge delta is bounded and ends at the limit.
+  c.ZoomFactor = 1;
+  g.WheelDelta = 0;
+  WMMouseWheel(1 << 30);
+  EXPECT_NEAR(c.ZoomFactor, 500, 1e-3);
+  EXPECT_LT(g.WheelDelta, 120);
+}
+
+TEST_F(ViewInput, WheelIn2DCancelsTheMoveAndResetsTheReadout) {
+  g.ViewChecks.Mode2D = true;
+  g.Data2DLoaded = true;
+  g.Modes.Move2DMode = true;
+  g.Move2DStarted = true;
+  g.D2D_InfoText = "Pick";
+  WMMouseWheel(120);
+  EXPECT_FALSE(g.Modes.Move2DMode);
+  EXPECT_FALSE(g.Move2DStarted);
+  EXPECT_TRUE(g.D2D_InfoText.empty());
+  EXPECT_EQ(input_.Count("SetStatusPanel"), 2);
+}
+
+TEST_F(ViewInput, DragOfTheViewAnAnnotationOrAPart) {
+  // A plain press: the drag turns the view.
+  OpenGlPanelMouseDown(TViewButton::Left, Held(TViewButton::Left), 200, 150);
+  for (int x = 200; x <= 260; x += 20) OpenGlPanelMouseMove(Held(TViewButton::Left), x, 150);
+  EXPECT_TRUE(g.MouseMovedSinceDown);
+  EXPECT_NE(g.Nav.PendingRotationAngle, 0);
+  OpenGlPanelMouseUp(TViewButton::Left, TShiftState{}, 260, 150);
+  EXPECT_FALSE(g.Nav.MouseDragging);
+  EXPECT_EQ(g.InputCursorId, 0);
+
+  // A label under the press: the label follows.
+  g.Nav.PendingRotationAngle = 0;
+  input_.tool = kToolAnnotation;
+  input_.answers["HitTestAnnotationLabel"] = 0;
+  OpenGlPanelMouseDown(TViewButton::Left, Held(TViewButton::Left), 200, 150);
+  input_.calls.clear();
+  OpenGlPanelMouseMove(Held(TViewButton::Left), 230, 150);
+  EXPECT_TRUE(input_.Ran("AnnotationDragMove"));
+  EXPECT_EQ(g.Nav.PendingRotationAngle, 0);
+  OpenGlPanelMouseUp(TViewButton::Left, TShiftState{}, 230, 150);
+
+  // A part held on the drag panel follows the left button, Ctrl passed on.
+  input_ = TScriptedInput();
+  input_.visible.insert("DragNTransPanel");
+  input_.checked.insert("DragNTrans_SB1");
+  g.HandleDragging = true;
+  g.ViewClick = true;
+  TShiftState s = Held(TViewButton::Left, false, true);
+  OpenGlPanelMouseMove(s, 210, 150);
+  EXPECT_TRUE(input_.Ran("DragTransformMouse"));
+  EXPECT_EQ(g.InputCursorId, kCursorRPMove);
+
+  // Its release ends the drag with the move when the offset is not zero.
+  g.DrawFlags.Dragging = true;
+  g.SectionShown = true;
+  int sections = 0;
+  Services().UpdateSection = [&](int, int) { ++sections; };
+  g.ExplodeOffset = {1, 0, 0};
+  OpenGlPanelMouseUp(TViewButton::Left, TShiftState{}, 210, 150);
+  Services().UpdateSection = nullptr;
+  EXPECT_TRUE(input_.Ran("FinishDragMove"));
+  EXPECT_FALSE(input_.Ran("FinishDragRotate"));
+  EXPECT_EQ(sections, 1);
+  EXPECT_FALSE(g.HandleDragging);
+  EXPECT_FALSE(g.DrawFlags.Dragging);
+  EXPECT_EQ(g.ExplodeOffset.X, 0);
+}
+
+TEST_F(ViewInput, AnnotationClickCreatesWhatTheMeasureButtonAsks) {
+  struct TRow {
+    const char* name;
+    std::set<std::string> checked;
+    bool slot1, slot2;
+    int dx;
+    const char* created;  // null: none
+  };
+  const TRow rows[] = {
+      {"Auto with both picks", {"Dim_SB1"}, true, true, 0, "CreateDimensionFromPicks"},
+      {"Auto with one pick", {"Dim_SB1"}, true, false, 0, nullptr},
+      {"radius", {"Dim_SB3"}, true, false, 0, "CreateRadiusDimension"},
+      {"thickness", {"Dim_SB4", "Dim_Option1"}, true, false, 0, "CreateThicknessDimension"},
+      {"clearance", {"Dim_SB4"}, true, false, 0, "CreateClearanceDimension"},
+      {"note", {"Dim_SB9"}, true, false, 0, "Dim_SB9"},
+      {"note without a pick", {"Dim_SB9"}, false, false, 0, nullptr},
+      {"a drag creates nothing", {"Dim_SB3"}, true, false, 6, nullptr},
+  };
+  g.Data3DLoaded = true;
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    input_ = TScriptedInput();
+    input_.tool = kToolAnnotation;
+    input_.checked = row.checked;
+    g.PickRecord[1].Used = row.slot1;
+    g.PickRecord[2].Used = row.slot2;
+    Click(TViewButton::Left, 100, 100, row.dx, 0);
+    int created = 0;
+    for (const std::string& call : input_.calls) created += call.rfind("CreateAnnotation:", 0) == 0;
+    EXPECT_EQ(created, row.created ? 1 : 0);
+    if (row.created) {
+      EXPECT_TRUE(input_.Ran(std::string("CreateAnnotation:") + row.created));
+    }
+    EXPECT_EQ(input_.Ran("HotPickMouseUp"), row.dx == 0);
+  }
+}
+
+TEST_F(ViewInput, ShiftClickTogglesTheElementRow) {
+  const int f = BuildTestMesh(Box({-1, -1, 0}, {1, 1, 1}));
+  EXPECT_SCENE_SOUND(f);
+  const TMouse m = MouseAt(0.2f, 0.1f);
+  struct TRow {
+    const char* name;
+    bool selected, ctrl;
+    const char* expected;
+  };
+  const TRow rows[] = {
+      {"selected: its row is deselected", true, false, "DeselectShellRow"},
+      {"not selected: shown alone", false, false, "ShowShellInList"},
+      {"not selected, Ctrl: the others stay", false, true, "ShowShellInList:keep"},
+  };
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    input_ = TScriptedInput();
+    g.Files[f].Shells[1].Selected = row.selected;
+    OpenGlPanelMouseDown(TViewButton::Left, Held(TViewButton::Left, true, row.ctrl), m.X, m.Y);
+    EXPECT_TRUE(input_.Ran("StoreListSelection"));
+    EXPECT_TRUE(input_.Ran(row.expected));
+    EXPECT_EQ(input_.Count("DeselectShellRow") + input_.Count("ShowShellInList") +
+                  input_.Count("ShowShellInList:keep"),
+              1);
+    EXPECT_TRUE(input_.Ran("RepaintList"));
+    OpenGlPanelMouseUp(TViewButton::Left, TShiftState{true}, m.X, m.Y);
+  }
+  // A miss changes nothing.
+  input_ = TScriptedInput();
+  OpenGlPanelMouseDown(TViewButton::Left, Held(TViewButton::Left, true), 5, 5);
+  EXPECT_FALSE(input_.Ran("StoreListSelection"));
+}
+
+TEST_F(ViewInput, ExplodePickHoldsThePartAndMarksItRed) {
+  const int f = BuildTestMesh(Box({-1, -1, 0}, {1, 1, 1}));
+  EXPECT_SCENE_SOUND(f);
+  g.CurrentRenderState.ToolMode = kToolExplode;
+  input_.tool = kToolExplode;
+  input_.visible.insert("ExplodePanel");
+  input_.checked.insert("Explode_SB1");
+  g.ExplodeShellsColour[0] = 0;
+  const TMouse m = MouseAt(0.2f, 0.1f);
+  OpenGlPanelMouseDown(TViewButton::Left, Held(TViewButton::Left), m.X, m.Y);
+  EXPECT_TRUE(g.HandleDragging);
+  EXPECT_TRUE(input_.Ran("KeepExplodePart"));
+  EXPECT_TRUE(input_.Ran("DisableUndoButtons"));
+  EXPECT_TRUE(input_.Ran("ShowExplodeValues"));
+  EXPECT_TRUE(input_.Ran("DragTransformMouse"));
+  EXPECT_EQ(g.ExplodeShellsColour[0], 1);
+  EXPECT_EQ(g.InputCursorId, kCursorRPMove);
+  // With "Don't Move/Rotate Parts" down nothing is held.
+  input_.calls.clear();
+  input_.checked.insert("Explode_SB5");
+  OpenGlPanelMouseDown(TViewButton::Left, Held(TViewButton::Left), m.X, m.Y);
+  EXPECT_FALSE(g.HandleDragging);
+  EXPECT_FALSE(input_.Ran("KeepExplodePart"));
+}
+
+TEST_F(ViewInput, TwoClickMoveOf2DEntities) {
+  g.ViewChecks.Mode2D = true;
+  input_.tool = 200;
+  g.Modes.Move2DMode = true;
+  OpenGlPanelMouseDown(TViewButton::Left, Held(TViewButton::Left), 100, 100);
+  EXPECT_TRUE(g.Move2DStarted);
+  EXPECT_EQ(g.DrawFlags.RubberBandKind, 2);
+  OpenGlPanelMouseUp(TViewButton::Left, TShiftState{}, 100, 100);
+  OpenGlPanelMouseMove(TShiftState{}, 150, 80);
+  EXPECT_EQ(g.Move2DEnd[0], 150);
+  EXPECT_FALSE(input_.Ran("MoveSelected2D"));
+  OpenGlPanelMouseDown(TViewButton::Left, Held(TViewButton::Left), 150, 80);
+  EXPECT_TRUE(input_.Ran("MoveSelected2D"));
+  EXPECT_FALSE(g.Move2DStarted);
+  EXPECT_FALSE(g.Modes.Move2DMode);
+  EXPECT_EQ(g.DrawFlags.RubberBandKind, 0);
+}
+
+TEST_F(ViewInput, KeysOfTheView) {
+  TViewKey key = TViewKey::Delete;
+  // Full screen: only Esc acts, and it leaves full screen.
+  g.FullScreenActive = true;
+  FormKeyDown(key, TShiftState{});
+  EXPECT_TRUE(input_.calls.empty());
+  key = TViewKey::Escape;
+  FormKeyDown(key, TShiftState{});
+  EXPECT_EQ(input_.calls, std::vector<std::string>{"LeaveFullScreen"});
+  g.FullScreenActive = false;
+
+  struct TRow {
+    const char* name;
+    TViewKey key;
+    bool ctrl, is_2d, data3d;
+    int tool;
+    const char* expected;  // null: nothing of these
+  };
+  const TRow rows[] = {
+      {"Delete deletes the selected elements", TViewKey::Delete, false, false, true, 0,
+       "MM_EL_DeleteSelectionClick"},
+      {"Delete in the annotation tool deletes the annotation", TViewKey::Delete, false, false,
+       true, kToolAnnotation, "Dim_DeleteClick"},
+      {"Delete in 2D", TViewKey::Delete, false, true, true, 0, nullptr},
+      {"Ctrl+F finds in the list", TViewKey::F, true, false, true, 0,
+       "EList_Function_FindInListClick"},
+      {"F alone", TViewKey::F, false, false, true, 0, nullptr},
+      {"Ctrl+F without 3D data", TViewKey::F, true, false, false, 0, nullptr},
+  };
+  const std::set<std::string> actions = {"MM_EL_DeleteSelectionClick", "Dim_DeleteClick",
+                                         "EList_Function_FindInListClick"};
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    input_ = TScriptedInput();
+    input_.tool = row.tool;
+    g.ViewChecks.Mode2D = row.is_2d;
+    g.Data3DLoaded = row.data3d;
+    key = row.key;
+    TShiftState s;
+    s.Ctrl = row.ctrl;
+    FormKeyDown(key, s);
+    int acted = 0;
+    for (const std::string& c : input_.calls) acted += actions.count(c) ? 1 : 0;
+    EXPECT_EQ(acted, row.expected ? 1 : 0);
+    if (row.expected) {
+      EXPECT_TRUE(input_.Ran(row.expected));
+    }
+    // The note editor's handler never deletes.
+    input_.calls.clear();
+    key = row.key;
+    FormKeyDown_OnlyCursor_ESC(key, s);
+    for (const std::string& c : input_.calls) EXPECT_EQ(actions.count(c), 0u) << c;
+  }
+  g.ViewChecks.Mode2D = false;
+
+  // Esc ends the modes and the zoom window.
+  input_ = TScriptedInput();
+  g.Modes.PickModeSelect = true;
+  g.ZoomInMode = 1;
+  key = TViewKey::Escape;
+  FormKeyDown(key, TShiftState{});
+  EXPECT_FALSE(AnyInteractionModeActive());
+  EXPECT_EQ(g.ZoomInMode, 0);
+  EXPECT_TRUE(input_.Ran("StopAutoRotation"));
+
+  // Shift shows the pick cursor without a tool; its release ends the modes unless dragging.
+  key = TViewKey::Shift;
+  TShiftState shift;
+  shift.Shift = true;
+  FormKeyDown(key, shift);
+  EXPECT_EQ(g.InputCursorId, kCursorPanelPick);
+  input_.tool = kToolWallThickness;
+  FormKeyDown(key, shift);
+  EXPECT_EQ(g.InputCursorId, kCursorPanelMeasure);
+  input_.tool = kToolDraftAngle;
+  input_.answers["ItemIndex:Angle_AngleRefPlane"] = 1;
+  FormKeyDown(key, shift);
+  EXPECT_TRUE(input_.Ran("ApplyDraftRefPlane"));
+  g.Modes.PickModeWallPoint = true;
+  g.Nav.MouseDragging = true;
+  FormKeyUp(TViewKey::Shift, TShiftState{});
+  EXPECT_TRUE(g.Modes.PickModeWallPoint);
+  g.Nav.MouseDragging = false;
+  FormKeyUp(TViewKey::Shift, TShiftState{});
+  EXPECT_FALSE(g.Modes.PickModeWallPoint);
+}
+
+TEST_F(ViewInput, CursorIdsMapToTheirImagesAndScopes) {
+  struct TRow {
+    int id;
+    TViewCursor::TKind kind;
+    bool screen;
+    int image;
+  };
+  const TRow rows[] = {
+      {0, TViewCursor::Arrow, true, 0},      {1, TViewCursor::HourGlass, true, 0},
+      {12, TViewCursor::Picture, true, 12},  {21, TViewCursor::Picture, true, 21},
+      {111, TViewCursor::Picture, false, 11}, {115, TViewCursor::Picture, false, 15},
+      {120, TViewCursor::Picture, false, 20}, {14, TViewCursor::Remember, false, 0},
+      {118, TViewCursor::Remember, false, 0},
+  };
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.id);
+    const TViewCursor c = ViewCursorFor(row.id);
+    EXPECT_EQ(c.Kind, row.kind);
+    EXPECT_EQ(c.Screen, row.screen);
+    EXPECT_EQ(c.Image, row.image);
+  }
+  SetMouseCursor(118);
+  EXPECT_EQ(g.InputCursorId, 118);
+}
+
+TEST_F(ViewInput, PlacementPicksFillTheSlotsByTheirReferenceKinds) {
+  const int f1 = BuildTestMesh(Box({-3, -1, 0}, {-1, 1, 1}));
+  const int f2 = BuildTestMesh(Box({1, -1, 0}, {3, 1, 1}));
+  EXPECT_SCENE_SOUND(f1);
+  EXPECT_SCENE_SOUND(f2);
+  g.CurrentRenderState.ToolMode = kToolPlacement;
+  input_.tool = kToolPlacement;
+  input_.answers["GetPlaceRefKind:1"] = 1;  // surface points
+  input_.answers["GetPlaceRefKind:2"] = 1;
+  g.CurrentFileIndex = f1;
+  const TMouse on1 = MouseAt(-2, 0), on2 = MouseAt(2, 0);
+  auto shift_click = [&](TMouse m) {
+    OpenGlPanelMouseDown(TViewButton::Left, Held(TViewButton::Left, true), m.X, m.Y);
+    OpenGlPanelMouseUp(TViewButton::Left, TShiftState{true}, m.X, m.Y);
+  };
+  // The active file's part goes to slot 1 while it is empty.
+  shift_click(on1);
+  EXPECT_TRUE(g.PickRecord[1].RefPointSet);
+  EXPECT_EQ(g.PickRecord[1].File, f1);
+  EXPECT_FALSE(g.PickRecord[2].RefPointSet);
+  EXPECT_TRUE(input_.Ran("SetPlaceRefChecked:1"));
+  EXPECT_FALSE(input_.Ran("UpdatePlacementButtons"));
+  EXPECT_FALSE(g.ViewClick);
+  // Another file's part goes to slot 2; with both filled the buttons are updated.
+  shift_click(on2);
+  EXPECT_TRUE(g.PickRecord[2].RefPointSet);
+  EXPECT_EQ(g.PickRecord[2].File, f2);
+  EXPECT_TRUE(input_.Ran("UpdatePlacementButtons"));
+  // A reference kind of 9 or above takes no pick.
+  input_ = TScriptedInput();
+  input_.tool = kToolPlacement;
+  input_.answers["GetPlaceRefKind:2"] = 9;
+  shift_click(on2);
+  EXPECT_FALSE(input_.Ran("DisablePlacementButtons"));
+  // Without Shift or the pick mode the press is the view's.
+  input_ = TScriptedInput();
+  input_.tool = kToolPlacement;
+  OpenGlPanelMouseDown(TViewButton::Left, Held(TViewButton::Left), on1.X, on1.Y);
+  EXPECT_TRUE(g.ViewClick);
+  EXPECT_FALSE(input_.Ran("DisablePlacementButtons"));
+}
+
+TEST_F(ViewInput, LayoutRightPressMakesThePickedFileActive) {
+  const int f1 = BuildTestMesh(Box({-3, -1, 0}, {-1, 1, 1}));
+  const int f2 = BuildTestMesh(Box({1, -1, 0}, {3, 1, 1}));
+  EXPECT_SCENE_SOUND(f1);
+  EXPECT_SCENE_SOUND(f2);
+  g.CurrentRenderState.ToolMode = kToolLayout;
+  input_.tool = kToolLayout;
+  g.CurrentFileIndex = f1;
+  g.PickRecord[1].Used = true;
+  g.PickPanel.RPAlignEnabled = true;
+  const TMouse m = MouseAt(2, 0);
+  OpenGlPanelMouseDown(TViewButton::Right, Held(TViewButton::Right), m.X, m.Y);
+  EXPECT_EQ(g.CurrentFileIndex, f2);
+  EXPECT_FALSE(g.PickRecord[1].Used);  // the active file changed: its picks went
+  EXPECT_FALSE(g.PickPanel.RPAlignEnabled);
+  EXPECT_TRUE(input_.Ran("DisableUndoButtons"));
+  EXPECT_TRUE(input_.Ran("ShowShellInList"));
+  EXPECT_TRUE(input_.Ran("ScrollListToSelected"));
+  EXPECT_TRUE(input_.Ran("SetPanelText:RP_SelPanel"));
+  // The layout tool keeps the right click: no menu.
+  OpenGlPanelMouseUp(TViewButton::Right, TShiftState{}, m.X, m.Y);
+  EXPECT_FALSE(input_.Ran("ShowViewPopup"));
+}
+
+class TFakeSixAxis : public TSixAxisSource {
+ public:
+  std::deque<TSixAxisEvent>* events = nullptr;
+  bool Open(const std::string&) override { return true; }
+  int Fd() const override { return 3; }
+  bool Poll(TSixAxisEvent& e) override {
+    if (events->empty()) return false;
+    e = events->front();
+    events->pop_front();
+    return true;
+  }
+  void Close() override {}
+};
+
+TEST_F(ViewInput, SpaceMouseScalesByTheTimeBetweenEvents) {
+  std::deque<TSixAxisEvent> events;
+  auto source = std::make_unique<TFakeSixAxis>();
+  source->events = &events;
+  T3DConnexionDevice device("Vexlora", std::move(source));
+  uint32_t now = 1000;
+  std::vector<float> scales;
+  std::vector<std::array<double, 3>> moves;
+  device.SetOnSensorInput([&] {
+    OnSensorInput(device, now);
+    scales.push_back(g.MotionScale);
+  });
+  device.SetOnKeyboardInput([](int key, bool pressed) { OnKeyboardInput(key, pressed); });
+  device.OnRotation = [](double x, double y, double z, double a) { SpaceMouseOnRotation(x, y, z, a); };
+  device.OnTranslation = [&](double x, double y, double z, double l) {
+    moves.push_back({x, y, z});
+    SpaceMouseOnTranslation(x, y, z, l);
+  };
+  auto motion = [&](int x, unsigned period, uint32_t at) {
+    TSixAxisEvent e;
+    e.X = x;
+    e.Period = period;
+    events.push_back(e);
+    now = at;
+    device.ProcessEvents();
+  };
+  TCamera& c = g.ViewState;
+  c.ZoomFactor = 2;
+  c.HalfSize = 1;
+  c.Pan = {};
+  motion(80, 50, 1000);  // first after rest
+  motion(80, 50, 1200);  // 200 ms later, period 50: 4, quartered
+  motion(80, 40, 1280);  // 80 ms, period 40
+  ASSERT_EQ(scales.size(), 3u);
+  EXPECT_FLOAT_EQ(scales[0], 1);
+  EXPECT_FLOAT_EQ(scales[1], 1);
+  EXPECT_FLOAT_EQ(scales[2], 2);
+  EXPECT_NEAR(c.Pan.X, 20 * 2 * 1 * (1 + 1 + 2) / 2000.0, 1e-6);  // 80 units x 0.25
+  EXPECT_TRUE(input_.Ran("ClearHotPickReadout"));
+  // At rest again: the tick is cleared, the next event counts 1.
+  motion(0, 40, 1300);
+  EXPECT_EQ(g.LastSensorTick, 0u);
+  // Rotation turns the camera.
+  TSixAxisEvent turn;
+  turn.RY = 100;
+  turn.Period = 20;
+  events.push_back(turn);
+  now = 5000;
+  const TMatrix4 before = c.Rotation;
+  device.ProcessEvents();
+  float change = 0;
+  for (int i = 0; i < 16; ++i) change += std::fabs(c.Rotation[i] - before[i]);
+  EXPECT_GT(change, 0.01f);
+  // A button's release fits the view; the press does not.
+  TSixAxisEvent button;
+  button.Kind = TSixAxisEvent::Button;
+  button.Pressed = true;
+  events.push_back(button);
+  device.ProcessEvents();
+  EXPECT_FALSE(input_.Ran("MM_View_ZoomFitClick"));
+  button.Pressed = false;
+  events.push_back(button);
+  device.ProcessEvents();
+  EXPECT_TRUE(input_.Ran("MM_View_ZoomFitClick"));
+  // Not during the slide show.
+  input_.calls.clear();
+  input_.tool = kToolSlideShow;
+  const float pan = c.Pan.X;
+  motion(80, 50, 6000);
+  EXPECT_EQ(c.Pan.X, pan);
+  events.push_back(button);
+  device.ProcessEvents();
+  EXPECT_FALSE(input_.Ran("MM_View_ZoomFitClick"));
+}
+
+}  // namespace
+}  // namespace vx::test
