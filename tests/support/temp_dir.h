@@ -1,6 +1,6 @@
-// A temporary folder name of this test process: the process id keeps two test runs on one
-// machine (two build folders, a sanitized and a plain build) from sharing or deleting each
-// other's files.
+// A temporary file or folder name of this test process: the process id, put in front of the
+// name's extension, keeps two test runs on one machine (two build folders, a sanitized and a
+// plain build) from sharing or deleting each other's files.
 #pragma once
 
 #include <filesystem>
@@ -20,7 +20,9 @@ inline std::filesystem::path ProcessTempPath(const std::string& name) {
 #else
   const long pid = static_cast<long>(getpid());
 #endif
-  return std::filesystem::temp_directory_path() / (name + "_" + std::to_string(pid));
+  const std::filesystem::path p(name);
+  return std::filesystem::temp_directory_path() /
+         (p.stem().string() + "_" + std::to_string(pid) + p.extension().string());
 }
 
 }  // namespace vx::test
