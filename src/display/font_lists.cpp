@@ -107,7 +107,7 @@ bool BuildFontLists() { return BuildFontLists(g_outline_source); }
 
 bool BuildFontLists(const TGlyphOutlineSource* source) {
   if (!OpenGLLoaded()) return false;
-  for (int i = 0; i < kListCount; ++i) g.SavedGlyphMetrics[i] = g.FontGlyphMetrics[i];
+  for (int i = 0; i < kListCount; ++i) g.SavedGlyphMetrics[i] = g.GlyphMetrics[i];
   g.SavedFontListBase = g.FontListBase;
   const GLuint base = gl.glGenLists(kListCount);
   g.FontListBase = base;
@@ -129,12 +129,12 @@ bool BuildFontLists(const TGlyphOutlineSource* source) {
       outline = TGlyphOutline();
       have = source->TextGlyph(code, outline);
     }
-    g.FontGlyphMetrics[code] = CompileGlyph(tess, base + code, have ? &outline : nullptr);
+    g.GlyphMetrics[code] = CompileGlyph(tess, base + code, have ? &outline : nullptr);
   }
   // The diameter sign replaces the text font's character when the symbol font has it.
   outline = TGlyphOutline();
   if (source && source->SymbolGlyph(kSymbolDiameterGlyph, outline)) {
-    g.FontGlyphMetrics[kDiameterCode] = CompileGlyph(tess, base + kDiameterCode, &outline);
+    g.GlyphMetrics[kDiameterCode] = CompileGlyph(tess, base + kDiameterCode, &outline);
   }
   if (tess) gl.gluDeleteTess(tess);
   return true;
@@ -142,7 +142,7 @@ bool BuildFontLists(const TGlyphOutlineSource* source) {
 
 void DeleteFontLists() {
   if (OpenGLLoaded() && g.FontListBase != 0) gl.glDeleteLists(g.FontListBase, kListCount);
-  for (int i = 0; i < kListCount; ++i) g.FontGlyphMetrics[i] = g.SavedGlyphMetrics[i];
+  for (int i = 0; i < kListCount; ++i) g.GlyphMetrics[i] = g.SavedGlyphMetrics[i];
   g.FontListBase = g.SavedFontListBase;
 }
 

@@ -48,10 +48,10 @@ class TGlyphOutlineSource {
 void SetGlyphOutlineSource(const TGlyphOutlineSource* source);
 const TGlyphOutlineSource* GlyphOutlineSource();
 
-// Makes the 256 lists in the current context: g.SavedGlyphMetrics := g.FontGlyphMetrics and
+// Makes the 256 lists in the current context: g.SavedGlyphMetrics := g.GlyphMetrics and
 // g.SavedFontListBase := g.FontListBase (so that DeleteFontLists of a temporary context gives
 // the previous context its lists back), g.FontListBase := glGenLists(256), then every code's
-// glyph and g.FontGlyphMetrics from the source. Without a source the lists are made empty and
+// glyph and g.GlyphMetrics from the source. Without a source the lists are made empty and
 // the metrics zero. False when GL is not loaded or no lists could be had (then g.FontListBase
 // is 0 and a DeleteFontLists still pairs with this call).
 bool BuildFontLists(const TGlyphOutlineSource* source);

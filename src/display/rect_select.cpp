@@ -176,9 +176,9 @@ bool TextBox2D(const TGeometry2D& drawing, int index, TVector3 corners[4]) {
   const double h = 1.6 * t.Height;
   double advance = 0;
   if (text.empty()) {
-    advance = g.FontGlyphMetrics[static_cast<unsigned char>(' ')].CellIncX;
+    advance = g.GlyphMetrics[static_cast<unsigned char>(' ')].CellIncX;
   } else {
-    for (unsigned char c : text) advance += g.FontGlyphMetrics[c].CellIncX;
+    for (unsigned char c : text) advance += g.GlyphMetrics[c].CellIncX;
   }
   const double factor = t.WidthFactor > 0 ? t.WidthFactor : 1.0;
   const double w = advance * h * factor;

@@ -31,7 +31,7 @@ int Pick2DText(int x, int y);
 
 // The box of text `index`: corners[0] the insertion point, [1] along the text direction, [2]
 // the far corner, [3] below the insertion point; 1.6 x the height tall, as wide as the glyph
-// advances (g.FontGlyphMetrics; an empty text counts as one blank) times that height times the
+// advances (g.GlyphMetrics; an empty text counts as one blank) times that height times the
 // width factor (a factor not above 0 counts as 1, as the view draws it). False for a bad index.
 bool TextBox2D(const TGeometry2D& drawing, int index, TVector3 corners[4]);
 

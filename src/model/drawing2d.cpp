@@ -745,7 +745,7 @@ void TGeometry2D::GetBounds2D(TVector3& min, TVector3& max) const {
     const double a = t.Rotation * std::numbers::pi / 180.0;
     const double sa = std::sin(a), ca = std::cos(a);
     double advance = 0;
-    for (unsigned char c : TextStrings[i]) advance += g.FontGlyphMetrics[c].CellIncX;
+    for (unsigned char c : TextStrings[i]) advance += g.GlyphMetrics[c].CellIncX;
     // The 2D view draws a text without a usable width factor at factor 1.
     const double factor = t.WidthFactor > 0 ? t.WidthFactor : 1.0;
     const double w = factor * h * advance;

@@ -311,7 +311,7 @@ class TGeometry2D {
   int CountSelected2D() const;
   // Box of the drawing: polyline points, spline and area boxes, the full extent of every arc,
   // solid corners, text boxes (1.6 x height tall below the insertion point, width from
-  // FontGlyphMetrics); point entities only when nothing else exists. A box of zero width and
+  // GlyphMetrics); point entities only when nothing else exists. A box of zero width and
   // height is widened by 0.05 on each side; an empty drawing gives (1e20, ...) / (-1e20, ...).
   void GetBounds2D(TVector3& min, TVector3& max) const;
   // Multiplies coordinates (and dash lengths, text heights) by factor about the origin, for all

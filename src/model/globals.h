@@ -169,7 +169,7 @@ struct TProgramState {
   std::vector<TSceneMaterial> Colors2D{1};
   // Advances of the outline font's glyphs by character code, recorded by the font set-up; the
   // text boxes of the drawing read CellIncX.
-  TGlyphMetrics FontGlyphMetrics[256] = {};
+  TGlyphMetrics GlyphMetrics[256] = {};
 
 
   // ---- Scene freeing and shell edits ----
@@ -230,7 +230,7 @@ struct TProgramState {
   std::vector<int32_t> TessIndices;
 
   // ---- glyph lists ----
-  // First of the 256 glyph display lists of the current context (0: none); FontGlyphMetrics
+  // First of the 256 glyph display lists of the current context (0: none); GlyphMetrics
   // above holds their metrics. The saved pair is what the latest BuildFontLists replaced, put
   // back by DeleteFontLists.
   uint32_t FontListBase = 0;

@@ -168,7 +168,7 @@ class RectSelect2D : public RectSelect {
     g.CurrentRenderState.Camera = g.ViewState;
     g.Drawing2D = std::make_unique<TGeometry2D>();
     g.Data2DLoaded = true;
-    for (TGlyphMetrics& m : g.FontGlyphMetrics) m.CellIncX = 0.5f;
+    for (TGlyphMetrics& m : g.GlyphMetrics) m.CellIncX = 0.5f;
     d().AddLayer2D("0", 1);
     d().AddLayer2D("hidden", 0);
   }

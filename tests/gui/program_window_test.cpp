@@ -132,7 +132,7 @@ TEST_F(ProgramWindow, ModelOnTheCommandLineIsLoadedAndDrawn) {
   ReadFrame(w, centre, corner);
   EXPECT_NE(centre, corner) << "the box covers the middle of the view, the background the corner";
   EXPECT_NE(g.FontListBase, 0u) << "the panel's context holds the glyph lists";
-  EXPECT_GT(g.FontGlyphMetrics['A'].CellIncX, 0.3f);
+  EXPECT_GT(g.GlyphMetrics['A'].CellIncX, 0.3f);
   hooks_.SetWindow(nullptr);
 }
 

@@ -548,7 +548,7 @@ TEST_F(Drawing2DTest, Bounds) {
   };
   const TVector3 vertical[2] = {P(3, 1), P(3, 4)};
   const TVector3 spline_controls[4] = {P(0, 0), P(1, 1), P(2, 1), P(3, 0)};
-  g.FontGlyphMetrics['A'].CellIncX = 0.5f;
+  g.GlyphMetrics['A'].CellIncX = 0.5f;
   const std::vector<Case> cases = {
       {"empty", [](TGeometry2D&) {}, {inf, inf, inf}, {-inf, -inf, -inf}},
       {"one point", [](TGeometry2D& d) { d.AddPoint2D(P(2, 3), 0, ""); },
