@@ -138,8 +138,8 @@ TArraySource SourceOf(const TShell& s) {
   return {s.DisplayStamp, s.Facets, s.Vertices, s.FeatureEdges, s.Strips.data(), s.StripSize};
 }
 
-// One batch: Count vertices from First; Colour names where its colour comes from (a strip
-// header unit, the first facet or edge of a run of one material; nothing: no colour sent).
+// One batch: Count vertices from First. Its colour is read at drawing time from the strip header,
+// the first facet or the first edge of its run of one material; none of them: no colour sent.
 struct TArrayRun {
   int32_t First = 0, Count = 0;
   const TStripUnit* Header = nullptr;
@@ -150,7 +150,10 @@ struct TArrayRun {
 struct TShellArrays {
   TArraySource Source;
   bool Usable = false;  // false: the data holds something only the immediate path can send
-  std::vector<float> Positions, Normals;
+  // Per vertex its position, then (Stride 6) the normal sent with it.
+  std::vector<float> Data;
+  int Stride = 6;
+  int32_t VertexCount() const { return static_cast<int32_t>(Data.size() / Stride); }
   std::vector<TArrayRun> Runs;
   int32_t Leading = 0;  // vertices sent before the first normal (they inherit the current one)
   bool SendsNormal = false;
@@ -180,8 +183,7 @@ void BuildStripArrays(const TShell& s, bool smooth, TShellArrays& a) {
   const std::vector<TStripUnit>& units = s.Strips;
   const size_t size = std::min(units.size(), static_cast<size_t>(std::max(s.StripSize, 0)));
   if (size == 0) return;
-  a.Positions.reserve(size * 3);
-  a.Normals.reserve(size * 3);
+  a.Data.reserve(size * 6);
   const int32_t strips = units[0].Count;
   size_t pos = 1;
   for (int32_t k = 0; k < strips && pos < size; ++k) {
@@ -189,7 +191,7 @@ void BuildStripArrays(const TShell& s, bool smooth, TShellArrays& a) {
     const int32_t count = header.Count;
     if (count < 0 || static_cast<size_t>(count) > size - pos) break;
     TArrayRun run;
-    run.First = static_cast<int32_t>(a.Positions.size() / 3);
+    run.First = a.VertexCount();
     run.Count = count;
     run.Header = &header;
     for (int32_t i = 0; i < count; ++i) {
@@ -199,20 +201,19 @@ void BuildStripArrays(const TShell& s, bool smooth, TShellArrays& a) {
         a.Usable = false;
         return;
       }
-      PushPoint(a.Normals, Components(*n));
-      PushPoint(a.Positions, Position(u.Vertex));
+      PushPoint(a.Data, Position(u.Vertex));
+      PushPoint(a.Data, Components(*n));
     }
     a.Runs.push_back(run);
     pos += count;
   }
-  a.SendsNormal = !a.Positions.empty();
+  a.SendsNormal = !a.Data.empty();
 }
 
 // The facet list walked as DrawTrianglesImmediate walks it; a run per material.
 void BuildTriangleArrays(const TShell& s, bool smooth, TShellArrays& a) {
   const size_t vertices = static_cast<size_t>(std::max(s.FacetCount, 0)) * 3;
-  a.Positions.reserve(vertices * 3);
-  a.Normals.reserve(vertices * 3);
+  a.Data.reserve(vertices * 6);
   const float* normal = nullptr;
   int32_t index = 0;
   for (const TFacet* f = s.Facets; f; f = f->Next) {
@@ -229,13 +230,13 @@ void BuildTriangleArrays(const TShell& s, bool smooth, TShellArrays& a) {
         return;
       }
       if (smooth && (f->NormalChangeBits & (1 << (c + 1)))) normal = Components(f->CornerNormal[c]);
+      PushPoint(a.Data, Position(f->Vertex[c]));
       if (normal) {
-        PushPoint(a.Normals, normal);
+        PushPoint(a.Data, normal);
       } else {
-        a.Normals.insert(a.Normals.end(), 3, 0.0f);
+        a.Data.insert(a.Data.end(), 3, 0.0f);
         ++a.Leading;
       }
-      PushPoint(a.Positions, Position(f->Vertex[c]));
       ++index;
     }
     a.Runs.back().Count += 3;
@@ -246,19 +247,20 @@ void BuildTriangleArrays(const TShell& s, bool smooth, TShellArrays& a) {
 // The feature edges as DrawShellEdges sends them: a run per change of material, the first
 // compared against 0; edges without both ends are left out but still change the colour.
 void BuildEdgeArrays(const TShell& s, TShellArrays& a) {
+  a.Stride = 3;
   a.Runs.push_back(TArrayRun{});
   int32_t last = 0;
   for (const TMeshEdge* e = s.FeatureEdges; e; e = e->Next) {
     if (e->Material != last) {
       TArrayRun run;
-      run.First = static_cast<int32_t>(a.Positions.size() / 3);
+      run.First = a.VertexCount();
       run.Edge = e;
       a.Runs.push_back(run);
       last = e->Material;
     }
     if (!e->VertexA || !e->VertexB) continue;
-    PushPoint(a.Positions, Position(e->VertexA));
-    PushPoint(a.Positions, Position(e->VertexB));
+    PushPoint(a.Data, Position(e->VertexA));
+    PushPoint(a.Data, Position(e->VertexB));
     a.Runs.back().Count += 2;
   }
 }
@@ -290,19 +292,20 @@ void DrawArrayRuns(TShellArrays& a, GLenum primitive, bool use_colours, float al
   if (a.Leading > 0) {
     GLfloat current[4] = {0, 0, 1, 0};
     gl.glGetFloatv(GL_CURRENT_NORMAL, current);
-    for (int32_t i = 0; i < a.Leading; ++i) std::copy(current, current + 3, &a.Normals[i * 3]);
+    for (int32_t i = 0; i < a.Leading; ++i) {
+      std::copy(current, current + 3, &a.Data[static_cast<size_t>(i) * 6 + 3]);
+    }
   }
-  const bool normals = !a.Normals.empty();
+  const bool normals = a.Stride == 6;
+  const GLsizei stride = static_cast<GLsizei>(a.Stride * sizeof(float));
   gl.glEnableClientState(GL_VERTEX_ARRAY);
-  gl.glVertexPointer(3, GL_FLOAT, 0, a.Positions.data());
+  gl.glVertexPointer(3, GL_FLOAT, stride, a.Data.data());
   if (normals) {
     gl.glEnableClientState(GL_NORMAL_ARRAY);
-    gl.glNormalPointer(GL_FLOAT, 0, a.Normals.data());
+    gl.glNormalPointer(GL_FLOAT, stride, a.Data.data() + 3);
   }
   if (!use_colours && primitive != GL_TRIANGLE_STRIP) {
-    if (!a.Positions.empty()) {
-      gl.glDrawArrays(primitive, 0, static_cast<GLsizei>(a.Positions.size() / 3));
-    }
+    if (a.VertexCount() > 0) gl.glDrawArrays(primitive, 0, a.VertexCount());
   } else {
     for (const TArrayRun& run : a.Runs) {
       if (use_colours) {
@@ -315,7 +318,7 @@ void DrawArrayRuns(TShellArrays& a, GLenum primitive, bool use_colours, float al
   }
   gl.glDisableClientState(GL_VERTEX_ARRAY);
   if (normals) gl.glDisableClientState(GL_NORMAL_ARRAY);
-  if (a.SendsNormal) gl.glNormal3fv(&a.Normals[a.Normals.size() - 3]);
+  if (a.SendsNormal) gl.glNormal3fv(&a.Data[a.Data.size() - 3]);
 }
 
 struct TPass {

@@ -102,7 +102,9 @@ const TScene kScenes[] = {
        // The background colour on two faces only, so the points keep other colours too.
        const int materials[3] = {1, 3, 2};
        int i = 0;
-       for (TFacet* f = g.Files[1].Shells[1].Facets; f; f = f->Next) f->Material = materials[i++ / 4];
+       for (TFacet* f = g.Files[1].Shells[1].Facets; f; f = f->Next) {
+         f->Material = materials[i++ / 4];
+       }
        g.Materials[3].Red = kBackground.R;
        g.Materials[3].Green = kBackground.G;
        g.Materials[3].Blue = kBackground.B;
