@@ -5,11 +5,13 @@
 // vertical axis before every frame. After 3 warm-up frames, 30 frames are timed, each up to
 // glFinish, and one line is printed:
 //   FILE: facets=N frames=N ms_per_frame=X
-// or "FILE: error: MESSAGE" (exit status 1).
+// or "FILE: error: MESSAGE" (exit status 1). With --immediate last on the line, facets and edges
+// are sent in immediate mode instead of through vertex arrays (for comparison).
 #include "display/camera.h"
 #include "display/gl_library.h"
 #include "display/gl_state.h"
 #include "display/offscreen_context.h"
+#include "display/shell_drawing.h"
 #include "bench_hooks.h"
 #include "import/loader.h"
 #include "model/globals.h"
@@ -69,8 +71,10 @@ int Fail(const char* file, const std::string& message) {
 
 int main(int argc, char** argv) {
   int width = 1280, height = 800;
+  const bool immediate = argc > 1 && std::strcmp(argv[argc - 1], "--immediate") == 0;
+  if (immediate) --argc;
   if (argc != 2 && argc != 4) {
-    std::fprintf(stderr, "usage: %s FILE [WIDTH HEIGHT]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s FILE [WIDTH HEIGHT] [--immediate]\n", argv[0]);
     return 2;
   }
   if (argc == 4 && (!ParseSize(argv[2], width) || !ParseSize(argv[3], height))) {
@@ -81,6 +85,7 @@ int main(int argc, char** argv) {
 
   vx::ResetProgramState();
   vx::InitDisplayServices();
+  vx::SetShellVertexArrays(!immediate);
   vx::TOffscreenFrame frame;
   std::string failure;
   if (!vx::OpenOffscreenView(width, height, frame, failure)) {

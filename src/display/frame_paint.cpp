@@ -452,6 +452,7 @@ void PaintScene(TRenderTarget target, float& frames_per_second) {
 
   g.DrawFlags.Offscreen = false;
   g.DrawFlags.ShellTransformsThisFrame = false;
+  ReleaseStaleShellArrays();
   if (measured) {
     out = UpdateFrameRate(seconds, out, g.FramesPerSecond, g.SmoothedFrameTime);
   }

@@ -51,11 +51,15 @@ inline constexpr const char* kGLULibraryName = "libGLU.so.1";
   X(void, glDepthMask, (GLboolean flag))                                                       \
   X(void, glDepthRange, (GLclampd near_val, GLclampd far_val))                                 \
   X(void, glDisable, (GLenum cap))                                                             \
+  X(void, glDisableClientState, (GLenum array))                                                \
+  X(void, glDrawArrays, (GLenum mode, GLint first, GLsizei count))                             \
   X(void, glDrawBuffer, (GLenum mode))                                                         \
+  X(void, glDrawElements, (GLenum mode, GLsizei count, GLenum type, const GLvoid* indices))    \
   X(void, glDrawPixels, (GLsizei w, GLsizei h, GLenum format, GLenum type,                     \
                          const GLvoid* pixels))                                                \
   X(void, glEdgeFlag, (GLboolean flag))                                                        \
   X(void, glEnable, (GLenum cap))                                                              \
+  X(void, glEnableClientState, (GLenum array))                                                 \
   X(void, glEnd, (void))                                                                       \
   X(void, glEndList, (void))                                                                   \
   X(void, glFinish, (void))                                                                    \
@@ -93,6 +97,7 @@ inline constexpr const char* kGLULibraryName = "libGLU.so.1";
   X(void, glNewList, (GLuint list, GLenum mode))                                               \
   X(void, glNormal3f, (GLfloat x, GLfloat y, GLfloat z))                                       \
   X(void, glNormal3fv, (const GLfloat* v))                                                     \
+  X(void, glNormalPointer, (GLenum type, GLsizei stride, const GLvoid* pointer))               \
   X(void, glOrtho, (GLdouble l, GLdouble r, GLdouble b, GLdouble t, GLdouble n, GLdouble f))   \
   X(void, glPixelStorei, (GLenum pname, GLint param))                                          \
   X(void, glPixelZoom, (GLfloat xfactor, GLfloat yfactor))                                     \
@@ -125,6 +130,7 @@ inline constexpr const char* kGLULibraryName = "libGLU.so.1";
   X(void, glVertex3f, (GLfloat x, GLfloat y, GLfloat z))                                       \
   X(void, glVertex3fv, (const GLfloat* v))                                                     \
   X(void, glVertex3i, (GLint x, GLint y, GLint z))                                             \
+  X(void, glVertexPointer, (GLint size, GLenum type, GLsizei stride, const GLvoid* pointer))   \
   X(void, glViewport, (GLint x, GLint y, GLsizei w, GLsizei h))
 
 // Framebuffer objects (GL 3.0 / ARB_framebuffer_object): the off-screen frames. The library

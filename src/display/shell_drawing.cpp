@@ -7,6 +7,9 @@
 #include "model/globals.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <unordered_map>
 #include <vector>
 
 namespace vx {
@@ -65,7 +68,7 @@ void SendEdgeColour(int material) {
 // The strip stream: unit 0 the strip count, then per strip a header (vertex count, material)
 // and its vertex units. Counts are checked against the stream so a stale or short stream ends
 // the walk instead of reading past it.
-void DrawStrips(const TShell& s, bool use_colours, float alpha, bool smooth) {
+void DrawStripsImmediate(const TShell& s, bool use_colours, float alpha, bool smooth) {
   const std::vector<TStripUnit>& units = s.Strips;
   const size_t size = std::min(units.size(), static_cast<size_t>(std::max(s.StripSize, 0)));
   if (size == 0) return;
@@ -88,7 +91,7 @@ void DrawStrips(const TShell& s, bool use_colours, float alpha, bool smooth) {
   }
 }
 
-void DrawTriangles(const TShell& s, bool use_colours, float alpha, bool smooth) {
+void DrawTrianglesImmediate(const TShell& s, bool use_colours, float alpha, bool smooth) {
   gl.glBegin(GL_TRIANGLES);
   int32_t last_material = -1;
   bool first = true;
@@ -107,6 +110,215 @@ void DrawTriangles(const TShell& s, bool use_colours, float alpha, bool smooth) 
     }
   }
   gl.glEnd();
+}
+
+// ---- Vertex arrays ----------------------------------------------------------------------------
+//
+// The fast path sends exactly what the immediate-mode loops below send, in the same order and
+// batches, through client vertex arrays (still sent on every frame; nothing is kept by GL). The
+// arrays are derived from the shell's display data and kept until its DisplayStamp (or one of
+// its list heads) changes; colours are read from the materials on every frame.
+
+bool arrays_on = true;
+
+enum class TArrayKind : uint8_t { StripsFlat, StripsSmooth, TrianglesFlat, TrianglesSmooth, Edges };
+
+// What the arrays were made from; any difference makes them stale.
+struct TArraySource {
+  uint64_t Stamp = 0;
+  const void* Facets = nullptr;
+  const void* Vertices = nullptr;
+  const void* Edges = nullptr;
+  const void* Strips = nullptr;
+  int32_t StripSize = 0;
+  bool operator==(const TArraySource&) const = default;
+};
+
+TArraySource SourceOf(const TShell& s) {
+  return {s.DisplayStamp, s.Facets, s.Vertices, s.FeatureEdges, s.Strips.data(), s.StripSize};
+}
+
+// One batch: Count vertices from First. Its colour is read at drawing time from the strip header,
+// the first facet or the first edge of its run of one material; none of them: no colour sent.
+struct TArrayRun {
+  int32_t First = 0, Count = 0;
+  const TStripUnit* Header = nullptr;
+  const TFacet* Facet = nullptr;
+  const TMeshEdge* Edge = nullptr;
+};
+
+struct TShellArrays {
+  TArraySource Source;
+  bool Usable = false;  // false: the data holds something only the immediate path can send
+  // Per vertex its position, then (Stride 6) the normal sent with it.
+  std::vector<float> Data;
+  int Stride = 6;
+  int32_t VertexCount() const { return static_cast<int32_t>(Data.size() / Stride); }
+  std::vector<TArrayRun> Runs;
+  int32_t Leading = 0;  // vertices sent before the first normal (they inherit the current one)
+  bool SendsNormal = false;
+};
+
+struct TArrayKey {
+  const TShell* Shell;
+  TArrayKind Kind;
+  bool operator==(const TArrayKey&) const = default;
+};
+
+struct TArrayKeyHash {
+  size_t operator()(const TArrayKey& k) const {
+    return std::hash<const void*>()(k.Shell) * 5 + static_cast<size_t>(k.Kind);
+  }
+};
+
+std::unordered_map<TArrayKey, TShellArrays, TArrayKeyHash>& ArrayCache() {
+  static std::unordered_map<TArrayKey, TShellArrays, TArrayKeyHash> cache;
+  return cache;
+}
+
+void PushPoint(std::vector<float>& out, const float* p) { out.insert(out.end(), p, p + 3); }
+
+// The strip stream walked as DrawStripsImmediate walks it.
+void BuildStripArrays(const TShell& s, bool smooth, TShellArrays& a) {
+  const std::vector<TStripUnit>& units = s.Strips;
+  const size_t size = std::min(units.size(), static_cast<size_t>(std::max(s.StripSize, 0)));
+  if (size == 0) return;
+  a.Data.reserve(size * 6);
+  const int32_t strips = units[0].Count;
+  size_t pos = 1;
+  for (int32_t k = 0; k < strips && pos < size; ++k) {
+    const TStripUnit& header = units[pos++];
+    const int32_t count = header.Count;
+    if (count < 0 || static_cast<size_t>(count) > size - pos) break;
+    TArrayRun run;
+    run.First = a.VertexCount();
+    run.Count = count;
+    run.Header = &header;
+    for (int32_t i = 0; i < count; ++i) {
+      const TStripUnit& u = units[pos + i];
+      const TVector3* n = smooth ? u.Normal : u.FacetNormal;
+      if (!n || !u.Vertex) {
+        a.Usable = false;
+        return;
+      }
+      PushPoint(a.Data, Position(u.Vertex));
+      PushPoint(a.Data, Components(*n));
+    }
+    a.Runs.push_back(run);
+    pos += count;
+  }
+  a.SendsNormal = !a.Data.empty();
+}
+
+// The facet list walked as DrawTrianglesImmediate walks it; a run per material.
+void BuildTriangleArrays(const TShell& s, bool smooth, TShellArrays& a) {
+  const size_t vertices = static_cast<size_t>(std::max(s.FacetCount, 0)) * 3;
+  a.Data.reserve(vertices * 6);
+  const float* normal = nullptr;
+  int32_t index = 0;
+  for (const TFacet* f = s.Facets; f; f = f->Next) {
+    if (a.Runs.empty() || f->Material != a.Runs.back().Facet->Material) {
+      TArrayRun run;
+      run.First = index;
+      run.Facet = f;
+      a.Runs.push_back(run);
+    }
+    if (!smooth && (f->NormalChangeBits & 1)) normal = Components(f->Normal);
+    for (int c = 0; c < 3; ++c) {
+      if (!f->Vertex[c]) {
+        a.Usable = false;
+        return;
+      }
+      if (smooth && (f->NormalChangeBits & (1 << (c + 1)))) normal = Components(f->CornerNormal[c]);
+      PushPoint(a.Data, Position(f->Vertex[c]));
+      if (normal) {
+        PushPoint(a.Data, normal);
+      } else {
+        a.Data.insert(a.Data.end(), 3, 0.0f);
+        ++a.Leading;
+      }
+      ++index;
+    }
+    a.Runs.back().Count += 3;
+  }
+  a.SendsNormal = normal != nullptr;
+}
+
+// The feature edges as DrawShellEdges sends them: a run per change of material, the first
+// compared against 0; edges without both ends are left out but still change the colour.
+void BuildEdgeArrays(const TShell& s, TShellArrays& a) {
+  a.Stride = 3;
+  a.Runs.push_back(TArrayRun{});
+  int32_t last = 0;
+  for (const TMeshEdge* e = s.FeatureEdges; e; e = e->Next) {
+    if (e->Material != last) {
+      TArrayRun run;
+      run.First = a.VertexCount();
+      run.Edge = e;
+      a.Runs.push_back(run);
+      last = e->Material;
+    }
+    if (!e->VertexA || !e->VertexB) continue;
+    PushPoint(a.Data, Position(e->VertexA));
+    PushPoint(a.Data, Position(e->VertexB));
+    a.Runs.back().Count += 2;
+  }
+}
+
+// The shell's arrays of that kind, rebuilt when its display data changed; null when only the
+// immediate path can send them (or the arrays are switched off).
+TShellArrays* ShellArrays(const TShell& s, TArrayKind kind) {
+  if (!arrays_on) return nullptr;
+  TShellArrays& a = ArrayCache()[TArrayKey{&s, kind}];
+  const TArraySource source = SourceOf(s);
+  // Stamp 0: display data never built here, so nothing tells when it changes.
+  if (source.Stamp != 0 && a.Source == source) return a.Usable ? &a : nullptr;
+  a = TShellArrays{};
+  a.Source = source;
+  a.Usable = true;
+  switch (kind) {
+    case TArrayKind::StripsFlat: BuildStripArrays(s, false, a); break;
+    case TArrayKind::StripsSmooth: BuildStripArrays(s, true, a); break;
+    case TArrayKind::TrianglesFlat: BuildTriangleArrays(s, false, a); break;
+    case TArrayKind::TrianglesSmooth: BuildTriangleArrays(s, true, a); break;
+    case TArrayKind::Edges: BuildEdgeArrays(s, a); break;
+  }
+  return a.Usable ? &a : nullptr;
+}
+
+// Draws the runs from the arrays. Colours go out before their run as the immediate loops send
+// them; afterwards the current normal is the last one sent, as after glEnd.
+void DrawArrayRuns(TShellArrays& a, GLenum primitive, bool use_colours, float alpha) {
+  if (a.Leading > 0) {
+    GLfloat current[4] = {0, 0, 1, 0};
+    gl.glGetFloatv(GL_CURRENT_NORMAL, current);
+    for (int32_t i = 0; i < a.Leading; ++i) {
+      std::copy(current, current + 3, &a.Data[static_cast<size_t>(i) * 6 + 3]);
+    }
+  }
+  const bool normals = a.Stride == 6;
+  const GLsizei stride = static_cast<GLsizei>(a.Stride * sizeof(float));
+  gl.glEnableClientState(GL_VERTEX_ARRAY);
+  gl.glVertexPointer(3, GL_FLOAT, stride, a.Data.data());
+  if (normals) {
+    gl.glEnableClientState(GL_NORMAL_ARRAY);
+    gl.glNormalPointer(GL_FLOAT, stride, a.Data.data() + 3);
+  }
+  if (!use_colours && primitive != GL_TRIANGLE_STRIP) {
+    if (a.VertexCount() > 0) gl.glDrawArrays(primitive, 0, a.VertexCount());
+  } else {
+    for (const TArrayRun& run : a.Runs) {
+      if (use_colours) {
+        if (run.Header) SendColour(run.Header->Material, alpha);
+        if (run.Facet) SendColour(run.Facet->Material, alpha);
+        if (run.Edge) SendEdgeColour(run.Edge->Material);
+      }
+      if (run.Count > 0) gl.glDrawArrays(primitive, run.First, run.Count);
+    }
+  }
+  gl.glDisableClientState(GL_VERTEX_ARRAY);
+  if (normals) gl.glDisableClientState(GL_NORMAL_ARRAY);
+  if (a.SendsNormal) gl.glNormal3fv(&a.Data[a.Data.size() - 3]);
 }
 
 struct TPass {
@@ -209,10 +421,23 @@ void DrawShellFacets(int file, int shell, bool transparent_pass, bool use_colour
     }
     PushShellTransform(s);
     if (drawn) {
+      const bool smooth_normals = r.Smooth != 0;
       if (strips) {
-        DrawStrips(s, use_colours, alpha, r.Smooth != 0);
+        TShellArrays* a = ShellArrays(
+            s, smooth_normals ? TArrayKind::StripsSmooth : TArrayKind::StripsFlat);
+        if (a) {
+          DrawArrayRuns(*a, GL_TRIANGLE_STRIP, use_colours, alpha);
+        } else {
+          DrawStripsImmediate(s, use_colours, alpha, smooth_normals);
+        }
       } else {
-        DrawTriangles(s, use_colours, alpha, r.Smooth != 0);
+        TShellArrays* a = ShellArrays(
+            s, smooth_normals ? TArrayKind::TrianglesSmooth : TArrayKind::TrianglesFlat);
+        if (a) {
+          DrawArrayRuns(*a, GL_TRIANGLES, use_colours, alpha);
+        } else {
+          DrawTrianglesImmediate(s, use_colours, alpha, smooth_normals);
+        }
       }
     }
     gl.glPopMatrix();
@@ -252,9 +477,17 @@ void DrawShellEdges(int file, int shell, bool use_colours, bool silhouettes) {
   gl.glLineWidth(1.0f);
   gl.glDisable(GL_LIGHTING);
   PushShellTransform(s);
+  // Feature edges from the arrays, silhouettes (they follow the view) in immediate mode: the
+  // same lines in the same order as one batch.
+  TShellArrays* a = ShellArrays(s, TArrayKind::Edges);
+  if (a) DrawArrayRuns(*a, GL_LINES, use_colours, 1.0f);
+  if (a && !silhouettes) {
+    gl.glPopMatrix();
+    return;
+  }
   gl.glBegin(GL_LINES);
   int32_t last = 0;
-  for (const TMeshEdge* e = s.FeatureEdges; e; e = e->Next) {
+  for (const TMeshEdge* e = a ? nullptr : s.FeatureEdges; e; e = e->Next) {
     if (use_colours && e->Material != last) {
       SendEdgeColour(e->Material);
       last = e->Material;
@@ -434,5 +667,26 @@ void DrawSnapPoints() {
     });
   }
 }
+
+void SetShellVertexArrays(bool on) { arrays_on = on; }
+bool ShellVertexArraysOn() { return arrays_on; }
+
+void ReleaseStaleShellArrays() {
+  auto& cache = ArrayCache();
+  if (cache.empty()) return;
+  std::unordered_map<const TShell*, bool> live;
+  for (int f = 1; f <= g.FileCount && f < static_cast<int>(g.Files.size()); ++f) {
+    const TFileSet& fs = g.Files[f];
+    for (int s = 1; s <= fs.ShellCount && s < static_cast<int>(fs.Shells.size()); ++s) {
+      live[&fs.Shells[s]] = true;
+    }
+  }
+  std::erase_if(cache, [&live](const auto& entry) {
+    const TShell* shell = entry.first.Shell;
+    return !live.contains(shell) || entry.second.Source != SourceOf(*shell);
+  });
+}
+
+void ReleaseShellArrays() { ArrayCache().clear(); }
 
 }  // namespace vx

@@ -8,6 +8,15 @@
 // leaves the matrix stack as it found it and leaves the GL state it set (polygon mode, lighting,
 // shade model, offset, line width, colour, the cached switches) for the next caller to set.
 // A current context is needed.
+//
+// Facets and feature edges go out through client vertex arrays (GL 1.1, sent on every frame)
+// made from the shell's display data and kept between frames; they are remade whenever the
+// shell's DisplayStamp or one of its list heads changes. Code that changes a shell's vertices,
+// facets, normals, materials or edges in place must therefore rebuild its strips or edge lists,
+// or call MarkShellDisplayChanged (model/strips.h). Anything the arrays cannot carry (a stream
+// or facet without its vertex or normal) is sent in immediate mode, as it is with the arrays
+// switched off: both paths send the same primitives in the same order with the same colours and
+// normals, so they draw the same pixels.
 #pragma once
 
 namespace vx {
@@ -54,5 +63,13 @@ void DrawSnapPoints();
 
 // The colour of material m (alpha 1); grey for a number outside the table.
 void MaterialColour(int m, float rgb[3]);
+
+// Vertex arrays on (the default) or off (everything in immediate mode, for comparison).
+void SetShellVertexArrays(bool on);
+bool ShellVertexArraysOn();
+// Frees the kept arrays of shells that no longer exist or whose display data changed; the
+// frame paint calls it after every 3D frame. ReleaseShellArrays frees all of them.
+void ReleaseStaleShellArrays();
+void ReleaseShellArrays();
 
 }  // namespace vx

@@ -2,6 +2,7 @@
 
 #include "model/exact_hash.h"
 #include "model/globals.h"
+#include "model/strips.h"
 
 #include <cmath>
 #include <vector>
@@ -126,6 +127,7 @@ void CompactMaterials() {
     if (material >= 1 && material <= count) material -= shift[material];
   };
   each_shell([&](TShell& shell) {
+    MarkShellDisplayChanged(shell);
     for (TFacet* f = shell.Facets; f; f = f->Next) renumber(f->Material);
     for (TMeshEdge* e = shell.FeatureEdges; e; e = e->Next) renumber(e->Material);
     for (TMeshEdge* e = shell.CreaseEdges; e; e = e->Next) renumber(e->Material);

@@ -4,6 +4,7 @@
 #include "model/globals.h"
 #include "model/mesh_build.h"
 #include "model/parallel.h"
+#include "model/strips.h"
 
 #include <algorithm>
 #include <cmath>
@@ -62,6 +63,7 @@ void FreeShellEdgeLists(int file_index, int shell_index) {
     }
     shell.FeatureEdges = shell.FeatureEdgesTail = nullptr;
     shell.CreaseEdges = shell.CreaseEdgesTail = nullptr;
+    MarkShellDisplayChanged(shell);
   });
 }
 

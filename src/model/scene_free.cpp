@@ -76,6 +76,7 @@ void FreeShellStrips(int file_index, int shell_index) {
     TShell& shell = g.Files[f].Shells[s];
     std::vector<TStripUnit>().swap(shell.Strips);
     shell.StripSize = 0;
+    MarkShellDisplayChanged(shell);
   });
 }
 
@@ -85,6 +86,7 @@ void FreeShellData(int file_index, int shell_index) {
     TShell& shell = g.Files[f].Shells[s];
     std::vector<TStripUnit>().swap(shell.Strips);
     shell.StripSize = 0;
+    MarkShellDisplayChanged(shell);
     freed_facets |= shell.Facets != nullptr;
     FreeChain(shell.Facets, gPools.Facets);
     shell.FacetsTail = nullptr;
@@ -113,6 +115,7 @@ void FreeFileSetData(int file_index) {
       TShell& shell = file.Shells[s];
       std::vector<TStripUnit>().swap(shell.Strips);
       shell.StripSize = 0;
+      MarkShellDisplayChanged(shell);
       freed_facets |= shell.Facets != nullptr;
       FreeChain(shell.Facets, gPools.Facets);
       FreeChain(shell.Vertices, gPools.Vertices);

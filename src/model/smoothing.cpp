@@ -5,6 +5,7 @@
 #include "model/globals.h"
 #include "model/hooks.h"
 #include "model/services.h"
+#include "model/strips.h"
 
 #include <cstdint>
 #include <vector>
@@ -100,6 +101,7 @@ bool CalcFileSmoothNormals(int file_index, bool force) {
   TFileSet& file = g.Files[file_index];
   TUiHooks& ui = Ui();
   const float smooth_angle = g.Settings.Smooth_Angle;
+  MarkShellsDisplayChanged(file_index, 0);
 
   TVertexFacets around;
   ForEachFacet(file, [&](TFacet& f) {
@@ -159,6 +161,8 @@ void CalcSmoothNormals(int file_index, bool force) {
   ui.StatusBarText("Calculate smooth Information");
   progress.Restart();
   ui.EscPressedSinceLastQuery();  // an Esc from before the run does not count
+  for (int f = first; f <= last; ++f)
+    if (ValidFile(f)) MarkShellsDisplayChanged(f, 0);
 
   if (!(g.Settings.Smooth_Angle > 0)) {
     for (int f = first; f <= last; ++f) {

@@ -7,6 +7,7 @@
 #include "model/smoothing.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <limits>
 
@@ -300,6 +301,7 @@ inline const TVector3& SentNormal(const TFacet& f, int c) {
 void FreeStream(TShell& shell) {
   std::vector<TStripUnit>().swap(shell.Strips);
   shell.StripSize = 0;
+  MarkShellDisplayChanged(shell);
 }
 
 void BuildOneShellStream(TFileSet& file, TShell& shell, TSGIMesh& mesh) {
@@ -465,6 +467,16 @@ void BuildTriangleStrips() {
   BuildShellStrips(0, 0);
   ui.StatusReady();
   ui.StatusBarText("");
+}
+
+void MarkShellDisplayChanged(TShell& shell) {
+  static std::atomic<uint64_t> last_stamp{0};
+  shell.DisplayStamp = last_stamp.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+void MarkShellsDisplayChanged(int file_index, int shell_index) {
+  ForEachSelectedShell(file_index, shell_index,
+                       [](int f, int s) { MarkShellDisplayChanged(g.Files[f].Shells[s]); });
 }
 
 bool UseFastMoveDisplay(bool fast_move_active, int render_mode) {

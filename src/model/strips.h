@@ -25,6 +25,8 @@
 
 namespace vx {
 
+struct TShell;
+
 constexpr uint8_t kStripRecordStart = 0x80;  // one of the three records that open a strip
 constexpr uint8_t kStripRecordSwap = 0x40;   // the strip turns before this record's triangle
 
@@ -107,6 +109,13 @@ void BuildTriangleStrips();
 // shell's vertex list; every other facet and vertex field is kept.
 // The stream points into the shell's nodes: it must be rebuilt after every change of the mesh.
 void BuildShellStrips(int file_index, int shell_index);
+
+// Gives the shell (or the taken shells: file 0 every file, shell 0 every shell of the file) a
+// new DisplayStamp, never given before in this process. Called wherever strips, normal-change
+// bits, edge lists or corner normals are rebuilt or freed, so the display may keep what it
+// derives from them until the stamp changes. Safe from several threads.
+void MarkShellDisplayChanged(TShell& shell);
+void MarkShellsDisplayChanged(int file_index, int shell_index);
 
 // The simplified display while the view moves: fast move switched on and a display mode 0..4,
 // or a hidden-line mode (10, 11).
