@@ -447,7 +447,7 @@ void TOpenGLPanel::paintGL() {
   if (g.CurrentRenderState.RefreshOnPaint) form_->SetCurrentRenderState();
   g.CurrentRenderState.RefreshOnPaint = 1;
   float fps = 0;
-  if (Services().PaintFrame) {
+  if (Services().PaintFrame && g.GLReady) {
     fps = Services().PaintFrame(g.Viewport.Width, g.Viewport.Height);
   } else {
     PaintBackground();

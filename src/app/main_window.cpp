@@ -1827,6 +1827,8 @@ void TglRender::closeEvent(QCloseEvent* e) {
     FreeDrawing2D();
     g.Data2DLoaded = false;
   }
+  // The panel's context (and its glyph lists) goes with the panel; nothing may draw into it now.
+  g.GLReady = false;
   e->accept();
 }
 

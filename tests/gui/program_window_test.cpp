@@ -183,7 +183,9 @@ TEST_F(ProgramWindow, PlacementWrittenAtCloseIsTheNextStartsPlacement) {
     ASSERT_TRUE(Spin([] { return g.FileCount == 1; }));
     w->setGeometry(placed);
     Spin([&] { return w->geometry() == placed; });
+    EXPECT_TRUE(g.GLReady);
     EXPECT_TRUE(w->close());
+    EXPECT_FALSE(g.GLReady);
     hooks_.SetWindow(nullptr);
     w.reset();
     SetSettingsBackend(nullptr);
