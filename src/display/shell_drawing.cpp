@@ -67,8 +67,9 @@ void SendEdgeColour(int material) {
 
 // The strip stream: unit 0 the strip count, then per strip a header (vertex count, material)
 // and its vertex units. Counts are checked against the stream so a stale or short stream ends
-// the walk instead of reading past it.
-void DrawStripsImmediate(const TShell& s, bool use_colours, float alpha, bool smooth) {
+// the walk instead of reading past it. `visit`(header, first unit, count) returns false to stop.
+template <typename Visit>
+void ForEachStrip(const TShell& s, Visit&& visit) {
   const std::vector<TStripUnit>& units = s.Strips;
   const size_t size = std::min(units.size(), static_cast<size_t>(std::max(s.StripSize, 0)));
   if (size == 0) return;
@@ -78,17 +79,23 @@ void DrawStripsImmediate(const TShell& s, bool use_colours, float alpha, bool sm
     const TStripUnit& header = units[pos++];
     const int32_t count = header.Count;
     if (count < 0 || static_cast<size_t>(count) > size - pos) break;
+    if (!visit(header, &units[pos], count)) return;
+    pos += count;
+  }
+}
+
+void DrawStripsImmediate(const TShell& s, bool use_colours, float alpha, bool smooth) {
+  ForEachStrip(s, [&](const TStripUnit& header, const TStripUnit* u, int32_t count) {
     if (use_colours) SendColour(header.Material, alpha);
     gl.glBegin(GL_TRIANGLE_STRIP);
     for (int32_t i = 0; i < count; ++i) {
-      const TStripUnit& u = units[pos + i];
-      const TVector3* n = smooth ? u.Normal : u.FacetNormal;
+      const TVector3* n = smooth ? u[i].Normal : u[i].FacetNormal;
       if (n) gl.glNormal3fv(Components(*n));
-      if (u.Vertex) gl.glVertex3fv(Position(u.Vertex));
+      if (u[i].Vertex) gl.glVertex3fv(Position(u[i].Vertex));
     }
     gl.glEnd();
-    pos += count;
-  }
+    return true;
+  });
 }
 
 void DrawTrianglesImmediate(const TShell& s, bool use_colours, float alpha, bool smooth) {
@@ -180,34 +187,25 @@ void PushPoint(std::vector<float>& out, const float* p) { out.insert(out.end(), 
 
 // The strip stream walked as DrawStripsImmediate walks it.
 void BuildStripArrays(const TShell& s, bool smooth, TShellArrays& a) {
-  const std::vector<TStripUnit>& units = s.Strips;
-  const size_t size = std::min(units.size(), static_cast<size_t>(std::max(s.StripSize, 0)));
-  if (size == 0) return;
-  a.Data.reserve(size * 6);
-  const int32_t strips = units[0].Count;
-  size_t pos = 1;
-  for (int32_t k = 0; k < strips && pos < size; ++k) {
-    const TStripUnit& header = units[pos++];
-    const int32_t count = header.Count;
-    if (count < 0 || static_cast<size_t>(count) > size - pos) break;
+  a.Data.reserve(std::min(s.Strips.size(), static_cast<size_t>(std::max(s.StripSize, 0))) * 6);
+  ForEachStrip(s, [&](const TStripUnit& header, const TStripUnit* u, int32_t count) {
     TArrayRun run;
     run.First = a.VertexCount();
     run.Count = count;
     run.Header = &header;
     for (int32_t i = 0; i < count; ++i) {
-      const TStripUnit& u = units[pos + i];
-      const TVector3* n = smooth ? u.Normal : u.FacetNormal;
-      if (!n || !u.Vertex) {
+      const TVector3* n = smooth ? u[i].Normal : u[i].FacetNormal;
+      if (!n || !u[i].Vertex) {
         a.Usable = false;
-        return;
+        return false;
       }
-      PushPoint(a.Data, Position(u.Vertex));
+      PushPoint(a.Data, Position(u[i].Vertex));
       PushPoint(a.Data, Components(*n));
     }
     a.Runs.push_back(run);
-    pos += count;
-  }
-  a.SendsNormal = !a.Data.empty();
+    return true;
+  });
+  a.SendsNormal = a.Usable && !a.Data.empty();
 }
 
 // The facet list walked as DrawTrianglesImmediate walks it; a run per material.
