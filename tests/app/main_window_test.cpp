@@ -5,6 +5,7 @@
 #include "model/globals.h"
 #include "model/settings_storage.h"
 #include "qt_test_app.h"
+#include "support/mesh_fixtures.h"
 #include "support/scene_check.h"
 
 #include <QAction>
@@ -59,15 +60,6 @@ class TTestWindowHooks : public TMainWindowHooks {
     return true;
   }
 };
-
-// A closed tetrahedron as ASCII STL.
-const char kTetra[] =
-    "solid t\n"
-    "facet normal 0 0 -1\nouter loop\nvertex 0 0 0\nvertex 0 1 0\nvertex 1 0 0\nendloop\nendfacet\n"
-    "facet normal 0 -1 0\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 0 1\nendloop\nendfacet\n"
-    "facet normal -1 0 0\nouter loop\nvertex 0 0 0\nvertex 0 0 1\nvertex 0 1 0\nendloop\nendfacet\n"
-    "facet normal 1 1 1\nouter loop\nvertex 1 0 0\nvertex 0 1 0\nvertex 0 0 1\nendloop\nendfacet\n"
-    "endsolid t\n";
 
 class MainWindowTest : public ::testing::Test {
  protected:
@@ -154,7 +146,7 @@ TEST_F(MainWindowTest, NamedControlsExistWithTheirStartingStates) {
 }
 
 TEST_F(MainWindowTest, LoadThroughTheOpenDialogUpdatesTheStatusBar) {
-  const std::string path = WriteFile("tetra.stl", kTetra);
+  const std::string path = WriteFile("tetra.stl", test::kTetraStl);
   hooks_.Dialogs.push_back({path});
   window_->Action("MM_File_Load")->trigger();
   EXPECT_EQ(hooks_.DialogsShown, 1);
@@ -175,8 +167,8 @@ TEST_F(MainWindowTest, LoadThroughTheOpenDialogUpdatesTheStatusBar) {
 }
 
 TEST_F(MainWindowTest, RecentFilesMenuFollowsTheList) {
-  const std::string a = WriteFile("a.stl", kTetra);
-  const std::string b = WriteFile("b.stl", kTetra);
+  const std::string a = WriteFile("a.stl", test::kTetraStl);
+  const std::string b = WriteFile("b.stl", test::kTetraStl);
   g.LoadFileList = {a};
   window_->ExplorerDropDropped({a});
   window_->ExplorerDropDropped({b});
@@ -205,7 +197,7 @@ TEST_F(MainWindowTest, RecentFilesMenuFollowsTheList) {
 }
 
 TEST_F(MainWindowTest, DroppedFileUrlsAreLoadedByExtension) {
-  const std::string model = WriteFile("Part.STL", kTetra);
+  const std::string model = WriteFile("Part.STL", test::kTetraStl);
   const std::string text = WriteFile("notes.txt", "hello");
   QMimeData mime;
   mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(text)),
@@ -237,7 +229,7 @@ TEST_F(MainWindowTest, NewSceneFreesTheScene) {
   };
   window_->NewSceneCommand();  // nothing loaded: no question
   EXPECT_EQ(asked, 0);
-  window_->ExplorerDropDropped({WriteFile("t.stl", kTetra)});
+  window_->ExplorerDropDropped({WriteFile("t.stl", test::kTetraStl)});
   ASSERT_EQ(g.FileCount, 1);
   const size_t facets = gPools.Facets.LiveCount();
   EXPECT_GT(facets, 0u);
@@ -257,7 +249,7 @@ TEST_F(MainWindowTest, NewSceneFreesTheScene) {
   EXPECT_EQ(window_->StatusPanelText(2), "Files: ");
   EXPECT_FALSE(window_->CommandEnabled("MM_File_Save"));
   // The scene can be loaded again afterwards.
-  window_->ExplorerDropDropped({WriteFile("u.stl", kTetra)});
+  window_->ExplorerDropDropped({WriteFile("u.stl", test::kTetraStl)});
   EXPECT_EQ(g.FileCount, 1);
   EXPECT_SCENE_SOUND(0);
 }
@@ -268,7 +260,7 @@ TEST_F(MainWindowTest, CloseIsRefusedWhileALoadRuns) {
     closed_during_load = window_->close();
   });
   window_->show();
-  window_->ExplorerDropDropped({WriteFile("t.stl", kTetra)});
+  window_->ExplorerDropDropped({WriteFile("t.stl", test::kTetraStl)});
   EXPECT_FALSE(closed_during_load);
   EXPECT_TRUE(window_->isVisible());
   // Nothing loaded now (the fake reader added nothing): the window closes without a question.
@@ -279,7 +271,7 @@ TEST_F(MainWindowTest, CloseIsRefusedWhileALoadRuns) {
 
 TEST_F(MainWindowTest, CloseAsksToSaveALoadedScene) {
   window_->show();
-  window_->ExplorerDropDropped({WriteFile("t.stl", kTetra)});
+  window_->ExplorerDropDropped({WriteFile("t.stl", test::kTetraStl)});
   hooks_.Answers = {mrCancel};
   EXPECT_FALSE(window_->close());
   hooks_.Answers = {mrYes};  // saving is not built: the window stays open
@@ -385,7 +377,7 @@ TEST_F(MainWindowTest, SwitchTo2DAndBack) {
 }
 
 TEST_F(MainWindowTest, CommandLineLoadsTheFirstExistingFile) {
-  const std::string model = WriteFile("Cmd.stl", kTetra);
+  const std::string model = WriteFile("Cmd.stl", test::kTetraStl);
   window_->AfterShow({"/de", "/missing.stl", model, "/o:Out"});
   ASSERT_EQ(g.FileCount, 1);
   EXPECT_EQ(std::string(g.Files[1].Name), "Cmd");

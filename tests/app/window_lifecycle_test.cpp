@@ -11,6 +11,7 @@
 #include "model/settings.h"
 #include "model/settings_storage.h"
 #include "qt_test_app.h"
+#include "support/mesh_fixtures.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -70,14 +71,6 @@ class TLifeHooks : public TMainWindowHooks {
   }
 };
 
-const char kTetra[] =
-    "solid t\n"
-    "facet normal 0 0 -1\nouter loop\nvertex 0 0 0\nvertex 0 1 0\nvertex 1 0 0\nendloop\nendfacet\n"
-    "facet normal 0 -1 0\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 0 1\nendloop\nendfacet\n"
-    "facet normal -1 0 0\nouter loop\nvertex 0 0 0\nvertex 0 0 1\nvertex 0 1 0\nendloop\nendfacet\n"
-    "facet normal 1 1 1\nouter loop\nvertex 1 0 0\nvertex 0 1 0\nvertex 0 0 1\nendloop\nendfacet\n"
-    "endsolid t\n";
-
 class WindowLifeTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -130,7 +123,7 @@ class WindowLifeTest : public ::testing::Test {
     return path.toStdString();
   }
   void LoadChangedModel(TglRender& w) {
-    w.ExplorerDropDropped({WriteFile("t.stl", kTetra)});
+    w.ExplorerDropDropped({WriteFile("t.stl", test::kTetraStl)});
     ASSERT_EQ(g.FileCount, 1);
     g.Files[1].Modified = true;
   }
@@ -344,7 +337,7 @@ TEST_F(WindowLifeTest, PlacementAndRecentFilesComeBackAtTheNextStart) {
   const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
   const QRect placed(work.left() + 40, work.top() + 30, std::min(600, work.width() - 200),
                      std::min(400, work.height() - 150));
-  const std::string a = WriteFile("a.stl", kTetra), b = WriteFile("b.stl", kTetra);
+  const std::string a = WriteFile("a.stl", test::kTetraStl), b = WriteFile("b.stl", test::kTetraStl);
   {
     TglRender& w = Open();
     w.setWindowState(Qt::WindowNoState);

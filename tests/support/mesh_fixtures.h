@@ -26,4 +26,13 @@ std::vector<TTriangle> Octahedron(const TVector3& centre = {0, 0, 0}, float radi
 // A closed axis-aligned box of 12 triangles.
 std::vector<TTriangle> Box(const TVector3& lo, const TVector3& hi);
 
+// A closed tetrahedron as ASCII STL text.
+inline constexpr char kTetraStl[] =
+    "solid t\n"
+    "facet normal 0 0 -1\nouter loop\nvertex 0 0 0\nvertex 0 1 0\nvertex 1 0 0\nendloop\nendfacet\n"
+    "facet normal 0 -1 0\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 0 1\nendloop\nendfacet\n"
+    "facet normal -1 0 0\nouter loop\nvertex 0 0 0\nvertex 0 0 1\nvertex 0 1 0\nendloop\nendfacet\n"
+    "facet normal 1 1 1\nouter loop\nvertex 1 0 0\nvertex 0 1 0\nvertex 0 0 1\nendloop\nendfacet\n"
+    "endsolid t\n";
+
 }  // namespace vx::test
