@@ -203,38 +203,74 @@ bool PickFileMaxCornerIntoSlot(int slot, int x, int y, TFacet* facet, int& file,
   return PickFileRef(slot, x, y, facet, file, shell, TFileRef::Max);
 }
 
+namespace {
+
+// The number (1..3) of the slot's next circle point; after a full circle the slot is cleared
+// and the next point is the first again. `p` follows the cleared slot.
+int NextCirclePoint(int slot, TPickSlot*& p) {
+  p = &g.PickRecord[slot];
+  const int k = 1 + p->CirclePointSet[0] + p->CirclePointSet[1] + p->CirclePointSet[2];
+  if (k < 4) return k;
+  ClearPickSlots(slot);
+  p = &g.PickRecord[slot];
+  return 1;
+}
+
+enum class TCirclePoint { Repeated, Stored, Circle, Collinear };
+
+// Stores `pos` as circle point k (the first also names the file and shell); the third computes
+// the circle. A point equal to one already set is not taken. Collinear points leave the third
+// flag set for the caller to decide.
+TCirclePoint StoreCirclePoint(TPickSlot& p, int k, const TVector3& pos, int file, int shell) {
+  for (int i = 0; i < 2; ++i) {
+    if (p.CirclePointSet[i] && PointsEqual(pos, p.CirclePoints[i])) return TCirclePoint::Repeated;
+  }
+  if (k == 1) {
+    p.File = file;
+    p.Shell = shell;
+  }
+  p.CirclePoints[k - 1] = pos;
+  p.CirclePointSet[k - 1] = true;
+  if (k < 3) return TCirclePoint::Stored;
+  if (CircleFrom3Points(p.CirclePoints[0], p.CirclePoints[1], p.CirclePoints[2], p.CircleCentre,
+                        p.CircleRadius, p.CircleAxisU, p.CircleAxisV)) {
+    p.CircleValid = true;
+    return TCirclePoint::Circle;
+  }
+  return TCirclePoint::Collinear;
+}
+
+}  // namespace
+
 bool PickCircleVertexIntoSlot(int slot, int x, int y, bool keep_on_fail) {
   if (!ValidSlot(slot)) return false;
   TPickBracket bracket;
-  TPickSlot* p = &g.PickRecord[slot];
-  int k = 1 + p->CirclePointSet[0] + p->CirclePointSet[1] + p->CirclePointSet[2];
-  if (k == 4) {
-    ClearPickSlots(slot);
-    p = &g.PickRecord[slot];
-    k = 1;
-  }
+  TPickSlot* p = nullptr;
+  const int k = NextCirclePoint(slot, p);
   int file = 0, shell = 0;
   TVertex* v = PickVertex(x, y, 10, file, shell);
   if (!v) return bracket.Done(false);
-  const TVector3 pos = VertexPosition(*v);
-  for (int i = 0; i < 2; ++i) {
-    if (p->CirclePointSet[i] && PointsEqual(pos, p->CirclePoints[i])) return bracket.Done(false);
-  }
-  if (k == 1) {
-    p->File = file;
-    p->Shell = shell;
-  }
-  p->CirclePoints[k - 1] = pos;
-  p->CirclePointSet[k - 1] = true;
-  if (k < 3) return bracket.Done(true);
-  if (CircleFrom3Points(p->CirclePoints[0], p->CirclePoints[1], p->CirclePoints[2],
-                        p->CircleCentre, p->CircleRadius, p->CircleAxisU, p->CircleAxisV)) {
-    p->CircleValid = true;
-    return bracket.Done(true);
+  switch (StoreCirclePoint(*p, k, VertexPosition(*v), file, shell)) {
+    case TCirclePoint::Repeated:
+      return bracket.Done(false);
+    case TCirclePoint::Stored:
+    case TCirclePoint::Circle:
+      return bracket.Done(true);
+    case TCirclePoint::Collinear:
+      break;
   }
   if (keep_on_fail) return bracket.Done(true);
   p->CirclePointSet[2] = false;
   return bracket.Done(false);
+}
+
+bool AddCirclePointFromHover(int slot, const TPickSlot& hover) {
+  if (!ValidSlot(slot) || hover.PickKind != kPickKindPoint) return false;
+  TPickSlot* p = nullptr;
+  const int k = NextCirclePoint(slot, p);
+  const TCirclePoint r = StoreCirclePoint(*p, k, hover.PickPoint, hover.File, hover.Shell);
+  if (r == TCirclePoint::Collinear) p->CirclePointSet[2] = false;
+  return r == TCirclePoint::Circle;
 }
 
 bool ToggleFacetInSlot(int slot, bool toggle, int x, int y, TFacet* facet, int& file,

@@ -12,6 +12,7 @@
 // Slot numbers other than 1 and 2 are ignored (False).
 #pragma once
 
+#include "model/pick_records.h"
 #include "model/scene.h"
 
 namespace vx {
@@ -32,6 +33,11 @@ bool PickFileMinCornerIntoSlot(int slot, int x, int y, TFacet* facet, int& file,
 bool PickFileMaxCornerIntoSlot(int slot, int x, int y, TFacet* facet, int& file, int& shell);
 // The next of three circle points; the third computes the circle. A fourth starts anew.
 bool PickCircleVertexIntoSlot(int slot, int x, int y, bool keep_on_fail);
+// The same with the hover readout's point (only a hover of kind point): the first point names
+// the hover's file and shell. True only when this point completed the circle; collinear points
+// drop the third point again. Runs on every mouse move, so it neither shows busy nor ends the
+// interaction modes.
+bool AddCirclePointFromHover(int slot, const TPickSlot& hover);
 bool ToggleFacetInSlot(int slot, bool toggle, int x, int y, TFacet* facet, int& file, int& shell);
 
 // Breadth-first fill from start over edge neighbours whose normal lies within angle degrees of

@@ -203,6 +203,39 @@ TEST_F(PickSlots, CircleThroughThreeVertices) {
   EXPECT_FALSE(p.CircleValid);
 }
 
+TEST_F(PickSlots, CircleFromHoveredPoints) {
+  auto hover = [](float x, float y, int kind = kPickKindPoint, int file = 2) {
+    TPickSlot h;
+    h.PickKind = kind;
+    h.PickPoint = {x, y, 0};
+    h.File = file;
+    h.Shell = 1;
+    return h;
+  };
+  TPickSlot& p = g.PickRecord[1];
+  EXPECT_FALSE(AddCirclePointFromHover(1, hover(0, 0, kPickKindPlane))) << "only a point counts";
+  EXPECT_FALSE(p.CirclePointSet[0]);
+  EXPECT_FALSE(AddCirclePointFromHover(1, hover(0, 0))) << "no circle yet";
+  EXPECT_TRUE(p.CirclePointSet[0]);
+  EXPECT_EQ(p.File, 2);
+  EXPECT_FALSE(AddCirclePointFromHover(1, hover(0, 0))) << "a repeated point is ignored";
+  EXPECT_FALSE(p.CirclePointSet[1]);
+  EXPECT_FALSE(AddCirclePointFromHover(1, hover(1, 0)));
+  EXPECT_FALSE(AddCirclePointFromHover(1, hover(2, 0))) << "collinear";
+  EXPECT_FALSE(p.CirclePointSet[2]) << "the collinear third point is dropped";
+  EXPECT_TRUE(AddCirclePointFromHover(1, hover(1, 1)));
+  ASSERT_TRUE(p.CircleValid);
+  EXPECT_NEAR(p.CircleCentre.X, 0.5f, 1e-5);
+  EXPECT_NEAR(p.CircleRadius, 0.70710678f, 1e-5);
+  // A fourth point starts again in a cleared slot, with the new hover's file.
+  EXPECT_FALSE(AddCirclePointFromHover(1, hover(5, 5, kPickKindPoint, 3)));
+  EXPECT_FALSE(p.CircleValid);
+  EXPECT_FALSE(p.CirclePointSet[1]);
+  EXPECT_EQ(p.File, 3);
+  EXPECT_FALSE(AddCirclePointFromHover(0, hover(0, 0))) << "slot 0 does not exist";
+  EXPECT_TRUE(hooks_.Messages.empty());
+}
+
 TEST_F(PickSlots, AlignFaceIsPickedWithoutMarks) {
   const int file = BuildTestMesh(Box({-1, -1, 0}, {1, 1, 1}));
   g.CurrentFileIndex = file;
