@@ -56,14 +56,90 @@ void CopyStoredView(const TSavedView& view, TCamera& c) {
 
 }  // namespace
 
-TSceneExtent CalcSceneExtent(int file_index, int shell_index, bool transformed,
-                             bool with_annotations) {
+namespace {
+
+// Steps shared by both extents: the eight box corners of one shell (under `transform` when
+// given), the annotation boxes, the fall-backs and the spans.
+struct TExtentBuilder {
   TSceneExtent x;
-  x.AllMin = x.ShownMin = kPlusHuge;
-  x.AllMax = x.ShownMax = kMinusHuge;
+  bool considered = false, shown_any = false;
+
+  TExtentBuilder() {
+    x.AllMin = x.ShownMin = kPlusHuge;
+    x.AllMax = x.ShownMax = kMinusHuge;
+  }
+  void AddShell(const TShell& shell, const TMatrix4* transform, bool shown) {
+    considered = true;
+    shown_any |= shown;
+    const TVector3& lo = shell.BoxMin;
+    const TVector3& hi = shell.BoxMax;
+    const TVector3 corners[8] = {{lo.X, lo.Y, lo.Z}, {lo.X, hi.Y, lo.Z}, {hi.X, lo.Y, lo.Z},
+                                 {hi.X, hi.Y, lo.Z}, {lo.X, lo.Y, hi.Z}, {lo.X, hi.Y, hi.Z},
+                                 {hi.X, lo.Y, hi.Z}, {hi.X, hi.Y, hi.Z}};
+    for (TVector3 p : corners) {
+      if (transform) {
+        TVector3 q;
+        VectorTransform(p, *transform, q);
+        p = q;
+      }
+      Widen(x.AllMin, x.AllMax, p);
+      if (shown) Widen(x.ShownMin, x.ShownMax, p);
+    }
+  }
+  // The build platform's floor (x 0..SizeX, y 0..SizeY at the part base height) widens both
+  // boxes and counts as a shown shell.
+  void AddPlatform(const TRPPlatform& p) {
+    shown_any = true;
+    for (TVector3* lo : {&x.AllMin, &x.ShownMin}) {
+      lo->X = std::min(lo->X, 0.0f);
+      lo->Y = std::min(lo->Y, 0.0f);
+      lo->Z = std::min(lo->Z, p.PartZ0);
+    }
+    for (TVector3* hi : {&x.AllMax, &x.ShownMax}) {
+      hi->X = std::max(hi->X, p.SizeX);
+      hi->Y = std::max(hi->Y, p.SizeY);
+      hi->Z = std::max(hi->Z, p.PartZ0);
+    }
+  }
+  // The shown box takes in the shown annotations when `shows` (view_index -1: as shown now),
+  // the all box every annotation. An empty annotation box adds nothing.
+  void AddAnnotations(bool shows, int view_index) {
+    TVector3 lo, hi;
+    if (shows) {
+      AnnotationExtent(lo, hi, true, view_index);
+      if (UsableBox(lo, hi)) {
+        Widen(x.ShownMin, x.ShownMax, lo);
+        Widen(x.ShownMin, x.ShownMax, hi);
+      }
+    }
+    AnnotationExtent(lo, hi, false, view_index);
+    if (UsableBox(lo, hi)) {
+      Widen(x.AllMin, x.AllMax, lo);
+      Widen(x.AllMin, x.AllMax, hi);
+    }
+  }
+  TSceneExtent Finish() {
+    if (!considered) {
+      x.AllMin = {-5, -5, -5};
+      x.AllMax = {5, 5, 5};
+    }
+    if (!shown_any) {
+      x.ShownMin = x.AllMin;
+      x.ShownMax = x.AllMax;
+    }
+    x.AllSpan = LargestEdge(x.AllMin, x.AllMax);
+    x.ShownSpan = LargestEdge(x.ShownMin, x.ShownMax);
+    return x;
+  }
+};
+
+}  // namespace
+
+TSceneExtent CalcSceneExtent(int file_index, int shell_index, bool transformed,
+                             bool with_annotations, bool with_platform) {
+  TExtentBuilder b;
   const TRenderState& r = g.CurrentRenderState;
   const bool shell_transforms = r.ExplodeShown || g.DrawFlags.ShellTransformsThisFrame;
-  bool considered = false, shown_any = false;
   for (int f = 1; f <= g.FileCount && f < static_cast<int>(g.Files.size()); ++f) {
     if (file_index != 0 && f != file_index) continue;
     if (file_index == 0 && r.ToolMode == kToolRepair && f != g.CurrentFileIndex) continue;
@@ -72,54 +148,44 @@ TSceneExtent CalcSceneExtent(int file_index, int shell_index, bool transformed,
       if (shell_index != 0 && s != shell_index && file_index != 0) continue;
       const TShell& shell = file.Shells[s];
       if (!UsableBox(shell.BoxMin, shell.BoxMax)) continue;
-      considered = true;
-      const bool shown = IsShellShown(f, s);
-      shown_any |= shown;
-      const TVector3& lo = shell.BoxMin;
-      const TVector3& hi = shell.BoxMax;
-      const TVector3 corners[8] = {{lo.X, lo.Y, lo.Z}, {lo.X, hi.Y, lo.Z}, {hi.X, lo.Y, lo.Z},
-                                   {hi.X, hi.Y, lo.Z}, {lo.X, lo.Y, hi.Z}, {lo.X, hi.Y, hi.Z},
-                                   {hi.X, lo.Y, hi.Z}, {hi.X, hi.Y, hi.Z}};
-      for (TVector3 p : corners) {
-        if (transformed && shell.HasTransform && shell_transforms) {
-          TVector3 q;
-          VectorTransform(p, shell.Transform, q);
-          p = q;
-        }
-        Widen(x.AllMin, x.AllMax, p);
-        if (shown) Widen(x.ShownMin, x.ShownMax, p);
-      }
+      const bool moved = transformed && shell.HasTransform && shell_transforms;
+      b.AddShell(shell, moved ? &shell.Transform : nullptr, IsShellShown(f, s));
     }
+  }
+  if (with_platform && r.Is3D && r.ToolMode == kToolLayout && file_index == 0 &&
+      !g.PlatformList.empty()) {
+    b.AddPlatform(g.PlatformList[0]);
   }
   if (with_annotations && r.Is3D && file_index == 0) {
-    const bool tool_shows = r.ToolMode == kToolAnnotation ||
-                            (r.ShowAnnotations &&
-                             (r.ToolMode == kToolNone || r.ToolMode == kToolSlideShow));
-    TVector3 lo, hi;
-    if (tool_shows) {
-      AnnotationExtent(lo, hi, true, -1);
-      if (UsableBox(lo, hi)) {  // no annotation: the start values, nothing to take in
-        Widen(x.ShownMin, x.ShownMax, lo);
-        Widen(x.ShownMin, x.ShownMax, hi);
-      }
+    b.AddAnnotations(r.ToolMode == kToolAnnotation ||
+                         (r.ShowAnnotations &&
+                          (r.ToolMode == kToolNone || r.ToolMode == kToolSlideShow)),
+                     -1);
+  }
+  return b.Finish();
+}
+
+TSceneExtent CalcCViewSceneExtent(int view_index, bool transformed, bool with_annotations) {
+  TExtentBuilder b;
+  if (view_index < 0 || view_index >= static_cast<int>(g.CustomViews.size())) return b.Finish();
+  const TcView view = g.CustomViews[view_index];  // a copy: the scene may change under it
+  if (view.Kind == kViewKind2D) return b.Finish();
+  for (int f = 1; f <= g.FileCount && f < static_cast<int>(g.Files.size()); ++f) {
+    const TFileSet& file = g.Files[f];
+    const std::vector<TShellViewState>* states =
+        f < static_cast<int>(view.FileStates.size()) ? &view.FileStates[f] : nullptr;
+    for (int s = 1; s <= file.ShellCount && s < static_cast<int>(file.Shells.size()); ++s) {
+      const TShell& shell = file.Shells[s];
+      if (!UsableBox(shell.BoxMin, shell.BoxMax)) continue;
+      // A shell the view does not know is neither shown nor moved by it.
+      const TShellViewState* st =
+          states && s < static_cast<int>(states->size()) ? &(*states)[s] : nullptr;
+      const bool moved = transformed && st && st->HasTransform && view.ShowExplode;
+      b.AddShell(shell, moved ? &st->Transform : nullptr, st && st->Visible);
     }
-    AnnotationExtent(lo, hi, false, -1);
-    if (UsableBox(lo, hi)) {
-      Widen(x.AllMin, x.AllMax, lo);
-      Widen(x.AllMin, x.AllMax, hi);
-    }
   }
-  if (!considered) {
-    x.AllMin = {-5, -5, -5};
-    x.AllMax = {5, 5, 5};
-  }
-  if (!shown_any) {
-    x.ShownMin = x.AllMin;
-    x.ShownMax = x.AllMax;
-  }
-  x.AllSpan = LargestEdge(x.AllMin, x.AllMax);
-  x.ShownSpan = LargestEdge(x.ShownMin, x.ShownMax);
-  return x;
+  if (with_annotations) b.AddAnnotations(view.ShowAnnotations != 0, view_index);
+  return b.Finish();
 }
 
 bool AnnotationVisibleInCView(int view, int annotation) {
@@ -292,7 +358,7 @@ void ResetCamera() {
 }
 
 void ZoomToFit() {
-  const TSceneExtent x = CalcSceneExtent(0, 0, true);
+  const TSceneExtent x = CalcSceneExtent(0, 0, true, true, true);
   TCamera& c = g.ViewState;
   c.BoxMin = x.ShownMin;
   c.BoxMax = x.ShownMax;

@@ -23,8 +23,17 @@ struct TSceneExtent {
 // every annotation (AnnotationExtent) and the shown box the shown ones, when the annotation tool
 // is open or, with annotations displayed, no tool or the slide show runs. Annotations count as
 // no shell: with no shell the boxes fall back as above.
+// With `with_platform`, in 3D with the build-platform layout open and over the whole scene, both
+// boxes also take in the active platform's floor, which counts as a shown shell.
 TSceneExtent CalcSceneExtent(int file_index, int shell_index, bool transformed,
-                             bool with_annotations = true);
+                             bool with_annotations = true, bool with_platform = false);
+// The same extent as custom view `view_index` (index into g.CustomViews) shows it: every shell
+// of every file, shown when the view's state of it is visible, its corners under the view's
+// placement of it when `transformed`, the state's HasTransform and the view's ShowExplode are
+// set; no platform. With `with_annotations` the all box takes in every annotation and, when the
+// view shows annotations, the shown box those visible in the view. A 2D view, or an index
+// outside the list, gives the fall-back boxes.
+TSceneExtent CalcCViewSceneExtent(int view_index, bool transformed, bool with_annotations);
 
 // Both attachments of annotation `annotation` (index into g.Annotations) are visible in custom
 // view `view` (index into g.CustomViews): an attachment to no shell counts as visible, one to a

@@ -13,7 +13,7 @@ namespace vx {
 struct TShellViewState {
   uint8_t Visible = 1;
   int32_t RenderMode = -1;
-  uint8_t Exploded = 0;
+  uint8_t HasTransform = 0;  // Transform is in effect
   uint8_t Transparent = 0;
   TMatrix4 Transform;
   int32_t Flags = 0;
@@ -27,6 +27,8 @@ struct TcView {
   uint8_t CreatedByLoad = 0;  // made by the running native load; dropped when it is cancelled
   // Files[f] -> shell states indexed by shell number (entry 0 unused).
   std::vector<std::vector<TShellViewState>> FileStates;
+  // Display toggles of the view that decide what its extent takes in.
+  uint8_t ShowAnnotations = 0, ShowExplode = 0;
 };
 
 struct TAnimation {

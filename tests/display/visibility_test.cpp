@@ -2,6 +2,7 @@
 
 #include "display/camera.h"
 #include "model/globals.h"
+#include "model/view_records.h"
 
 #include <gtest/gtest.h>
 
@@ -314,6 +315,76 @@ TEST_F(AnnotationVisibility, SceneExtentTakesInAnnotationsOutsideTheShells) {
   ZoomToFit();
   EXPECT_FLOAT_EQ(g.ViewState.BoxMax.Y, 10);
   EXPECT_FLOAT_EQ(SceneRadius(), 10);
+}
+
+TEST_F(AnnotationVisibility, ExtentUnderACustomView) {
+  // The view shows file 1 shell 1 moved 10 along x, hides file 1 shell 2 and does not know file
+  // 2; a point annotation on shell 1 has its label at y = 10.
+  TcView view;
+  InitViewShellState(view, 1, 1, true);
+  InitViewShellState(view, 1, 2, false);
+  TShellViewState& moved = view.FileStates[1][1];
+  moved.HasTransform = 1;
+  moved.Transform.M[12] = 10;
+  TAnnotation a;
+  a.Kind = kAnnotationPoint;
+  a.P1 = {0.5f, 0.5f, 0.5f};
+  a.Dir1 = {0, 1, 0};
+  a.LeaderLength = 9.5f;
+  a.File1 = 1;
+  a.Shell1 = 1;
+  Add(a);
+  struct Row {
+    const char* name;
+    uint8_t kind, explode, annotations;
+    bool transformed, with;
+    TVector3 shown_lo, shown_hi, all_lo, all_hi;
+  } rows[] = {
+      {"plain", kViewKind3D, 0, 0, true, false, {0, 0, 0}, {1, 1, 1}, {0, 0, 0}, {1, 1, 1}},
+      {"exploded", kViewKind3D, 1, 0, true, false, {10, 0, 0}, {11, 1, 1}, {0, 0, 0}, {11, 1, 1}},
+      {"exploded, untransformed", kViewKind3D, 1, 0, false, false,
+       {0, 0, 0}, {1, 1, 1}, {0, 0, 0}, {1, 1, 1}},
+      {"annotations shown", kViewKind3D, 0, 1, true, true,
+       {0, 0, 0}, {1, 10, 1}, {0, 0, 0}, {1, 10, 1}},
+      {"annotations not shown", kViewKind3D, 0, 0, true, true,
+       {0, 0, 0}, {1, 1, 1}, {0, 0, 0}, {1, 10, 1}},
+      {"2D view", kViewKind2D, 0, 1, true, true, {-5, -5, -5}, {5, 5, 5}, {-5, -5, -5}, {5, 5, 5}},
+  };
+  g.CurrentRenderState.ToolMode = kToolRepair;  // the view ignores the tool's filter
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    view.Kind = row.kind;
+    view.ShowExplode = row.explode;
+    view.ShowAnnotations = row.annotations;
+    g.CustomViews.assign(1, view);
+    const TSceneExtent x = CalcCViewSceneExtent(0, row.transformed, row.with);
+    ExpectBox(x.ShownMin, x.ShownMax, row.shown_lo, row.shown_hi);
+    ExpectBox(x.AllMin, x.AllMax, row.all_lo, row.all_hi);
+  }
+  const TSceneExtent none = CalcCViewSceneExtent(3, true, true);
+  ExpectBox(none.AllMin, none.AllMax, {-5, -5, -5}, {5, 5, 5});
+}
+
+TEST_F(AnnotationVisibility, TheFitOfTheLayoutTakesInThePlatform) {
+  TRPPlatform& p = g.PlatformList[0];
+  p.SizeX = 200;
+  p.SizeY = 150;
+  p.PartZ0 = -3;
+  TRenderState& r = g.CurrentRenderState;
+  r.ToolMode = kToolLayout;
+  TSceneExtent x = CalcSceneExtent(0, 0, true, true, true);
+  ExpectBox(x.ShownMin, x.ShownMax, {0, 0, -3}, {200, 150, 1});
+  ExpectBox(x.AllMin, x.AllMax, {0, 0, -3}, {200, 150, 1});
+  EXPECT_FLOAT_EQ(x.AllSpan, 200);
+  x = CalcSceneExtent(1, 0, true, true, true);  // one file: no platform
+  ExpectBox(x.AllMin, x.AllMax, {0, 0, 0}, {1, 1, 1});
+  r.ToolMode = kToolNone;
+  x = CalcSceneExtent(0, 0, true, true, true);
+  ExpectBox(x.AllMin, x.AllMax, {0, 0, 0}, {1, 1, 1});
+  r.ToolMode = kToolLayout;
+  ZoomToFit();
+  EXPECT_FLOAT_EQ(g.ViewState.BoxMax.X, 200);
+  EXPECT_FLOAT_EQ(g.ViewState.SceneSize, 200);
 }
 
 }  // namespace
