@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
       status = 1;
       continue;
     }
-    const vx::TFileSet& fs = vx::g.Files[file];
+    const vx::TFileSet& fs = vx::g.Scene.Files[file];
     std::printf("%s: facets=%d vertices=%d shells=%d bad_edges=%d seconds=%.3f peak_rss_mb=%.0f\n", argv[i],
                 fs.FacetTotal, fs.VertexTotal, fs.ShellCount, fs.BadEdgeTotal, seconds, PeakRssMb());
   }

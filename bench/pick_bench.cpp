@@ -45,9 +45,9 @@ void BuildScene() {
   if (built) return;
   built = true;
   ResetProgramState();
-  g.Files.resize(2);
-  g.FileCount = 1;
-  TFileSet& file = g.Files[1];
+  g.Scene.Files.resize(2);
+  g.Scene.FileCount = 1;
+  TFileSet& file = g.Scene.Files[1];
   file.Shells.resize(2);
   file.ShellCount = 1;
   TShell& shell = file.Shells[1];
@@ -70,13 +70,13 @@ void BuildScene() {
     }
   }
   RecalcShellBounds(1, 1);
-  g.Viewport = {0, 0, 1000, 600};
-  g.AspectRatio = 1000.0 / 600;
-  g.ViewState.Rotation = TMatrix4();
-  g.ViewState.HalfSize = 5;
-  g.ViewState.SceneSize = 10;
-  g.ViewState.ZoomFactor = 1.1f;
-  g.CurrentRenderState.Camera = g.ViewState;
+  g.Display.Viewport = {0, 0, 1000, 600};
+  g.Display.AspectRatio = 1000.0 / 600;
+  g.Display.ViewState.Rotation = TMatrix4();
+  g.Display.ViewState.HalfSize = 5;
+  g.Display.ViewState.SceneSize = 10;
+  g.Display.ViewState.ZoomFactor = 1.1f;
+  g.Display.CurrentRenderState.Camera = g.Display.ViewState;
 }
 
 void Pick(benchmark::State& state, bool indexed) {
@@ -92,7 +92,7 @@ void Pick(benchmark::State& state, bool indexed) {
     hits += PickFacet(x, 300, hit, normal, facet, file, shell, true, false, false);
   }
   benchmark::DoNotOptimize(hits);
-  state.counters["triangles"] = g.Files[1].Shells[1].FacetCount;
+  state.counters["triangles"] = g.Scene.Files[1].Shells[1].FacetCount;
 }
 
 void BM_PickIndexed(benchmark::State& state) { Pick(state, true); }

@@ -41,7 +41,7 @@ bool ParseSize(const char* text, int& value) {
 // frame rate below FastMoveAutoOn frames per second switches it on and one above
 // FastMoveAutoOff switches it off (unmeasured frames leave it).
 void FollowFrameRate(float frames_per_second) {
-  bool& active = vx::g.FastMoveActive;
+  bool& active = vx::g.Display.FastMoveActive;
   const vx::TSettingValues& s = vx::g.Settings;
   if (s.FastMove == 1) active = true;
   if (s.FastMove == 2) active = false;
@@ -52,10 +52,10 @@ void FollowFrameRate(float frames_per_second) {
 
 // One frame of the turning view as a mouse drag paints it; returns the frame's rate.
 float PaintTurnedFrame(int width, int height) {
-  vx::g.Nav.PendingRotationAxis = {0, 1, 0};
-  vx::g.Nav.PendingRotationAngle = kTurnPerFrameDeg;
-  vx::g.ViewInMotion =
-      vx::UseFastMoveDisplay(vx::g.FastMoveActive, vx::g.CurrentRenderState.RenderMode);
+  vx::g.Pick.Nav.PendingRotationAxis = {0, 1, 0};
+  vx::g.Pick.Nav.PendingRotationAngle = kTurnPerFrameDeg;
+  vx::g.Display.ViewInMotion =
+      vx::UseFastMoveDisplay(vx::g.Display.FastMoveActive, vx::g.Display.CurrentRenderState.RenderMode);
   const float fps = vx::Services().PaintFrame(width, height);
   vx::gl.glFinish();
   FollowFrameRate(fps);
@@ -91,8 +91,8 @@ int main(int argc, char** argv) {
   if (!vx::OpenOffscreenView(width, height, frame, failure)) {
     return Fail(file_name, "no off-screen view: " + failure);
   }
-  vx::g.AspectRatio = static_cast<double>(width) / height;
-  vx::TRenderState& r = vx::g.CurrentRenderState;
+  vx::g.Display.AspectRatio = static_cast<double>(width) / height;
+  vx::TRenderState& r = vx::g.Display.CurrentRenderState;
   r.Is3D = 1;
   r.RenderMode = 0;  // shaded with edges
   vx::InitGLState(false);
@@ -106,13 +106,13 @@ int main(int argc, char** argv) {
                                                         : hooks.first_message);
   }
 
-  r.BackgroundRed = vx::g.BackgroundRed;
-  r.BackgroundGreen = vx::g.BackgroundGreen;
-  r.BackgroundBlue = vx::g.BackgroundBlue;
+  r.BackgroundRed = vx::g.Display.BackgroundRed;
+  r.BackgroundGreen = vx::g.Display.BackgroundGreen;
+  r.BackgroundBlue = vx::g.Display.BackgroundBlue;
   vx::ResetCamera();
   vx::ZoomToFit();
   vx::FitZoomToViewport(false);
-  r.Camera = vx::g.ViewState;
+  r.Camera = vx::g.Display.ViewState;
 
   for (int i = 0; i < kWarmUpFrames; ++i) PaintTurnedFrame(width, height);
   using TClock = std::chrono::steady_clock;
@@ -125,6 +125,6 @@ int main(int argc, char** argv) {
   if (error != GL_NO_ERROR) return Fail(file_name, "OpenGL error " + std::to_string(error));
 
   std::printf("%s: facets=%d frames=%d ms_per_frame=%.2f\n", file_name,
-              vx::g.Files[file].FacetTotal, kTimedFrames, ms / kTimedFrames);
+              vx::g.Scene.Files[file].FacetTotal, kTimedFrames, ms / kTimedFrames);
   return 0;
 }

@@ -64,11 +64,11 @@ void ApplyPanelSize(TglRender* form, QWidget* panel, int w, int h) {
   TMainFormState& s = form->State();
   s.TrackballWidth = w;
   s.TrackballHeight = h;
-  g.Nav.TrackballWidth = w;
-  g.Nav.TrackballHeight = h;
+  g.Pick.Nav.TrackballWidth = w;
+  g.Pick.Nav.TrackballHeight = h;
   const qreal ratio = panel->devicePixelRatioF();
-  g.Viewport = TViewport{0, 0, static_cast<int32_t>(w * ratio), static_cast<int32_t>(h * ratio)};
-  g.AspectRatio = h > 0 ? static_cast<double>(w) / h : 1.0;
+  g.Display.Viewport = TViewport{0, 0, static_cast<int32_t>(w * ratio), static_cast<int32_t>(h * ratio)};
+  g.Display.AspectRatio = h > 0 ? static_cast<double>(w) / h : 1.0;
 }
 
 void TOpenGLPanel::ApplySize(int w, int h) { ApplyPanelSize(form_, this, w, h); }
@@ -149,8 +149,8 @@ void ViewFormKeyUp(QKeyEvent* e) {
 }
 
 void ApplyViewCursor(QWidget* panel, int id) {
-  g.InputCursorId = id;
-  if (!panel || g.FullScreenActive) return;  // the full-screen window shows its own
+  g.Input.InputCursorId = id;
+  if (!panel || g.Display.FullScreenActive) return;  // the full-screen window shows its own
   const TViewCursor c = ViewCursorFor(id);
   switch (c.Kind) {
     case TViewCursor::Arrow: panel->unsetCursor(); break;
@@ -161,11 +161,11 @@ void ApplyViewCursor(QWidget* panel, int id) {
 }
 
 void PaintRubberBand(QWidget* panel) {
-  const int kind = g.DrawFlags.RubberBandKind;
+  const int kind = g.Display.DrawFlags.RubberBandKind;
   if (kind != 1 && kind != 2) return;
   QPainter p(panel);
   // Cyan dashes over a dark outline: visible on light and dark backgrounds alike.
-  const QPoint a(g.RubberBandStartX, g.RubberBandStartY), b(g.RubberBandEndX, g.RubberBandEndY);
+  const QPoint a(g.Input.RubberBandStartX, g.Input.RubberBandStartY), b(g.Input.RubberBandEndX, g.Input.RubberBandEndY);
   for (int pass = 0; pass < 2; ++pass) {
     QPen pen(pass == 0 ? QColor(0, 0, 0, 160) : QColor(0, 255, 255));
     pen.setWidth(1);
@@ -212,10 +212,10 @@ void TViewInputBinding::SyncFormState() {
   auto mirror = [this](const char* name, bool& value) {
     if (const QAction* a = form_->Action(QString::fromLatin1(name))) value = a->isChecked();
   };
-  mirror("MM_2D", g.ViewChecks.Mode2D);
-  mirror("MM_Displ_RotateScreenCenter", g.ViewChecks.RotateScreenCenter);
-  mirror("MM_Displ_PerspectiveView", g.ViewChecks.PerspectiveView);
-  mirror("MM_View_Section", g.SectionShown);
+  mirror("MM_2D", g.UiState.ViewChecks.Mode2D);
+  mirror("MM_Displ_RotateScreenCenter", g.UiState.ViewChecks.RotateScreenCenter);
+  mirror("MM_Displ_PerspectiveView", g.UiState.ViewChecks.PerspectiveView);
+  mirror("MM_View_Section", g.UiState.SectionShown);
 }
 
 int TViewInputBinding::CurrentToolMode() { return form_->CurrentToolMode(); }
@@ -255,7 +255,7 @@ int TViewInputBinding::MinRubberBandSize() {
 
 bool TViewInputBinding::ApplicationActive() {
   return QGuiApplication::applicationState() == Qt::ApplicationActive &&
-         (form_->isActiveWindow() || g.FullScreenActive);
+         (form_->isActiveWindow() || g.Display.FullScreenActive);
 }
 
 void TViewInputBinding::StopAutoRotation() {
@@ -318,12 +318,12 @@ void TViewInputBinding::FocusViewOnMouseMove() {
   // A side control that keeps the focus after its use would take the wheel and the keys: the
   // focus goes to a neutral button of the same panel.
   QWidget* focus = QApplication::focusWidget();
-  if (g.FullScreenActive) return;
+  if (g.Display.FullScreenActive) return;
   auto widget = [this](const char* name) {
     return form_->findChild<QWidget*>(QString::fromLatin1(name));
   };
   auto can_focus = [](QWidget* w) { return w && w->isVisible() && w->isEnabled(); };
-  const bool is_2d = g.ViewChecks.Mode2D;
+  const bool is_2d = g.UiState.ViewChecks.Mode2D;
   QWidget* views = widget("cViews_CBcViews");
   if (views && views->property("Tag").toInt() != 0) {
     QWidget* target = widget(is_2d ? "D2D_BitBtn_Select" : "EList_Function_Show");
@@ -377,7 +377,7 @@ void TViewInputBinding::ShowViewPopup(int x, int y) {
 }
 
 void TViewInputBinding::LeaveFullScreen() {
-  g.FullScreenActive = false;
+  g.Display.FullScreenActive = false;
   form_->RedrawView();
 }
 
@@ -408,8 +408,8 @@ TPlainPanel::TPlainPanel(TglRender* form, QWidget* parent)
 }
 
 void TPlainPanel::paintEvent(QPaintEvent*) {
-  if (g.CurrentRenderState.RefreshOnPaint) form_->SetCurrentRenderState();
-  g.CurrentRenderState.RefreshOnPaint = 1;
+  if (g.Display.CurrentRenderState.RefreshOnPaint) form_->SetCurrentRenderState();
+  g.Display.CurrentRenderState.RefreshOnPaint = 1;
   PaintPanelBackground(form_, this);
   PaintRubberBand(this);
 }
@@ -425,7 +425,7 @@ void TOpenGLPanel::PaintBackground() { PaintPanelBackground(form_, this); }
 
 void PaintPanelBackground(TglRender* /*form*/, QWidget* panel) {
   // Stand-in until the display draws the frame: the background, with its gradient when blended.
-  const TRenderState& rs = g.CurrentRenderState;
+  const TRenderState& rs = g.Display.CurrentRenderState;
   const QColor base = QColor::fromRgbF(std::clamp(rs.BackgroundRed, 0.0f, 1.0f),
                                        std::clamp(rs.BackgroundGreen, 0.0f, 1.0f),
                                        std::clamp(rs.BackgroundBlue, 0.0f, 1.0f));
@@ -444,17 +444,17 @@ void PaintPanelBackground(TglRender* /*form*/, QWidget* panel) {
 
 void TOpenGLPanel::paintGL() {
   ++paints_;
-  if (g.CurrentRenderState.RefreshOnPaint) form_->SetCurrentRenderState();
-  g.CurrentRenderState.RefreshOnPaint = 1;
+  if (g.Display.CurrentRenderState.RefreshOnPaint) form_->SetCurrentRenderState();
+  g.Display.CurrentRenderState.RefreshOnPaint = 1;
   float fps = 0;
-  if (Services().PaintFrame && g.GLReady) {
-    fps = Services().PaintFrame(g.Viewport.Width, g.Viewport.Height);
+  if (Services().PaintFrame && g.Display.GLReady) {
+    fps = Services().PaintFrame(g.Display.Viewport.Width, g.Display.Viewport.Height);
   } else {
     PaintBackground();
   }
   QAction* auto_move = form_->Action(QStringLiteral("MM_Disp_FastMoveAuto"));
   UpdateFastMoveAuto(auto_move && auto_move->isChecked(), fps, g.Settings.FastMoveAutoOn,
-                     g.Settings.FastMoveAutoOff, g.FastMoveActive);
+                     g.Settings.FastMoveAutoOff, g.Display.FastMoveActive);
   PaintRubberBand(this);
 }
 

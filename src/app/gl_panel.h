@@ -1,7 +1,7 @@
 // The OpenGL panel of the main window: a QOpenGLWidget with a compatibility-profile context.
 // A paint refreshes the render state when it is marked for refresh, then draws one frame
 // through the frame painter the display binds (Services().PaintFrame); until one is bound, and
-// once the window has closed (g.GLReady off), it only fills the view with the background
+// once the window has closed (g.Display.GLReady off), it only fills the view with the background
 // colours. After the frame the automatic fast-move switch follows the frame rate. A resize sets
 // the viewport, the aspect ratio and the trackball area; a panel of height 0 keeps an aspect
 // ratio of 1.

@@ -401,10 +401,10 @@ TglRender::TglRender(QWidget* parent) : QMainWindow(parent) {
   sv.ViewerOpenFile = [](const std::string& file, int64_t offset) { ViewerOpenFile(file, offset); };
 
   // The help page beside the program; a missing page is reported when help is asked for.
-  g.HelpFileName = HelpFilePath(QCoreApplication::applicationDirPath().toStdString());
+  g.Startup.HelpFileName = HelpFilePath(QCoreApplication::applicationDirPath().toStdString());
 
   // A viewer accepts no dropped files.
-  if (!g.ViewerMode) {
+  if (!g.Startup.ViewerMode) {
     drop_ = new TExplorerDrop(this);
     drop_->setObjectName(QStringLiteral("ExplorerDropTarget"));
     drop_->AllowFolders = false;
@@ -416,7 +416,7 @@ TglRender::TglRender(QWidget* parent) : QMainWindow(parent) {
   new TPopupListEx(this);
 
   const QScreen* screen = QGuiApplication::primaryScreen();
-  if (g.ViewerMode) {
+  if (g.Startup.ViewerMode) {
     ApplyTopButtonWidth(35);
   } else if (screen && screen->geometry().width() >= 1024) {
     ApplyTopButtonWidth(31);
@@ -424,9 +424,9 @@ TglRender::TglRender(QWidget* parent) : QMainWindow(parent) {
 
   qApp->installEventFilter(this);
   InitProgramState();
-  if (g.ViewerMode) StartViewer();
+  if (g.Startup.ViewerMode) StartViewer();
   LoadResourceImages(this);
-  if (g.ExeCarriesData && !g.OperationFailed) {
+  if (g.Startup.ExeCarriesData && !g.Mesh.OperationFailed) {
     QTimer* loader = findChild<QTimer*>(QStringLiteral("TimerFreeViewerLoader"));
     loader->setProperty("vxTag", 1);
     loader->start();
@@ -442,26 +442,26 @@ void TglRender::ApplyTopButtonWidth(int width) {
 
 void TglRender::StartViewer() {
   SetViewerModeCommands();
-  if (g.ExeCarriesData) {
-    g.OwnExePath = QCoreApplication::applicationFilePath().toStdString();
-    g.OperationFailed = false;
-    g.ViewerStartCancelled = false;
-    CallService(Services().ViewerOpenFile, g.OwnExePath, kExeDataStart);
+  if (g.Startup.ExeCarriesData) {
+    g.Startup.OwnExePath = QCoreApplication::applicationFilePath().toStdString();
+    g.Mesh.OperationFailed = false;
+    g.Startup.ViewerStartCancelled = false;
+    CallService(Services().ViewerOpenFile, g.Startup.OwnExePath, kExeDataStart);
     SetChecked(QStringLiteral("MM_Options_HWAcceleration"), g.Settings.HardwareAcceleration);
-    if (g.ViewOnlyData) HideAnalysisTools();
-    if (!g.OperationFailed) {
+    if (g.Load.ViewOnlyData) HideAnalysisTools();
+    if (!g.Mesh.OperationFailed) {
       // The carried settings are read: the window may minimise again and opens maximised.
       state_.MinimizeAllowed = true;
       setWindowState(windowState() | Qt::WindowMaximized);
     }
   }
   const TViewerStartOutcome o =
-      ViewerStartOutcome(g.ExeCarriesData, g.OperationFailed, g.ViewerStartCancelled);
+      ViewerStartOutcome(g.Startup.ExeCarriesData, g.Mesh.OperationFailed, g.Startup.ViewerStartCancelled);
   if (o.HideElementList) SetVisible(QStringLiteral("MM_ElementList"), false);
   if (o.ShowNoDataMessage) CenteredMessageDlg(kNoDataMessage, TMsgDlgType::Error, mbOK);
   if (o.AbortStart) {
     state_.AbortStart = true;
-    g.OpenGLFailed = false;
+    g.Startup.OpenGLFailed = false;
   }
 }
 
@@ -884,11 +884,11 @@ void TglRender::keyPressEvent(QKeyEvent* e) {
 void TglRender::CalcStatusBar() {
   int64_t triangles = 0, vertices = 0;
   if (Is3DMode()) {
-    for (int f = 1; f <= g.FileCount && f < static_cast<int>(g.Files.size()); ++f) {
-      triangles += g.Files[f].FacetTotal;
-      vertices += g.Files[f].VertexTotal;
+    for (int f = 1; f <= g.Scene.FileCount && f < static_cast<int>(g.Scene.Files.size()); ++f) {
+      triangles += g.Scene.Files[f].FacetTotal;
+      vertices += g.Scene.Files[f].VertexTotal;
     }
-    UpdateStatusBar(triangles, vertices, g.FileCount);
+    UpdateStatusBar(triangles, vertices, g.Scene.FileCount);
   } else {
     UpdateStatusBar(0, 0, 0);
   }
@@ -909,9 +909,9 @@ void TglRender::UpdateStatusBar(int64_t triangles, int64_t, int files) {
 
 void TglRender::StatusBarUpdateSelected() {
   if (Is3DMode()) {
-    const int f = g.CurrentFileIndex;
-    status_panels_[4]->setText(f >= 1 && f < static_cast<int>(g.Files.size())
-                                   ? QString::fromStdString(std::string(g.Files[f].Name))
+    const int f = g.Scene.CurrentFileIndex;
+    status_panels_[4]->setText(f >= 1 && f < static_cast<int>(g.Scene.Files.size())
+                                   ? QString::fromStdString(std::string(g.Scene.Files[f].Name))
                                    : QString());
   }
   statusBar()->repaint();
@@ -927,12 +927,12 @@ QString TglRender::StatusPanelText(int panel) const {
 }
 
 void TglRender::fProcessMessages() {
-  const int load_index = g.LoadFileIndex, current_index = g.CurrentFileIndex;
+  const int load_index = g.Load.LoadFileIndex, current_index = g.Scene.CurrentFileIndex;
   ++pump_depth_;
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   --pump_depth_;
-  g.LoadFileIndex = load_index;
-  g.CurrentFileIndex = current_index;
+  g.Load.LoadFileIndex = load_index;
+  g.Scene.CurrentFileIndex = current_index;
 }
 
 bool TglRender::TakeEscPress() {
@@ -975,11 +975,11 @@ int TglRender::CurrentToolMode() const {
 TRenderInputs TglRender::CollectRenderInputs() const {
   TRenderInputs in;
   in.Mode3D = Is3DMode();
-  in.BackgroundRed = g.BackgroundRed;
-  in.BackgroundGreen = g.BackgroundGreen;
-  in.BackgroundBlue = g.BackgroundBlue;
-  in.BackgroundTop = g.BackgroundTop;
-  in.BackgroundBlend = g.BackgroundBlend;
+  in.BackgroundRed = g.Display.BackgroundRed;
+  in.BackgroundGreen = g.Display.BackgroundGreen;
+  in.BackgroundBlue = g.Display.BackgroundBlue;
+  in.BackgroundTop = g.Display.BackgroundTop;
+  in.BackgroundBlend = g.Display.BackgroundBlend;
   auto radio = [this](const char* name) {
     const auto* rb = findChild<QRadioButton*>(QString::fromLatin1(name));
     return rb && rb->isChecked();
@@ -1027,8 +1027,8 @@ TRenderInputs TglRender::CollectRenderInputs() const {
 }
 
 void TglRender::SetCurrentRenderState() {
-  FillRenderState(CollectRenderInputs(), state_.PendingRotation, g.ViewState,
-                  g.CurrentRenderState);
+  FillRenderState(CollectRenderInputs(), state_.PendingRotation, g.Display.ViewState,
+                  g.Display.CurrentRenderState);
 }
 
 // ---- Command states -------------------------------------------------------------------------
@@ -1049,7 +1049,7 @@ void TglRender::EnableEditCommands() {
   for (const char* name : {"MM_Tools_Move", "MM_Tools_Rotate", "MM_Tools_Scale", "MM_Tools_Mirror",
                            "TBTop_ToolMove", "TBTop_ToolRotate", "TBTop_ToolScale",
                            "TBTop_ToolMirror"})
-    SetCommand(QString::fromLatin1(name), g.Data3DLoaded);
+    SetCommand(QString::fromLatin1(name), g.Scene.Data3DLoaded);
 }
 
 namespace {
@@ -1066,7 +1066,7 @@ void TglRender::DisableSaveCommands() {
 
 void TglRender::EnableSaveCommands() {
   EnableEditCommands();
-  if (g.Data3DLoaded)
+  if (g.Scene.Data3DLoaded)
     for (const char* name : kSaveCommands) SetCommand(QString::fromLatin1(name), true);
 }
 
@@ -1102,7 +1102,7 @@ void TglRender::EnableToolCommands(bool enable) {
                            "EList_Function_TransparencyOff", "MM_EL_PickShell", "MM_EL_Arrange",
                            "MM_EL_Delete", "MM_EL_Highlight"})
     SetCommand(QString::fromLatin1(name), enable);
-  const TSaveCommandStates s = SaveCommandStates(enable, g.Data3DLoaded, g.Data2DLoaded, Is3DMode());
+  const TSaveCommandStates s = SaveCommandStates(enable, g.Scene.Data3DLoaded, g.Scene.Data2DLoaded, Is3DMode());
   for (const char* name : {"MM_File_Save", "TBTop_Save", "MM_File_SaveAs", "MM_File_Publish3DPDF",
                            "MM_File_PublishEXEVXL"})
     SetCommand(QString::fromLatin1(name), s.Save);
@@ -1135,11 +1135,11 @@ void TglRender::ShowCommandsFor2D3D(bool is_2d) {
   for (const char* name : {"TBTop_ZoomIn", "TBTop_ZoomOut", "TBTop_FitScreen", "TBTop_PrevView"})
     SetVisible(QString::fromLatin1(name), is_2d);
   SetVisible(QStringLiteral("MM_ElementList"), is_3d);
-  if (!g.ViewerMode) {
+  if (!g.Startup.ViewerMode) {
     SetVisible(QStringLiteral("TBTop_ToolPropertyEditor"), is_3d);
     SetVisible(QStringLiteral("TBTop_ToolcViewEditor"), is_3d);
   }
-  if (g.ViewerMode && g.ViewOnlyData) {
+  if (g.Startup.ViewerMode && g.Load.ViewOnlyData) {
     for (const char* name : {"TBTop_ToolAnnotation", "TBTop_ToolPlacement",
                              "TBTop_ToolAngleAnalysis", "TBTop_ToolWallthickness"})
       SetVisible(QString::fromLatin1(name), false);
@@ -1147,7 +1147,7 @@ void TglRender::ShowCommandsFor2D3D(bool is_2d) {
     for (const char* name : {"TBTop_ToolAnnotation", "TBTop_ToolAngleAnalysis",
                              "TBTop_ToolWallthickness", "TBTop_ToolAnimation"})
       SetVisible(QString::fromLatin1(name), is_3d);
-    if (!g.ViewerMode) SetVisible(QStringLiteral("TBTop_ToolPlacement"), is_3d);
+    if (!g.Startup.ViewerMode) SetVisible(QStringLiteral("TBTop_ToolPlacement"), is_3d);
   }
   for (const char* name :
        {"MM_Displ_RotateScreenCenter", "MM_Displ_PerspectiveView", "MM_Displ_Shade",
@@ -1170,7 +1170,7 @@ void TglRender::ShowCommandsFor2D3D(bool is_2d) {
         "MM_Options_Background", "TBTop_ShowAnnotations", "TBTop_ShowExplode", "TBTop_Section",
         "TBTop_ToolExplode", "TBTop_ToolPainter", "TBTop_ToolInformation"})
     SetVisible(QString::fromLatin1(name), is_3d);
-  if (!g.ViewerMode) {
+  if (!g.Startup.ViewerMode) {
     for (const char* name : {"TBTop_Publish3DPDF", "TBTop_BackfacesSame", "TBTop_BackfacesRed",
                              "TBTop_BackfacesNone", "TBTop_ToolMove", "TBTop_ToolRotate",
                              "TBTop_ToolScale", "TBTop_ToolMirror"})
@@ -1180,7 +1180,7 @@ void TglRender::ShowCommandsFor2D3D(bool is_2d) {
 
 void TglRender::SetViewerModeCommands() {
   ApplyTopButtonWidth(35);
-  if (g.ExeCarriesData) SetVisible(QStringLiteral("MM_Help_CheckForUpdate"), false);
+  if (g.Startup.ExeCarriesData) SetVisible(QStringLiteral("MM_Help_CheckForUpdate"), false);
   for (const char* name : {"TBTop_Save", "TBTop_SaveAll", "TBTop_Publish3DPDF", "MM_File_N1",
                            "MM_File_Save", "MM_File_SaveAs", "MM_File_Publish3DPDF",
                            "MM_File_PublishEXEVXL"})
@@ -1226,9 +1226,9 @@ void TglRender::Switch2D3D(bool to_3d, bool fit) {
       findChild<QWidget*>(QStringLiteral("D2DButtonPanel"))->show();
     }
     TVector3 lo{-5, -5, -5}, hi{5, 5, 5};
-    if (g.Drawing2D) g.Drawing2D->GetBounds2D(lo, hi);
+    if (g.Scene.Drawing2D) g.Scene.Drawing2D->GetBounds2D(lo, hi);
     SetCurrentRenderState();
-    TCamera& cam = g.ViewState;
+    TCamera& cam = g.Display.ViewState;
     cam.BoxMin = TVector3{lo.X, lo.Y, lo.Z - 1.0f};
     cam.BoxMax = TVector3{hi.X, hi.Y, hi.Z + 1.0f};
     cam.SceneSize = std::max({cam.BoxMax.X - cam.BoxMin.X, cam.BoxMax.Y - cam.BoxMin.Y,
@@ -1241,7 +1241,7 @@ void TglRender::Switch2D3D(bool to_3d, bool fit) {
     status_panels_[0]->setText(QStringLiteral("x: "));
     status_panels_[1]->setText(QStringLiteral("y: "));
     UpdateStatusBar(0, 0, 0);
-    EnableToolCommands(g.Data2DLoaded);
+    EnableToolCommands(g.Scene.Data2DLoaded);
   } else {
     switch_button->setIcon(GlyphIcon(ResourceImages().ImageListToolBar, nullptr, 81));
     switch_button->setToolTip(QStringLiteral("Switch to 2D"));
@@ -1259,7 +1259,7 @@ void TglRender::Switch2D3D(bool to_3d, bool fit) {
     }
     CallService(Services().ZoomToFit);
     (void)fit;  // fitting the camera belongs to the display's ZoomToFit
-    EnableToolCommands(g.Data3DLoaded);
+    EnableToolCommands(g.Scene.Data3DLoaded);
   }
   if (right) right->update();
   CalcStatusBar();
@@ -1274,11 +1274,11 @@ void TglRender::FillRecentFilesMenu(QMenu* menu) {
   menu->clear();
   bool removed = false;
   const QImage& strip = ResourceImages().ImageListToolBar;
-  for (size_t i = 0; i < g.RecentFiles.size();) {
-    const std::string entry = g.RecentFiles[i];
+  for (size_t i = 0; i < g.Store.RecentFiles.size();) {
+    const std::string entry = g.Store.RecentFiles[i];
     const std::string path = entry.empty() ? std::string() : entry.substr(1);
     if (path.empty() || !QFileInfo(QString::fromStdString(path)).isFile()) {
-      g.RecentFiles.erase(g.RecentFiles.begin() + static_cast<std::ptrdiff_t>(i));
+      g.Store.RecentFiles.erase(g.Store.RecentFiles.begin() + static_cast<std::ptrdiff_t>(i));
       removed = true;
       continue;
     }
@@ -1295,17 +1295,17 @@ void TglRender::FillRecentFilesMenu(QMenu* menu) {
 
 void TglRender::UpdateFileMenu() {
   QAction* save_as = Action(QStringLiteral("MM_File_SaveAs"));
-  const int f = g.CurrentFileIndex;
-  if (Is3DMode() && g.Data3DLoaded && f >= 1 && f < static_cast<int>(g.Files.size())) {
-    save_as->setText(QStringLiteral("Save \"") + MenuCaption(std::string(g.Files[f].Name)) +
+  const int f = g.Scene.CurrentFileIndex;
+  if (Is3DMode() && g.Scene.Data3DLoaded && f >= 1 && f < static_cast<int>(g.Scene.Files.size())) {
+    save_as->setText(QStringLiteral("Save \"") + MenuCaption(std::string(g.Scene.Files[f].Name)) +
                      QStringLiteral("\" as "));
-  } else if (!Is3DMode() && g.Data2DLoaded) {
+  } else if (!Is3DMode() && g.Scene.Data2DLoaded) {
     save_as->setText(QStringLiteral("Save Drawing as"));
   } else {
     save_as->setText(QStringLiteral("Save ... as"));
   }
-  SetCommand(QStringLiteral("MM_File_Publish3DPDF"), Is3DMode() && g.Data3DLoaded);
-  SetCommand(QStringLiteral("MM_File_PublishEXEVXL"), g.Data3DLoaded || g.Data2DLoaded);
+  SetCommand(QStringLiteral("MM_File_Publish3DPDF"), Is3DMode() && g.Scene.Data3DLoaded);
+  SetCommand(QStringLiteral("MM_File_PublishEXEVXL"), g.Scene.Data3DLoaded || g.Scene.Data2DLoaded);
   FillRecentFilesMenu(Menu(QStringLiteral("MM_File_MRU")));
 }
 
@@ -1324,20 +1324,20 @@ void TglRender::MRULoad(const std::string& path, bool is_3d) {
     CenteredMessageDlg("File does not exist!", TMsgDlgType::Error, mbOK);
     return;
   }
-  g.LoadFileList = {path};
-  g.LoadFileName = path;
+  g.Load.LoadFileList = {path};
+  g.Load.LoadFileName = path;
   if (is_3d) {
     RunLoad(false);
   } else {
     ++load_depth_;
-    Start2DImport(g.LoadFileName);
+    Start2DImport(g.Load.LoadFileName);
     --load_depth_;
   }
-  g.LoadFileList.clear();
+  g.Load.LoadFileList.clear();
 }
 
 int TglRender::AskNewSceneOptions() {
-  const bool enable_2d = g.Data2DLoaded, enable_3d = g.Data3DLoaded;
+  const bool enable_2d = g.Scene.Data2DLoaded, enable_3d = g.Scene.Data3DLoaded;
   const bool check_2d = enable_2d && !Is3DMode(), check_3d = enable_3d && Is3DMode();
   if (NewSceneAsker) return NewSceneAsker(enable_2d, check_2d, enable_3d, check_3d);
   TNewSceneBox box(enable_2d, check_2d, enable_3d, check_3d, this);
@@ -1346,19 +1346,19 @@ int TglRender::AskNewSceneOptions() {
 
 void TglRender::NewSceneCommand() {
   int mask = 0;
-  if (g.Data3DLoaded || g.Data2DLoaded) mask = AskNewSceneOptions();
+  if (g.Scene.Data3DLoaded || g.Scene.Data2DLoaded) mask = AskNewSceneOptions();
   NewScene(mask);
 }
 
 void TglRender::NewScene(int mask) {
   mask = NewSceneEffectiveMask(mask, Is3DMode());
-  if (g.Data2DLoaded && (mask & kNewScene2D)) {
+  if (g.Scene.Data2DLoaded && (mask & kNewScene2D)) {
     if (Services().DiscardDrawing2D) {
       Services().DiscardDrawing2D();
     } else {
       FreeDrawing2D();
     }
-    g.Data2DLoaded = false;
+    g.Scene.Data2DLoaded = false;
     if (!Is3DMode()) {
       status_panels_[0]->setText(QStringLiteral("x: "));
       status_panels_[1]->setText(QStringLiteral("y: "));
@@ -1366,8 +1366,8 @@ void TglRender::NewScene(int mask) {
     }
     EnableToolCommands(false);
   }
-  if (g.Data3DLoaded && (mask & kNewScene3D)) {
-    if (g.SectionShown) CallService(Services().SectionOff);
+  if (g.Scene.Data3DLoaded && (mask & kNewScene3D)) {
+    if (g.UiState.SectionShown) CallService(Services().SectionOff);
     if (Is3DMode()) {
       pages_->setCurrentWidget(findChild<QWidget*>(QStringLiteral("ShellPanel")));
       state_.RightPanelMode = 2;
@@ -1377,20 +1377,20 @@ void TglRender::NewScene(int mask) {
     StatusReady();
   }
   if (mask & kNewSceneView) {
-    g.ViewState = TCamera();
-    g.ViewState.Rotation = ViewMatrix3D;
-    for (size_t i = g.CustomViews.size(); i-- > 0;)
-      if (g.CustomViews[i].Kind != kViewKind2D)
-        g.CustomViews.erase(g.CustomViews.begin() + static_cast<std::ptrdiff_t>(i));
-    g.Animations.clear();
+    g.Display.ViewState = TCamera();
+    g.Display.ViewState.Rotation = ViewMatrix3D;
+    for (size_t i = g.Scene.CustomViews.size(); i-- > 0;)
+      if (g.Scene.CustomViews[i].Kind != kViewKind2D)
+        g.Scene.CustomViews.erase(g.Scene.CustomViews.begin() + static_cast<std::ptrdiff_t>(i));
+    g.Scene.Animations.clear();
     StatusReady();
-    g.BackgroundRed = g.Settings.Back_Red;
-    g.BackgroundGreen = g.Settings.Back_Green;
-    g.BackgroundBlue = g.Settings.Back_Blue;
-    g.BackgroundTop = g.Settings.Back_Top;
-    g.BackgroundBlend = g.Settings.Blend_Background;
+    g.Display.BackgroundRed = g.Settings.Back_Red;
+    g.Display.BackgroundGreen = g.Settings.Back_Green;
+    g.Display.BackgroundBlue = g.Settings.Back_Blue;
+    g.Display.BackgroundTop = g.Settings.Back_Top;
+    g.Display.BackgroundBlend = g.Settings.Blend_Background;
   }
-  g.CurrentRenderState.RefreshOnPaint = 1;
+  g.Display.CurrentRenderState.RefreshOnPaint = 1;
   RedrawView();
 }
 
@@ -1400,13 +1400,13 @@ void TglRender::FreeScene() {
   ClearScene();
   EnableToolCommands(false);
   if (Is3DMode()) {
-    const TMatrix4 rotation = g.ViewState.Rotation;
-    const TVector3 centre = g.ViewState.RotationCentre;
-    const uint8_t about = g.ViewState.RotateAboutCentre;
-    g.ViewState = TCamera();
-    g.ViewState.Rotation = rotation;
-    g.ViewState.RotationCentre = centre;
-    g.ViewState.RotateAboutCentre = about;
+    const TMatrix4 rotation = g.Display.ViewState.Rotation;
+    const TVector3 centre = g.Display.ViewState.RotationCentre;
+    const uint8_t about = g.Display.ViewState.RotateAboutCentre;
+    g.Display.ViewState = TCamera();
+    g.Display.ViewState.Rotation = rotation;
+    g.Display.ViewState.RotationCentre = centre;
+    g.Display.ViewState.RotateAboutCentre = about;
     UpdateStatusBar(0, 0, 0);
     SetChecked(QStringLiteral("MM_Displ_Smooth"), true);
   }
@@ -1437,7 +1437,7 @@ void TglRender::SyncRenderModeChecks() {
 }
 
 void TglRender::InitProgramState() {
-  g.LocaleUnits =
+  g.Startup.LocaleUnits =
       QLocale::system().measurementSystem() == QLocale::ImperialUSSystem ? 2 : 1;
   TDesktopInfo desktop;
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -1447,10 +1447,10 @@ void TglRender::InitProgramState() {
     desktop.WorkArea = TScreenRect{work.left(), work.top(), work.left() + work.width(),
                                    work.top() + work.height()};
   }
-  if (g.ViewerMode && g.ExeCarriesData) {
+  if (g.Startup.ViewerMode && g.Startup.ExeCarriesData) {
     // The viewer of its own scene starts with fixed settings, not the user's.
-    ApplyViewerSettings(g.Settings, g.LocaleUnits, g.WheelMousePresent, g.DrawStripsActive);
-    g.ShowTips = LoadTipVersion() < TipVersionCurrent;
+    ApplyViewerSettings(g.Settings, g.Startup.LocaleUnits, g.Startup.WheelMousePresent, g.Display.DrawStripsActive);
+    g.Startup.ShowTips = LoadTipVersion() < TipVersionCurrent;
     const TWindowBox box = ViewerWindowBox(desktop.WorkArea);
     setGeometry(box.Left, box.Top, box.Width, box.Height);
     state_.MinimizeAllowed = false;  // until the carried settings are read
@@ -1464,17 +1464,17 @@ void TglRender::InitProgramState() {
   }
 
   const TSettingValues& s = g.Settings;
-  g.BackgroundRed = s.Back_Red;
-  g.BackgroundGreen = s.Back_Green;
-  g.BackgroundBlue = s.Back_Blue;
-  g.BackgroundTop = s.Back_Top;
-  g.BackgroundBlend = s.Blend_Background;
+  g.Display.BackgroundRed = s.Back_Red;
+  g.Display.BackgroundGreen = s.Back_Green;
+  g.Display.BackgroundBlue = s.Back_Blue;
+  g.Display.BackgroundTop = s.Back_Top;
+  g.Display.BackgroundBlend = s.Blend_Background;
   for (int i = 0; i < 4; ++i) state_.LightPositionCurrent[i] = s.LightPosition[i];
   findChild<QRadioButton*>(QStringLiteral("Light_RB5"))->setText(QStringLiteral("Normal"));
   switch (s.FastMove) {
-    case 1: SetChecked(QStringLiteral("MM_Disp_FastMoveOn"), true); g.FastMoveActive = true; break;
-    case 2: SetChecked(QStringLiteral("MM_Disp_FastMoveOff"), true); g.FastMoveActive = false; break;
-    case 3: SetChecked(QStringLiteral("MM_Disp_FastMoveAuto"), true); g.FastMoveActive = false; break;
+    case 1: SetChecked(QStringLiteral("MM_Disp_FastMoveOn"), true); g.Display.FastMoveActive = true; break;
+    case 2: SetChecked(QStringLiteral("MM_Disp_FastMoveOff"), true); g.Display.FastMoveActive = false; break;
+    case 3: SetChecked(QStringLiteral("MM_Disp_FastMoveAuto"), true); g.Display.FastMoveActive = false; break;
     default: break;
   }
   const char* const back_2d[] = {"Backgr_2D_1", "Backgr_2D_2", "Backgr_2D_3"};
@@ -1500,9 +1500,9 @@ void TglRender::InitProgramState() {
   ShowCommandsFor2D3D(false);
   if (QScreen* screen = QGuiApplication::primaryScreen())
     state_.MinRubberBandSize = screen->geometry().height() / 60;
-  g.ViewState = TCamera();
-  g.ViewState.Rotation = ViewMatrix3D;  // the camera starts in the 3D view
-  g.RandomColorIndex = 1;
+  g.Display.ViewState = TCamera();
+  g.Display.ViewState.Rotation = ViewMatrix3D;  // the camera starts in the 3D view
+  g.Scene.RandomColorIndex = 1;
   state_.RotationStep = 2.0f;
   progress_->setValue(0);
   const char* const backfaces[] = {"MM_Disp_BackfacesSameColor", "MM_Disp_BackfacesBackColor",
@@ -1524,8 +1524,8 @@ void TglRender::InitProgramState() {
   SetChecked(QStringLiteral("MM_Options_PreHighlight"), s.PreHighlighte);
   SetChecked(QStringLiteral("MM_Options_UseAnimation"), s.AniTime > 0);
   SetChecked(QStringLiteral("MM_Options_HWAcceleration"), s.HardwareAcceleration);
-  findChild<QLabel*>(QStringLiteral("LogoLabel1"))->setText(QString::fromStdString(g.WebAddress));
-  g.CurrentRenderState.RefreshOnPaint = 1;
+  findChild<QLabel*>(QStringLiteral("LogoLabel1"))->setText(QString::fromStdString(g.Startup.WebAddress));
+  g.Display.CurrentRenderState.RefreshOnPaint = 1;
   CalcStatusBar();
 }
 
@@ -1545,24 +1545,24 @@ void TglRender::showEvent(QShowEvent* e) {
 }
 
 void TglRender::AfterShow(const std::vector<std::string>& args) {
-  g.SilentMode = false;
+  g.Startup.SilentMode = false;
   const TCommandLineOptions o = ParseCommandLine(
-      args, g.ViewerMode,
+      args, g.Startup.ViewerMode,
       [](const std::string& p) { return QFileInfo(QString::fromStdString(p)).isFile(); },
       std::getenv(kZipPasswordEnvironment));
-  g.SilentMode = o.SilentMode;
-  g.ZipPassword = o.ZipPassword;
-  g.StartMessage = o.StartMessage;
-  g.OutputExeName = o.OutputExeName;
-  g.CreateZip = o.CreateZip;
-  g.ViewerLanguage = o.ViewerLanguage;
+  g.Startup.SilentMode = o.SilentMode;
+  g.Startup.ZipPassword = o.ZipPassword;
+  g.Startup.StartMessage = o.StartMessage;
+  g.Startup.OutputExeName = o.OutputExeName;
+  g.Startup.CreateZip = o.CreateZip;
+  g.Startup.ViewerLanguage = o.ViewerLanguage;
   if (!o.FileToLoad.empty()) {
     fProcessMessages();
-    g.LoadFileList = {o.FileToLoad};
+    g.Load.LoadFileList = {o.FileToLoad};
     RunLoad(false);
-    g.LoadFileList.clear();
+    g.Load.LoadFileList.clear();
   }
-  if (g.SilentMode) {
+  if (g.Startup.SilentMode) {
     // Batch publishing needs the viewer writer, which this build does not have.
     std::fprintf(stderr,
                  "Vexlora: publishing (/s) is not available yet; %s was loaded but nothing was "
@@ -1576,21 +1576,21 @@ void TglRender::AfterShow(const std::vector<std::string>& args) {
 }
 
 void TglRender::ExplorerDropDropped(const std::vector<std::string>& files) {
-  g.LoadFileList.clear();
+  g.Load.LoadFileList.clear();
   for (const std::string& f : files)
-    if (DropExtensionAccepted(f)) g.LoadFileList.push_back(f);
-  if (!g.LoadFileList.empty()) RunLoad(false);
-  g.LoadFileList.clear();
+    if (DropExtensionAccepted(f)) g.Load.LoadFileList.push_back(f);
+  if (!g.Load.LoadFileList.empty()) RunLoad(false);
+  g.Load.LoadFileList.clear();
 }
 
 // ---- Closing ----------------------------------------------------------------------------------
 
 bool TglRender::AskSaveBeforeClose() {
-  if (!g.Data3DLoaded && !g.Data2DLoaded) return true;
-  if (g.ViewerMode || g.SilentMode) return true;
-  bool changed = g.Data2DLoaded;
-  for (int f = 1; f <= g.FileCount && f < static_cast<int>(g.Files.size()); ++f)
-    changed = changed || g.Files[f].Modified;
+  if (!g.Scene.Data3DLoaded && !g.Scene.Data2DLoaded) return true;
+  if (g.Startup.ViewerMode || g.Startup.SilentMode) return true;
+  bool changed = g.Scene.Data2DLoaded;
+  for (int f = 1; f <= g.Scene.FileCount && f < static_cast<int>(g.Scene.Files.size()); ++f)
+    changed = changed || g.Scene.Files[f].Modified;
   if (!changed) return true;
   if (isMinimized()) showNormal();
   auto save = [this] {
@@ -1645,7 +1645,7 @@ int TglRender::HelpContext() const {
   return HelpContextFor(in);
 }
 
-void TglRender::FormHelp() { ShowHelp(g.HelpFileName, HelpContext()); }
+void TglRender::FormHelp() { ShowHelp(g.Startup.HelpFileName, HelpContext()); }
 
 // ---- Element list commands ---------------------------------------------------------------------
 
@@ -1695,7 +1695,7 @@ TElementListCommandStates ElementListCommandStates(const std::vector<TListRowInf
 void TglRender::UpdateElementListCommands(const std::vector<TListRowInfo>& selected,
                                           int selected_index, int row_count) {
   const TElementListCommandStates c =
-      ElementListCommandStates(selected, selected_index, row_count, g.Data3DLoaded);
+      ElementListCommandStates(selected, selected_index, row_count, g.Scene.Data3DLoaded);
   SetCommand(QStringLiteral("MM_EL_Activate"), c.Activate);
   SetCommand(QStringLiteral("MM_EL_Arrange"), c.Arrange);
   QAction* split = Action(QStringLiteral("MM_EL_SplitCombine"));
@@ -1745,7 +1745,7 @@ void TglRender::resizeEvent(QResizeEvent* e) {
 
 void TglRender::FormResize() {
   // The window keeps its layout while the full-screen window shows the view.
-  if (g.FullScreenActive || !gl_panel_) return;
+  if (g.Display.FullScreenActive || !gl_panel_) return;
   statusBar()->setFixedHeight(StatusBarHeightFor(height()));
   auto* splitter = findChild<QSplitter*>(QStringLiteral("RightPanelSplitter"));
   auto* right = findChild<QWidget*>(QStringLiteral("RightPanel"));
@@ -1793,7 +1793,7 @@ bool TglRender::event(QEvent* e) {
 }
 
 void TglRender::closeEvent(QCloseEvent* e) {
-  if (LoadRunning() || g.LoadingFiles) {
+  if (LoadRunning() || g.Load.LoadingFiles) {
     StatusBarText("A file is being loaded: press Esc to cancel it, then close the window.");
     e->ignore();
     return;
@@ -1803,7 +1803,7 @@ void TglRender::closeEvent(QCloseEvent* e) {
     return;
   }
   closing_ = true;
-  if (!g.ViewerMode) {
+  if (!g.Startup.ViewerMode) {
     TWindowPlacement placement;
     placement.State = isMaximized()   ? TWindowShowState::Maximized
                       : isMinimized() ? TWindowShowState::Minimized
@@ -1822,13 +1822,13 @@ void TglRender::closeEvent(QCloseEvent* e) {
   findChild<QTimer*>(QStringLiteral("Timer_Rotate"))->stop();
   CallService(Services().ClearPickSlots, 0);
   ClearSelectionQuiet(findChild<QTreeWidget*>(QStringLiteral("ShellListView")));
-  if (g.Data3DLoaded || g.FileCount > 0) FreeScene();
-  if (g.Data2DLoaded) {
+  if (g.Scene.Data3DLoaded || g.Scene.FileCount > 0) FreeScene();
+  if (g.Scene.Data2DLoaded) {
     FreeDrawing2D();
-    g.Data2DLoaded = false;
+    g.Scene.Data2DLoaded = false;
   }
   // The panel's context (and its glyph lists) goes with the panel; nothing may draw into it now.
-  g.GLReady = false;
+  g.Display.GLReady = false;
   e->accept();
 }
 

@@ -94,7 +94,7 @@ void ChooseSaveFileName(std::string default_ext, std::string& file_name,
 void LoadColorDialogCustomColors() {
   LoadCustomColors();
   for (int i = 0; i < 16; ++i) {
-    uint32_t c = g.CustomColorValues[i];
+    uint32_t c = g.Store.CustomColorValues[i];
     QColorDialog::setCustomColor(i, QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
   }
 }
@@ -102,7 +102,7 @@ void LoadColorDialogCustomColors() {
 void StoreColorDialogCustomColors() {
   for (int i = 0; i < 16; ++i) {
     QColor c = QColorDialog::customColor(i);
-    g.CustomColorValues[i] = static_cast<uint32_t>(c.red()) |
+    g.Store.CustomColorValues[i] = static_cast<uint32_t>(c.red()) |
                              static_cast<uint32_t>(c.green()) << 8 |
                              static_cast<uint32_t>(c.blue()) << 16;
   }

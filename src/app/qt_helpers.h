@@ -32,7 +32,7 @@ using TSaveDialogRunner = std::function<bool(std::string& chosen)>;
 void ChooseSaveFileName(std::string default_ext, std::string& file_name,
                         const TSaveDialogRunner& run_dialog = TSaveDialogRunner());
 
-// The colour dialog's 16 custom colours from and into g.CustomColorValues and the store
+// The colour dialog's 16 custom colours from and into g.Store.CustomColorValues and the store
 // (colours are stored with red in the low byte). Callers use them in 3D mode only.
 void LoadColorDialogCustomColors();
 void StoreColorDialogCustomColors();

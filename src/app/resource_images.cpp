@@ -206,7 +206,7 @@ struct TGlyphStrips {
 TGlyphStrips LoadGlyphStrips() {
   TGlyphStrips s;
   s.Strip = LoadResourceImage(QStringLiteral("Toolbar_256"));
-  if (g.TrueColorDisplay) s.Grey = MakeGreyStrip(s.Strip);
+  if (g.Startup.TrueColorDisplay) s.Grey = MakeGreyStrip(s.Strip);
   return s;
 }
 
@@ -274,7 +274,7 @@ void LoadResourceImages(QWidget* main_form) {
   SetLabelImage(main_form, "LogoImage", r.Logo);
   r.ImageListToolBar = LoadResourceImage(QStringLiteral("Toolbar_256"));
   r.ImageListToolBarGr = QImage();
-  if (g.TrueColorDisplay) {
+  if (g.Startup.TrueColorDisplay) {
     r.ImageListToolBarGr = r.ImageListToolBar;
     GreyBitmap(r.ImageListToolBarGr, 60, kTransparentKey);
   }

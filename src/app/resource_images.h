@@ -59,7 +59,7 @@ TResourceImages& ResourceImages();
 QCursor ScreenCursor(int id);
 
 // Start-up: installs the cursors, loads the images (the low-colour path when
-// g.TrueColorDisplay is off: no disabled-image strip), and gives the buttons and images found
+// g.Startup.TrueColorDisplay is off: no disabled-image strip), and gives the buttons and images found
 // by object name under `main_form` (may be null) their glyphs.
 void LoadResourceImages(QWidget* main_form = nullptr);
 // The custom-view editor's and the animation dialog's buttons, found by object name.

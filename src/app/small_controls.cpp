@@ -96,7 +96,7 @@ TLicenseTermsBox::TLicenseTermsBox(QWidget* parent) : QDialog(parent) {
   third->setObjectName(QStringLiteral("La_3rdParty"));
   third->setTextFormat(Qt::PlainText);
   third->setText(QStringLiteral("3rd Party Software Licenses:") + QLatin1Char(' ') +
-                 QString::fromStdString(g.WebAddress) + QStringLiteral("/licenses"));
+                 QString::fromStdString(g.Startup.WebAddress) + QStringLiteral("/licenses"));
   layout->addWidget(third);
   auto* ok = new QPushButton(QStringLiteral("Ok"), this);
   ok->setObjectName(QStringLiteral("LicTerms_ButtonOK"));
@@ -126,18 +126,18 @@ TStartExeBox::TStartExeBox(const std::string& message, bool viewer, QWidget* par
   // Controls a layout hides are not made at all.
   auto* logo = new QLabel(this);
   logo->setObjectName(QStringLiteral("SE_ImLogo"));
-  const QString logo_name = g.LogoResourceName.empty()
+  const QString logo_name = g.Startup.LogoResourceName.empty()
                                 ? QStringLiteral("VEXLORA_LOGO_256")
-                                : QString::fromStdString(g.LogoResourceName);
+                                : QString::fromStdString(g.Startup.LogoResourceName);
   const QImage image = LoadResourceImage(logo_name, QSize(l.Logo.Width, l.Logo.Height));
   if (!image.isNull()) logo->setPixmap(QPixmap::fromImage(image));
   Place(logo, l.Logo);
-  auto* link = new QPushButton(QString::fromStdString(g.WebAddress), this);
+  auto* link = new QPushButton(QString::fromStdString(g.Startup.WebAddress), this);
   link->setObjectName(QStringLiteral("SE_Lawww"));
   link->setFlat(true);
   link->setCursor(Qt::PointingHandCursor);
   link->setStyleSheet(QStringLiteral("color: blue; text-align: left;"));
-  connect(link, &QPushButton::clicked, this, [] { OpenURL(g.WebAddress); });
+  connect(link, &QPushButton::clicked, this, [] { OpenURL(g.Startup.WebAddress); });
   Place(link, l.Link);
   auto* maker = new QLabel(QStringLiteral("Made with Vexlora"), this);
   maker->setObjectName(QStringLiteral("SE_LaMaker"));

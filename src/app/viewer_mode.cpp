@@ -111,22 +111,22 @@ void SetCarriedSettingsReader(TCarriedSettingsReader reader) { carried_reader = 
 void SetStartDialogRunner(TStartDialogRunner runner) { start_runner = std::move(runner); }
 
 void ViewerOpenFile(const std::string& file, int64_t offset) {
-  const bool own = g.ExeCarriesData;
+  const bool own = g.Startup.ExeCarriesData;
   const TCarriedSettings carried =
       carried_reader ? carried_reader(file, offset) : TCarriedSettings();
   if (!carried.Read) {
-    if (own) g.OperationFailed = true;
+    if (own) g.Mesh.OperationFailed = true;
     return;
   }
-  if (own) g.ViewOnlyData = carried.ViewOnly;
+  if (own) g.Load.ViewOnlyData = carried.ViewOnly;
   if (!own && carried.StartMessage.empty()) return;
   bool hardware = g.Settings.HardwareAcceleration;
   const bool started = start_runner ? start_runner(carried.StartMessage, own, hardware)
                                     : RunQtStartDialog(carried.StartMessage, own, hardware);
   if (!own) return;
   if (!started) {
-    g.ViewerStartCancelled = true;
-    g.OperationFailed = true;
+    g.Startup.ViewerStartCancelled = true;
+    g.Mesh.OperationFailed = true;
     return;
   }
   g.Settings.HardwareAcceleration = hardware;

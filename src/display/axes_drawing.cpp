@@ -55,7 +55,7 @@ void DrawOrientationTriad() {
   gl.glPushMatrix();
   gl.glLoadIdentity();
   gl.glTranslatef(t / 2.0f, t / 2.0f, 0);
-  gl.glMultMatrixf(g.CurrentRenderState.Camera.Rotation.M);
+  gl.glMultMatrixf(g.Display.CurrentRenderState.Camera.Rotation.M);
   gl.glViewport(vp[0], vp[1], s, s);
   gl.glMatrixMode(GL_PROJECTION);
   gl.glPushMatrix();
@@ -75,7 +75,7 @@ void DrawOrientationTriad() {
 
 void DrawOriginAxes() {
   gl.glLineWidth(1.0f);
-  const TVector3& box_max = g.CurrentRenderState.Camera.BoxMax;
+  const TVector3& box_max = g.Display.CurrentRenderState.Camera.BoxMax;
   const int units = g.Settings.Units;
   const float lx = OriginAxisLength(box_max.X, units);
   const float ly = OriginAxisLength(box_max.Y, units);

@@ -138,12 +138,12 @@ struct TExtentBuilder {
 TSceneExtent CalcSceneExtent(int file_index, int shell_index, bool transformed,
                              bool with_annotations, bool with_platform) {
   TExtentBuilder b;
-  const TRenderState& r = g.CurrentRenderState;
-  const bool shell_transforms = r.ExplodeShown || g.DrawFlags.ShellTransformsThisFrame;
-  for (int f = 1; f <= g.FileCount && f < static_cast<int>(g.Files.size()); ++f) {
+  const TRenderState& r = g.Display.CurrentRenderState;
+  const bool shell_transforms = r.ExplodeShown || g.Display.DrawFlags.ShellTransformsThisFrame;
+  for (int f = 1; f <= g.Scene.FileCount && f < static_cast<int>(g.Scene.Files.size()); ++f) {
     if (file_index != 0 && f != file_index) continue;
-    if (file_index == 0 && r.ToolMode == kToolRepair && f != g.CurrentFileIndex) continue;
-    const TFileSet& file = g.Files[f];
+    if (file_index == 0 && r.ToolMode == kToolRepair && f != g.Scene.CurrentFileIndex) continue;
+    const TFileSet& file = g.Scene.Files[f];
     for (int s = 1; s <= file.ShellCount && s < static_cast<int>(file.Shells.size()); ++s) {
       if (shell_index != 0 && s != shell_index && file_index != 0) continue;
       const TShell& shell = file.Shells[s];
@@ -153,8 +153,8 @@ TSceneExtent CalcSceneExtent(int file_index, int shell_index, bool transformed,
     }
   }
   if (with_platform && r.Is3D && r.ToolMode == kToolLayout && file_index == 0 &&
-      !g.PlatformList.empty()) {
-    b.AddPlatform(g.PlatformList[0]);
+      !g.Store.PlatformList.empty()) {
+    b.AddPlatform(g.Store.PlatformList[0]);
   }
   if (with_annotations && r.Is3D && file_index == 0) {
     b.AddAnnotations(r.ToolMode == kToolAnnotation ||
@@ -167,11 +167,11 @@ TSceneExtent CalcSceneExtent(int file_index, int shell_index, bool transformed,
 
 TSceneExtent CalcCViewSceneExtent(int view_index, bool transformed, bool with_annotations) {
   TExtentBuilder b;
-  if (view_index < 0 || view_index >= static_cast<int>(g.CustomViews.size())) return b.Finish();
-  const TcView view = g.CustomViews[view_index];  // a copy: the scene may change under it
+  if (view_index < 0 || view_index >= static_cast<int>(g.Scene.CustomViews.size())) return b.Finish();
+  const TcView view = g.Scene.CustomViews[view_index];  // a copy: the scene may change under it
   if (view.Kind == kViewKind2D) return b.Finish();
-  for (int f = 1; f <= g.FileCount && f < static_cast<int>(g.Files.size()); ++f) {
-    const TFileSet& file = g.Files[f];
+  for (int f = 1; f <= g.Scene.FileCount && f < static_cast<int>(g.Scene.Files.size()); ++f) {
+    const TFileSet& file = g.Scene.Files[f];
     const std::vector<TShellViewState>* states =
         f < static_cast<int>(view.FileStates.size()) ? &view.FileStates[f] : nullptr;
     for (int s = 1; s <= file.ShellCount && s < static_cast<int>(file.Shells.size()); ++s) {
@@ -189,14 +189,14 @@ TSceneExtent CalcCViewSceneExtent(int view_index, bool transformed, bool with_an
 }
 
 bool AnnotationVisibleInCView(int view, int annotation) {
-  if (view < 0 || view >= static_cast<int>(g.CustomViews.size())) return false;
-  if (annotation < 0 || annotation >= static_cast<int>(g.Annotations.size())) return false;
-  const TAnnotation* a = g.Annotations[annotation].get();
+  if (view < 0 || view >= static_cast<int>(g.Scene.CustomViews.size())) return false;
+  if (annotation < 0 || annotation >= static_cast<int>(g.Scene.Annotations.size())) return false;
+  const TAnnotation* a = g.Scene.Annotations[annotation].get();
   if (!a) return false;
-  const TcView& v = g.CustomViews[view];
+  const TcView& v = g.Scene.CustomViews[view];
   auto visible = [&](int file, int shell) {
     if (file < 1 || shell < 1) return true;
-    if (file > g.FileCount) return false;
+    if (file > g.Scene.FileCount) return false;
     if (file >= static_cast<int>(v.FileStates.size())) return false;
     const auto& states = v.FileStates[file];
     return shell < static_cast<int>(states.size()) && states[shell].Visible != 0;
@@ -258,9 +258,9 @@ void AnnotationExtent(TVector3& min, TVector3& max, bool only_shown, int view_in
   const std::function<void(TVector3)> add = [&](TVector3 p) {
     if (std::isfinite(p.X) && std::isfinite(p.Y) && std::isfinite(p.Z)) Widen(min, max, p);
   };
-  const double view_scale = static_cast<double>(g.ViewState.ZoomFactor) * g.ViewState.HalfSize;
-  for (int i = 0; i < static_cast<int>(g.Annotations.size()); ++i) {
-    const TAnnotation* a = g.Annotations[i].get();
+  const double view_scale = static_cast<double>(g.Display.ViewState.ZoomFactor) * g.Display.ViewState.HalfSize;
+  for (int i = 0; i < static_cast<int>(g.Scene.Annotations.size()); ++i) {
+    const TAnnotation* a = g.Scene.Annotations[i].get();
     if (!a) continue;
     if (only_shown &&
         !(view_index >= 0 ? AnnotationVisibleInCView(view_index, i) : AnnotationShown(i))) {
@@ -320,9 +320,9 @@ void AnnotationExtent(TVector3& min, TVector3& max, bool only_shown, int view_in
         }
       }
     }
-    if (a->Kind == kAnnotationBox && a->File1 >= 1 && a->File1 <= g.FileCount &&
-        a->File1 < static_cast<int>(g.Files.size())) {
-      const TFileSet& f = g.Files[a->File1];
+    if (a->Kind == kAnnotationBox && a->File1 >= 1 && a->File1 <= g.Scene.FileCount &&
+        a->File1 < static_cast<int>(g.Scene.Files.size())) {
+      const TFileSet& f = g.Scene.Files[a->File1];
       const TVector3* lo = &f.BoxMin;
       const TVector3* hi = &f.BoxMax;
       if (a->Shell1 > 0) {
@@ -343,7 +343,7 @@ void AnnotationExtent(TVector3& min, TVector3& max, bool only_shown, int view_in
 float SceneRadius() { return CalcSceneExtent(0, 0, true).ShownSpan; }
 
 void ResetCamera() {
-  TCamera& c = g.ViewState;
+  TCamera& c = g.Display.ViewState;
   const TVector3 centre = c.RotationCentre;
   const uint8_t about_centre = c.RotateAboutCentre;
   const uint8_t centre_valid = c.RotationCentreValid;
@@ -352,14 +352,14 @@ void ResetCamera() {
   c.RotationCentre = centre;
   c.RotateAboutCentre = about_centre;
   c.RotationCentreValid = centre_valid;
-  g.SectionPlane[3] = 0;
-  g.SectionSideMode = 1;
-  g.SectionSide = 1;
+  g.Display.SectionPlane[3] = 0;
+  g.Display.SectionSideMode = 1;
+  g.Display.SectionSide = 1;
 }
 
 void ZoomToFit() {
   const TSceneExtent x = CalcSceneExtent(0, 0, true, true, true);
-  TCamera& c = g.ViewState;
+  TCamera& c = g.Display.ViewState;
   c.BoxMin = x.ShownMin;
   c.BoxMax = x.ShownMax;
   TVector3 mid;
@@ -369,11 +369,11 @@ void ZoomToFit() {
 }
 
 bool PointOutsideViewport(float x, float y) {
-  return x < 2 || x > g.Viewport.Width - 2 || y < 2 || y > g.Viewport.Height - 2;
+  return x < 2 || x > g.Display.Viewport.Width - 2 || y < 2 || y > g.Display.Viewport.Height - 2;
 }
 
 void FitZoomToViewport(bool is_2d) {
-  TCamera& c = g.ViewState;
+  TCamera& c = g.Display.ViewState;
   c.RotateAboutCentre = 0;
   c.Pan = {};
   c.ModelOffset = c.CentreOffset;
@@ -386,7 +386,7 @@ void FitZoomToViewport(bool is_2d) {
   }
   // A scene of no size (one point) would give a projection of no width.
   if (!(c.HalfSize > 1e-6f) || !std::isfinite(c.HalfSize)) c.HalfSize = 1;
-  TRenderState& state = g.CurrentRenderState;
+  TRenderState& state = g.Display.CurrentRenderState;
   state.Camera = c;
 
   TPickMatrices m;
@@ -399,7 +399,7 @@ void FitZoomToViewport(bool is_2d) {
   offset[13] = c.ModelOffset.Y;
   offset[14] = c.ModelOffset.Z;
   m.ModelView = MultiplyGL(m.ModelView, offset);
-  m.Viewport = g.Viewport;
+  m.Viewport = g.Display.Viewport;
 
   const TVector3& lo = c.BoxMin;
   const TVector3& hi = c.BoxMax;
@@ -427,9 +427,9 @@ void FitZoomToViewport(bool is_2d) {
 }
 
 bool NothingVisible() {
-  for (int f = 1; f <= g.FileCount && f < static_cast<int>(g.Files.size()); ++f) {
-    if (g.CurrentRenderState.ToolMode == kToolRepair && f != g.CurrentFileIndex) continue;
-    const TFileSet& file = g.Files[f];
+  for (int f = 1; f <= g.Scene.FileCount && f < static_cast<int>(g.Scene.Files.size()); ++f) {
+    if (g.Display.CurrentRenderState.ToolMode == kToolRepair && f != g.Scene.CurrentFileIndex) continue;
+    const TFileSet& file = g.Scene.Files[f];
     for (int s = 1; s <= file.ShellCount && s < static_cast<int>(file.Shells.size()); ++s) {
       if (file.Shells[s].Visible) return false;
     }
@@ -438,14 +438,14 @@ bool NothingVisible() {
 }
 
 void CancelZoomInMode() {
-  g.ZoomInMode = 0;
+  g.Input.ZoomInMode = 0;
   Ui().SetMouseCursor(0);
 }
 
 void FitToScreen() {
-  g.ViewState.RotateAboutCentre = 0;
+  g.Display.ViewState.RotateAboutCentre = 0;
   CancelZoomInMode();
-  const bool is_2d = g.ViewChecks.Mode2D;
+  const bool is_2d = g.UiState.ViewChecks.Mode2D;
   if (NothingVisible() && !is_2d) {
     Ui().RedrawView();
     return;
@@ -456,7 +456,7 @@ void FitToScreen() {
 }
 
 void CaptureViewState(TSavedView& view) {
-  const TCamera& c = g.ViewState;
+  const TCamera& c = g.Display.ViewState;
   view.Valid = 1;
   view.ModelOffset = c.ModelOffset;
   view.RotationCentre = c.RotationCentre;
@@ -464,26 +464,26 @@ void CaptureViewState(TSavedView& view) {
   view.Rotation = c.Rotation;
   view.PanX = c.Pan.X;
   view.PanY = c.Pan.Y;
-  view.RotateAboutCentre = c.RotateAboutCentre && g.ViewChecks.RotateScreenCenter ? 1 : 0;
+  view.RotateAboutCentre = c.RotateAboutCentre && g.UiState.ViewChecks.RotateScreenCenter ? 1 : 0;
   view.EyeDistance =
-      g.ViewChecks.Mode2D || !g.ViewChecks.PerspectiveView ? 0.0f : c.EyeDistance;
+      g.UiState.ViewChecks.Mode2D || !g.UiState.ViewChecks.PerspectiveView ? 0.0f : c.EyeDistance;
 }
 
 void StorePreviousView() {
-  g.WheelViewStored = false;
-  g.ViewChecks.PrevViewEnabled = true;
-  CaptureViewState(g.PreviousView);
+  g.Input.WheelViewStored = false;
+  g.UiState.ViewChecks.PrevViewEnabled = true;
+  CaptureViewState(g.Display.PreviousView);
 }
 
 void StoreSavedView() {
-  g.ViewChecks.LoadViewEnabled = true;
-  CaptureViewState(g.SavedView);
+  g.UiState.ViewChecks.LoadViewEnabled = true;
+  CaptureViewState(g.Display.SavedView);
 }
 
 void StoreStandardView(int slot) {
   if (slot < 0 || slot > 1) return;
-  g.WheelViewStored = false;
-  CaptureViewState(g.StandardViewStore[slot]);
+  g.Input.WheelViewStored = false;
+  CaptureViewState(g.Display.StandardViewStore[slot]);
 }
 
 void RestoreView(const TSavedView& view_ref) {
@@ -492,20 +492,20 @@ void RestoreView(const TSavedView& view_ref) {
   if (!view.Valid) return;
   CancelZoomInMode();
   StorePreviousView();
-  CopyStoredView(view, g.ViewState);
+  CopyStoredView(view, g.Display.ViewState);
   Ui().RedrawView();
 }
 
 void RestoreStandardView(int slot) {
   CancelZoomInMode();
   if (slot < 0 || slot > 1) return;
-  const TSavedView view = g.StandardViewStore[slot];
+  const TSavedView view = g.Display.StandardViewStore[slot];
   if (!view.Valid) return;
-  CopyStoredView(view, g.ViewState);
+  CopyStoredView(view, g.Display.ViewState);
   if (slot == 0) {
-    g.ViewState.EyeDistance = view.EyeDistance;
-    g.ViewChecks.PerspectiveView = view.EyeDistance > 0;
-    if (view.RotateAboutCentre) g.ViewChecks.RotateScreenCenter = true;
+    g.Display.ViewState.EyeDistance = view.EyeDistance;
+    g.UiState.ViewChecks.PerspectiveView = view.EyeDistance > 0;
+    if (view.RotateAboutCentre) g.UiState.ViewChecks.RotateScreenCenter = true;
   }
   Ui().RedrawView();
 }

@@ -14,16 +14,16 @@ void InitDisplayServices() {
   TSceneServices& sv = Services();
   sv.ZoomToFit = [] {
     ZoomToFit();
-    if (g.Viewport.Width > 0 && g.Viewport.Height > 0) FitZoomToViewport(!g.CurrentRenderState.Is3D);
-    g.CurrentRenderState.Camera = g.ViewState;
+    if (g.Display.Viewport.Width > 0 && g.Display.Viewport.Height > 0) FitZoomToViewport(!g.Display.CurrentRenderState.Is3D);
+    g.Display.CurrentRenderState.Camera = g.Display.ViewState;
   };
   sv.InitFrameContext = [] { InitGLState(false); };
   InitPickServices();
   sv.PaintFrame = [](int width, int height) {
     ApplyPendingRotation();  // a trackball turn waiting for this frame
-    g.CurrentRenderState.Camera = g.ViewState;
-    g.Viewport = TViewport{0, 0, width, height};
-    SetGLViewport(g.Viewport);
+    g.Display.CurrentRenderState.Camera = g.Display.ViewState;
+    g.Display.Viewport = TViewport{0, 0, width, height};
+    SetGLViewport(g.Display.Viewport);
     float fps = 0;
     PaintScene(TRenderTarget::MainView, fps);
     return fps;

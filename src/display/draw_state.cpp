@@ -8,47 +8,47 @@
 namespace vx {
 
 void EnableTwoSidedLighting() {
-  if (g.DrawFlags.TwoSidedLight) return;
+  if (g.Display.DrawFlags.TwoSidedLight) return;
   gl.glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
-  g.DrawFlags.TwoSidedLight = true;
+  g.Display.DrawFlags.TwoSidedLight = true;
 }
 
 void DisableTwoSidedLighting() {
-  if (!g.DrawFlags.TwoSidedLight) return;
+  if (!g.Display.DrawFlags.TwoSidedLight) return;
   gl.glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 0);
-  g.DrawFlags.TwoSidedLight = false;
+  g.Display.DrawFlags.TwoSidedLight = false;
 }
 
 void EnableBackFaceCulling() {
-  if (g.DrawFlags.CullFace) return;
+  if (g.Display.DrawFlags.CullFace) return;
   gl.glEnable(GL_CULL_FACE);
-  g.DrawFlags.CullFace = true;
+  g.Display.DrawFlags.CullFace = true;
 }
 
 void DisableBackFaceCulling() {
-  if (!g.DrawFlags.CullFace) return;
+  if (!g.Display.DrawFlags.CullFace) return;
   gl.glDisable(GL_CULL_FACE);
-  g.DrawFlags.CullFace = false;
+  g.Display.DrawFlags.CullFace = false;
 }
 
 void EnableSectionClipPlane() {
-  if (!g.DrawFlags.ClipPlane0) {
+  if (!g.Display.DrawFlags.ClipPlane0) {
     gl.glEnable(GL_CLIP_PLANE0);
-    g.DrawFlags.ClipPlane0 = true;
+    g.Display.DrawFlags.ClipPlane0 = true;
   }
   DisableBackFaceCulling();
 }
 
 void DisableSectionClipPlane() {
-  if (g.DrawFlags.ClipPlane0) {
+  if (g.Display.DrawFlags.ClipPlane0) {
     gl.glDisable(GL_CLIP_PLANE0);
-    g.DrawFlags.ClipPlane0 = false;
+    g.Display.DrawFlags.ClipPlane0 = false;
   }
-  if (g.CurrentRenderState.BackfaceMode == 3) EnableBackFaceCulling();
+  if (g.Display.CurrentRenderState.BackfaceMode == 3) EnableBackFaceCulling();
 }
 
 void SetSectionClipping(bool clip) {
-  if (clip && g.CurrentRenderState.SideMode < 3) {
+  if (clip && g.Display.CurrentRenderState.SideMode < 3) {
     EnableSectionClipPlane();
   } else {
     DisableSectionClipPlane();
@@ -57,15 +57,15 @@ void SetSectionClipping(bool clip) {
 
 void ForceKnownGLSwitches() {
   gl.glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 0);
-  g.DrawFlags.TwoSidedLight = false;
+  g.Display.DrawFlags.TwoSidedLight = false;
   gl.glDisable(GL_CLIP_PLANE0);
-  g.DrawFlags.ClipPlane0 = false;
+  g.Display.DrawFlags.ClipPlane0 = false;
   gl.glEnable(GL_CULL_FACE);
-  g.DrawFlags.CullFace = true;
+  g.Display.DrawFlags.CullFace = true;
 }
 
 bool SelectionOverlayActive() {
-  const TToolPanelState& p = g.ToolPanels;
+  const TToolPanelState& p = g.UiState.ToolPanels;
   return (p.ExplodePanelVisible &&
           (p.ExplodePickDown[0] || p.ExplodePickDown[1] || p.ExplodePickDown[2])) ||
          p.TransformPanelVisible ||
@@ -75,7 +75,7 @@ bool SelectionOverlayActive() {
 }
 
 bool TransformToolActive() {
-  const TToolPanelState& p = g.ToolPanels;
+  const TToolPanelState& p = g.UiState.ToolPanels;
   return (p.ExplodePanelVisible && p.ExplodeSelectionMode == 2 &&
           (p.ExplodePickDown[0] || p.ExplodePickDown[1])) ||
          p.TransformPanelVisible ||
@@ -89,10 +89,10 @@ namespace {
 // Marks shell `shell` of file `file`; 0 is every shell of the file, file 0 every file.
 void MarkShells(int file, int shell) {
   const int first = file == 0 ? 1 : file;
-  const int last = file == 0 ? g.FileCount : file;
+  const int last = file == 0 ? g.Scene.FileCount : file;
   for (int f = first; f <= last; ++f) {
-    if (f < 1 || f >= static_cast<int>(g.Files.size())) continue;
-    TFileSet& fs = g.Files[f];
+    if (f < 1 || f >= static_cast<int>(g.Scene.Files.size())) continue;
+    TFileSet& fs = g.Scene.Files[f];
     const int count = std::min(fs.ShellCount, static_cast<int>(fs.Shells.size()) - 1);
     if (shell == 0) {
       for (int s = 1; s <= count; ++s) fs.Shells[s].Highlighted = 1;
@@ -105,28 +105,28 @@ void MarkShells(int file, int shell) {
 }  // namespace
 
 void MarkHighlightedShells(bool main_view) {
-  for (int f = 1; f < static_cast<int>(g.Files.size()); ++f) {
-    for (TShell& s : g.Files[f].Shells) s.Highlighted = 0;
+  for (int f = 1; f < static_cast<int>(g.Scene.Files.size()); ++f) {
+    for (TShell& s : g.Scene.Files[f].Shells) s.Highlighted = 0;
   }
-  if (g.CurrentRenderState.HighlightBlink) {
-    for (const TVTNode* node : g.HintShells) {
+  if (g.Display.CurrentRenderState.HighlightBlink) {
+    for (const TVTNode* node : g.Scene.HintShells) {
       // A hint node always names a file; a node of the root would mark nothing sensible.
       if (node && node->FileIndex > 0) MarkShells(node->FileIndex, node->ShellIndex);
     }
   }
   if (main_view && SelectionOverlayActive()) {
-    for (const TVTNode* node : g.ExplodeShells) {
+    for (const TVTNode* node : g.Scene.ExplodeShells) {
       if (node) MarkShells(node->FileIndex, node->FileIndex == 0 ? 0 : node->ShellIndex);
     }
   }
-  if (g.HoverElementKind == 32 && g.HoverElementFile > 0) {
-    MarkShells(g.HoverElementFile, g.HoverElementShell);
+  if (g.Pick.HoverElementKind == 32 && g.Pick.HoverElementFile > 0) {
+    MarkShells(g.Pick.HoverElementFile, g.Pick.HoverElementShell);
   }
 }
 
 TVector3 RotatedVertex(const TVector3& p) {
-  const TMatrix4& r = g.DragRotation;
-  const TVector3& c = g.DragRotationCentre;
+  const TMatrix4& r = g.Display.DragRotation;
+  const TVector3& c = g.Display.DragRotationCentre;
   const float x = p.X - c.X, y = p.Y - c.Y, z = p.Z - c.Z;
   // Row vector times matrix: the same turn glMultMatrixf gives the dragged shells.
   return {x * r[0] + y * r[4] + z * r[8] + c.X, x * r[1] + y * r[5] + z * r[9] + c.Y,
@@ -134,7 +134,7 @@ TVector3 RotatedVertex(const TVector3& p) {
 }
 
 TVector3 RotatedNormal(const TVector3& n) {
-  const TMatrix4& r = g.DragRotation;
+  const TMatrix4& r = g.Display.DragRotation;
   return {n.X * r[0] + n.Y * r[4] + n.Z * r[8], n.X * r[1] + n.Y * r[5] + n.Z * r[9],
           n.X * r[2] + n.Y * r[6] + n.Z * r[10]};
 }

@@ -107,10 +107,10 @@ bool BuildFontLists() { return BuildFontLists(g_outline_source); }
 
 bool BuildFontLists(const TGlyphOutlineSource* source) {
   if (!OpenGLLoaded()) return false;
-  for (int i = 0; i < kListCount; ++i) g.SavedGlyphMetrics[i] = g.GlyphMetrics[i];
-  g.SavedFontListBase = g.FontListBase;
+  for (int i = 0; i < kListCount; ++i) g.Display.SavedGlyphMetrics[i] = g.Display.GlyphMetrics[i];
+  g.Display.SavedFontListBase = g.Display.FontListBase;
   const GLuint base = gl.glGenLists(kListCount);
-  g.FontListBase = base;
+  g.Display.FontListBase = base;
   if (base == 0) return false;
 
   GLUtesselator* tess = source && GLULoaded() ? gl.gluNewTess() : nullptr;
@@ -129,21 +129,21 @@ bool BuildFontLists(const TGlyphOutlineSource* source) {
       outline = TGlyphOutline();
       have = source->TextGlyph(code, outline);
     }
-    g.GlyphMetrics[code] = CompileGlyph(tess, base + code, have ? &outline : nullptr);
+    g.Display.GlyphMetrics[code] = CompileGlyph(tess, base + code, have ? &outline : nullptr);
   }
   // The diameter sign replaces the text font's character when the symbol font has it.
   outline = TGlyphOutline();
   if (source && source->SymbolGlyph(kSymbolDiameterGlyph, outline)) {
-    g.GlyphMetrics[kDiameterCode] = CompileGlyph(tess, base + kDiameterCode, &outline);
+    g.Display.GlyphMetrics[kDiameterCode] = CompileGlyph(tess, base + kDiameterCode, &outline);
   }
   if (tess) gl.gluDeleteTess(tess);
   return true;
 }
 
 void DeleteFontLists() {
-  if (OpenGLLoaded() && g.FontListBase != 0) gl.glDeleteLists(g.FontListBase, kListCount);
-  for (int i = 0; i < kListCount; ++i) g.GlyphMetrics[i] = g.SavedGlyphMetrics[i];
-  g.FontListBase = g.SavedFontListBase;
+  if (OpenGLLoaded() && g.Display.FontListBase != 0) gl.glDeleteLists(g.Display.FontListBase, kListCount);
+  for (int i = 0; i < kListCount; ++i) g.Display.GlyphMetrics[i] = g.Display.SavedGlyphMetrics[i];
+  g.Display.FontListBase = g.Display.SavedFontListBase;
 }
 
 void DrawGLText(std::string_view text) {
@@ -152,7 +152,7 @@ void DrawGLText(std::string_view text) {
                             ? static_cast<GLsizei>(INT_MAX)
                             : static_cast<GLsizei>(text.size());
   gl.glPushAttrib(GL_LIST_BIT);
-  gl.glListBase(g.FontListBase);
+  gl.glListBase(g.Display.FontListBase);
   gl.glCallLists(count, GL_UNSIGNED_BYTE, text.data());
   gl.glPopAttrib();
 }

@@ -1,4 +1,4 @@
-// Display lists of the outline font: 256 consecutive lists from g.FontListBase, one per
+// Display lists of the outline font: 256 consecutive lists from g.Display.FontListBase, one per
 // character code, each a filled polygon glyph at z = 0 followed by a translation by the glyph's
 // cell increment, so that glCallLists of a string writes it from left to right. Glyph sizes are
 // in em units (1.0 = the em height of the font), the baseline at y = 0, y upwards.
@@ -48,15 +48,15 @@ class TGlyphOutlineSource {
 void SetGlyphOutlineSource(const TGlyphOutlineSource* source);
 const TGlyphOutlineSource* GlyphOutlineSource();
 
-// Makes the 256 lists in the current context: g.SavedGlyphMetrics := g.GlyphMetrics and
-// g.SavedFontListBase := g.FontListBase (so that DeleteFontLists of a temporary context gives
-// the previous context its lists back), g.FontListBase := glGenLists(256), then every code's
-// glyph and g.GlyphMetrics from the source. Without a source the lists are made empty and
-// the metrics zero. False when GL is not loaded or no lists could be had (then g.FontListBase
+// Makes the 256 lists in the current context: g.Display.SavedGlyphMetrics := g.Display.GlyphMetrics and
+// g.Display.SavedFontListBase := g.Display.FontListBase (so that DeleteFontLists of a temporary context gives
+// the previous context its lists back), g.Display.FontListBase := glGenLists(256), then every code's
+// glyph and g.Display.GlyphMetrics from the source. Without a source the lists are made empty and
+// the metrics zero. False when GL is not loaded or no lists could be had (then g.Display.FontListBase
 // is 0 and a DeleteFontLists still pairs with this call).
 bool BuildFontLists(const TGlyphOutlineSource* source);
 bool BuildFontLists();  // with the bound source
-// Deletes the lists of the current context (g.FontListBase, when not 0) and puts back the
+// Deletes the lists of the current context (g.Display.FontListBase, when not 0) and puts back the
 // metrics and the list base saved by the matching BuildFontLists.
 void DeleteFontLists();
 

@@ -31,12 +31,12 @@ namespace {
 using TClock = std::chrono::steady_clock;
 
 int EffectiveMode(const TShell& s) {
-  return s.RenderMode < 0 ? g.CurrentRenderState.RenderMode : s.RenderMode;
+  return s.RenderMode < 0 ? g.Display.CurrentRenderState.RenderMode : s.RenderMode;
 }
 
 bool AnyTransparentShown() {
-  for (int f = 1; f <= g.FileCount && f < static_cast<int>(g.Files.size()); ++f) {
-    const TFileSet& fs = g.Files[f];
+  for (int f = 1; f <= g.Scene.FileCount && f < static_cast<int>(g.Scene.Files.size()); ++f) {
+    const TFileSet& fs = g.Scene.Files[f];
     for (int s = 1; s <= fs.ShellCount && s < static_cast<int>(fs.Shells.size()); ++s) {
       const TShell& sh = fs.Shells[s];
       const int mode = EffectiveMode(sh);
@@ -65,11 +65,11 @@ void AppendShellNodes(TVTNode* node, std::vector<TVTNode*>& list) {
 // The shell nodes under the selected rows of the element list.
 void CollectSelectedShellNodes(std::vector<TVTNode*>& list) {
   list.clear();
-  std::vector<TVTNode*> stack{&g.ElementTree};
+  std::vector<TVTNode*> stack{&g.Scene.ElementTree};
   while (!stack.empty()) {
     TVTNode* n = stack.back();
     stack.pop_back();
-    if (n != &g.ElementTree && n->Selected) {
+    if (n != &g.Scene.ElementTree && n->Selected) {
       AppendShellNodes(n, list);
       continue;
     }
@@ -78,30 +78,30 @@ void CollectSelectedShellNodes(std::vector<TVTNode*>& list) {
 }
 
 void ChooseHighlightedElements(bool main_view) {
-  const TRenderState& r = g.CurrentRenderState;
-  if (!(r.ToolMode == kToolExplode && g.ToolPanels.ExplodePickDown[2])) g.ExplodeShells.clear();
+  const TRenderState& r = g.Display.CurrentRenderState;
+  if (!(r.ToolMode == kToolExplode && g.UiState.ToolPanels.ExplodePickDown[2])) g.Scene.ExplodeShells.clear();
   if (main_view) {
     if (TransformToolActive()) {
       const float red[4] = {1, 0, 0, 1};
-      std::copy(red, red + 4, g.HighlightColour);
-      CollectSelectedShellNodes(g.SelectedShells);
+      std::copy(red, red + 4, g.Display.HighlightColour);
+      CollectSelectedShellNodes(g.Scene.SelectedShells);
     }
-    if (r.ToolMode == kToolInformation && g.InfoFileIndex == 0) {
-      g.SelectedShells.clear();
-      AppendShellNodes(&g.ElementTree, g.SelectedShells);
+    if (r.ToolMode == kToolInformation && g.Display.InfoFileIndex == 0) {
+      g.Scene.SelectedShells.clear();
+      AppendShellNodes(&g.Scene.ElementTree, g.Scene.SelectedShells);
     }
-    g.ExplodeShells = g.SelectedShells;
-    if (g.ToolPanels.ExplodePanelVisible && g.ToolPanels.ExplodeSelectionMode == 1 &&
-        g.ExplodePickedNode) {
-      g.ExplodeShells.assign(1, g.ExplodePickedNode);
+    g.Scene.ExplodeShells = g.Scene.SelectedShells;
+    if (g.UiState.ToolPanels.ExplodePanelVisible && g.UiState.ToolPanels.ExplodeSelectionMode == 1 &&
+        g.Scene.ExplodePickedNode) {
+      g.Scene.ExplodeShells.assign(1, g.Scene.ExplodePickedNode);
     }
   }
   MarkHighlightedShells(main_view);
 }
 
 void ForEachFileShell(auto&& fn) {
-  for (int f = 1; f <= g.FileCount && f < static_cast<int>(g.Files.size()); ++f) {
-    const TFileSet& fs = g.Files[f];
+  for (int f = 1; f <= g.Scene.FileCount && f < static_cast<int>(g.Scene.Files.size()); ++f) {
+    const TFileSet& fs = g.Scene.Files[f];
     for (int s = 1; s <= fs.ShellCount && s < static_cast<int>(fs.Shells.size()); ++s) {
       fn(f, s, fs.Shells[s]);
     }
@@ -109,8 +109,8 @@ void ForEachFileShell(auto&& fn) {
 }
 
 void DrawShells(bool main_view) {
-  const TRenderState& r = g.CurrentRenderState;
-  if (g.ViewInMotion && r.RenderMode < 4) {
+  const TRenderState& r = g.Display.CurrentRenderState;
+  if (g.Display.ViewInMotion && r.RenderMode < 4) {
     gl.glLineWidth(1.0f);
     DrawShownShellEdges(0, 0, true);
     return;
@@ -142,10 +142,10 @@ void DrawShells(bool main_view) {
         DrawShellEdges(f, s, true, false);
         break;
       case kModeHiddenLine:
-        DrawShellHiddenLine(f, s, true, !g.ViewInMotion);
+        DrawShellHiddenLine(f, s, true, !g.Display.ViewInMotion);
         break;
       case kModeHiddenLineBW:
-        DrawShellHiddenLine(f, s, false, !g.ViewInMotion);
+        DrawShellHiddenLine(f, s, false, !g.Display.ViewInMotion);
         break;
       default:
         break;
@@ -155,25 +155,25 @@ void DrawShells(bool main_view) {
     if (!IsShellShown(f, s) || !sh.Transparent || sh.Highlighted) return;
     const int mode = EffectiveMode(sh);
     if (mode < 0 || mode > 3) return;
-    if (g.DrawFlags.HasTransparent) gl.glDepthMask(GL_FALSE);
+    if (g.Display.DrawFlags.HasTransparent) gl.glDepthMask(GL_FALSE);
     if (mode == 0) {
       DrawShellShadedWithEdges(f, s, true, true, smooth);
     } else {
       DrawShellFacets(f, s, true, true, smooth, true, mode);
     }
-    if (g.DrawFlags.HasTransparent) gl.glDepthMask(GL_TRUE);
+    if (g.Display.DrawFlags.HasTransparent) gl.glDepthMask(GL_TRUE);
   });
 }
 
 void LoadCameraModelView(float jitter_x, float jitter_y) {
-  const TRenderState& r = g.CurrentRenderState;
+  const TRenderState& r = g.Display.CurrentRenderState;
   const TCamera& c = r.Camera;
   gl.glMatrixMode(GL_MODELVIEW);
   gl.glLoadIdentity();
   if (jitter_x != 0 || jitter_y != 0) {
-    const TViewport& vp = g.Viewport;
+    const TViewport& vp = g.Display.Viewport;
     double s = static_cast<double>(c.ZoomFactor) * c.HalfSize;
-    if (g.ExportScale != 0 && g.ExportWidth != 0) s = (g.ExportWidth / 2) / g.ExportScale;
+    if (g.Display.ExportScale != 0 && g.Display.ExportWidth != 0) s = (g.Display.ExportWidth / 2) / g.Display.ExportScale;
     const double w = std::max(vp.Width, 1), h = std::max(vp.Height, 1);
     gl.glTranslatef(static_cast<float>(jitter_x * 2 * std::fabs(s) / w),
                     static_cast<float>(jitter_y * 2 * s / h), 0);
@@ -188,7 +188,7 @@ void LoadCameraModelView(float jitter_x, float jitter_y) {
 // The section plane of the kept side in the coordinates of the current model-view (before the
 // model offset is applied when the view does not turn about its centre).
 void DefineSectionClipPlane() {
-  const TRenderState& r = g.CurrentRenderState;
+  const TRenderState& r = g.Display.CurrentRenderState;
   if (!r.SectionOn || r.SideMode >= 3) return;
   const double side = r.SectionSide;
   const double n[3] = {r.SectionPlane[0], r.SectionPlane[1], r.SectionPlane[2]};
@@ -203,8 +203,8 @@ void DefineSectionClipPlane() {
 }
 
 void DrawGradientBackground() {
-  const TRenderState& r = g.CurrentRenderState;
-  const TViewport& vp = g.Viewport;
+  const TRenderState& r = g.Display.CurrentRenderState;
+  const TViewport& vp = g.Display.Viewport;
   gl.glShadeModel(GL_SMOOTH);
   gl.glDisable(GL_LIGHT0);
   gl.glDisable(GL_DEPTH_TEST);
@@ -275,13 +275,13 @@ struct TAccumulation {
 
 // One pass of the 3D frame (steps of the pass in order).
 void DrawPass(int pass, bool anti_alias, bool main_view, bool& measured) {
-  const TRenderState& r = g.CurrentRenderState;
+  const TRenderState& r = g.Display.CurrentRenderState;
   gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   DisableSectionClipPlane();
   gl.glEnable(GL_LIGHTING);
   gl.glDisable(GL_BLEND);
   gl.glEnable(GL_COLOR_MATERIAL);
-  gl.glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, g.MaterialSpecular);
+  gl.glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, g.Display.MaterialSpecular);
   // Mesa binds the faces a colour material follows when the face is set, and binds only the
   // front face while two-sided lighting is off: a back material set then, or a shell drawn
   // two-sided later, would keep a stale back colour. The faces are therefore set with
@@ -300,10 +300,10 @@ void DrawPass(int pass, bool anti_alias, bool main_view, bool& measured) {
     gl.glColorMaterial(GL_FRONT, GL_AMBIENT_AND_DIFFUSE);
     gl.glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
   }
-  gl.glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, g.DrawFlags.TwoSidedLight ? 1 : 0);
+  gl.glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, g.Display.DrawFlags.TwoSidedLight ? 1 : 0);
   gl.glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
   if (r.BlendBackground && r.RenderMode != 10 && r.RenderMode != 11) DrawGradientBackground();
-  if (g.LoadingFiles) g.FileCount = g.FileCountBeforeLoad;
+  if (g.Load.LoadingFiles) g.Scene.FileCount = g.Load.FileCountBeforeLoad;
   SetupLight0();
   if (r.BackfaceMode == 1 || r.BackfaceMode == 2) {
     EnableTwoSidedLighting();
@@ -312,7 +312,7 @@ void DrawPass(int pass, bool anti_alias, bool main_view, bool& measured) {
     DisableTwoSidedLighting();
     EnableBackFaceCulling();
   }
-  if (r.Transparency && g.DrawFlags.HasTransparent && !g.ViewInMotion) {
+  if (r.Transparency && g.Display.DrawFlags.HasTransparent && !g.Display.ViewInMotion) {
     gl.glEnable(GL_BLEND);
     gl.glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   }
@@ -331,31 +331,31 @@ void DrawPass(int pass, bool anti_alias, bool main_view, bool& measured) {
     gl.glTranslatef(o.X, o.Y, o.Z);
   }
   const bool skip_shells =
-      (r.SectionOn && r.SideMode == 4) || !g.Data3DLoaded || g.FileCount == 0;
+      (r.SectionOn && r.SideMode == 4) || !g.Scene.Data3DLoaded || g.Scene.FileCount == 0;
   if (!skip_shells) DrawShells(main_view);
   gl.glShadeModel(GL_SMOOTH);
   if (r.ToolMode == kToolInformation) {
-    if (g.InfoFileIndex == 0) {
+    if (g.Display.InfoFileIndex == 0) {
       DrawBoundingBoxes(-1, 0);
     } else {
-      DrawBoundingBoxes(g.InfoFileIndex, g.InfoShellIndex);
+      DrawBoundingBoxes(g.Display.InfoFileIndex, g.Display.InfoShellIndex);
     }
   }
-  if (g.ViewInMotion) {
-    g.ViewInMotion = false;
+  if (g.Display.ViewInMotion) {
+    g.Display.ViewInMotion = false;
     measured = false;
   }
   if (r.SectionOn) DrawSectionPlane();
   if (r.ShowOrientation) DrawOrientationTriad();
   if (r.ShowCS0) DrawOriginAxes();
-  if (main_view) g.PixelAspect = 1.0f;
+  if (main_view) g.Display.PixelAspect = 1.0f;
 }
 
 void Paint2D(bool main_view) {
-  const TRenderState& r = g.CurrentRenderState;
+  const TRenderState& r = g.Display.CurrentRenderState;
   gl.glShadeModel(GL_FLAT);
   gl.glClearColor(r.BackgroundRed, r.BackgroundGreen, r.BackgroundBlue, 1.0f);
-  g.DrawFlags.AntiAliasFrame = false;
+  g.Display.DrawFlags.AntiAliasFrame = false;
   gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   gl.glEnable(GL_LIGHTING);
   gl.glEnable(GL_COLOR_MATERIAL);
@@ -371,11 +371,11 @@ void Paint2D(bool main_view) {
   gl.glDisable(GL_LIGHTING);
   EnableTwoSidedLighting();
   EnableBackFaceCulling();
-  TCamera& c = g.CurrentRenderState.Camera;
+  TCamera& c = g.Display.CurrentRenderState.Camera;
   c.Rotation = TMatrix4();
   gl.glTranslatef(c.Pan.X, c.Pan.Y, 0);
   gl.glTranslatef(c.ModelOffset.X, c.ModelOffset.Y, c.ModelOffset.Z);
-  if (main_view) g.PixelAspect = 1.0f;
+  if (main_view) g.Display.PixelAspect = 1.0f;
   gl.glFlush();
 }
 
@@ -403,58 +403,58 @@ float UpdateFrameRate(double frame_seconds, float fallback_rate, float& frames_p
 void PaintScene(TRenderTarget target, float& frames_per_second) {
   const bool main_view = target == TRenderTarget::MainView;
   const TClock::time_point start = TClock::now();
-  SetGLViewport(g.Viewport);
+  SetGLViewport(g.Display.Viewport);
   ForceKnownGLSwitches();
-  TRenderState& r = g.CurrentRenderState;
+  TRenderState& r = g.Display.CurrentRenderState;
 
   if (!r.Is3D) {
     Paint2D(main_view);
     frames_per_second = 100.0f;
-    g.DrawFlags.AntiAliasFrame = false;
-    g.DrawFlags.Offscreen = false;
-    g.DrawFlags.ShellTransformsThisFrame = false;
+    g.Display.DrawFlags.AntiAliasFrame = false;
+    g.Display.DrawFlags.Offscreen = false;
+    g.Display.DrawFlags.ShellTransformsThisFrame = false;
     return;
   }
 
-  g.DrawFlags.HasTransparent = r.Transparency && AnyTransparentShown();
+  g.Display.DrawFlags.HasTransparent = r.Transparency && AnyTransparentShown();
   bool measured = main_view;
   if (r.RenderMode == 11) {
     gl.glClearColor(1, 1, 1, 1);
   } else {
     gl.glClearColor(r.BackgroundRed, r.BackgroundGreen, r.BackgroundBlue, 1);
   }
-  const bool anti_alias = g.DrawFlags.AntiAliasFrame;
+  const bool anti_alias = g.Display.DrawFlags.AntiAliasFrame;
   const int passes = anti_alias ? 8 : 1;
   if (anti_alias) measured = false;
-  const int saved_file_count = g.FileCount;
+  const int saved_file_count = g.Scene.FileCount;
   TAccumulation accumulation;
   for (int p = 0; p < passes; ++p) {
     DrawPass(p, anti_alias, main_view, measured);
-    if (anti_alias) accumulation.Add(g.Viewport);
+    if (anti_alias) accumulation.Add(g.Display.Viewport);
   }
   if (anti_alias) {
-    accumulation.Return(g.Viewport, passes);
+    accumulation.Return(g.Display.Viewport, passes);
     LoadCameraModelView(0, 0);
     if (!r.RotateAboutCentre) {
       const TVector3& o = r.Camera.ModelOffset;
       gl.glTranslatef(o.X, o.Y, o.Z);
     }
   }
-  if (g.LoadingFiles) g.FileCount = saved_file_count;
+  if (g.Load.LoadingFiles) g.Scene.FileCount = saved_file_count;
   gl.glFlush();
   const TClock::time_point end = TClock::now();
   const double seconds = std::chrono::duration<double>(end - start).count();
   const int64_t millis = std::chrono::duration_cast<std::chrono::milliseconds>(end - start).count();
   float out = -1.0f;
   if (measured) out = millis <= 0 ? 100.0f : 1000.0f / static_cast<float>(millis);
-  g.DrawFlags.AntiAliasFrame = false;
-  g.SkipPictureNotesOnce = false;
+  g.Display.DrawFlags.AntiAliasFrame = false;
+  g.Display.SkipPictureNotesOnce = false;
 
-  g.DrawFlags.Offscreen = false;
-  g.DrawFlags.ShellTransformsThisFrame = false;
+  g.Display.DrawFlags.Offscreen = false;
+  g.Display.DrawFlags.ShellTransformsThisFrame = false;
   ReleaseStaleShellArrays();
   if (measured) {
-    out = UpdateFrameRate(seconds, out, g.FramesPerSecond, g.SmoothedFrameTime);
+    out = UpdateFrameRate(seconds, out, g.Display.FramesPerSecond, g.Display.SmoothedFrameTime);
   }
   frames_per_second = out;
 }

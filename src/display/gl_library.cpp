@@ -131,7 +131,7 @@ std::string OpenGLMissingMessage(const std::string& opengl_name, const std::stri
 bool CheckOpenGLLibraries(const std::string& opengl_name, const std::string& glu_name) {
   if (EnsureOpenGLLoaded(opengl_name, glu_name)) return true;
   CenteredMessageDlg(OpenGLMissingMessage(opengl_name, glu_name), TMsgDlgType::Error, mbOK);
-  g.OpenGLFailed = true;
+  g.Startup.OpenGLFailed = true;
   return false;
 }
 

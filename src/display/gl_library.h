@@ -207,7 +207,7 @@ bool GLULoaded();
 const std::string& OpenGLLoadError();
 
 // The start-up check, run once before any OpenGL window is made: when EnsureOpenGLLoaded fails,
-// shows the error message through the UI hooks, sets g.OpenGLFailed and returns false; the
+// shows the error message through the UI hooks, sets g.Startup.OpenGLFailed and returns false; the
 // caller then ends the program.
 bool CheckOpenGLLibraries(const std::string& opengl_name = kOpenGLLibraryName,
                           const std::string& glu_name = kGLULibraryName);

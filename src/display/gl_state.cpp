@@ -27,7 +27,7 @@ bool CheckScreenFitsViewport(int screen_width, int screen_height) {
       "  ( Start The Viewer with unchecked Hardware Acceleration.)\r\n\r\n"
       "- Try to use a lower Display Resolution to run Vexlora.",
       TMsgDlgType::Error, mbOK);
-  g.OpenGLFailed = true;
+  g.Startup.OpenGLFailed = true;
   return false;
 }
 
@@ -47,7 +47,7 @@ void SetupLight0() {
   gl.glLoadIdentity();
   gl.glEnable(GL_LIGHTING);
   gl.glEnable(GL_LIGHT0);
-  gl.glLightfv(GL_LIGHT0, GL_POSITION, g.CurrentRenderState.LightPosition);
+  gl.glLightfv(GL_LIGHT0, GL_POSITION, g.Display.CurrentRenderState.LightPosition);
   gl.glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
   gl.glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
   gl.glLightfv(GL_LIGHT0, GL_SPECULAR, specular);
@@ -57,7 +57,7 @@ void SetupMaterial() {
   static const GLfloat white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
   gl.glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, white);
   gl.glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, white);
-  gl.glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, g.MaterialSpecular);
+  gl.glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, g.Display.MaterialSpecular);
   gl.glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 65.0f);
 }
 
@@ -70,13 +70,13 @@ void SetupFixedGLState() {
   gl.glFrontFace(GL_CCW);
   gl.glCullFace(GL_BACK);
   gl.glEnable(GL_CULL_FACE);
-  g.DrawFlags.CullFace = true;
+  g.Display.DrawFlags.CullFace = true;
   gl.glDisable(GL_CLIP_PLANE0);
-  g.DrawFlags.ClipPlane0 = false;
+  g.Display.DrawFlags.ClipPlane0 = false;
   gl.glEnable(GL_LIGHTING);
   gl.glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, GL_FALSE);
   gl.glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_FALSE);
-  g.DrawFlags.TwoSidedLight = false;
+  g.Display.DrawFlags.TwoSidedLight = false;
   gl.glLightModelfv(GL_LIGHT_MODEL_AMBIENT, global_ambient);
   // A context that has drawn frames tracks the colour in its materials; the frame turns the
   // tracking on again itself.
@@ -87,14 +87,14 @@ void SetupFixedGLState() {
 
 void InitGLState(bool reset_rotation) {
   SetupFixedGLState();
-  g.GLReady = true;
-  if (reset_rotation) g.CurrentRenderState.Camera.Rotation = ViewMatrix3D;
+  g.Display.GLReady = true;
+  if (reset_rotation) g.Display.CurrentRenderState.Camera.Rotation = ViewMatrix3D;
 }
 
 void SetMaterialShininess(int shininess) {
   const float s = static_cast<float>(std::clamp(shininess, 0, 100)) / 100.0f;
-  g.MaterialSpecular[0] = g.MaterialSpecular[1] = g.MaterialSpecular[2] = s;
-  g.MaterialSpecular[3] = 1.0f;
+  g.Display.MaterialSpecular[0] = g.Display.MaterialSpecular[1] = g.Display.MaterialSpecular[2] = s;
+  g.Display.MaterialSpecular[3] = 1.0f;
 }
 
 bool IsSoftwareRenderer(const std::string& renderer) {
@@ -106,14 +106,14 @@ bool IsSoftwareRenderer(const std::string& renderer) {
 
 void RecordContextCapabilities() {
   const GLubyte* renderer = gl.glGetString(GL_RENDERER);
-  g.HardwareAccelerationUsed =
+  g.Display.HardwareAccelerationUsed =
       renderer && !IsSoftwareRenderer(reinterpret_cast<const char*>(renderer));
   GLint bits[4] = {0, 0, 0, 0};
   gl.glGetIntegerv(GL_ACCUM_RED_BITS, &bits[0]);
   gl.glGetIntegerv(GL_ACCUM_GREEN_BITS, &bits[1]);
   gl.glGetIntegerv(GL_ACCUM_BLUE_BITS, &bits[2]);
   gl.glGetIntegerv(GL_ACCUM_ALPHA_BITS, &bits[3]);
-  g.AccumBufferAvailable = bits[0] + bits[1] + bits[2] + bits[3] >= 16;
+  g.Display.AccumBufferAvailable = bits[0] + bits[1] + bits[2] + bits[3] >= 16;
 }
 
 namespace {

@@ -15,29 +15,29 @@ namespace vx {
 // The largest viewport the implementation supports.
 void GetMaxViewportSize(int& width, int& height);
 // Start-up check of the screen against the largest viewport: when the screen is wider or
-// higher, shows the error message, sets g.OpenGLFailed and returns false.
+// higher, shows the error message, sets g.Startup.OpenGLFailed and returns false.
 bool CheckScreenFitsViewport(int screen_width, int screen_height);
 void SetGLViewport(const TViewport& v);
 void GetGLViewport(TViewport& v);
 
 // The fixed state, in this order: dithering, depth test (less or equal, range 0..1); front faces
-// counter-clockwise, back faces culled and clip plane 0 off (recorded in g.DrawFlags); lighting
+// counter-clockwise, back faces culled and clip plane 0 off (recorded in g.Display.DrawFlags); lighting
 // with one-sided light, no local viewer and global ambient 0.2; light 0; the material.
 void SetupFixedGLState();
 // Model-view identity; lighting and light 0 on; light 0 at the render state's LightPosition
 // (given under the identity, so the light keeps its place relative to the viewer) with ambient
 // 0.1, diffuse 0.7 and specular 1.0.
 void SetupLight0();
-// Front and back: ambient and diffuse 1.0, specular g.MaterialSpecular, shininess 65.
+// Front and back: ambient and diffuse 1.0, specular g.Display.MaterialSpecular, shininess 65.
 void SetupMaterial();
-// SetupFixedGLState, then g.GLReady := true; reset_rotation puts the isometric view into the
+// SetupFixedGLState, then g.Display.GLReady := true; reset_rotation puts the isometric view into the
 // render state's camera.
 void InitGLState(bool reset_rotation);
-// g.MaterialSpecular from the shininess setting (0..100, clamped).
+// g.Display.MaterialSpecular from the shininess setting (0..100, clamped).
 void SetMaterialShininess(int shininess);
 
-// What the current context offers: g.HardwareAccelerationUsed (the renderer is not one of
-// Mesa's software rasterisers) and g.AccumBufferAvailable (at least 16 accumulation bits).
+// What the current context offers: g.Display.HardwareAccelerationUsed (the renderer is not one of
+// Mesa's software rasterisers) and g.Display.AccumBufferAvailable (at least 16 accumulation bits).
 void RecordContextCapabilities();
 // True for the names of Mesa's software renderers (llvmpipe, softpipe, swrast).
 bool IsSoftwareRenderer(const std::string& renderer);

@@ -171,7 +171,7 @@ bool TessellatePolygon(std::span<const float> coords, std::vector<int32_t>& indi
 }
 
 bool TessellatePolygon(std::span<const float> coords) {
-  return TessellatePolygon(coords, g.TessIndices);
+  return TessellatePolygon(coords, g.Display.TessIndices);
 }
 
 bool TessellateContours(int file_index, int shell_index) {
@@ -183,9 +183,9 @@ bool TessellateContours(int file_index, int shell_index) {
   gl.gluTessCallback(tess, GLU_TESS_VERTEX_DATA, Callback(&CapVertex));
   gl.gluTessCallback(tess, GLU_TESS_COMBINE_DATA, Callback(&CapCombine));
   gl.gluTessCallback(tess, GLU_TESS_ERROR_DATA, Callback(&CapError));
-  for (int f = 1; f <= g.FileCount && f < static_cast<int>(g.Files.size()); ++f) {
+  for (int f = 1; f <= g.Scene.FileCount && f < static_cast<int>(g.Scene.Files.size()); ++f) {
     if (file_index != 0 && f != file_index) continue;
-    TFileSet& file = g.Files[f];
+    TFileSet& file = g.Scene.Files[f];
     for (int s = 1; s <= file.ShellCount && s < static_cast<int>(file.Shells.size()); ++s) {
       if (file_index != 0 && shell_index != 0 && s != shell_index) continue;
       TessellateShellContours(tess, file.Shells[s]);

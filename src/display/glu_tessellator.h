@@ -27,7 +27,7 @@ namespace vx {
 // False (indices empty) when the GLU library is not loaded or the face has fewer than three
 // usable corners.
 bool TessellatePolygon(std::span<const float> coords, std::vector<int32_t>& indices);
-// The same into the program-wide g.TessIndices.
+// The same into the program-wide g.Display.TessIndices.
 bool TessellatePolygon(std::span<const float> coords);
 
 // Rebuilds SectionCap and SectionCapCount of the chosen shells (file 0: every shell of every

@@ -156,8 +156,8 @@ bool OpenOffscreenView(int width, int height, TOffscreenFrame& frame, std::strin
                                   std::to_string(max_size) + " each way)";
     return false;
   }
-  g.Viewport = {0, 0, width, height};
-  SetGLViewport(g.Viewport);
+  g.Display.Viewport = {0, 0, width, height};
+  SetGLViewport(g.Display.Viewport);
   return true;
 }
 

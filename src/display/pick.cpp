@@ -18,30 +18,30 @@ namespace vx {
 namespace {
 
 bool ShellExists(int file, int shell) {
-  return file >= 1 && file <= g.FileCount && file < static_cast<int>(g.Files.size()) &&
-         shell >= 1 && shell <= g.Files[file].ShellCount &&
-         shell < static_cast<int>(g.Files[file].Shells.size());
+  return file >= 1 && file <= g.Scene.FileCount && file < static_cast<int>(g.Scene.Files.size()) &&
+         shell >= 1 && shell <= g.Scene.Files[file].ShellCount &&
+         shell < static_cast<int>(g.Scene.Files[file].Shells.size());
 }
 
 int ShellCountOf(int file) {
-  return std::min(g.Files[file].ShellCount, static_cast<int>(g.Files[file].Shells.size()) - 1);
+  return std::min(g.Scene.Files[file].ShellCount, static_cast<int>(g.Scene.Files[file].Shells.size()) - 1);
 }
 
-int FileCount() { return std::min(g.FileCount, static_cast<int>(g.Files.size()) - 1); }
+int FileCount() { return std::min(g.Scene.FileCount, static_cast<int>(g.Scene.Files.size()) - 1); }
 
 bool FileTakesPart(int file, bool all_files) {
-  if (all_files || g.Modes.PickModeSelect || g.Modes.PickModeSection) return true;
+  if (all_files || g.Pick.Modes.PickModeSelect || g.Pick.Modes.PickModeSection) return true;
   if (ToolOpen(kToolAnnotation) || ToolOpen(kToolPainter) || ToolOpen(kToolExplode) ||
       ToolOpen(kToolDraftAngle) || ToolOpen(kToolPlacement) || ToolOpen(kToolLayout)) {
     return true;
   }
-  return ToolOpen(kToolRepair) && file == g.CurrentFileIndex;
+  return ToolOpen(kToolRepair) && file == g.Scene.CurrentFileIndex;
 }
 
 }  // namespace
 
 bool ShellUsesTransform(const TShell& shell) {
-  return shell.HasTransform && g.CurrentRenderState.ExplodeShown;
+  return shell.HasTransform && g.Display.CurrentRenderState.ExplodeShown;
 }
 
 namespace {
@@ -82,12 +82,12 @@ int MarkCandidates(const TPickMatrices& m, int x, int y, bool all_files, float m
   // Marks of files that do not take part are cleared too, so an earlier pick cannot leave
   // candidates behind.
   for (int f = 1; f <= FileCount(); ++f) {
-    for (int s = 1; s <= ShellCountOf(f); ++s) g.Files[f].Shells[s].Mark = 0;
+    for (int s = 1; s <= ShellCountOf(f); ++s) g.Scene.Files[f].Shells[s].Mark = 0;
   }
   for (int f = 1; f <= FileCount(); ++f) {
     if (!FileTakesPart(f, all_files)) continue;
     for (int s = 1; s <= ShellCountOf(f); ++s) {
-      TShell& shell = g.Files[f].Shells[s];
+      TShell& shell = g.Scene.Files[f].Shells[s];
       if (!IsShellShown(f, s)) continue;
       TVector3 n, fp;
       if (!RayFrom(m, x, y, &shell, n, fp)) continue;
@@ -104,7 +104,7 @@ int MarkCandidates(const TPickMatrices& m, int x, int y, bool all_files, float m
 
 // The normal of a cap: the axis of the section plane choice.
 TVector3 CapNormal() {
-  switch (g.CurrentRenderState.SectionPlaneIndex) {
+  switch (g.Display.CurrentRenderState.SectionPlaneIndex) {
     case 1:
       return {0, 1, 0};
     case 2:
@@ -116,14 +116,14 @@ TVector3 CapNormal() {
 
 void PickSucceeded() {
   Ui().SetMouseCursor(0);
-  g.Modes.PickModeWallPoint = false;
+  g.Pick.Modes.PickModeWallPoint = false;
 }
 
 }  // namespace
 
 bool PickFacet(int x, int y, TVector3& hit, TVector3& normal, TFacet*& facet, int& file,
                int& shell, bool all_files, bool with_caps, bool cap_refused) {
-  const TRenderState& r = g.CurrentRenderState;
+  const TRenderState& r = g.Display.CurrentRenderState;
   TPickMatrices m;
   GetPickMatrices(m);
   if (facet) {
@@ -142,14 +142,14 @@ bool PickFacet(int x, int y, TVector3& hit, TVector3& normal, TFacet*& facet, in
   }
 
   if (MarkCandidates(m, x, y, all_files, 0) == 0) return false;
-  if (r.SectionOn && r.SideMode == 4 && !g.Modes.PickModeSection) return false;
+  if (r.SectionOn && r.SideMode == 4 && !g.Pick.Modes.PickModeSection) return false;
 
   TFacetRayHit best;
   int best_file = 0, best_shell = 0;
   bool cap = false;
   for (int f = 1; f <= FileCount(); ++f) {
     for (int s = 1; s <= ShellCountOf(f); ++s) {
-      TShell& sh = g.Files[f].Shells[s];
+      TShell& sh = g.Scene.Files[f].Shells[s];
       if (!sh.Mark) continue;
       TVector3 n, fp;
       if (!RayFrom(m, x, y, &sh, n, fp)) continue;
@@ -208,7 +208,7 @@ bool PickFacet(int x, int y, TVector3& hit, TVector3& normal, TFacet*& facet, in
 }
 
 TVertex* PickVertex(int x, int y, int tolerance, int& file, int& shell) {
-  const TRenderState& r = g.CurrentRenderState;
+  const TRenderState& r = g.Display.CurrentRenderState;
   TPickMatrices m;
   GetPickMatrices(m);
   TVector3 n1, f1, n2, f2;
@@ -230,7 +230,7 @@ TVertex* PickVertex(int x, int y, int tolerance, int& file, int& shell) {
     float best_dist = 1e9f;
     for (int f = 1; f <= FileCount(); ++f) {
       for (int s = 1; s <= ShellCountOf(f); ++s) {
-        TShell& sh = g.Files[f].Shells[s];
+        TShell& sh = g.Scene.Files[f].Shells[s];
         if (!sh.Mark) continue;
         TVector3 n = n1, fp = f1;
         if (ShellUsesTransform(sh) && !RayFrom(m, x, y, &sh, n, fp)) continue;
@@ -313,7 +313,7 @@ bool PickAndSelectElement(int x, int y, bool select, bool highlight, int& file, 
   file = f;
   shell = s;
   if (select) {
-    g.CurrentFileIndex = f;
+    g.Scene.CurrentFileIndex = f;
     int shown = s;
     if (ToolOpen(kToolPlacement) || ToolOpen(kToolAnnotation) || ToolOpen(kToolLayout) ||
         ToolOpen(kToolDraftAngle)) {
@@ -325,8 +325,8 @@ bool PickAndSelectElement(int x, int y, bool select, bool highlight, int& file, 
     CallService(Services().ShowShellInList, f, shown, true);
   }
   if (highlight && !ToolOpen(kToolInformation)) {
-    g.HintShells.clear();
-    if (TVTNode* node = g.ElementTree.FindByIndex(f, s)) g.HintShells.push_back(node);
+    g.Scene.HintShells.clear();
+    if (TVTNode* node = g.Scene.ElementTree.FindByIndex(f, s)) g.Scene.HintShells.push_back(node);
   }
   if (select) {
     ResetInteractionModes();
@@ -337,13 +337,13 @@ bool PickAndSelectElement(int x, int y, bool select, bool highlight, int& file, 
 
 bool PickedFileIsCurrent(int x, int y) {
   int f = 0, s = 0;
-  return PickAndSelectElement(x, y, false, false, f, s) && f == g.CurrentFileIndex;
+  return PickAndSelectElement(x, y, false, false, f, s) && f == g.Scene.CurrentFileIndex;
 }
 
 bool PickedShellIsSelected(int x, int y) {
   int f = 0, s = 0;
   if (!PickAndSelectElement(x, y, false, false, f, s) || !ShellExists(f, s)) return false;
-  return g.Files[f].Shells[s].Selected != 0;
+  return g.Scene.Files[f].Shells[s].Selected != 0;
 }
 
 }  // namespace vx

@@ -124,7 +124,7 @@ std::unique_ptr<TShellIndex> BuildIndex(const TShell& shell) {
   index->Tail = shell.FacetsTail;
   index->FacetCount = shell.FacetCount;
   index->VertexCount = shell.VertexCount;
-  index->EditCount = g.MeshEditCount;
+  index->EditCount = g.Mesh.MeshEditCount;
   std::vector<TBuildItem> items;
   items.reserve(static_cast<size_t>(std::max(shell.FacetCount, 0)));
   uint32_t ordinal = 0;
@@ -166,12 +166,12 @@ struct TPickIndexCache {
 namespace {
 
 TShellIndex* IndexFor(int file_index, int shell_index) {
-  const TShell& shell = g.Files[file_index].Shells[shell_index];
-  if (!g.PickIndex) g.PickIndex = std::make_shared<TPickIndexCache>();
-  auto& slot = g.PickIndex->Shells[{file_index, shell_index}];
+  const TShell& shell = g.Scene.Files[file_index].Shells[shell_index];
+  if (!g.Pick.PickIndex) g.Pick.PickIndex = std::make_shared<TPickIndexCache>();
+  auto& slot = g.Pick.PickIndex->Shells[{file_index, shell_index}];
   if (!slot || slot->Head != shell.Facets || slot->Tail != shell.FacetsTail ||
       slot->FacetCount != shell.FacetCount || slot->VertexCount != shell.VertexCount ||
-      slot->EditCount != g.MeshEditCount) {
+      slot->EditCount != g.Mesh.MeshEditCount) {
     slot = BuildIndex(shell);
   }
   return slot.get();
@@ -209,10 +209,10 @@ double NearestParameter(double t0, double t1) {
 void SetPickIndexThreshold(int32_t facets) { g_threshold = facets; }
 int32_t PickIndexThreshold() { return g_threshold; }
 
-void InvalidatePickIndex() { g.PickIndex.reset(); }
+void InvalidatePickIndex() { g.Pick.PickIndex.reset(); }
 
 void PreparePickIndex(int file_index, int shell_index) {
-  if (g.Files[file_index].Shells[shell_index].FacetCount >= g_threshold) {
+  if (g.Scene.Files[file_index].Shells[shell_index].FacetCount >= g_threshold) {
     IndexFor(file_index, shell_index);
   }
 }
@@ -233,7 +233,7 @@ bool FindNearestFacetLinear(const TShell& shell, const TFacetRayQuery& query, TF
 
 bool FindNearestFacet(int file_index, int shell_index, const TFacetRayQuery& query,
                       TFacetRayHit& best) {
-  const TShell& shell = g.Files[file_index].Shells[shell_index];
+  const TShell& shell = g.Scene.Files[file_index].Shells[shell_index];
   const double o[3] = {query.Orig.X, query.Orig.Y, query.Orig.Z};
   const double d[3] = {query.Dir.X, query.Dir.Y, query.Dir.Z};
   const bool finite_ray = std::isfinite(o[0]) && std::isfinite(o[1]) && std::isfinite(o[2]) &&

@@ -11,8 +11,8 @@
 //   facet earlier in the list wins (so the search equals a walk in list order with a strict
 //   comparison, and an earlier shell keeps a tie against this one).
 //
-// The index of a shell is built on first use and kept in g.PickIndex; it is rebuilt when the
-// shell's list head, tail or counts change or g.MeshEditCount moved (RecalcShellBounds bumps
+// The index of a shell is built on first use and kept in g.Pick.PickIndex; it is rebuilt when the
+// shell's list head, tail or counts change or g.Mesh.MeshEditCount moved (RecalcShellBounds bumps
 // it), and dropped with the program state.
 #pragma once
 

@@ -29,13 +29,13 @@ bool& ModeFlag(TInteractionModes& m, TInteractionMode mode) {
 }  // namespace
 
 void ResetInteractionModes() {
-  g.D2D_InfoText.clear();
-  g.Modes = TInteractionModes();
+  g.UiState.D2D_InfoText.clear();
+  g.Pick.Modes = TInteractionModes();
   Ui().SetMouseCursor(kCursorDefault);
 }
 
 bool AnyInteractionModeActive() {
-  const TInteractionModes& m = g.Modes;
+  const TInteractionModes& m = g.Pick.Modes;
   return m.PickModeWallPoint || m.PickModeWindow || m.PickModeRepairNew || m.PickModeRepairMove ||
          m.PickModeAnglePlane || m.PickModeSection || m.PickModeRPAlign || m.PickModeSelect ||
          m.PickModePaintPart || m.PickModePaintSurface || m.PickModePlacement || m.Text2DMode;
@@ -53,13 +53,13 @@ int InteractionModeCursor(TInteractionMode mode) {
 
 void EnterInteractionMode(TInteractionMode mode) {
   ResetInteractionModes();
-  ModeFlag(g.Modes, mode) = true;
+  ModeFlag(g.Pick.Modes, mode) = true;
   const int cursor = InteractionModeCursor(mode);
   if (cursor >= 0) Ui().SetMouseCursor(cursor);
 }
 
 int ArmedModeCursor() {
-  const TInteractionModes& m = g.Modes;
+  const TInteractionModes& m = g.Pick.Modes;
   if (m.PickModeWallPoint || m.PickModeWindow || m.PickModeRepairNew || m.PickModeRepairMove ||
       m.PickModeAnglePlane || m.PickModeRPAlign || m.PickModePlacement || m.PickModePaintPart ||
       m.PickModePaintSurface) {
@@ -71,9 +71,9 @@ int ArmedModeCursor() {
 }
 
 bool ToolOpen(int tool) {
-  if (tool == kToolRepair && g.RepairToolActive) return true;
-  if (tool == kToolLayout && g.RPLayoutToolActive) return true;
-  return g.CurrentRenderState.ToolMode == tool;
+  if (tool == kToolRepair && g.UiState.RepairToolActive) return true;
+  if (tool == kToolLayout && g.UiState.RPLayoutToolActive) return true;
+  return g.Display.CurrentRenderState.ToolMode == tool;
 }
 
 }  // namespace vx

@@ -1,4 +1,4 @@
-// The one-shot interaction modes of the view (g.Modes): a command arms one, the next click picks
+// The one-shot interaction modes of the view (g.Pick.Modes): a command arms one, the next click picks
 // instead of turning the view, and a successful pick or any view command ends them all.
 #pragma once
 
@@ -29,7 +29,7 @@ constexpr int kCursorPick = 16;
 constexpr int kCursorIndicateSection = 17;
 
 // Clears every mode flag (the 2D move and the running rubber band too), empties the 2D panel's
-// hint line (g.D2D_InfoText) and sets the default cursor.
+// hint line (g.UiState.D2D_InfoText) and sets the default cursor.
 void ResetInteractionModes();
 // True when a mode that waits for a click is armed; the 2D move and the rubber band do not count.
 bool AnyInteractionModeActive();
@@ -45,7 +45,7 @@ void EnterInteractionMode(TInteractionMode mode);
 // the section, then the element select); -1 when none of them is armed.
 int ArmedModeCursor();
 
-// The tool whose code is `tool` is open (g.CurrentRenderState.ToolMode; the repair and layout
+// The tool whose code is `tool` is open (g.Display.CurrentRenderState.ToolMode; the repair and layout
 // tools also by their own flags).
 bool ToolOpen(int tool);
 

@@ -17,9 +17,9 @@ namespace {
 
 bool ValidSlot(int slot) { return slot == 1 || slot == 2; }
 
-int FileCount() { return std::min(g.FileCount, static_cast<int>(g.Files.size()) - 1); }
+int FileCount() { return std::min(g.Scene.FileCount, static_cast<int>(g.Scene.Files.size()) - 1); }
 int ShellCountOf(int f) {
-  return std::min(g.Files[f].ShellCount, static_cast<int>(g.Files[f].Shells.size()) - 1);
+  return std::min(g.Scene.Files[f].ShellCount, static_cast<int>(g.Scene.Files[f].Shells.size()) - 1);
 }
 
 template <class Fn>
@@ -27,7 +27,7 @@ void ForFacetsOfFiles(int file, Fn&& fn) {
   for (int f = 1; f <= FileCount(); ++f) {
     if (file != 0 && f != file) continue;
     for (int s = 1; s <= ShellCountOf(f); ++s) {
-      for (TFacet* t = g.Files[f].Shells[s].Facets; t; t = t->Next) fn(*t);
+      for (TFacet* t = g.Scene.Files[f].Shells[s].Facets; t; t = t->Next) fn(*t);
     }
   }
 }
@@ -49,7 +49,7 @@ class TPickBracket {
   bool picked = false;
 };
 
-bool Visited(const TFacet& f) { return f.VisitStamp == g.FacetVisitEpoch; }
+bool Visited(const TFacet& f) { return f.VisitStamp == g.Mesh.FacetVisitEpoch; }
 
 // The facet under the mouse (or the given one) with caps refused.
 TFacet* PickOneFacet(int x, int y, TFacet* facet, int& file, int& shell) {
@@ -73,8 +73,8 @@ bool PickFileRef(int slot, int x, int y, TFacet* facet, int& file, int& shell, T
     }
   }
   if (file < 1 || file > FileCount()) return bracket.Done(false);
-  const TFileSet& fs = g.Files[file];
-  TPickSlot& p = g.PickRecord[slot];
+  const TFileSet& fs = g.Scene.Files[file];
+  TPickSlot& p = g.Pick.PickRecord[slot];
   p.File = file;
   switch (ref) {
     case TFileRef::Centre:
@@ -94,16 +94,16 @@ bool PickFileRef(int slot, int x, int y, TFacet* facet, int& file, int& shell, T
 }  // namespace
 
 void ClearPickSlots(int which) {
-  g.PickPanel.WallPickedShown = false;
-  if (which == 0) g.MeasurePickCount = 1;
-  if (which == 2) g.MeasurePickCount = 2;
+  g.UiState.PickPanel.WallPickedShown = false;
+  if (which == 0) g.Pick.MeasurePickCount = 1;
+  if (which == 2) g.Pick.MeasurePickCount = 2;
   for (int n = 1; n <= 2; ++n) {
     if (which != 0 && which != n) continue;
-    g.PickRecord[n] = TPickSlot();
+    g.Pick.PickRecord[n] = TPickSlot();
   }
-  const TPickPanelState& panel = g.PickPanel;
-  if (which == 0 && g.CurrentRenderState.ToolMode == kToolAnnotation && panel.DimAuto) {
-    TPickSlot& p = g.PickRecord[1];
+  const TPickPanelState& panel = g.UiState.PickPanel;
+  if (which == 0 && g.Display.CurrentRenderState.ToolMode == kToolAnnotation && panel.DimAuto) {
+    TPickSlot& p = g.Pick.PickRecord[1];
     auto prefill = [&](const TVector3& direction) {
       p.PickDirection = direction;
       p.Used = true;
@@ -111,7 +111,7 @@ void ClearPickSlots(int which) {
       p.PickPoint = {0, 0, 0};
       p.File = 0;
       p.Shell = 0;
-      g.MeasurePickCount = 2;
+      g.Pick.MeasurePickCount = 2;
     };
     if (panel.DimPlaneXY) {
       prefill({0, 0, 1});
@@ -128,27 +128,27 @@ void ClearPickSlots(int which) {
 
 void CollectMarkedFacets(int slot) {
   if (!ValidSlot(slot)) return;
-  std::vector<TFacet*>& list = g.PickRecord[slot].Facets;
+  std::vector<TFacet*>& list = g.Pick.PickRecord[slot].Facets;
   list.clear();
-  const int only = g.RepairToolActive ? g.CurrentFileIndex : 0;
-  if (g.RepairToolActive && only == 0) return;
+  const int only = g.UiState.RepairToolActive ? g.Scene.CurrentFileIndex : 0;
+  if (g.UiState.RepairToolActive && only == 0) return;
   ForFacetsOfFiles(only, [&](TFacet& f) {
     if (f.PickMark) list.push_back(&f);
   });
 }
 
 void ClearFacetPickMarks(int file) {
-  g.FacetMarksPresent = false;
+  g.Pick.FacetMarksPresent = false;
   ForFacetsOfFiles(file, [](TFacet& f) { f.PickMark = 0; });
 }
 
 bool ClearShellPickMarks(int file, int shell) {
-  g.FacetMarksPresent = false;
+  g.Pick.FacetMarksPresent = false;
   for (int f = 1; f <= FileCount(); ++f) {
     if (file != 0 && f != file) continue;
     for (int s = 1; s <= ShellCountOf(f); ++s) {
       if (file != 0 && shell != 0 && s != shell) continue;
-      for (TFacet* t = g.Files[f].Shells[s].Facets; t; t = t->Next) t->PickMark = 0;
+      for (TFacet* t = g.Scene.Files[f].Shells[s].Facets; t; t = t->Next) t->PickMark = 0;
     }
   }
   return true;
@@ -157,9 +157,9 @@ bool ClearShellPickMarks(int file, int shell) {
 void ClearFacetVisitMarks(int /*file*/) {
   // A new epoch unmarks every facet at once; the walks that read the marks clear them first,
   // so clearing more files than asked changes nothing they see.
-  if (++g.FacetVisitEpoch == 0) {
+  if (++g.Mesh.FacetVisitEpoch == 0) {
     ForFacetsOfFiles(0, [](TFacet& f) { f.VisitStamp = 0; });
-    g.FacetVisitEpoch = 1;
+    g.Mesh.FacetVisitEpoch = 1;
   }
 }
 
@@ -169,7 +169,7 @@ bool PickVertexIntoSlot(int slot, int x, int y) {
   int file = 0, shell = 0;
   TVertex* v = PickVertex(x, y, 10, file, shell);
   if (!v) return bracket.Done(false);
-  TPickSlot& p = g.PickRecord[slot];
+  TPickSlot& p = g.Pick.PickRecord[slot];
   p.File = file;
   p.Shell = shell;
   p.Vertices.push_back(v);
@@ -184,7 +184,7 @@ bool PickSurfacePointIntoSlot(int slot, int x, int y, int& file, int& shell) {
   if (!PickFacet(x, y, hit, normal, facet, file, shell, false, true, true)) {
     return bracket.Done(false);
   }
-  TPickSlot& p = g.PickRecord[slot];
+  TPickSlot& p = g.Pick.PickRecord[slot];
   p.File = file;
   p.Shell = shell;
   p.PickDirection = normal;
@@ -208,11 +208,11 @@ namespace {
 // The number (1..3) of the slot's next circle point; after a full circle the slot is cleared
 // and the next point is the first again. `p` follows the cleared slot.
 int NextCirclePoint(int slot, TPickSlot*& p) {
-  p = &g.PickRecord[slot];
+  p = &g.Pick.PickRecord[slot];
   const int k = 1 + p->CirclePointSet[0] + p->CirclePointSet[1] + p->CirclePointSet[2];
   if (k < 4) return k;
   ClearPickSlots(slot);
-  p = &g.PickRecord[slot];
+  p = &g.Pick.PickRecord[slot];
   return 1;
 }
 
@@ -284,8 +284,8 @@ bool ToggleFacetInSlot(int slot, bool toggle, int x, int y, TFacet* facet, int& 
     CollectMarkedFacets(slot);
   } else {
     f->PickMark = 1;
-    g.FacetMarksPresent = true;
-    g.PickRecord[slot].Facets.push_back(f);
+    g.Pick.FacetMarksPresent = true;
+    g.Pick.PickRecord[slot].Facets.push_back(f);
   }
   return bracket.Done(true);
 }
@@ -294,7 +294,7 @@ void GrowFacetRegion(TFacet* start, const TVector3& reference, bool fixed, int s
                      float angle) {
   if (!start || !ValidSlot(slot)) return;
   ClearFacetVisitMarks(0);
-  std::vector<TFacet*>& list = g.PickRecord[slot].Facets;
+  std::vector<TFacet*>& list = g.Pick.PickRecord[slot].Facets;
   const bool unmark = marking && start->PickMark;
   TVector3 ref = reference;
   std::deque<TFacet*> queue{start};
@@ -302,13 +302,13 @@ void GrowFacetRegion(TFacet* start, const TVector3& reference, bool fixed, int s
     TFacet* f = queue.front();
     queue.pop_front();
     if (Visited(*f)) continue;
-    f->VisitStamp = g.FacetVisitEpoch;
+    f->VisitStamp = g.Mesh.FacetVisitEpoch;
     if (unmark) {
       f->PickMark = 0;
     } else if (!(marking && f->PickMark)) {
       if (marking) {
         f->PickMark = 1;
-        g.FacetMarksPresent = true;
+        g.Pick.FacetMarksPresent = true;
       }
       list.push_back(f);
     }
@@ -344,21 +344,21 @@ bool PickConnectedFacets(int slot, int x, int y) {
   TFacet* start = PickOneFacet(x, y, nullptr, file, shell);
   if (!start) return bracket.Done(false);
   ClearFacetVisitMarks(file);
-  g.Modes.PickModeWindow = false;
+  g.Pick.Modes.PickModeWindow = false;
   Ui().SetMouseCursor(0);
   const bool was_marked = start->PickMark != 0;
-  std::vector<TFacet*>& list = g.PickRecord[slot].Facets;
+  std::vector<TFacet*>& list = g.Pick.PickRecord[slot].Facets;
   std::deque<TFacet*> queue{start};
   while (!queue.empty()) {
     TFacet* f = queue.front();
     queue.pop_front();
     if (Visited(*f)) continue;
-    f->VisitStamp = g.FacetVisitEpoch;
+    f->VisitStamp = g.Mesh.FacetVisitEpoch;
     if (f->PickMark) {
       f->PickMark = 0;
     } else {
       f->PickMark = 1;
-      g.FacetMarksPresent = true;
+      g.Pick.FacetMarksPresent = true;
       list.push_back(f);
     }
     for (TFacet* n : f->Neighbour) {
@@ -371,10 +371,10 @@ bool PickConnectedFacets(int slot, int x, int y) {
 
 bool PickRPAlignFace(int x, int y) {
   ClearPickSlots(1);
-  ClearFacetPickMarks(g.CurrentFileIndex);
+  ClearFacetPickMarks(g.Scene.CurrentFileIndex);
   int file = 0, shell = 0;
   const bool picked = PickFaceIntoSlot(1, true, false, x, y, nullptr, file, shell, 0.1f);
-  if (!g.PickRecord[1].Facets.empty()) g.PickPanel.RPAlignEnabled = true;
+  if (!g.Pick.PickRecord[1].Facets.empty()) g.UiState.PickPanel.RPAlignEnabled = true;
   return picked;
 }
 

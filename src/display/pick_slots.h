@@ -1,10 +1,10 @@
-// The two pick slots (g.PickRecord[1], [2]) and the routines that pick into them: vertices,
+// The two pick slots (g.Pick.PickRecord[1], [2]) and the routines that pick into them: vertices,
 // surface points, file reference points, three-point circles, single facets and facet regions
 // grown over edge neighbours.
 //
 // Marks: a picked facet carries TFacet::PickMark (its own byte, so picking never touches the
 // delete mark in Flags bit 7); region walks mark visited facets with TFacet::VisitStamp against
-// g.FacetVisitEpoch (so the walks never touch TFacet::Shell, which holds the connectivity
+// g.Mesh.FacetVisitEpoch (so the walks never touch TFacet::Shell, which holds the connectivity
 // number and the draft-angle classes). Clearing the visit marks is one epoch step.
 //
 // Every pick routine brackets its work with the busy and ready state and resets the interaction

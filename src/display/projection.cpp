@@ -108,12 +108,12 @@ TMatrix4D ComputeProjection(TRenderState& state, bool unbounded_depth) {
   const bool perspective = state.Perspective && state.Is3D;
   if (perspective && c.EyeDistance < 0.000001f) c.EyeDistance = 1.0f;
 
-  const double aspect = g.AspectRatio > 0 && std::isfinite(g.AspectRatio) ? g.AspectRatio : 1.0;
+  const double aspect = g.Display.AspectRatio > 0 && std::isfinite(g.Display.AspectRatio) ? g.Display.AspectRatio : 1.0;
   const double s = static_cast<double>(c.ZoomFactor) * c.HalfSize;
   double hw = 0, hh = 0;
-  if (g.ExportScale == 0) {
-    const double r = g.Viewport.Width > 0 && g.Viewport.Height > 0
-                         ? static_cast<double>(g.Viewport.Width) / g.Viewport.Height
+  if (g.Display.ExportScale == 0) {
+    const double r = g.Display.Viewport.Width > 0 && g.Display.Viewport.Height > 0
+                         ? static_cast<double>(g.Display.Viewport.Width) / g.Display.Viewport.Height
                          : 1.0;
     if (r > 1.333) {
       hw = s * r / 1.333;
@@ -123,8 +123,8 @@ TMatrix4D ComputeProjection(TRenderState& state, bool unbounded_depth) {
       hh = s / aspect;
     }
   } else {
-    const double unit = g.ExportUnitFactor != 0 ? g.ExportUnitFactor : 1.0;
-    hw = g.ExportWidth / 2.0 / g.ExportScale / unit;
+    const double unit = g.Display.ExportUnitFactor != 0 ? g.Display.ExportUnitFactor : 1.0;
+    hw = g.Display.ExportWidth / 2.0 / g.Display.ExportScale / unit;
     hh = hw / aspect;
   }
 
@@ -164,8 +164,8 @@ TMatrix4D ComputeProjection(TRenderState& state, bool unbounded_depth) {
     e = Length(c.CentreOffset.X - c.ModelOffset.X, c.CentreOffset.Y - c.ModelOffset.Y,
                c.CentreOffset.Z - c.ModelOffset.Z);
   }
-  if (state.DragMode > 0 && g.DrawFlags.Dragging) {
-    e += Length(g.ExplodeOffset.X, g.ExplodeOffset.Y, g.ExplodeOffset.Z) / 0.95;
+  if (state.DragMode > 0 && g.Display.DrawFlags.Dragging) {
+    e += Length(g.Display.ExplodeOffset.X, g.Display.ExplodeOffset.Y, g.Display.ExplodeOffset.Z) / 0.95;
   }
   double depth = s > 500.0 ? (span + e + 17.5) / 0.95 : (span + e + 0.035 * s) / 0.95;
   if (unbounded_depth) depth = 1e10;
@@ -190,22 +190,22 @@ TMatrix4D ComputeModelView(const TRenderState& state) {
 }
 
 void SetProjection(bool unbounded_depth) {
-  const TMatrix4D p = ComputeProjection(g.CurrentRenderState, unbounded_depth);
+  const TMatrix4D p = ComputeProjection(g.Display.CurrentRenderState, unbounded_depth);
   gl.glMultMatrixd(p.M);
 }
 
 void SetModelView() {
   SetProjection();
-  const TMatrix4D m = ComputeModelView(g.CurrentRenderState);
+  const TMatrix4D m = ComputeModelView(g.Display.CurrentRenderState);
   gl.glMatrixMode(GL_MODELVIEW);
   gl.glLoadMatrixd(m.M);
-  if (!g.CurrentRenderState.Is3D) gl.glDisable(GL_CLIP_PLANE0);
+  if (!g.Display.CurrentRenderState.Is3D) gl.glDisable(GL_CLIP_PLANE0);
 }
 
 void GetPickMatrices(TPickMatrices& m) {
-  m.Projection = ComputeProjection(g.CurrentRenderState);
-  m.ModelView = ComputeModelView(g.CurrentRenderState);
-  m.Viewport = g.Viewport;
+  m.Projection = ComputeProjection(g.Display.CurrentRenderState);
+  m.ModelView = ComputeModelView(g.Display.CurrentRenderState);
+  m.Viewport = g.Display.Viewport;
 }
 
 bool ProjectToWindow(const TPickMatrices& m, double x, double y, double z, TVector3& window) {
@@ -239,7 +239,7 @@ bool UnprojectWindow(const TPickMatrices& m, double wx, double wy, double wz, do
 
 bool UnprojectPickRay(int x, int y, const TPickMatrices& m, TVector3& near_point,
                       TVector3& far_point) {
-  const double wx = g.FullScreenActive ? x : x - 1;
+  const double wx = g.Display.FullScreenActive ? x : x - 1;
   const double wy = static_cast<double>(m.Viewport.Height) - y;
   double n[3], f[3];
   if (!UnprojectWindow(m, wx, wy, 0.0, n[0], n[1], n[2])) return false;
@@ -250,7 +250,7 @@ bool UnprojectPickRay(int x, int y, const TPickMatrices& m, TVector3& near_point
 }
 
 bool ScreenToModel2D(int x, int y, const TPickMatrices& m, TVector3& p) {
-  const double wx = g.FullScreenActive ? x : x - 1;
+  const double wx = g.Display.FullScreenActive ? x : x - 1;
   const double wy = static_cast<double>(m.Viewport.Height) - y;
   double px = 0, py = 0, pz = 0;
   if (!UnprojectWindow(m, wx, wy, 0.0, px, py, pz)) return false;

@@ -18,8 +18,8 @@ struct TPickMatrices {
   TViewport Viewport;
 };
 
-// The projection of the render state's camera for g.Viewport, g.AspectRatio and the export
-// values (g.ExportScale ...): a perspective frustum when state.Perspective and state.Is3D, else
+// The projection of the render state's camera for g.Display.Viewport, g.Display.AspectRatio and the export
+// values (g.Display.ExportScale ...): a perspective frustum when state.Perspective and state.Is3D, else
 // an orthographic box. Like the GL routine it stands for, it replaces an eye distance below
 // 0.000001 in state.Camera by 1.0. A viewport or aspect ratio of zero size counts as square.
 // unbounded_depth: the orthographic depth range is -1e10..1e10 instead of the scene's.
@@ -29,14 +29,14 @@ TMatrix4D ComputeProjection(TRenderState& state, bool unbounded_depth = false);
 // by ModelOffset only.
 TMatrix4D ComputeModelView(const TRenderState& state);
 
-// GL: multiplies the current matrix by ComputeProjection(g.CurrentRenderState). The caller has
+// GL: multiplies the current matrix by ComputeProjection(g.Display.CurrentRenderState). The caller has
 // made the projection matrix current and loaded the identity. Needs a current context.
 void SetProjection(bool unbounded_depth = false);
 // GL: SetProjection, then the model-view matrix made current and loaded with ComputeModelView;
 // in 2D also switches clip plane 0 off. Leaves the model-view matrix current.
 void SetModelView();
 
-// The matrices a pick sees: the camera as of the last render-state refresh, and g.Viewport.
+// The matrices a pick sees: the camera as of the last render-state refresh, and g.Display.Viewport.
 void GetPickMatrices(TPickMatrices& m);
 
 // c = a * b in OpenGL order: applied to a point, b acts first (as glMultMatrix(b) after a).

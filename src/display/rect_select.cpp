@@ -22,15 +22,15 @@ namespace vx {
 
 namespace {
 
-int FileCount() { return std::min(g.FileCount, static_cast<int>(g.Files.size()) - 1); }
+int FileCount() { return std::min(g.Scene.FileCount, static_cast<int>(g.Scene.Files.size()) - 1); }
 int ShellCountOf(int f) {
-  return std::min(g.Files[f].ShellCount, static_cast<int>(g.Files[f].Shells.size()) - 1);
+  return std::min(g.Scene.Files[f].ShellCount, static_cast<int>(g.Scene.Files[f].Shells.size()) - 1);
 }
 
 // Signed distance-like value of P to the section plane, scaled by the kept side: below 0 on the
 // removed side.
 double SectionSideValue(const TVector3& p) {
-  const TRenderState& r = g.CurrentRenderState;
+  const TRenderState& r = g.Display.CurrentRenderState;
   const double side = r.SectionSide;
   const double dot = (static_cast<double>(p.X) * r.SectionPlane[0] +
                       static_cast<double>(p.Y) * r.SectionPlane[1] +
@@ -97,7 +97,7 @@ bool PolylineTouches(const TVector3* pts, int count, bool closed, const TVector3
 
 int SelectFacetsInRect(int slot, int x1, int y1, int x2, int y2, bool front_only) {
   if (slot != 1 && slot != 2) return 0;
-  const TRenderState& r = g.CurrentRenderState;
+  const TRenderState& r = g.Display.CurrentRenderState;
   if (r.SectionOn && r.SideMode == 4) return 0;
 
   TPickMatrices m;
@@ -123,12 +123,12 @@ int SelectFacetsInRect(int slot, int x1, int y1, int x2, int y2, bool front_only
   const bool section_clip = r.SectionOn && r.SideMode < 3;
 
   Ui().StatusBusy();
-  TPickSlot& record = g.PickRecord[slot];
+  TPickSlot& record = g.Pick.PickRecord[slot];
   int added = 0;
   for (int f = 1; f <= FileCount(); ++f) {
     for (int s = 1; s <= ShellCountOf(f); ++s) {
       if (!IsShellShown(f, s)) continue;
-      TShell& sh = g.Files[f].Shells[s];
+      TShell& sh = g.Scene.Files[f].Shells[s];
       const bool cull =
           front_only && !sh.Selected && r.BackfaceMode == 3 && (!r.SectionOn || r.SideMode >= 3);
       const bool transformed = ShellUsesTransform(sh);
@@ -155,7 +155,7 @@ int SelectFacetsInRect(int slot, int x1, int y1, int x2, int y2, bool front_only
         }
         if (section_clip && !KeptPartOverlaps(box, v)) continue;
         t->PickMark = 1;
-        g.FacetMarksPresent = true;
+        g.Pick.FacetMarksPresent = true;
         record.Facets.push_back(t);
         ++added;
       }
@@ -176,9 +176,9 @@ bool TextBox2D(const TGeometry2D& drawing, int index, TVector3 corners[4]) {
   const double h = 1.6 * t.Height;
   double advance = 0;
   if (text.empty()) {
-    advance = g.GlyphMetrics[static_cast<unsigned char>(' ')].CellIncX;
+    advance = g.Display.GlyphMetrics[static_cast<unsigned char>(' ')].CellIncX;
   } else {
-    for (unsigned char c : text) advance += g.GlyphMetrics[c].CellIncX;
+    for (unsigned char c : text) advance += g.Display.GlyphMetrics[c].CellIncX;
   }
   const double factor = t.WidthFactor > 0 ? t.WidthFactor : 1.0;
   const double w = advance * h * factor;
@@ -195,8 +195,8 @@ bool TextBox2D(const TGeometry2D& drawing, int index, TVector3 corners[4]) {
 }
 
 int Select2DEntitiesInRect(int x1, int y1, int x2, int y2) {
-  if (!g.Data2DLoaded || !g.Drawing2D) return 0;
-  TGeometry2D& d = *g.Drawing2D;
+  if (!g.Scene.Data2DLoaded || !g.Scene.Drawing2D) return 0;
+  TGeometry2D& d = *g.Scene.Drawing2D;
   int left = std::min(x1, x2), right = std::max(x1, x2);
   int top = std::min(y1, y2), bottom = std::max(y1, y2);
   if (right - left < 5) {
@@ -330,8 +330,8 @@ int Select2DEntitiesInRect(int x1, int y1, int x2, int y2) {
 }
 
 int Pick2DText(int x, int y) {
-  if (!g.Data2DLoaded || !g.Drawing2D) return -1;
-  const TGeometry2D& d = *g.Drawing2D;
+  if (!g.Scene.Data2DLoaded || !g.Scene.Drawing2D) return -1;
+  const TGeometry2D& d = *g.Scene.Drawing2D;
   TPickMatrices m;
   GetPickMatrices(m);
   TVector3 near_point, far_point;

@@ -10,7 +10,7 @@ namespace vx {
 
 class TGeometry2D;
 
-// Marks (TFacet::PickMark) and appends to g.PickRecord[slot].Facets every facet of a shown shell
+// Marks (TFacet::PickMark) and appends to g.Pick.PickRecord[slot].Facets every facet of a shown shell
 // that the rectangle covers at any depth and that does not carry the mark yet. Nothing with the
 // section on in side mode 4; with side mode 1 or 2 only the part of a facet the section keeps
 // counts (vertices beyond the plane by the section margin are cut away). front_only drops facets
@@ -31,7 +31,7 @@ int Pick2DText(int x, int y);
 
 // The box of text `index`: corners[0] the insertion point, [1] along the text direction, [2]
 // the far corner, [3] below the insertion point; 1.6 x the height tall, as wide as the glyph
-// advances (g.GlyphMetrics; an empty text counts as one blank) times that height times the
+// advances (g.Display.GlyphMetrics; an empty text counts as one blank) times that height times the
 // width factor (a factor not above 0 counts as 1, as the view draws it). False for a bad index.
 bool TextBox2D(const TGeometry2D& drawing, int index, TVector3 corners[4]);
 

@@ -13,14 +13,14 @@ namespace vx {
 namespace {
 
 bool TakesPart(const TShell& s) {
-  const TRenderState& r = g.CurrentRenderState;
+  const TRenderState& r = g.Display.CurrentRenderState;
   if (s.SectionFlags & 1) return false;
   return !((r.DragMode == 1 || r.DragMode == 2) && s.DrawMark);
 }
 
 void PushShellMatrix(const TShell& s) {
   gl.glPushMatrix();
-  if ((g.CurrentRenderState.ExplodeShown || g.DrawFlags.ShellTransformsThisFrame) &&
+  if ((g.Display.CurrentRenderState.ExplodeShown || g.Display.DrawFlags.ShellTransformsThisFrame) &&
       s.HasTransform) {
     gl.glMultMatrixf(s.Transform.M);
   }
@@ -48,14 +48,14 @@ void DrawContours(const TShell& s) {
 }  // namespace
 
 void DrawSectionPlane() {
-  const TRenderState& r = g.CurrentRenderState;
+  const TRenderState& r = g.Display.CurrentRenderState;
   const bool hidden_line = r.RenderMode == 10 || r.RenderMode == 11;
   gl.glLineWidth(1.0f);
   gl.glDisable(GL_LIGHTING);
   DisableSectionClipPlane();
   auto for_shown = [](auto&& fn) {
-    for (int f = 1; f <= g.FileCount && f < static_cast<int>(g.Files.size()); ++f) {
-      TFileSet& fs = g.Files[f];
+    for (int f = 1; f <= g.Scene.FileCount && f < static_cast<int>(g.Scene.Files.size()); ++f) {
+      TFileSet& fs = g.Scene.Files[f];
       for (int s = 1; s <= fs.ShellCount && s < static_cast<int>(fs.Shells.size()); ++s) {
         if (IsShellShown(f, s)) fn(fs.Shells[s]);
       }

@@ -17,8 +17,8 @@ namespace vx {
 namespace {
 
 TShell* FindShell(int file, int shell) {
-  if (file < 1 || file > g.FileCount || file >= static_cast<int>(g.Files.size())) return nullptr;
-  TFileSet& fs = g.Files[file];
+  if (file < 1 || file > g.Scene.FileCount || file >= static_cast<int>(g.Scene.Files.size())) return nullptr;
+  TFileSet& fs = g.Scene.Files[file];
   if (shell < 1 || shell > fs.ShellCount || shell >= static_cast<int>(fs.Shells.size())) {
     return nullptr;
   }
@@ -29,19 +29,19 @@ inline const float* Position(const TVertex* v) { return &v->X; }
 inline const float* Components(const TVector3& v) { return &v.X; }
 
 bool ShellClipped(const TShell& s) {
-  return g.CurrentRenderState.SectionOn && (s.SectionFlags & 1) == 0;
+  return g.Display.CurrentRenderState.SectionOn && (s.SectionFlags & 1) == 0;
 }
 
 // The shell's own transformation on top of the frame's: drag offset, drag rotation, then the
 // shell matrix, so the shell matrix acts on the geometry first. Pops with glPopMatrix.
 void PushShellTransform(const TShell& s) {
-  const TRenderState& r = g.CurrentRenderState;
+  const TRenderState& r = g.Display.CurrentRenderState;
   gl.glPushMatrix();
   if (r.DragMode == 1 && s.DrawMark) {
-    gl.glTranslatef(g.ExplodeOffset.X, g.ExplodeOffset.Y, g.ExplodeOffset.Z);
+    gl.glTranslatef(g.Display.ExplodeOffset.X, g.Display.ExplodeOffset.Y, g.Display.ExplodeOffset.Z);
   }
-  if (r.DragMode == 2 && s.DrawMark) gl.glMultMatrixf(g.DragRotation.M);
-  if ((r.ExplodeShown || g.DrawFlags.ShellTransformsThisFrame) && s.HasTransform) {
+  if (r.DragMode == 2 && s.DrawMark) gl.glMultMatrixf(g.Display.DragRotation.M);
+  if ((r.ExplodeShown || g.Display.DrawFlags.ShellTransformsThisFrame) && s.HasTransform) {
     gl.glMultMatrixf(s.Transform.M);
   }
 }
@@ -54,7 +54,7 @@ void SendColour(int material, float alpha) {
 
 // Edges never vanish into a plain background of their own colour.
 void SendEdgeColour(int material) {
-  const TRenderState& r = g.CurrentRenderState;
+  const TRenderState& r = g.Display.CurrentRenderState;
   float c[3];
   MaterialColour(material, c);
   if (!r.BlendBackground && c[0] == r.BackgroundRed && c[1] == r.BackgroundGreen &&
@@ -125,8 +125,6 @@ void DrawTrianglesImmediate(const TShell& s, bool use_colours, float alpha, bool
 // batches, through client vertex arrays (still sent on every frame; nothing is kept by GL). The
 // arrays are derived from the shell's display data and kept until its DisplayStamp (or one of
 // its list heads) changes; colours are read from the materials on every frame.
-
-bool arrays_on = true;
 
 enum class TArrayKind : uint8_t { StripsFlat, StripsSmooth, TrianglesFlat, TrianglesSmooth, Edges };
 
@@ -266,7 +264,7 @@ void BuildEdgeArrays(const TShell& s, TShellArrays& a) {
 // The shell's arrays of that kind, rebuilt when its display data changed; null when only the
 // immediate path can send them (or the arrays are switched off).
 TShellArrays* ShellArrays(const TShell& s, TArrayKind kind) {
-  if (!arrays_on) return nullptr;
+  if (!g.Display.VertexArraysOn) return nullptr;
   TShellArrays& a = ArrayCache()[TArrayKey{&s, kind}];
   const TArraySource source = SourceOf(s);
   // Stamp 0: display data never built here, so nothing tells when it changes.
@@ -367,8 +365,8 @@ void BoxLines(const TVector3& lo, const TVector3& hi) {
 }  // namespace
 
 void MaterialColour(int m, float rgb[3]) {
-  if (m >= 1 && m < static_cast<int>(g.Materials.size())) {
-    const TSceneMaterial& mat = g.Materials[m];
+  if (m >= 1 && m < static_cast<int>(g.Scene.Materials.size())) {
+    const TSceneMaterial& mat = g.Scene.Materials[m];
     rgb[0] = mat.Red;
     rgb[1] = mat.Green;
     rgb[2] = mat.Blue;
@@ -382,7 +380,7 @@ void DrawShellFacets(int file, int shell, bool transparent_pass, bool use_colour
   TShell* sp = FindShell(file, shell);
   if (!sp) return;
   const TShell& s = *sp;
-  const TRenderState& r = g.CurrentRenderState;
+  const TRenderState& r = g.Display.CurrentRenderState;
   const bool clip = ShellClipped(s);
   if (set_clipping) SetSectionClipping(clip);
 
@@ -397,11 +395,11 @@ void DrawShellFacets(int file, int shell, bool transparent_pass, bool use_colour
   }
 
   const bool strips = g.Settings.DrawStrips && s.StripSize > 0 && !s.Strips.empty();
-  gl.glShadeModel(smooth && (g.Files[file].HasCornerNormals || !g.Settings.DrawStrips)
+  gl.glShadeModel(smooth && (g.Scene.Files[file].HasCornerNormals || !g.Settings.DrawStrips)
                       ? GL_SMOOTH
                       : GL_FLAT);
   const bool drawn = !use_colours || (s.Transparent != 0) == transparent_pass;
-  const float alpha = s.Transparent ? g.PaintTransparency : 1.0f;
+  const float alpha = s.Transparent ? g.Display.PaintTransparency : 1.0f;
 
   TPass passes[2];
   const int pass_count = PassesOf(mode, passes);
@@ -453,7 +451,7 @@ void DrawShellHiddenLine(int file, int shell, bool colour_variant, bool silhouet
   gl.glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
   gl.glDisable(GL_LIGHTING);
   if (colour_variant) {
-    gl.glColor4d(g.BackgroundRed, g.BackgroundGreen, g.BackgroundBlue, 1.0);
+    gl.glColor4d(g.Display.BackgroundRed, g.Display.BackgroundGreen, g.Display.BackgroundBlue, 1.0);
   } else {
     gl.glColor4d(1, 1, 1, 1);
   }
@@ -497,7 +495,7 @@ void DrawShellEdges(int file, int shell, bool use_colours, bool silhouettes) {
   if (silhouettes) {
     if (!use_colours) gl.glColor4d(0, 0, 0, 1);
     TVector3 view;
-    CameraAxisZ(g.CurrentRenderState.Camera.Rotation, view);
+    CameraAxisZ(g.Display.CurrentRenderState.Camera.Rotation, view);
     int32_t last_facet = -1;
     for (const TFacet* f = s.Facets; f; f = f->Next) {
       if (use_colours && f->Material != last_facet) {
@@ -520,9 +518,9 @@ void DrawShellEdges(int file, int shell, bool use_colours, bool silhouettes) {
 }
 
 void DrawShownShellEdges(int file, int shell, bool use_colours) {
-  for (int f = 1; f <= g.FileCount && f < static_cast<int>(g.Files.size()); ++f) {
+  for (int f = 1; f <= g.Scene.FileCount && f < static_cast<int>(g.Scene.Files.size()); ++f) {
     if (file != 0 && f != file) continue;
-    const TFileSet& fs = g.Files[f];
+    const TFileSet& fs = g.Scene.Files[f];
     for (int s = 1; s <= fs.ShellCount && s < static_cast<int>(fs.Shells.size()); ++s) {
       if (shell != 0 && s != shell) continue;
       if (IsShellShown(f, s) || file != 0) DrawShellEdges(f, s, use_colours, false);
@@ -569,8 +567,8 @@ void DrawBoundingBoxes(int file, int shell) {
   gl.glDisable(GL_LIGHTING);
   if (file == -1) {
     TVector3 lo{1e20f, 1e20f, 1e20f}, hi{-1e20f, -1e20f, -1e20f};
-    for (int f = 1; f <= g.FileCount && f < static_cast<int>(g.Files.size()); ++f) {
-      const TFileSet& fs = g.Files[f];
+    for (int f = 1; f <= g.Scene.FileCount && f < static_cast<int>(g.Scene.Files.size()); ++f) {
+      const TFileSet& fs = g.Scene.Files[f];
       for (int s = 1; s <= fs.ShellCount && s < static_cast<int>(fs.Shells.size()); ++s) {
         const TShell& sh = fs.Shells[s];
         lo = {std::min(lo.X, sh.BoxMin.X), std::min(lo.Y, sh.BoxMin.Y),
@@ -583,17 +581,17 @@ void DrawBoundingBoxes(int file, int shell) {
     BoxLines(lo, hi);
     return;
   }
-  const uint8_t tool = g.CurrentRenderState.ToolMode;
-  for (int i = 1; i <= g.FileCount && i < static_cast<int>(g.Files.size()); ++i) {
+  const uint8_t tool = g.Display.CurrentRenderState.ToolMode;
+  for (int i = 1; i <= g.Scene.FileCount && i < static_cast<int>(g.Scene.Files.size()); ++i) {
     bool take;
     if (tool == kToolRepair || tool == kToolWallThickness) {
-      take = i == g.CurrentFileIndex;
+      take = i == g.Scene.CurrentFileIndex;
     } else {
       take = (i == file || file == 0) &&
-             !(tool == kToolLayout && file == 0 && i == g.CurrentFileIndex);
+             !(tool == kToolLayout && file == 0 && i == g.Scene.CurrentFileIndex);
     }
     if (!take) continue;
-    const TFileSet& fs = g.Files[i];
+    const TFileSet& fs = g.Scene.Files[i];
     TVector3 lo = fs.BoxMin, hi = fs.BoxMax;
     if (shell != 0) {
       if (shell < 1 || shell > fs.ShellCount || shell >= static_cast<int>(fs.Shells.size())) {
@@ -601,9 +599,9 @@ void DrawBoundingBoxes(int file, int shell) {
       }
       lo = fs.Shells[shell].BoxMin;
       hi = fs.Shells[shell].BoxMax;
-    } else if (g.CurrentRenderState.DragMode != 0 && i == g.CurrentFileIndex &&
-               g.DrawFlags.Dragging) {
-      const TVector3& d = g.ExplodeOffset;
+    } else if (g.Display.CurrentRenderState.DragMode != 0 && i == g.Scene.CurrentFileIndex &&
+               g.Display.DrawFlags.Dragging) {
+      const TVector3& d = g.Display.ExplodeOffset;
       lo = {lo.X + d.X, lo.Y + d.Y, lo.Z + d.Z};
       hi = {hi.X + d.X, hi.Y + d.Y, hi.Z + d.Z};
     }
@@ -613,13 +611,13 @@ void DrawBoundingBoxes(int file, int shell) {
 }
 
 void DrawSnapPoints() {
-  const TRenderState& r = g.CurrentRenderState;
+  const TRenderState& r = g.Display.CurrentRenderState;
   gl.glDisable(GL_LIGHTING);
   gl.glPointSize(3.0f);
   gl.glColor4d(1.0, 0.5, 0.0, 1.0);
   auto for_shown = [](auto&& fn) {
-    for (int f = 1; f <= g.FileCount && f < static_cast<int>(g.Files.size()); ++f) {
-      TFileSet& fs = g.Files[f];
+    for (int f = 1; f <= g.Scene.FileCount && f < static_cast<int>(g.Scene.Files.size()); ++f) {
+      TFileSet& fs = g.Scene.Files[f];
       for (int s = 1; s <= fs.ShellCount && s < static_cast<int>(fs.Shells.size()); ++s) {
         if (IsShellShown(f, s)) fn(fs.Shells[s]);
       }
@@ -666,15 +664,15 @@ void DrawSnapPoints() {
   }
 }
 
-void SetShellVertexArrays(bool on) { arrays_on = on; }
-bool ShellVertexArraysOn() { return arrays_on; }
+void SetShellVertexArrays(bool on) { g.Display.VertexArraysOn = on; }
+bool ShellVertexArraysOn() { return g.Display.VertexArraysOn; }
 
 void ReleaseStaleShellArrays() {
   auto& cache = ArrayCache();
   if (cache.empty()) return;
   std::unordered_map<const TShell*, bool> live;
-  for (int f = 1; f <= g.FileCount && f < static_cast<int>(g.Files.size()); ++f) {
-    const TFileSet& fs = g.Files[f];
+  for (int f = 1; f <= g.Scene.FileCount && f < static_cast<int>(g.Scene.Files.size()); ++f) {
+    const TFileSet& fs = g.Scene.Files[f];
     for (int s = 1; s <= fs.ShellCount && s < static_cast<int>(fs.Shells.size()); ++s) {
       live[&fs.Shells[s]] = true;
     }

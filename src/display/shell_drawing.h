@@ -3,7 +3,7 @@
 // colours, transparency and flat or smooth normals; triangle outlines; feature and silhouette
 // edges; points; bounding boxes; the hidden-line fill; the snap points of the measuring tools.
 //
-// File and shell are 1-based indices into g.Files and the file's shells; indices that name no
+// File and shell are 1-based indices into g.Scene.Files and the file's shells; indices that name no
 // file or shell draw nothing. Material numbers outside the table draw in grey. Every operation
 // leaves the matrix stack as it found it and leaves the GL state it set (polygon mode, lighting,
 // shade model, offset, line width, colour, the cached switches) for the next caller to set.
@@ -36,7 +36,7 @@ enum : int {
 
 // The shell's facets for display mode `mode` (two passes in mode 3: lit faces pushed back by a
 // polygon offset, then unlit outlines). With use_colours the facets of a transparent shell are
-// drawn only when transparent_pass is set (in alpha g.PaintTransparency), the others only when
+// drawn only when transparent_pass is set (in alpha g.Display.PaintTransparency), the others only when
 // it is not; without it every facet is drawn in the colour the caller set. Strips are used
 // when the DrawStrips setting is on and the shell has a strip stream.
 void DrawShellFacets(int file, int shell, bool transparent_pass, bool use_colours, bool smooth,

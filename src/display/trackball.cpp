@@ -24,12 +24,12 @@ constexpr float kRadius = 0.75f;
 constexpr float kZoomMin = 1e-5f, kZoomMax = 50;
 
 void MarkMotion() {
-  g.ViewInMotion = UseFastMoveDisplay(g.FastMoveActive, g.CurrentRenderState.RenderMode);
+  g.Display.ViewInMotion = UseFastMoveDisplay(g.Display.FastMoveActive, g.Display.CurrentRenderState.RenderMode);
 }
 
 // Keeps ZoomFactor x HalfSize / SceneSize within the limits.
 void LimitZoom() {
-  TCamera& c = g.ViewState;
+  TCamera& c = g.Display.ViewState;
   if (!(c.HalfSize > 0) || !(c.SceneSize > 0)) return;
   const float effective = c.ZoomFactor * c.HalfSize / c.SceneSize;
   if (effective < kZoomMin) c.ZoomFactor = kZoomMin * c.SceneSize / c.HalfSize;
@@ -60,25 +60,25 @@ void TrackballRotate(TVector3& axis, float& angle, float p1x, float p1y, float p
   VectorCross(a, b, axis);
   const double t = std::clamp(static_cast<double>(VectorLength(a - b)) / 1.5, -1.0, 1.0);
   const double gain =
-      1.5 + static_cast<double>(g.Nav.TrackballWidth) * g.Nav.TrackballHeight / 1500000.0;
+      1.5 + static_cast<double>(g.Pick.Nav.TrackballWidth) * g.Pick.Nav.TrackballHeight / 1500000.0;
   angle = static_cast<float>(2 * std::asin(t) * 180 / M_PI * gain);
 }
 
 void ApplyPendingRotation() {
-  TNavigationState& n = g.Nav;
+  TNavigationState& n = g.Pick.Nav;
   if (n.PendingRotationAngle == 0) return;
   TVector3 axis;
   VectorNormalize(n.PendingRotationAxis, axis);
   const TMatrix4 r = CreateRotationMatrixDeg(axis, n.PendingRotationAngle);
   TMatrix4 m;
-  MatrixMultiply(g.ViewState.Rotation, r, m);
-  g.ViewState.Rotation = m;
+  MatrixMultiply(g.Display.ViewState.Rotation, r, m);
+  g.Display.ViewState.Rotation = m;
   n.PendingRotationAngle = 0;
 }
 
 void MouseDragView(int x, int y, TMouseButtons buttons) {
-  TNavigationState& n = g.Nav;
-  TCamera& c = g.ViewState;
+  TNavigationState& n = g.Pick.Nav;
+  TCamera& c = g.Display.ViewState;
   if (!(buttons.Left && !n.ClickMoved)) CallService(Services().ClearHotPickReadout);
   if (buttons.Middle) {
     if (!n.MouseDragging && !n.ZoomDragging) {
@@ -115,7 +115,7 @@ void MouseDragView(int x, int y, TMouseButtons buttons) {
     }
   }
   if (buttons.Right) {
-    const float f = g.ViewChecks.PerspectiveView ? 1.5f : 1.0f;
+    const float f = g.UiState.ViewChecks.PerspectiveView ? 1.5f : 1.0f;
     const float k = 2.0f / w * c.ZoomFactor * c.HalfSize * f;
     if (!n.PanDragging) {
       if (k != 0) {
@@ -138,14 +138,14 @@ void MouseDragView(int x, int y, TMouseButtons buttons) {
 }
 
 void MouseWheelZoom(int delta) {
-  if (!g.WheelViewStored) {
+  if (!g.Input.WheelViewStored) {
     StorePreviousView();
-    g.WheelViewStored = true;
+    g.Input.WheelViewStored = true;
   }
-  TCamera& c = g.ViewState;
+  TCamera& c = g.Display.ViewState;
   // The remainder is kept across events (and dropped when the direction turns), so steps
   // smaller than a notch add up instead of being lost.
-  int& rest = g.Nav.WheelRemainder;
+  int& rest = g.Pick.Nav.WheelRemainder;
   if ((rest > 0 && delta < 0) || (rest < 0 && delta > 0)) rest = 0;
   rest += delta;
   const float step = g.Settings.WheelZoom * 0.0025f;
@@ -156,7 +156,7 @@ void MouseWheelZoom(int delta) {
     } else {
       c.ZoomFactor -= step * c.ZoomFactor;
       rest += 120;
-      if (g.ViewChecks.RotateScreenCenter && !g.ViewChecks.Mode2D && UpdateRotationCentre()) {
+      if (g.UiState.ViewChecks.RotateScreenCenter && !g.UiState.ViewChecks.Mode2D && UpdateRotationCentre()) {
         c.RotateAboutCentre = 1;
       }
     }
@@ -167,10 +167,10 @@ void MouseWheelZoom(int delta) {
 }
 
 bool UpdateRotationCentre() {
-  if (g.ViewChecks.Mode2D) return false;
-  TCamera& c = g.ViewState;
-  const TViewport& vp = g.Viewport;
-  const int x = vp.X + vp.Width / 2 + (g.FullScreenActive ? 0 : 1);
+  if (g.UiState.ViewChecks.Mode2D) return false;
+  TCamera& c = g.Display.ViewState;
+  const TViewport& vp = g.Display.Viewport;
+  const int x = vp.X + vp.Width / 2 + (g.Display.FullScreenActive ? 0 : 1);
   const int y = vp.Height / 2;
   TVector3 centre, normal;
   TFacet* facet = nullptr;
@@ -181,7 +181,7 @@ bool UpdateRotationCentre() {
     if (MakePickRay(x, y, nullptr, n, f)) {
       const TVector3 dir = f - n;
       TVector3 lo = c.BoxMin, hi = c.BoxMax;
-      if (g.CurrentRenderState.ToolMode == kToolLayout) {
+      if (g.Display.CurrentRenderState.ToolMode == kToolLayout) {
         const TSceneExtent e = CalcSceneExtent(0, 0, true);
         lo = e.ShownMin;
         hi = e.ShownMax;
@@ -191,8 +191,8 @@ bool UpdateRotationCentre() {
         centre = mid;
         found = true;
         bool first = true;
-        for (int fi = 1; fi <= g.FileCount; ++fi) {
-          for (int si = 1; si <= g.Files[fi].ShellCount; ++si) {
+        for (int fi = 1; fi <= g.Scene.FileCount; ++fi) {
+          for (int si = 1; si <= g.Scene.Files[fi].ShellCount; ++si) {
             if (!IsShellShown(fi, si)) continue;
             const TSceneExtent e = CalcSceneExtent(fi, si, true);
             TVector3 m;
@@ -205,7 +205,7 @@ bool UpdateRotationCentre() {
     }
   }
   if (found) {
-    if (g.CurrentRenderState.Perspective && c.RotateAboutCentre) {
+    if (g.Display.CurrentRenderState.Perspective && c.RotateAboutCentre) {
       TVector3 z;
       CameraAxisZ(c.Rotation, z);
       const float d = DistanceAlongDirection(centre, z, c.RotationCentre);

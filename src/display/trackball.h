@@ -1,6 +1,6 @@
 // Mouse navigation of the 3D view: the virtual trackball (left button), pan (right), zoom drag
 // (middle), the wheel zoom, and the rotation centre that follows the surface under the middle
-// of the view. State lives in g.Nav and the camera g.ViewState.
+// of the view. State lives in g.Pick.Nav and the camera g.Display.ViewState.
 #pragma once
 
 #include "model/vector_types.h"
@@ -12,7 +12,7 @@ namespace vx {
 float TrackballProject(float x, float y, float r);
 // The turn that carries p1 to p2 (window coordinates normalised to -1..1, y up): axis the
 // (unnormalised) cross product of the two trackball points, angle in degrees with the gain
-// 1.5 + width x height / 1500000 of g.Nav's trackball size. Equal points: angle 0, axis kept.
+// 1.5 + width x height / 1500000 of g.Pick.Nav's trackball size. Equal points: angle 0, axis kept.
 void TrackballRotate(TVector3& axis, float& angle, float p1x, float p1y, float p2x, float p2y);
 
 // Applies the pending trackball turn to the camera (Rotation := Rotation x R) and clears it;

@@ -30,12 +30,12 @@ constexpr float kZoomMin = 0.00001f, kZoomMax = 50;
 TViewInputHooks g_default_hooks;
 TViewInputHooks* g_hooks = nullptr;
 
-bool Is2D() { return g.ViewChecks.Mode2D; }
+bool Is2D() { return g.UiState.ViewChecks.Mode2D; }
 
 std::string CurrentFileName() {
-  const int f = g.CurrentFileIndex;
-  if (f < 1 || f >= static_cast<int>(g.Files.size())) return std::string();
-  return std::string(g.Files[f].Name);
+  const int f = g.Scene.CurrentFileIndex;
+  if (f < 1 || f >= static_cast<int>(g.Scene.Files.size())) return std::string();
+  return std::string(g.Scene.Files[f].Name);
 }
 
 // The part-drag panels that take a left drag: shown, without their "Don't Move/Rotate" button.
@@ -47,23 +47,23 @@ bool ExplodePanelActive(TViewInputHooks& h) {
 }
 
 void ClampToPanel(int& x, int& y) {
-  x = std::clamp(x, 0, std::max(g.Nav.TrackballWidth, 0));
-  y = std::clamp(y, 0, std::max(g.Nav.TrackballHeight, 0));
+  x = std::clamp(x, 0, std::max(g.Pick.Nav.TrackballWidth, 0));
+  y = std::clamp(y, 0, std::max(g.Pick.Nav.TrackballHeight, 0));
 }
 
 // A slot holds a pick result of any kind (the slot-filling picks set the part they fill).
 bool SlotFilled(int slot) {
-  const TPickSlot& p = g.PickRecord[slot];
+  const TPickSlot& p = g.Pick.PickRecord[slot];
   return p.Used || p.RefPointSet || p.CircleValid || !p.Facets.empty() || !p.Vertices.empty();
 }
 
-bool FastMove() { return UseFastMoveDisplay(g.FastMoveActive, g.CurrentRenderState.RenderMode); }
+bool FastMove() { return UseFastMoveDisplay(g.Display.FastMoveActive, g.Display.CurrentRenderState.RenderMode); }
 
 void SetExplodeColour(float r, float gr, float b) {
-  g.ExplodeShellsColour[0] = r;
-  g.ExplodeShellsColour[1] = gr;
-  g.ExplodeShellsColour[2] = b;
-  g.ExplodeShellsColour[3] = 1;
+  g.Display.ExplodeShellsColour[0] = r;
+  g.Display.ExplodeShellsColour[1] = gr;
+  g.Display.ExplodeShellsColour[2] = b;
+  g.Display.ExplodeShellsColour[3] = 1;
 }
 
 // Step 7 of the press: the element pick mode armed by a panel or a context menu.
@@ -82,24 +82,24 @@ bool PressElementPickMode(TViewInputHooks& h, int tool, int x, int y) {
       break;
     case kToolLayout:
       ClearPickSlots(1);
-      g.PickPanel.RPAlignEnabled = false;
+      g.UiState.PickPanel.RPAlignEnabled = false;
       h.SetEnabled("RP_DoAlign", false);
-      g.HandleDragging = false;
+      g.Input.HandleDragging = false;
       h.SetPanelText("RP_SelPanel", name);
       h.RefreshDragReadout();
       break;
     case kToolInformation:
       h.SetPanelText("Info_SelPanel", name);
-      g.InfoFileIndex = g.CurrentFileIndex;
+      g.Display.InfoFileIndex = g.Scene.CurrentFileIndex;
       if (h.PickSelectKind() == 1) {
-        h.ShowShellInList(g.CurrentFileIndex, 0, true);
-        const int f = g.CurrentFileIndex;
-        const bool one = f >= 1 && f < static_cast<int>(g.Files.size()) && g.Files[f].ShellCount == 1;
-        g.InfoShellIndex = one ? 1 : 0;
+        h.ShowShellInList(g.Scene.CurrentFileIndex, 0, true);
+        const int f = g.Scene.CurrentFileIndex;
+        const bool one = f >= 1 && f < static_cast<int>(g.Scene.Files.size()) && g.Scene.Files[f].ShellCount == 1;
+        g.Display.InfoShellIndex = one ? 1 : 0;
         h.RefreshInfoPanel();
         FitToScreen();
       } else {
-        g.InfoShellIndex = shell;
+        g.Display.InfoShellIndex = shell;
         h.RefreshInfoPanel();
         Ui().RedrawView();
       }
@@ -116,7 +116,7 @@ void PressRepairPick(TViewInputHooks& h, int tool, TViewButton button, int x, in
   if (button == TViewButton::Left) {
     int file = 0, shell = 0;
     if (tool == kToolPainter || page == "TabDelete" || page == "TabNormal") {
-      switch (g.RepairPickKind) {
+      switch (g.Input.RepairPickKind) {
         case 1: ToggleFacetInSlot(1, true, x, y, nullptr, file, shell); break;
         case 2:
           PickFaceIntoSlot(1, true, true, x, y, nullptr, file, shell, g.Settings.PlaneTolerance);
@@ -127,10 +127,10 @@ void PressRepairPick(TViewInputHooks& h, int tool, TViewButton button, int x, in
           break;
         case 4: PickConnectedSurfaceIntoSlot(1, x, y); break;
         case 5:
-          g.ZoomInMode = 2;
-          g.DrawFlags.RubberBandKind = 1;
+          g.Input.ZoomInMode = 2;
+          g.Display.DrawFlags.RubberBandKind = 1;
           BeginRubberBand(x, y);
-          g.Modes.RubberBandActive = true;
+          g.Pick.Modes.RubberBandActive = true;
           break;
         case 6: PickConnectedFacets(1, x, y); break;
         default: break;
@@ -149,22 +149,22 @@ bool PressAnnotation(TViewInputHooks& h, int x, int y) {
   if (h.Checked("Dim_SB10")) {
     const int note = h.HitTestPictureNote(x, y);
     if (note >= 0) {
-      g.Nav.MouseDragging = true;
-      g.Nav.MouseDownX = x;
-      g.Nav.MouseDownY = y;
-      g.AnnotationUnderMouse = g.ActiveAnnotationIndex = note;
-      g.AnnotationDragPart = 0;
+      g.Pick.Nav.MouseDragging = true;
+      g.Pick.Nav.MouseDownX = x;
+      g.Pick.Nav.MouseDownY = y;
+      g.Input.AnnotationUnderMouse = g.Scene.ActiveAnnotationIndex = note;
+      g.Input.AnnotationDragPart = 0;
       Ui().RedrawView();
       return true;
     }
   }
   const int label = h.HitTestAnnotationLabel(x, y);
   if (label >= 0) {
-    g.Nav.MouseDragging = false;
-    g.AnnotationUnderMouse = g.ActiveAnnotationIndex = label;
-    g.AnnotationDragPart = 0;
-    const bool is_note = label < static_cast<int>(g.Annotations.size()) && g.Annotations[label] &&
-                         g.Annotations[label]->Kind == kAnnotationNote;
+    g.Pick.Nav.MouseDragging = false;
+    g.Input.AnnotationUnderMouse = g.Scene.ActiveAnnotationIndex = label;
+    g.Input.AnnotationDragPart = 0;
+    const bool is_note = label < static_cast<int>(g.Scene.Annotations.size()) && g.Scene.Annotations[label] &&
+                         g.Scene.Annotations[label]->Kind == kAnnotationNote;
     if (is_note) h.OpenNoteEditor(label);
     h.AnnotationDragMove(x, y);
     Ui().RedrawView();
@@ -173,9 +173,9 @@ bool PressAnnotation(TViewInputHooks& h, int x, int y) {
   int part = 0;
   const int leader = h.HitTestAnnotationLeader(x, y, part);
   if (leader >= 0) {
-    g.Nav.MouseDragging = false;
-    g.AnnotationUnderMouse = g.ActiveAnnotationIndex = leader;
-    g.AnnotationDragPart = part;
+    g.Pick.Nav.MouseDragging = false;
+    g.Input.AnnotationUnderMouse = g.Scene.ActiveAnnotationIndex = leader;
+    g.Input.AnnotationDragPart = part;
     h.AnnotationDragStart(x, y, part);
     Ui().RedrawView();
     return true;
@@ -209,7 +209,7 @@ void PressPlacementPick(TViewInputHooks& h, int x, int y) {
   }
   if (!hit) return;
   const int slot =
-      file == g.CurrentFileIndex && (!SlotFilled(1) || kind2 > 8) ? 1 : 2;
+      file == g.Scene.CurrentFileIndex && (!SlotFilled(1) || kind2 > 8) ? 1 : 2;
   const int kind = h.GetPlaceRefKind(slot);
   if (kind >= 9) return;
   if (kind != 2) ClearPickSlots(slot);
@@ -229,7 +229,7 @@ void PressPlacementPick(TViewInputHooks& h, int x, int y) {
     default: break;
   }
   if (filled && (kind == 3 || kind == 4 || kind == 5 || kind == 7 || kind == 8))
-    g.PickRecord[slot].File = f;
+    g.Pick.PickRecord[slot].File = f;
   if (filled) h.SetPlaceRefChecked(slot, true);
   if (SlotFilled(1) && SlotFilled(2)) h.UpdatePlacementButtons();
   Ui().RedrawView();
@@ -244,14 +244,14 @@ void PressLayout(TViewInputHooks& h, TViewButton button, TShiftState shift, int 
     h.SetPanelText("Place_SelPanel", name);
   };
   if (button == TViewButton::Left && !shift.Right && !shift.Ctrl) {
-    if (h.Visible("DragNTransPanel")) g.HandleDragging = PickedFileIsCurrent(x, y);
-    if (shift.Shift || g.Modes.PickModeRPAlign) {
+    if (h.Visible("DragNTransPanel")) g.Input.HandleDragging = PickedFileIsCurrent(x, y);
+    if (shift.Shift || g.Pick.Modes.PickModeRPAlign) {
       int file = 0, shell = 0;
       if (PickShellAt(x, y, file, shell)) {
-        g.CurrentFileIndex = file;
+        g.Scene.CurrentFileIndex = file;
         h.DisableUndoButtons();
         ClearPickSlots(1);
-        g.PickPanel.RPAlignEnabled = false;
+        g.UiState.PickPanel.RPAlignEnabled = false;
         h.SetEnabled("RP_DoAlign", false);
         show_file();
         h.StatusBarUpdateSelected();
@@ -259,19 +259,19 @@ void PressLayout(TViewInputHooks& h, TViewButton button, TShiftState shift, int 
         Ui().RedrawView();
       }
       PickRPAlignFace(x, y);
-      g.HandleDragging = false;
+      g.Input.HandleDragging = false;
       taken = skip_cursor = true;
     }
   } else if (button == TViewButton::Right && !shift.Left && !shift.Ctrl) {
     int file = 0, shell = 0;
     if (PickShellAt(x, y, file, shell)) {
       h.DisableUndoButtons();
-      if (file != g.CurrentFileIndex) {
+      if (file != g.Scene.CurrentFileIndex) {
         ClearPickSlots(1);
-        g.PickPanel.RPAlignEnabled = false;
+        g.UiState.PickPanel.RPAlignEnabled = false;
         h.SetEnabled("RP_DoAlign", false);
       }
-      g.CurrentFileIndex = file;
+      g.Scene.CurrentFileIndex = file;
       show_file();
       h.ShowShellInList(file, 0, true);
       h.ScrollListToSelected();
@@ -285,25 +285,25 @@ void PressLayout(TViewInputHooks& h, TViewButton button, TShiftState shift, int 
 
 // Step 17: the two clicks of the 2D move.
 void Press2DMove(TViewInputHooks& h, int x, int y) {
-  if (!g.Move2DStarted) {
-    g.Move2DStarted = true;
-    g.Move2DStart[0] = g.Move2DEnd[0] = x;
-    g.Move2DStart[1] = g.Move2DEnd[1] = y;
-    g.DrawFlags.RubberBandKind = 2;
+  if (!g.Input.Move2DStarted) {
+    g.Input.Move2DStarted = true;
+    g.Input.Move2DStart[0] = g.Input.Move2DEnd[0] = x;
+    g.Input.Move2DStart[1] = g.Input.Move2DEnd[1] = y;
+    g.Display.DrawFlags.RubberBandKind = 2;
     BeginRubberBand(x, y);
     return;
   }
   h.StopAutoRotation();
   CancelZoomInMode();
   ResetInteractionModes();
-  g.Modes.Move2DMode = false;
-  g.Move2DStarted = false;
-  g.D2D_InfoText.clear();
+  g.Pick.Modes.Move2DMode = false;
+  g.Input.Move2DStarted = false;
+  g.UiState.D2D_InfoText.clear();
   EndRubberBand();
   TPickMatrices m;
   GetPickMatrices(m);
   TVector3 a, b;
-  if (ScreenToModel2D(g.Move2DStart[0], g.Move2DStart[1], m, a) && ScreenToModel2D(x, y, m, b))
+  if (ScreenToModel2D(g.Input.Move2DStart[0], g.Input.Move2DStart[1], m, a) && ScreenToModel2D(x, y, m, b))
     h.MoveSelected2D(static_cast<double>(b.X) - a.X, static_cast<double>(b.Y) - a.Y);
 }
 
@@ -328,8 +328,8 @@ void TViewInputHooks::ShowShellInList(int file, int shell, bool clear_selection)
 }
 
 bool TViewInputHooks::ShellRowSelected(int file, int shell) {
-  if (file < 1 || file > g.FileCount || file >= static_cast<int>(g.Files.size())) return false;
-  const TFileSet& f = g.Files[file];
+  if (file < 1 || file > g.Scene.FileCount || file >= static_cast<int>(g.Scene.Files.size())) return false;
+  const TFileSet& f = g.Scene.Files[file];
   if (shell < 1 || shell > f.ShellCount || shell >= static_cast<int>(f.Shells.size())) return false;
   return f.Shells[shell].Selected != 0;
 }
@@ -369,19 +369,19 @@ TViewCursor ViewCursorFor(int id) {
 }
 
 void SetMouseCursor(int id) {
-  g.InputCursorId = id;
+  g.Input.InputCursorId = id;
   Ui().SetMouseCursor(id);
 }
 
 void UpdateMouseCursor(TShiftState shift) {
   TViewInputHooks& h = ViewInput();
   if (!shift.Shift && !AnyInteractionModeActive()) {
-    if (!shift.Left && !shift.Right && g.InputCursorId != kCursorPanelZoomWindow) SetMouseCursor(0);
+    if (!shift.Left && !shift.Right && g.Input.InputCursorId != kCursorPanelZoomWindow) SetMouseCursor(0);
     if (!Is2D() && shift.Left) {
-      SetMouseCursor(!g.ViewClick && g.AnnotationUnderMouse >= 0 ? kCursorMoveAnnotation
+      SetMouseCursor(!g.Input.ViewClick && g.Input.AnnotationUnderMouse >= 0 ? kCursorMoveAnnotation
                                                                   : kCursorRotate);
     }
-    const bool part_drag = g.HandleDragging && (DragPanelActive(h) || ExplodePanelActive(h));
+    const bool part_drag = g.Input.HandleDragging && (DragPanelActive(h) || ExplodePanelActive(h));
     if (shift.Middle) SetMouseCursor(kCursorZoom);
     if (shift.Right && !part_drag) SetMouseCursor(kCursorPanelMove);
     if (part_drag && shift.Left && !shift.Right && !shift.Middle) {
@@ -390,30 +390,30 @@ void UpdateMouseCursor(TShiftState shift) {
       if (h.Checked("Explode_SB3") || h.Checked("Explode_SB4")) SetMouseCursor(kCursorPick);
     }
   }
-  if (Is2D() && g.Modes.Text2DMode && g.Data2DLoaded) SetMouseCursor(kCursorPanelPickText);
+  if (Is2D() && g.Pick.Modes.Text2DMode && g.Scene.Data2DLoaded) SetMouseCursor(kCursorPanelPickText);
 }
 
 // ---- Rubber band ------------------------------------------------------------------------------
 
 void BeginRubberBand(int x, int y) {
-  g.RubberBandStartX = g.RubberBandEndX = x;
-  g.RubberBandStartY = g.RubberBandEndY = y;
-  const int h = g.Nav.TrackballHeight;
-  g.DrawFlags.RubberBandStart[0] = g.DrawFlags.RubberBandEnd[0] = x;
-  g.DrawFlags.RubberBandStart[1] = g.DrawFlags.RubberBandEnd[1] = h - y;
+  g.Input.RubberBandStartX = g.Input.RubberBandEndX = x;
+  g.Input.RubberBandStartY = g.Input.RubberBandEndY = y;
+  const int h = g.Pick.Nav.TrackballHeight;
+  g.Display.DrawFlags.RubberBandStart[0] = g.Display.DrawFlags.RubberBandEnd[0] = x;
+  g.Display.DrawFlags.RubberBandStart[1] = g.Display.DrawFlags.RubberBandEnd[1] = h - y;
   Ui().RedrawView();
 }
 
 void MoveRubberBand(int x, int y) {
-  g.RubberBandEndX = x;
-  g.RubberBandEndY = y;
-  g.DrawFlags.RubberBandEnd[0] = x;
-  g.DrawFlags.RubberBandEnd[1] = g.Nav.TrackballHeight - y;
+  g.Input.RubberBandEndX = x;
+  g.Input.RubberBandEndY = y;
+  g.Display.DrawFlags.RubberBandEnd[0] = x;
+  g.Display.DrawFlags.RubberBandEnd[1] = g.Pick.Nav.TrackballHeight - y;
   Ui().RedrawView();
 }
 
 void EndRubberBand() {
-  g.DrawFlags.RubberBandKind = 0;
+  g.Display.DrawFlags.RubberBandKind = 0;
   Ui().RedrawView();
 }
 
@@ -422,19 +422,19 @@ void EndRubberBand() {
 void OpenGlPanelMouseDown(TViewButton button, TShiftState shift, int x, int y) {
   TViewInputHooks& h = ViewInput();
   h.SyncFormState();
-  g.InputMouseDownX = x;
-  g.InputMouseDownY = y;
-  g.MouseMovedSinceDown = false;
-  g.HandleDragging = false;
-  g.ViewClick = true;
-  g.AnnotationUnderMouse = -1;
+  g.Input.InputMouseDownX = x;
+  g.Input.InputMouseDownY = y;
+  g.Input.MouseMovedSinceDown = false;
+  g.Input.HandleDragging = false;
+  g.Input.ViewClick = true;
+  g.Input.AnnotationUnderMouse = -1;
   const int tool = h.CurrentToolMode();
   const bool left = button == TViewButton::Left, right = button == TViewButton::Right;
   const bool alone = !shift.Shift && !shift.Ctrl && !shift.Alt;
   bool skip_cursor = false;
   // A tool branch that takes the press keeps the drag that follows off the view.
   auto take = [&](bool skip) {
-    g.ViewClick = false;
+    g.Input.ViewClick = false;
     skip_cursor = skip_cursor || skip;
   };
 
@@ -442,15 +442,15 @@ void OpenGlPanelMouseDown(TViewButton button, TShiftState shift, int x, int y) {
   if (tool != kToolSlideShow) h.RefreshViewCombo(); else Ui().RedrawView();
   h.StopAutoRotation();
 
-  if (g.ZoomInMode > 0 && left) {
-    g.ZoomInMode = 2;
-    g.DrawFlags.RubberBandKind = 1;
+  if (g.Input.ZoomInMode > 0 && left) {
+    g.Input.ZoomInMode = 2;
+    g.Display.DrawFlags.RubberBandKind = 1;
     BeginRubberBand(x, y);
     return;
   }
-  g.ZoomInMode = 0;
+  g.Input.ZoomInMode = 0;
   if (h.Checked("TBTop_ZoomIn") || h.Checked("TBSide_ZoomIn")) CancelZoomInMode();
-  if (g.Move2DStarted) Ui().RedrawView();
+  if (g.Input.Move2DStarted) Ui().RedrawView();
   if (right) ResetInteractionModes();
 
   // Shift+click without a tool: toggle the element's row in the list.
@@ -472,26 +472,26 @@ void OpenGlPanelMouseDown(TViewButton button, TShiftState shift, int x, int y) {
   }
 
   bool element_picked = false;
-  if (g.Modes.PickModeSelect && PressElementPickMode(h, tool, x, y)) {
+  if (g.Pick.Modes.PickModeSelect && PressElementPickMode(h, tool, x, y)) {
     element_picked = true;
     take(true);
   }
 
   const bool painter_plain =
-      tool == kToolPainter && !g.Modes.PickModePaintPart && !g.Modes.PickModePaintSurface;
+      tool == kToolPainter && !g.Pick.Modes.PickModePaintPart && !g.Pick.Modes.PickModePaintSurface;
   if ((tool == kToolRepair || painter_plain) &&
-      (shift.Shift || g.Modes.PickModeWindow || g.Modes.PickModeRepairNew ||
-       g.Modes.PickModeRepairMove)) {
+      (shift.Shift || g.Pick.Modes.PickModeWindow || g.Pick.Modes.PickModeRepairNew ||
+       g.Pick.Modes.PickModeRepairMove)) {
     PressRepairPick(h, tool, button, x, y);
     take(true);
   }
 
   if (tool == kToolPainter) {
     skip_cursor = true;
-    if (g.Modes.PickModePaintPart) {
+    if (g.Pick.Modes.PickModePaintPart) {
       h.AutoColorShells(x, y);
       take(true);
-    } else if (g.Modes.PickModePaintSurface) {
+    } else if (g.Pick.Modes.PickModePaintSurface) {
       h.AutoColorSurfaces(x, y);
       take(true);
     }
@@ -500,22 +500,22 @@ void OpenGlPanelMouseDown(TViewButton button, TShiftState shift, int x, int y) {
   if (tool == kToolAnnotation && left && PressAnnotation(h, x, y)) take(false);
 
   if (tool == kToolDraftAngle && h.ItemIndex("Angle_AngleRefPlane") == 3 && left &&
-      (shift.Shift || g.Modes.PickModeAnglePlane)) {
+      (shift.Shift || g.Pick.Modes.PickModeAnglePlane)) {
     h.PickDraftRefPlaneAt(x, y);
     take(true);
   }
 
-  if (tool == kToolWallThickness && left && (shift.Shift || g.Modes.PickModeWallPoint)) {
+  if (tool == kToolWallThickness && left && (shift.Shift || g.Pick.Modes.PickModeWallPoint)) {
     h.MeasureThicknessAtPoint(x, y);
-    if (g.PickRecord[1].RefPointSet && g.PickRecord[2].RefPointSet) {
+    if (g.Pick.PickRecord[1].RefPointSet && g.Pick.PickRecord[2].RefPointSet) {
       h.ShowPage("Wall_PageControl", "Wall_TabDisplay");
       h.ShowControl("Wall_PickedTh");
-      g.PickPanel.WallPickedShown = true;
+      g.UiState.PickPanel.WallPickedShown = true;
     }
     take(true);
   }
 
-  if (g.SectionShown && g.Modes.PickModeSection) {
+  if (g.UiState.SectionShown && g.Pick.Modes.PickModeSection) {
     h.IndicateSectionAt(x, y);
     take(true);
   }
@@ -524,15 +524,15 @@ void OpenGlPanelMouseDown(TViewButton button, TShiftState shift, int x, int y) {
   if (tool == kToolExplode && left && alone && !h.Checked("Explode_SB5")) {
     if (!h.Checked("Explode_SelectionMode_RB2")) {
       if (PickAndSelectElement(x, y, false, false, explode_file, explode_shell)) {
-        g.HandleDragging = true;
+        g.Input.HandleDragging = true;
         const bool only = h.Checked("Explode_SB1") || h.Checked("Explode_SB2");
         h.KeepExplodePart(explode_file, explode_shell, only);
         if (only) SetExplodeColour(1, 0, 0);
         h.DisableUndoButtons();
       }
     } else {
-      g.HandleDragging = PickedShellIsSelected(x, y);
-      if (g.HandleDragging) {
+      g.Input.HandleDragging = PickedShellIsSelected(x, y);
+      if (g.Input.HandleDragging) {
         h.CollectSelectedElements();
         h.RestartHighlightTimer();
         Ui().RedrawView();
@@ -547,16 +547,16 @@ void OpenGlPanelMouseDown(TViewButton button, TShiftState shift, int x, int y) {
   }
 
   if (tool == kToolPlacement && left && !shift.Right && !shift.Ctrl) {
-    if (shift.Shift || g.Modes.PickModePlacement) {
+    if (shift.Shift || g.Pick.Modes.PickModePlacement) {
       PressPlacementPick(h, x, y);
       take(true);
     }
-    if (!element_picked && h.Visible("DragNTransPanel")) g.HandleDragging = PickedFileIsCurrent(x, y);
+    if (!element_picked && h.Visible("DragNTransPanel")) g.Input.HandleDragging = PickedFileIsCurrent(x, y);
   }
 
   if (tool == kTool2D || Is2D()) {
-    if (left && g.Modes.Move2DMode) Press2DMove(h, x, y);
-    if (g.Modes.Text2DMode && g.Data2DLoaded) {
+    if (left && g.Pick.Modes.Move2DMode) Press2DMove(h, x, y);
+    if (g.Pick.Modes.Text2DMode && g.Scene.Data2DLoaded) {
       const int text = Pick2DText(x, y);
       if (text >= 0) {
         h.ShowChangeText(text);
@@ -566,14 +566,14 @@ void OpenGlPanelMouseDown(TViewButton button, TShiftState shift, int x, int y) {
     }
   }
 
-  if ((DragPanelActive(h) || ExplodePanelActive(h)) && g.HandleDragging) {
-    g.ExplodeOffset = TVector3();
-    g.InputDragAngle = 0;
+  if ((DragPanelActive(h) || ExplodePanelActive(h)) && g.Input.HandleDragging) {
+    g.Display.ExplodeOffset = TVector3();
+    g.Input.InputDragAngle = 0;
     h.ShowExplodeValues();
     if (h.Checked("Explode_SB1") || h.Checked("Explode_SB2")) h.DragTransformMouse(x, y, false);
     if (h.Checked("Explode_SB3")) {
-      if (g.ExplodeShells.empty()) {
-        g.HintShells.clear();
+      if (g.Scene.ExplodeShells.empty()) {
+        g.Scene.HintShells.clear();
         h.SetPanelText("Explode_HintLabel", "Pick Element to assign new Position");
         h.KeepExplodePart(explode_file, explode_shell, true);
         SetExplodeColour(0, 1, 0);
@@ -592,47 +592,47 @@ void OpenGlPanelMouseMove(TShiftState shift, int x, int y) {
   TViewInputHooks& h = ViewInput();
   h.SyncFormState();
   const int tool = h.CurrentToolMode();
-  if (Is2D() && g.Data2DLoaded) h.Statusbar_Update_2DXY(x, y);
-  if (std::abs(x - g.InputMouseDownX) > kMoveThreshold ||
-      std::abs(y - g.InputMouseDownY) > kMoveThreshold) {
-    g.MouseMovedSinceDown = true;
+  if (Is2D() && g.Scene.Data2DLoaded) h.Statusbar_Update_2DXY(x, y);
+  if (std::abs(x - g.Input.InputMouseDownX) > kMoveThreshold ||
+      std::abs(y - g.Input.InputMouseDownY) > kMoveThreshold) {
+    g.Input.MouseMovedSinceDown = true;
   }
   h.FocusViewOnMouseMove();
-  if (g.ZoomInMode == 2) {
+  if (g.Input.ZoomInMode == 2) {
     h.StopAutoRotation();
     ClampToPanel(x, y);
     MoveRubberBand(x, y);
     return;
   }
-  if (g.Move2DStarted) {
+  if (g.Input.Move2DStarted) {
     int cx = x, cy = y;
     ClampToPanel(cx, cy);
-    g.Move2DEnd[0] = cx;
-    g.Move2DEnd[1] = cy;
+    g.Input.Move2DEnd[0] = cx;
+    g.Input.Move2DEnd[1] = cy;
     MoveRubberBand(cx, cy);
   }
   UpdateMouseCursor(shift);
   const bool any_button = shift.Left || shift.Right || shift.Middle;
-  if (!AnyInteractionModeActive() && !shift.Shift && !g.Move2DStarted) {
-    if ((g.Nav.PanDragging && !shift.Right) || (g.Nav.MouseDragging && !shift.Left)) {
-      if (!shift.Right) g.Nav.PanDragging = false;
-      if (!shift.Left) g.Nav.MouseDragging = false;
-      g.ViewInMotion = false;
+  if (!AnyInteractionModeActive() && !shift.Shift && !g.Input.Move2DStarted) {
+    if ((g.Pick.Nav.PanDragging && !shift.Right) || (g.Pick.Nav.MouseDragging && !shift.Left)) {
+      if (!shift.Right) g.Pick.Nav.PanDragging = false;
+      if (!shift.Left) g.Pick.Nav.MouseDragging = false;
+      g.Display.ViewInMotion = false;
       Ui().RedrawView();
     }
-    if (g.Nav.ZoomDragging && !shift.Middle) g.Nav.ZoomDragging = false;
+    if (g.Pick.Nav.ZoomDragging && !shift.Middle) g.Pick.Nav.ZoomDragging = false;
     if (any_button) {
       h.StopAutoRotation();
-      const bool part_drag = g.HandleDragging && (DragPanelActive(h) || ExplodePanelActive(h));
+      const bool part_drag = g.Input.HandleDragging && (DragPanelActive(h) || ExplodePanelActive(h));
       if (part_drag) {
         if (shift.Left && !shift.Right && !shift.Middle) h.DragTransformMouse(x, y, shift.Ctrl);
-      } else if (g.ViewClick) {
+      } else if (g.Input.ViewClick) {
         MouseDragView(x, y, {shift.Left, shift.Middle, shift.Right});
-      } else if (g.AnnotationUnderMouse >= 0) {
-        if (g.AnnotationDragPart == 0) {
+      } else if (g.Input.AnnotationUnderMouse >= 0) {
+        if (g.Input.AnnotationDragPart == 0) {
           h.AnnotationDragMove(x, y);
         } else {
-          h.AnnotationDragStart(x, y, g.AnnotationDragPart);
+          h.AnnotationDragStart(x, y, g.Input.AnnotationDragPart);
         }
       }
     }
@@ -646,12 +646,12 @@ void OpenGlPanelMouseUp(TViewButton button, TShiftState shift, int x, int y) {
   h.SyncFormState();
   const int tool = h.CurrentToolMode();
   const bool is_2d = Is2D();
-  const bool moved = g.MouseMovedSinceDown;
+  const bool moved = g.Input.MouseMovedSinceDown;
   const bool left = button == TViewButton::Left;
-  TPickSlot* slots = g.PickRecord;
+  TPickSlot* slots = g.Pick.PickRecord;
 
-  if (tool == kToolAnnotation && !is_2d && g.Data3DLoaded && left && !moved) {
-    g.Nav.MouseDragging = g.Nav.PanDragging = false;
+  if (tool == kToolAnnotation && !is_2d && g.Scene.Data3DLoaded && left && !moved) {
+    g.Pick.Nav.MouseDragging = g.Pick.Nav.PanDragging = false;
     h.HotPickMouseUp();
     if (h.Checked("Dim_SB1")) {
       if (slots[1].Used && slots[2].Used) h.CreateAnnotation("CreateDimensionFromPicks");
@@ -676,42 +676,42 @@ void OpenGlPanelMouseUp(TViewButton button, TShiftState shift, int x, int y) {
   const bool tool_claims_right = tool == kToolInformation || tool == kToolWallThickness ||
                                  tool == kToolLayout;
   if (button == TViewButton::Right && !moved && (is_2d || !tool_claims_right)) {
-    g.Nav.MouseDragging = g.Nav.PanDragging = false;
-    g.PopupPage = 0;
+    g.Pick.Nav.MouseDragging = g.Pick.Nav.PanDragging = false;
+    g.Input.PopupPage = 0;
     h.ShowViewPopup(x, y);
     return;
   }
 
-  if (g.ZoomInMode == 2) {
+  if (g.Input.ZoomInMode == 2) {
     h.StopAutoRotation();
     int ex = x, ey = y;
     ClampToPanel(ex, ey);
-    g.RubberBandEndX = ex;
-    g.RubberBandEndY = ey;
+    g.Input.RubberBandEndX = ex;
+    g.Input.RubberBandEndY = ey;
     EndRubberBand();
     CancelZoomInMode();
-    const int x0 = std::min(g.RubberBandStartX, ex), x1 = std::max(g.RubberBandStartX, ex);
-    const int y0 = std::min(g.RubberBandStartY, ey), y1 = std::max(g.RubberBandStartY, ey);
+    const int x0 = std::min(g.Input.RubberBandStartX, ex), x1 = std::max(g.Input.RubberBandStartX, ex);
+    const int y0 = std::min(g.Input.RubberBandStartY, ey), y1 = std::max(g.Input.RubberBandStartY, ey);
     const int min_size = h.MinRubberBandSize();
-    if (g.Modes.RubberBandActive) {
+    if (g.Pick.Modes.RubberBandActive) {
       SetMouseCursor(0);
-      g.Modes.RubberBandActive = false;
-      g.ZoomInMode = 0;
-      g.Modes.PickModeWindow = false;
+      g.Pick.Modes.RubberBandActive = false;
+      g.Input.ZoomInMode = 0;
+      g.Pick.Modes.PickModeWindow = false;
       if (!is_2d) {
         SelectFacetsInRect(1, x0, y0, x1, y1, true);
       } else {
         Select2DEntitiesInRect(x0, y0, x1, y1);
       }
     } else if (x1 - x0 < min_size || y1 - y0 < min_size) {
-      g.ZoomInMode = 0;
+      g.Input.ZoomInMode = 0;
     } else {
       StorePreviousView();
-      const TCamera old_camera = g.ViewState;
-      TCamera& c = g.ViewState;
+      const TCamera old_camera = g.Display.ViewState;
+      TCamera& c = g.Display.ViewState;
       const double w = x1 - x0, hh = y1 - y0;
-      const double vw = std::max(g.Nav.TrackballWidth, 1), vh = std::max(g.Nav.TrackballHeight, 1);
-      const double aspect = g.AspectRatio > 0 ? g.AspectRatio : 1.0;
+      const double vw = std::max(g.Pick.Nav.TrackballWidth, 1), vh = std::max(g.Pick.Nav.TrackballHeight, 1);
+      const double aspect = g.Display.AspectRatio > 0 ? g.Display.AspectRatio : 1.0;
       const double s = w / vw > hh / vh ? w : hh * aspect;
       c.Pan.X -= static_cast<float>(((x0 + w / 2) - vw / 2) * c.HalfSize * c.ZoomFactor / vw * 2);
       c.Pan.Y +=
@@ -719,10 +719,10 @@ void OpenGlPanelMouseUp(TViewButton button, TShiftState shift, int x, int y) {
       c.ZoomFactor = static_cast<float>(c.ZoomFactor * (s / vw));
       ClampViewZoom();
       if (!is_2d) {
-        if (g.ViewChecks.RotateScreenCenter) UpdateRotationCentre();
+        if (g.UiState.ViewChecks.RotateScreenCenter) UpdateRotationCentre();
         TSavedView target;
         CaptureViewState(target);
-        g.ViewState = old_camera;
+        g.Display.ViewState = old_camera;
         h.RunViewTransition(target);
       } else {
         h.Statusbar_Update_2DXY(x, y);
@@ -731,36 +731,36 @@ void OpenGlPanelMouseUp(TViewButton button, TShiftState shift, int x, int y) {
     }
   }
 
-  if (is_2d && g.Move2DStarted) {
+  if (is_2d && g.Input.Move2DStarted) {
     int cx = x, cy = y;
     ClampToPanel(cx, cy);
-    g.Move2DEnd[0] = cx;
-    g.Move2DEnd[1] = cy;
+    g.Input.Move2DEnd[0] = cx;
+    g.Input.Move2DEnd[1] = cy;
     MoveRubberBand(cx, cy);
     return;
   }
 
   const bool drag_shown = h.Visible("DragNTransPanel"), explode_shown = h.Visible("ExplodePanel");
-  if (left && g.DrawFlags.Dragging && (drag_shown || explode_shown)) {
-    g.HandleDragging = false;
-    g.DrawFlags.Dragging = false;
+  if (left && g.Display.DrawFlags.Dragging && (drag_shown || explode_shown)) {
+    g.Input.HandleDragging = false;
+    g.Display.DrawFlags.Dragging = false;
     const bool move = (drag_shown && h.Checked("DragNTrans_SB1")) ||
                       (explode_shown && h.Checked("Explode_SB1"));
     const bool rotate = (drag_shown && h.Checked("DragNTrans_SB2")) ||
                         (explode_shown && h.Checked("Explode_SB2"));
-    const TVector3& d = g.ExplodeOffset;
+    const TVector3& d = g.Display.ExplodeOffset;
     if (move && (d.X != 0 || d.Y != 0 || d.Z != 0)) h.FinishDragMove(!drag_shown);
-    if (rotate && g.InputDragAngle != 0) h.FinishDragRotate(!drag_shown);
-    g.MotionPercent = 0;
-    if (g.SectionShown) CallService(Services().UpdateSection, 0, 0);
+    if (rotate && g.Input.InputDragAngle != 0) h.FinishDragRotate(!drag_shown);
+    g.Mesh.MotionPercent = 0;
+    if (g.UiState.SectionShown) CallService(Services().UpdateSection, 0, 0);
   }
 
-  g.ExplodeOffset = TVector3();
-  g.InputDragAngle = 0;
-  g.Nav.MouseDragging = g.Nav.PanDragging = g.Nav.ZoomDragging = false;
-  g.ViewInMotion = false;
-  if (!is_2d && g.ViewChecks.RotateScreenCenter) {
-    TCamera& c = g.ViewState;
+  g.Display.ExplodeOffset = TVector3();
+  g.Input.InputDragAngle = 0;
+  g.Pick.Nav.MouseDragging = g.Pick.Nav.PanDragging = g.Pick.Nav.ZoomDragging = false;
+  g.Display.ViewInMotion = false;
+  if (!is_2d && g.UiState.ViewChecks.RotateScreenCenter) {
+    TCamera& c = g.Display.ViewState;
     if (button == TViewButton::Right) {
       if ((c.Pan.X != 0 || c.Pan.Y != 0) && UpdateRotationCentre()) c.RotationCentreValid = 1;
     } else if (left || button == TViewButton::Middle) {
@@ -775,7 +775,7 @@ void OpenGlPanelMouseUp(TViewButton button, TShiftState shift, int x, int y) {
 // ---- Wheel ------------------------------------------------------------------------------------
 
 void ClampViewZoom() {
-  TCamera& c = g.ViewState;
+  TCamera& c = g.Display.ViewState;
   if (!(c.HalfSize > 0) || !(c.EyeDistance > 0)) return;
   const float effective = c.ZoomFactor * c.HalfSize / c.EyeDistance;
   if (!(effective >= kZoomMin)) c.ZoomFactor = kZoomMin * c.EyeDistance / c.HalfSize;
@@ -785,36 +785,36 @@ void ClampViewZoom() {
 void WMMouseWheel(int delta) {
   TViewInputHooks& h = ViewInput();
   h.SyncFormState();
-  if (!g.WheelViewStored) {
+  if (!g.Input.WheelViewStored) {
     StorePreviousView();
-    g.WheelViewStored = true;
+    g.Input.WheelViewStored = true;
   }
   // Parts of a notch add up (fine wheels and touchpads send them); a turn drops them.
-  if ((g.WheelDelta > 0 && delta < 0) || (g.WheelDelta < 0 && delta > 0)) g.WheelDelta = 0;
-  g.WheelDelta = std::clamp(g.WheelDelta + std::clamp(delta, -kWheelMaxPending, kWheelMaxPending),
+  if ((g.Input.WheelDelta > 0 && delta < 0) || (g.Input.WheelDelta < 0 && delta > 0)) g.Input.WheelDelta = 0;
+  g.Input.WheelDelta = std::clamp(g.Input.WheelDelta + std::clamp(delta, -kWheelMaxPending, kWheelMaxPending),
                             -kWheelMaxPending, kWheelMaxPending);
-  TCamera& c = g.ViewState;
+  TCamera& c = g.Display.ViewState;
   const float step = g.Settings.WheelZoom * 0.0025f;
-  while (g.WheelDelta >= kWheelNotch || g.WheelDelta <= -kWheelNotch) {
-    if (g.WheelDelta > 0) {
+  while (g.Input.WheelDelta >= kWheelNotch || g.Input.WheelDelta <= -kWheelNotch) {
+    if (g.Input.WheelDelta > 0) {
       c.ZoomFactor += step * c.ZoomFactor * 1.1f;
-      g.WheelDelta -= kWheelNotch;
+      g.Input.WheelDelta -= kWheelNotch;
     } else {
       c.ZoomFactor -= step * c.ZoomFactor;
-      g.WheelDelta += kWheelNotch;
-      if (g.ViewChecks.RotateScreenCenter && !Is2D()) UpdateRotationCentre();
+      g.Input.WheelDelta += kWheelNotch;
+      if (g.UiState.ViewChecks.RotateScreenCenter && !Is2D()) UpdateRotationCentre();
     }
   }
   ClampViewZoom();
   if (FastMove()) {
-    g.ViewInMotion = true;
+    g.Display.ViewInMotion = true;
     h.StartTimerWheel();
   }
   h.RefreshViewCombo();
-  if (Is2D() && g.Data2DLoaded) {
-    g.Modes.Move2DMode = false;
-    g.Move2DStarted = false;
-    if (!g.Modes.Text2DMode) g.D2D_InfoText.clear();
+  if (Is2D() && g.Scene.Data2DLoaded) {
+    g.Pick.Modes.Move2DMode = false;
+    g.Input.Move2DStarted = false;
+    if (!g.Pick.Modes.Text2DMode) g.UiState.D2D_InfoText.clear();
     h.SetStatusPanel(0, "x: ");
     h.SetStatusPanel(1, "y: ");
   }
@@ -822,7 +822,7 @@ void WMMouseWheel(int delta) {
 }
 
 void TimerWheelTimer() {
-  g.ViewInMotion = false;
+  g.Display.ViewInMotion = false;
   Ui().RedrawView();
 }
 
@@ -832,7 +832,7 @@ namespace {
 
 // Full screen, Shift and Esc: what both key handlers do. True when the key was one of them.
 bool CommonKeyDown(TViewInputHooks& h, TViewKey& key) {
-  if (g.FullScreenActive) {
+  if (g.Display.FullScreenActive) {
     if (key == TViewKey::Escape) {
       h.LeaveFullScreen();
       key = TViewKey::Other;
@@ -847,8 +847,8 @@ bool CommonKeyDown(TViewInputHooks& h, TViewKey& key) {
                             tool == kToolWallThickness;
     const bool repair_pick = page == "TabDelete" || page == "TabNormal" || page == "TabNew" ||
                              page == "TabMove";
-    if ((g.MeasurePickCount > 0 || tool_picks || repair_pick) && tool != kToolAnnotation &&
-        !g.Nav.MouseDragging && !g.Nav.PanDragging) {
+    if ((g.Pick.MeasurePickCount > 0 || tool_picks || repair_pick) && tool != kToolAnnotation &&
+        !g.Pick.Nav.MouseDragging && !g.Pick.Nav.PanDragging) {
       if (tool == kToolDraftAngle && h.ItemIndex("Angle_AngleRefPlane") != 3) h.ApplyDraftRefPlane();
       SetMouseCursor(kCursorPanelMeasure);
     }
@@ -877,7 +877,7 @@ void FormKeyDown(TViewKey& key, TShiftState shift) {
     } else {
       h.MM_EL_DeleteSelectionClick();
     }
-  } else if (key == TViewKey::F && shift.Ctrl && !Is2D() && g.Data3DLoaded) {
+  } else if (key == TViewKey::F && shift.Ctrl && !Is2D() && g.Scene.Data3DLoaded) {
     h.EList_Function_FindInListClick();
   }
 }
@@ -889,7 +889,7 @@ void FormKeyDown_OnlyCursor_ESC(TViewKey& key, TShiftState /*shift*/) {
 }
 
 void FormKeyUp(TViewKey key, TShiftState /*shift*/) {
-  if (key == TViewKey::Shift && !g.Nav.MouseDragging && !g.Nav.PanDragging)
+  if (key == TViewKey::Shift && !g.Pick.Nav.MouseDragging && !g.Pick.Nav.PanDragging)
     ResetInteractionModes();
 }
 
@@ -898,7 +898,7 @@ void FormKeyUp(TViewKey key, TShiftState /*shift*/) {
 bool SpaceMouseMayAct() {
   TViewInputHooks& h = ViewInput();
   return h.ApplicationActive() && h.CurrentToolMode() != kToolSlideShow &&
-         !g.DrawFlags.AnimationRunning;
+         !g.Display.DrawFlags.AnimationRunning;
 }
 
 void OnSensorInput(T3DConnexionDevice& device, uint32_t now_ms) {
@@ -906,35 +906,35 @@ void OnSensorInput(T3DConnexionDevice& device, uint32_t now_ms) {
   TViewInputHooks& h = ViewInput();
   h.SyncFormState();
   h.StopAutoRotation();
-  const bool was_moving = g.LastSensorTick != 0;
-  g.MotionScale = 1;
+  const bool was_moving = g.Input.LastSensorTick != 0;
+  g.Input.MotionScale = 1;
   if (was_moving) {
-    const double dt = static_cast<double>(now_ms - g.LastSensorTick);
+    const double dt = static_cast<double>(now_ms - g.Input.LastSensorTick);
     const double period = device.SensorPeriod();
     if (period > 0) {
-      g.MotionScale = static_cast<float>(dt / period);
-      if (dt > 100) g.MotionScale /= 4;
+      g.Input.MotionScale = static_cast<float>(dt / period);
+      if (dt > 100) g.Input.MotionScale /= 4;
     }
   }
-  g.LastSensorTick = now_ms;
+  g.Input.LastSensorTick = now_ms;
   const bool fast = FastMove();
-  if (fast) g.ViewInMotion = true;
+  if (fast) g.Display.ViewInMotion = true;
   h.ClearHotPickReadout();
   if (!device.GetSensorMotion()) {
     if (was_moving) {
-      if (g.ViewChecks.RotateScreenCenter && !Is2D()) UpdateRotationCentre();
+      if (g.UiState.ViewChecks.RotateScreenCenter && !Is2D()) UpdateRotationCentre();
       if (fast) {
-        g.ViewInMotion = false;
+        g.Display.ViewInMotion = false;
         Ui().RedrawView();
       }
     }
-    g.LastSensorTick = 0;
+    g.Input.LastSensorTick = 0;
   }
 }
 
 void SpaceMouseOnRotation(double x, double y, double z, double angle) {
-  TCamera& c = g.ViewState;
-  const double s = angle * g.MotionScale / 20;
+  TCamera& c = g.Display.ViewState;
+  const double s = angle * g.Input.MotionScale / 20;
   const double turns[3] = {x * s, y * s, z * s};
   for (int i = 0; i < 3; ++i) {
     if (turns[i] == 0) continue;
@@ -951,8 +951,8 @@ void SpaceMouseOnRotation(double x, double y, double z, double angle) {
 }
 
 void SpaceMouseOnTranslation(double x, double y, double z, double /*length*/) {
-  TCamera& c = g.ViewState;
-  const double scale = g.MotionScale;
+  TCamera& c = g.Display.ViewState;
+  const double scale = g.Input.MotionScale;
   c.Pan.X += static_cast<float>(x * c.ZoomFactor * c.HalfSize * scale / 2000);
   c.Pan.Y += static_cast<float>(y * c.ZoomFactor * c.HalfSize * scale / 2000);
   c.ZoomFactor -= static_cast<float>(z * scale / 8 * 0.0025 * c.ZoomFactor);

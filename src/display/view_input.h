@@ -9,10 +9,10 @@
 // scripted one. Callees that exist in the display (picks, pick slots, rectangle selection,
 // trackball, camera) are called directly.
 //
-// State: g.Input* fields and the shared navigation records (g.ZoomInMode is the zoom-window
-// state 0 off / 1 armed / 2 drawn, g.Modes.RubberBandActive the pending window selection,
-// g.Modes.Move2DMode the armed 2D move, g.Modes.Text2DMode the waiting 2D text pick,
-// g.Nav.MouseDragging / PanDragging / ZoomDragging the drag flags).
+// State: g.Input* fields and the shared navigation records (g.Input.ZoomInMode is the zoom-window
+// state 0 off / 1 armed / 2 drawn, g.Pick.Modes.RubberBandActive the pending window selection,
+// g.Pick.Modes.Move2DMode the armed 2D move, g.Pick.Modes.Text2DMode the waiting 2D text pick,
+// g.Pick.Nav.MouseDragging / PanDragging / ZoomDragging the drag flags).
 //
 // Coordinates are panel pixels from the top left (logical pixels).
 #pragma once
@@ -71,7 +71,7 @@ class TViewInputHooks {
   virtual int Answer(const std::string& /*name*/, int fallback) { return fallback; }
 
   // ---- Form state ----
-  // Mirrors the window's check states into the model (g.ViewChecks, g.SectionShown) before an
+  // Mirrors the window's check states into the model (g.UiState.ViewChecks, g.UiState.SectionShown) before an
   // event is handled.
   virtual void SyncFormState() {}
   virtual int CurrentToolMode() { return Answer("CurrentToolMode", 0); }
@@ -190,8 +190,8 @@ class TViewInputHooks {
   }
   virtual void CopyPositionToPickedShell() { Trace("CopyPositionToPickedShell"); }
   virtual void ResetPickedShellPosition() { Trace("ResetPickedShellPosition"); }
-  // End of a part drag: the move (offset in g.ExplodeOffset) or the rotation (angle in
-  // g.InputDragAngle) on the drag-and-translate panel (undo record, transform, readout) or on
+  // End of a part drag: the move (offset in g.Display.ExplodeOffset) or the rotation (angle in
+  // g.Input.InputDragAngle) on the drag-and-translate panel (undo record, transform, readout) or on
   // the explode panel.
   virtual void FinishDragMove(bool /*explode_panel*/) { Trace("FinishDragMove"); }
   virtual void FinishDragRotate(bool /*explode_panel*/) { Trace("FinishDragRotate"); }
@@ -227,11 +227,11 @@ void FormKeyDown_OnlyCursor_ESC(TViewKey& key, TShiftState shift);
 void FormKeyUp(TViewKey key, TShiftState shift);
 
 // ---- Cursors ----
-// The one way to set the view's cursor: remembered in g.InputCursorId, shown through Ui().
+// The one way to set the view's cursor: remembered in g.Input.InputCursorId, shown through Ui().
 void SetMouseCursor(int id);
 void UpdateMouseCursor(TShiftState shift);
 
-// ---- Rubber band (drawn by the panel as an overlay while g.DrawFlags.RubberBandKind != 0) ----
+// ---- Rubber band (drawn by the panel as an overlay while g.Display.DrawFlags.RubberBandKind != 0) ----
 void BeginRubberBand(int x, int y);
 void MoveRubberBand(int x, int y);
 void EndRubberBand();

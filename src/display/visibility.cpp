@@ -7,18 +7,18 @@
 namespace vx {
 
 bool IsShellShown(int file_index, int shell_index) {
-  if (file_index < 1 || file_index > g.FileCount ||
-      file_index >= static_cast<int>(g.Files.size())) {
+  if (file_index < 1 || file_index > g.Scene.FileCount ||
+      file_index >= static_cast<int>(g.Scene.Files.size())) {
     return false;
   }
-  const TFileSet& file = g.Files[file_index];
+  const TFileSet& file = g.Scene.Files[file_index];
   if (shell_index < 1 || shell_index > file.ShellCount ||
       shell_index >= static_cast<int>(file.Shells.size())) {
     return false;
   }
   const bool visible = file.Shells[shell_index].Visible != 0;
-  const bool current_file = file_index == g.CurrentFileIndex;
-  switch (g.CurrentRenderState.ToolMode) {
+  const bool current_file = file_index == g.Scene.CurrentFileIndex;
+  switch (g.Display.CurrentRenderState.ToolMode) {
     case kToolLayout:
       return true;
     case kToolWallThickness:
@@ -26,9 +26,9 @@ bool IsShellShown(int file_index, int shell_index) {
     case kToolRepair:
       return current_file && visible;
     case kToolInformation:
-      if (g.InfoFileIndex == 0) return true;
-      if (file_index != g.InfoFileIndex) return false;
-      return g.InfoShellIndex == 0 || shell_index == g.InfoShellIndex;
+      if (g.Display.InfoFileIndex == 0) return true;
+      if (file_index != g.Display.InfoFileIndex) return false;
+      return g.Display.InfoShellIndex == 0 || shell_index == g.Display.InfoShellIndex;
     default:
       return visible;
   }
@@ -38,7 +38,7 @@ namespace {
 
 // dot(P, N x side) and -(D x side): P is on the removed side when the first is below the second.
 void SectionSideValues(const TVector3& p, double& dot, double& e) {
-  const TRenderState& r = g.CurrentRenderState;
+  const TRenderState& r = g.Display.CurrentRenderState;
   const double side = r.SectionSide;
   const double nx = r.SectionPlane[0], ny = r.SectionPlane[1], nz = r.SectionPlane[2];
   dot = (p.X * nx + p.Y * ny + p.Z * nz) * side;
@@ -48,7 +48,7 @@ void SectionSideValues(const TVector3& p, double& dot, double& e) {
 }  // namespace
 
 bool PointCutBySection(const TVector3& p) {
-  if (!g.CurrentRenderState.SectionOn) return false;
+  if (!g.Display.CurrentRenderState.SectionOn) return false;
   double dot = 0, e = 0;
   SectionSideValues(p, dot, e);
   const double tolerance = g.Settings.Units == 1 ? 0.1 : 0.01;
@@ -56,7 +56,7 @@ bool PointCutBySection(const TVector3& p) {
 }
 
 bool PointRemovedBySection(const TVector3& p) {
-  const TRenderState& r = g.CurrentRenderState;
+  const TRenderState& r = g.Display.CurrentRenderState;
   if (!r.SectionOn) return false;
   if (r.SideMode == 4) return true;
   if (r.SideMode >= 3) return false;
@@ -68,21 +68,21 @@ bool PointRemovedBySection(const TVector3& p) {
 namespace {
 
 const TAnnotation* AnnotationAt(int index) {
-  if (index < 0 || index >= static_cast<int>(g.Annotations.size())) return nullptr;
-  return g.Annotations[index].get();
+  if (index < 0 || index >= static_cast<int>(g.Scene.Annotations.size())) return nullptr;
+  return g.Scene.Annotations[index].get();
 }
 
 bool AttachmentShown(int file, int shell) {
   if (file <= 0 || shell <= 0) return true;
-  if (file > g.FileCount) return false;
+  if (file > g.Scene.FileCount) return false;
   return IsShellShown(file, shell);
 }
 
 // The attachment lies on a shell the section cuts and `p` on the removed side.
 bool AttachmentCut(int file, int shell, const TVector3& p) {
   if (file <= 0 || shell <= 0) return false;
-  if (file > g.FileCount || file >= static_cast<int>(g.Files.size())) return false;
-  const TFileSet& f = g.Files[file];
+  if (file > g.Scene.FileCount || file >= static_cast<int>(g.Scene.Files.size())) return false;
+  const TFileSet& f = g.Scene.Files[file];
   if (shell > f.ShellCount || shell >= static_cast<int>(f.Shells.size())) return false;
   if (f.Shells[shell].SectionFlags & 1) return false;
   return PointCutBySection(p);
@@ -91,7 +91,7 @@ bool AttachmentCut(int file, int shell, const TVector3& p) {
 }  // namespace
 
 bool AnnotationShown(int index) {
-  const uint8_t tool = g.CurrentRenderState.ToolMode;
+  const uint8_t tool = g.Display.CurrentRenderState.ToolMode;
   if (tool != kToolNone && tool != kToolAnnotation && tool != kToolSlideShow) return false;
   const TAnnotation* a = AnnotationAt(index);
   if (!a) return false;
@@ -102,7 +102,7 @@ bool AnnotationHiddenBySection(int index) {
   const TAnnotation* a = AnnotationAt(index);
   if (!a) return false;
   if (!AnnotationShown(index)) return true;
-  const TRenderState& r = g.CurrentRenderState;
+  const TRenderState& r = g.Display.CurrentRenderState;
   if (!r.SectionOn) return false;
   if (r.SideMode == 3 || r.SideMode == 4) return true;
   switch (a->Kind) {

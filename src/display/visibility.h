@@ -1,5 +1,5 @@
 // Which shells the view shows in the active tool, and which points the section removes. They
-// read g.CurrentRenderState (tool code, section values) and the scene.
+// read g.Display.CurrentRenderState (tool code, section values) and the scene.
 #pragma once
 
 #include "model/vector_types.h"
@@ -19,7 +19,7 @@ bool PointCutBySection(const TVector3& p);
 // or 2 when P lies on the removed side; False with both sides kept or the section off.
 bool PointRemovedBySection(const TVector3& p);
 
-// Annotation `index` of g.Annotations (0-based, drawing order) is drawn in the active tool: only
+// Annotation `index` of g.Scene.Annotations (0-based, drawing order) is drawn in the active tool: only
 // with no tool, the annotation tool or the slide show; each of its two attachments counts as
 // shown when it is bound to no shell (file or shell 0 or below), as not shown when its file is
 // beyond the loaded files, else by IsShellShown. False for a null entry or an index outside the

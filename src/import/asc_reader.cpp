@@ -63,9 +63,9 @@ void ImportASCFrom(TByteSource& source) {
   bool material_set = false;
   bool failed = false;
   const TVector3 zero{};
-  while (!g.LineReaderEOF && !failed) {
-    StepByteProgress(g.BytesRead, size, g.ProgressThreshold);
-    if (g.LoadCancelled) {
+  while (!g.Load.LineReaderEOF && !failed) {
+    StepByteProgress(g.Load.BytesRead, size, g.Load.ProgressThreshold);
+    if (g.Load.LoadCancelled) {
       FreeVertexHash();
       EndLoadStatus();
       return;
@@ -127,11 +127,11 @@ void ImportASCFrom(TByteSource& source) {
       facet.Vertex1 = vertices[object_base + corner[0]];
       facet.Vertex2 = vertices[object_base + corner[1]];
       facet.Vertex3 = vertices[object_base + corner[2]];
-      AddTriangle(kFacetFlat, facet, zero, zero, zero, g.MaterialCount);
+      AddTriangle(kFacetFlat, facet, zero, zero, zero, g.Scene.MaterialCount);
     }
   }
   FreeVertexHash();
-  if (!failed) g.LoadSucceeded = true;
+  if (!failed) g.Load.LoadSucceeded = true;
   EndLoadStatus();
 }
 

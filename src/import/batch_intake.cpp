@@ -31,7 +31,7 @@ TBatchIntake::TBatchIntake(int file_index, size_t expected_vertices) : file_(fil
     tables_.push_back(std::make_unique<TTable>(1024));
     tables_.back()->Reserve(expected_vertices / classes_ + 16);
   }
-  for (TVertex* v = g.Files[file_].RawVertices; v; v = v->Next) tail_ = v;
+  for (TVertex* v = g.Scene.Files[file_].RawVertices; v; v = v->Next) tail_ = v;
 }
 
 TBatchIntake::~TBatchIntake() = default;
@@ -74,7 +74,7 @@ void TBatchIntake::Commit(std::span<const TPreparedTriangle> batch, std::span<co
   ParallelForDynamic(classes, weld_class);
 
   // 2. New vertices in the order of their first corner, at the tail of the raw list.
-  TFileSet& file = g.Files[file_];
+  TFileSet& file = g.Scene.Files[file_];
   for (size_t i = 0; i < n * 3; ++i) {
     if (first_of_[i] != i) continue;
     TVertex* v = gPools.Vertices.Alloc();
@@ -116,8 +116,8 @@ void TBatchIntake::Commit(std::span<const TPreparedTriangle> batch, std::span<co
   });
   if (file.RawFacets) file.RawFacetsTail->Next = facets[0]; else file.RawFacets = facets[0];
   file.RawFacetsTail = facets[n - 1];
-  g.FacetsAdded = true;
-  g.Data3DLoaded = true;
+  g.Load.FacetsAdded = true;
+  g.Scene.Data3DLoaded = true;
 }
 
 }  // namespace vx

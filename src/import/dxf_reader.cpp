@@ -123,9 +123,9 @@ class TDxfReader {
   }
 
   void Run() {
-    while (!g.LineReaderEOF && !failed_) {
+    while (!g.Load.LineReaderEOF && !failed_) {
       Progress();
-      if (g.LoadCancelled) return;
+      if (g.Load.LoadCancelled) return;
       if (code_ == "0" && (value_ == "BLOCK" || value_ == "INSERT")) {
         if (value_ == "BLOCK") ReadBlockHeader();
         else ReadInsert();
@@ -140,7 +140,7 @@ class TDxfReader {
       if (failed_) return;
       if (code_ == "0" && value_ == "POLYLINE") ReadPolyline();
     }
-    if (failed_ || g.LoadCancelled) return;
+    if (failed_ || g.Load.LoadCancelled) return;
     // References to blocks defined after them.
     for (const TDxfInsert& ins : deferred_) Place(ins, TAffine(), 256, 0);
     if (budget_exceeded_)
@@ -165,7 +165,7 @@ class TDxfReader {
     ReadLine(code_);
     ReadLine(value_);
   }
-  void Progress() { StepByteProgress(g.BytesRead, size_, g.ProgressThreshold); }
+  void Progress() { StepByteProgress(g.Load.BytesRead, size_, g.Load.ProgressThreshold); }
 
   bool NumberError() {
     if (!failed_) {
@@ -231,7 +231,7 @@ class TDxfReader {
   // Places a block reference; `outer` maps the inserting space to the world, `by_block` is the
   // colour that colour 0 takes.
   void Place(const TDxfInsert& ins, const TAffine& outer, int32_t by_block, int depth) {
-    if (depth >= kMaxInsertDepth || g.LoadCancelled) return;
+    if (depth >= kMaxInsertDepth || g.Load.LoadCancelled) return;
     auto it = blocks_.find(ins.Block);
     if (it == blocks_.end()) return;
     const TDxfBlock& block = it->second;
@@ -249,11 +249,11 @@ class TDxfReader {
           ++placed_faces_;
           const int32_t fc = NormaliseColour(face.Colour);
           EmitFace(face, &place, fc == 0 ? colour : fc);
-          if (g.LoadCancelled) return;
+          if (g.Load.LoadCancelled) return;
         }
         for (const TDxfInsert& inner : block.Inserts) {
           Place(inner, place, colour, depth + 1);
-          if (budget_exceeded_ || g.LoadCancelled) return;
+          if (budget_exceeded_ || g.Load.LoadCancelled) return;
         }
       }
     }
@@ -268,7 +268,7 @@ class TDxfReader {
       else if (code_ == "10" && !ToDouble(header.Base[0])) return;
       else if (code_ == "20" && !ToDouble(header.Base[1])) return;
       else if (code_ == "30" && !ToDouble(header.Base[2])) return;
-    } while (code_ != "0" && !g.LineReaderEOF);
+    } while (code_ != "0" && !g.Load.LineReaderEOF);
     TDxfBlock& block = blocks_[name];
     block = std::move(header);
     block_ = &block;
@@ -297,7 +297,7 @@ class TDxfReader {
       else if (c == "44") ok = ToDouble(ins.ColumnSpacing);
       else if (c == "45") ok = ToDouble(ins.RowSpacing);
       if (!ok) return;
-    } while (code_ != "0" && !g.LineReaderEOF);
+    } while (code_ != "0" && !g.Load.LineReaderEOF);
     if (block_) {
       block_->Inserts.push_back(ins);
     } else if (blocks_.count(ins.Block)) {
@@ -324,7 +324,7 @@ class TDxfReader {
                                   : &face.Corner[corner].Z;
       if (!ToFloat(*target)) return;
       set[corner * 3 + axis] = true;
-    } while (code_ != "0" && !g.LineReaderEOF);
+    } while (code_ != "0" && !g.Load.LineReaderEOF);
     if (face.Colour > 256) face.Colour = 256;
     for (bool b : set)
       if (!b) return;
@@ -346,11 +346,11 @@ class TDxfReader {
           break;
         }
       }
-    } while (code_ != "0" && !g.LineReaderEOF);
+    } while (code_ != "0" && !g.Load.LineReaderEOF);
     if (!polyface) return;
-    while (!(code_ == "0" && value_ == "SEQEND") && !g.LineReaderEOF && !failed_) {
+    while (!(code_ == "0" && value_ == "SEQEND") && !g.Load.LineReaderEOF && !failed_) {
       Progress();
-      if (g.LoadCancelled) return;
+      if (g.Load.LoadCancelled) return;
       if (code_ == "0" && value_ == "VERTEX") ReadVertex(colour);
       else ReadPair();
     }
@@ -385,7 +385,7 @@ class TDxfReader {
           ref_set[k] = true;
         }
       }
-    } while (code_ != "0" && !g.LineReaderEOF);
+    } while (code_ != "0" && !g.Load.LineReaderEOF);
     if (is_position && pos_set[0] && pos_set[1] && pos_set[2]) corners_.push_back(position);
     if (is_face && ref_set[0] && ref_set[1] && ref_set[2]) {
       if (!ref_set[3]) face.Corner[3] = face.Corner[2];
@@ -415,7 +415,7 @@ void ImportDXF3DFrom(TByteSource& source) {
   TDxfReader reader(read.Size());
   reader.Run();
   FreeVertexHash();
-  if (!reader.Failed() && !g.LoadCancelled) g.LoadSucceeded = true;
+  if (!reader.Failed() && !g.Load.LoadCancelled) g.Load.LoadSucceeded = true;
   EndLoadStatus();
 }
 

@@ -36,10 +36,10 @@ inline bool RoundCorner(const TVector3& in, TVector3& out) {
 void PumpLoadMessages() {
   TUiHooks& ui = Ui();
   ui.ProcessMessages();
-  if (!g.EscCheckEnabled || !ui.EscPressedSinceLastQuery()) return;
+  if (!g.Load.EscCheckEnabled || !ui.EscPressedSinceLastQuery()) return;
   ui.SetMouseCursor(0);
   if (CenteredMessageDlg("Cancel loading?", TMsgDlgType::Confirmation, mbYes | mbNo) == mrYes)
-    g.LoadCancelled = true;
+    g.Load.LoadCancelled = true;
   ui.StatusBusy();
   ui.EscPressedSinceLastQuery();  // clears the pressed-since-last-query state
 }
@@ -103,16 +103,16 @@ bool AddTriangle(uint8_t kind, const TImportFacet& facet, const TVector3& n1, co
 
 void CommitTriangle(const TPreparedTriangle& t, uint8_t kind, const TVector3& n1, const TVector3& n2,
                     const TVector3& n3, int color_index) {
-  g.FacetsAdded = true;
-  const int file_index = g.LoadFileIndex;
+  g.Load.FacetsAdded = true;
+  const int file_index = g.Load.LoadFileIndex;
   TVertex* v[3];
   for (int i = 0; i < 3; ++i) v[i] = WeldVertexHashed(file_index, t.Corner[i], t.Hash[i]);
   TFacet* f = NewFacet(kind, t.Normal, n1, n2, n3, color_index);
   for (int i = 0; i < 3; ++i) f->Vertex[i] = v[i];
-  TFileSet& file = g.Files[file_index];
+  TFileSet& file = g.Scene.Files[file_index];
   if (file.RawFacets) file.RawFacetsTail->Next = f; else file.RawFacets = f;
   file.RawFacetsTail = f;
-  g.Data3DLoaded = true;
+  g.Scene.Data3DLoaded = true;
 }
 
 bool AddShellFacet(uint8_t kind, int shell_index, TVertex* v1, TVertex* v2, TVertex* v3,
@@ -120,15 +120,15 @@ bool AddShellFacet(uint8_t kind, int shell_index, TVertex* v1, TVertex* v2, TVer
   PumpLoadMessages();
   const TVector3 n = CrossNormal(VertexPosition(*v1), VertexPosition(*v2), VertexPosition(*v3));
   if (IsZero(n)) return false;
-  g.FacetsAdded = true;
+  g.Load.FacetsAdded = true;
   TFacet* f = NewFacet(kind, n, n1, n2, n3, color_index);
   f->Vertex[0] = v1;
   f->Vertex[1] = v2;
   f->Vertex[2] = v3;
-  TShell& shell = g.Files[g.LoadFileIndex].Shells[shell_index];
+  TShell& shell = g.Scene.Files[g.Load.LoadFileIndex].Shells[shell_index];
   if (shell.Facets) shell.FacetsTail->Next = f; else shell.Facets = f;
   shell.FacetsTail = f;
-  g.Data3DLoaded = true;
+  g.Scene.Data3DLoaded = true;
   return true;
 }
 
@@ -151,15 +151,15 @@ bool AddPolygon(uint8_t kind, std::span<const TVector3> points, std::span<const 
 
 bool AddColoredTriangle(uint8_t kind, const TImportFacet& facet, const TVector3& n1,
                         const TVector3& n2, const TVector3& n3, const TVector3& color) {
-  const int index = GetImportColorIndex(color.X, color.Y, color.Z) + g.MaterialCount;
+  const int index = GetImportColorIndex(color.X, color.Y, color.Z) + g.Scene.MaterialCount;
   TImportFacet copy;
   copy.Vertex1 = facet.Vertex1;
   copy.Vertex2 = facet.Vertex2;
   copy.Vertex3 = facet.Vertex3;
   if (AddTriangle(kind, copy, n1, n2, n3, index)) {
-    ++g.ImportFacetCount;
+    ++g.Load.ImportFacetCount;
     char label[48];
-    std::snprintf(label, sizeof label, "Triangles: %d", g.ImportFacetCount);
+    std::snprintf(label, sizeof label, "Triangles: %d", g.Load.ImportFacetCount);
     Ui().SetImportLabel(label);
   }
   return false;
@@ -175,9 +175,9 @@ void StepByteProgress(int64_t bytes_read, int64_t size, float& threshold) {
 }
 
 void StepLoadProgress(int percent) {
-  if (percent > g.ProgressThreshold) {
+  if (percent > g.Load.ProgressThreshold) {
     Ui().ProgressStep();
-    g.ProgressThreshold += 5.0f;
+    g.Load.ProgressThreshold += 5.0f;
   }
 }
 
@@ -187,16 +187,16 @@ void EndLoadStatus() {
 }
 
 bool CheckCancelLoading() {
-  const bool was_cancelled = g.LoadCancelled;
-  g.LoadCancelled = false;
+  const bool was_cancelled = g.Load.LoadCancelled;
+  g.Load.LoadCancelled = false;
   PumpLoadMessages();
-  const bool yes = g.LoadCancelled;
-  g.LoadCancelled = was_cancelled || yes;
+  const bool yes = g.Load.LoadCancelled;
+  g.Load.LoadCancelled = was_cancelled || yes;
   return yes;
 }
 
 void MakeSingleShell(int file_index) {
-  TFileSet& file = g.Files[file_index];
+  TFileSet& file = g.Scene.Files[file_index];
   int facets = 0, vertices = 0;
   TFacet* last_facet = nullptr;
   TVertex* last_vertex = nullptr;
@@ -220,31 +220,31 @@ void MakeSingleShell(int file_index) {
   shell.Selected = 1;
   shell.Visible = 1;
   RecalcShellBounds(file_index, 0);
-  for (TcView& view : g.CustomViews) {
+  for (TcView& view : g.Scene.CustomViews) {
     if (view.Kind == kViewKind2D) continue;
     for (int s = 1; s <= file.ShellCount; ++s)
-      InitViewShellState(view, g.LoadFileIndex, s, g.Settings.CView_LoadShow);
+      InitViewShellState(view, g.Load.LoadFileIndex, s, g.Settings.CView_LoadShow);
   }
-  g.ShellsPrebuilt = true;
+  g.Load.ShellsPrebuilt = true;
 }
 
 void ResetImportGroups() {
-  g.ImportGroupNames.assign(1, "All Facets");
-  g.ImportGroupFirst.assign(1, 1);
-  g.ImportGroupLast.assign(1, 0);
-  g.ImportGroupNodes.assign(1, nullptr);
-  g.ImportFacetCount = 0;
+  g.Load.ImportGroupNames.assign(1, "All Facets");
+  g.Load.ImportGroupFirst.assign(1, 1);
+  g.Load.ImportGroupLast.assign(1, 0);
+  g.Load.ImportGroupNodes.assign(1, nullptr);
+  g.Load.ImportFacetCount = 0;
 }
 
 void BeginImportGroup(const std::string& name, void* node) {
-  g.ImportGroupNames.push_back(name);
-  g.ImportGroupFirst.push_back(g.ImportFacetCount + 1);
-  g.ImportGroupLast.push_back(0);
-  g.ImportGroupNodes.push_back(node);
+  g.Load.ImportGroupNames.push_back(name);
+  g.Load.ImportGroupFirst.push_back(g.Load.ImportFacetCount + 1);
+  g.Load.ImportGroupLast.push_back(0);
+  g.Load.ImportGroupNodes.push_back(node);
 }
 
 void EndImportGroup() {
-  if (g.ImportGroupLast.size() > 1) g.ImportGroupLast.back() = g.ImportFacetCount;
+  if (g.Load.ImportGroupLast.size() > 1) g.Load.ImportGroupLast.back() = g.Load.ImportFacetCount;
 }
 
 namespace {
@@ -268,20 +268,20 @@ void SplitGroupName(std::string name, TShell& shell) {
 }
 
 void FreeGroupLists() {
-  g.ImportGroupNames.clear();
-  g.ImportGroupFirst.clear();
-  g.ImportGroupLast.clear();
-  g.ImportGroupNodes.clear();
+  g.Load.ImportGroupNames.clear();
+  g.Load.ImportGroupFirst.clear();
+  g.Load.ImportGroupLast.clear();
+  g.Load.ImportGroupNodes.clear();
 }
 
 }  // namespace
 
 void BuildShellsFromGroups() {
-  auto& names = g.ImportGroupNames;
-  auto& first = g.ImportGroupFirst;
-  auto& last = g.ImportGroupLast;
-  auto& nodes = g.ImportGroupNodes;
-  TFileSet& file = g.Files[g.LoadFileIndex];
+  auto& names = g.Load.ImportGroupNames;
+  auto& first = g.Load.ImportGroupFirst;
+  auto& last = g.Load.ImportGroupLast;
+  auto& nodes = g.Load.ImportGroupNodes;
+  TFileSet& file = g.Scene.Files[g.Load.LoadFileIndex];
   // Drop empty groups.
   for (size_t i = names.size(); i-- > 1;) {
     if (last[i] < first[i]) {
@@ -291,7 +291,7 @@ void BuildShellsFromGroups() {
       nodes.erase(nodes.begin() + i);
     }
   }
-  if (g.ImportFacetCount > 0 && !g.LoadCancelled && !names.empty()) {
+  if (g.Load.ImportFacetCount > 0 && !g.Load.LoadCancelled && !names.empty()) {
     // Strip top levels common to every named group.
     if (names.size() > 2) {
       for (;;) {
@@ -326,7 +326,7 @@ void BuildShellsFromGroups() {
       return t;
     };
     if (groups > 1) {
-      g.KeepShellOrder = true;
+      g.Load.KeepShellOrder = true;
       TShell& all = file.Shells[1];
       SplitGroupName(names[0], all);
       while (f && number < first[1]) append(all, take());
@@ -334,7 +334,7 @@ void BuildShellsFromGroups() {
         TShell& shell = file.Shells[i + 1];
         SplitGroupName(names[i], shell);
         while (f && number <= last[i]) append(shell, take());
-        const int next_first = i + 1 < groups ? first[i + 1] : g.ImportFacetCount + 1;
+        const int next_first = i + 1 < groups ? first[i + 1] : g.Load.ImportFacetCount + 1;
         while (f && number < next_first) append(all, take());
       }
       while (f) append(all, take());
@@ -347,8 +347,8 @@ void BuildShellsFromGroups() {
       SplitGroupName(names[0], shell);
       while (f) append(shell, take());
     }
-    g.ShellsPrebuilt = true;
-    RecalcShellBounds(g.LoadFileIndex, 0);
+    g.Load.ShellsPrebuilt = true;
+    RecalcShellBounds(g.Load.LoadFileIndex, 0);
     file.RawFacets = file.RawFacetsTail = nullptr;
   }
   FreeGroupLists();

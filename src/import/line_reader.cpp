@@ -10,34 +10,34 @@
 namespace vx {
 
 void ResetLineReader(TByteSource* source) {
-  if (source) g.LineReaderFile = source;
-  g.LineBufferCount = 0;
-  g.LineBufferPos = 0;
-  g.LineReaderEOF = false;
-  g.LineReaderSawCR = false;
+  if (source) g.Load.LineReaderFile = source;
+  g.Load.LineBufferCount = 0;
+  g.Load.LineBufferPos = 0;
+  g.Load.LineReaderEOF = false;
+  g.Load.LineReaderSawCR = false;
 }
 
 TLineReaderBinding::TLineReaderBinding(TByteSource& source) { ResetLineReader(&source); }
 
 TLineReaderBinding::~TLineReaderBinding() {
   ResetLineReader();
-  g.LineReaderFile = nullptr;
+  g.Load.LineReaderFile = nullptr;
 }
 
 void FillLineBuffer(int& count) {
   count = 0;
-  if (g.LineReaderFile) count = static_cast<int>(g.LineReaderFile->Read(g.LineBuffer, sizeof g.LineBuffer));
-  g.LineBufferPos = 0;
-  if (count == 0) g.LineReaderEOF = true;
+  if (g.Load.LineReaderFile) count = static_cast<int>(g.Load.LineReaderFile->Read(g.Load.LineBuffer, sizeof g.Load.LineBuffer));
+  g.Load.LineBufferPos = 0;
+  if (count == 0) g.Load.LineReaderEOF = true;
 }
 
 char ReadBufferedChar() {
-  if (g.LineBufferCount == 0) FillLineBuffer(g.LineBufferCount);
-  if (g.LineBufferCount <= 0) return '\n';
-  const char c = static_cast<char>(g.LineBuffer[g.LineBufferPos++]);
-  --g.LineBufferCount;
-  ++g.BytesRead;
-  if (c == '\r') g.LineReaderSawCR = true;
+  if (g.Load.LineBufferCount == 0) FillLineBuffer(g.Load.LineBufferCount);
+  if (g.Load.LineBufferCount <= 0) return '\n';
+  const char c = static_cast<char>(g.Load.LineBuffer[g.Load.LineBufferPos++]);
+  --g.Load.LineBufferCount;
+  ++g.Load.BytesRead;
+  if (c == '\r') g.Load.LineReaderSawCR = true;
   return c;
 }
 
@@ -59,22 +59,22 @@ void ReadTextLine(bool exact, std::string& line) {
   char c;
   if (exact) {
     c = ReadBufferedChar();
-    if (g.LineReaderSawCR && c == '\n' && !g.LineReaderEOF) c = ReadBufferedChar();
+    if (g.Load.LineReaderSawCR && c == '\n' && !g.Load.LineReaderEOF) c = ReadBufferedChar();
   } else {
     do {
       c = ReadBufferedChar();
-    } while ((c == '\n' || c == '\r') && !g.LineReaderEOF);
+    } while ((c == '\n' || c == '\r') && !g.Load.LineReaderEOF);
   }
-  if (!g.LineReaderEOF) {
+  if (!g.Load.LineReaderEOF) {
     char prev = ' ';
     while (c != '\n' && c != '\r') {
       if (c != ' ' || prev != ' ') line += c;
       prev = c;
       c = ReadBufferedChar();
-      if (g.LineReaderEOF) break;
+      if (g.Load.LineReaderEOF) break;
     }
   }
-  if (g.LineReaderEOF) g.OperationFailed = true;
+  if (g.Load.LineReaderEOF) g.Mesh.OperationFailed = true;
   line = CleanLine(line);
 }
 
@@ -131,9 +131,9 @@ void ReadKeywordLine(std::string& keyword, float& x, float& y, float& z) {
   char c;
   do {
     c = ReadBufferedChar();
-  } while ((c == '\n' || c == '\r') && !g.LineReaderEOF);
+  } while ((c == '\n' || c == '\r') && !g.Load.LineReaderEOF);
   bool in_word = false;
-  while (!g.LineReaderEOF && c != '\n' && c != '\r') {
+  while (!g.Load.LineReaderEOF && c != '\n' && c != '\r') {
     if (c == ' ') {
       if (in_word && count < 5) in_word = false;
     } else {
@@ -145,7 +145,7 @@ void ReadKeywordLine(std::string& keyword, float& x, float& y, float& z) {
     }
     c = ReadBufferedChar();
   }
-  if (g.LineReaderEOF) g.OperationFailed = true;
+  if (g.Load.LineReaderEOF) g.Mesh.OperationFailed = true;
   for (auto& w : words) w = Trim(w);
   keyword = words[0];
   for (char& ch : keyword) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
@@ -158,18 +158,18 @@ void ReadKeywordLine(std::string& keyword, float& x, float& y, float& z) {
     keyword += " " + second;
     ++p;
     if (words[p].empty()) return;
-    if (!ParseFloat(words[p], x)) g.OperationFailed = true;
+    if (!ParseFloat(words[p], x)) g.Mesh.OperationFailed = true;
   }
   ++p;
   if (p < 5 && !words[p].empty()) {
-    if (!ParseFloat(words[p], y)) g.OperationFailed = true;
+    if (!ParseFloat(words[p], y)) g.Mesh.OperationFailed = true;
     ++p;
     if (p < 5 && !words[p].empty()) {
-      if (!ParseFloat(words[p], z)) g.OperationFailed = true;
+      if (!ParseFloat(words[p], z)) g.Mesh.OperationFailed = true;
     }
   }
-  if (g.OperationFailed && keyword == "facet normal") {
-    g.OperationFailed = false;
+  if (g.Mesh.OperationFailed && keyword == "facet normal") {
+    g.Mesh.OperationFailed = false;
     x = y = z = 1.0f;
   }
 }

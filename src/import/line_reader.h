@@ -1,5 +1,5 @@
-// The buffered byte and line reader of the text formats. It reads g.LineReaderFile through the
-// 1024-byte g.LineBuffer; the state is program-wide and each reader resets it before use.
+// The buffered byte and line reader of the text formats. It reads g.Load.LineReaderFile through the
+// 1024-byte g.Load.LineBuffer; the state is program-wide and each reader resets it before use.
 #pragma once
 
 #include "model/byte_source.h"

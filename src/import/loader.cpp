@@ -109,23 +109,23 @@ void FreeFileNodes(TFileSet& file) {
 
 // Removes file record `index` (its nodes already freed) and its custom-view states.
 void RemoveFileRecord(int index) {
-  if (index < 1 || index >= static_cast<int>(g.Files.size())) return;
-  FreeFileNodes(g.Files[index]);
-  g.Files.erase(g.Files.begin() + index);
-  if (index <= g.FileCount) --g.FileCount;
-  for (TcView& view : g.CustomViews)
+  if (index < 1 || index >= static_cast<int>(g.Scene.Files.size())) return;
+  FreeFileNodes(g.Scene.Files[index]);
+  g.Scene.Files.erase(g.Scene.Files.begin() + index);
+  if (index <= g.Scene.FileCount) --g.Scene.FileCount;
+  for (TcView& view : g.Scene.CustomViews)
     if (static_cast<int>(view.FileStates.size()) > index)
       view.FileStates.erase(view.FileStates.begin() + index);
-  if (g.CurrentFileIndex > g.FileCount) g.CurrentFileIndex = g.FileCount;
+  if (g.Scene.CurrentFileIndex > g.Scene.FileCount) g.Scene.CurrentFileIndex = g.Scene.FileCount;
 }
 
 void RemoveShell(int file_index, int shell_index) {
-  TFileSet& file = g.Files[file_index];
+  TFileSet& file = g.Scene.Files[file_index];
   if (shell_index < 1 || shell_index > file.ShellCount) return;
   FreeShellNodes(file.Shells[shell_index]);
   file.Shells.erase(file.Shells.begin() + shell_index);
   --file.ShellCount;
-  for (TcView& view : g.CustomViews) {
+  for (TcView& view : g.Scene.CustomViews) {
     if (static_cast<int>(view.FileStates.size()) <= file_index) continue;
     auto& states = view.FileStates[file_index];
     if (static_cast<int>(states.size()) > shell_index) states.erase(states.begin() + shell_index);
@@ -140,21 +140,21 @@ struct TLoadSnapshot {
 };
 
 void RollBack(const TLoadSnapshot& before) {
-  if (g.MaterialCount > before.MaterialCount) {
-    g.MaterialCount = before.MaterialCount;
-    g.Materials.resize(g.MaterialCount + 1);
+  if (g.Scene.MaterialCount > before.MaterialCount) {
+    g.Scene.MaterialCount = before.MaterialCount;
+    g.Scene.Materials.resize(g.Scene.MaterialCount + 1);
   }
-  g.RandomColorIndex = before.RandomColorIndex;
-  if (!before.Data3DLoaded) g.Data3DLoaded = false;
-  g.ImportColors.clear();
+  g.Scene.RandomColorIndex = before.RandomColorIndex;
+  if (!before.Data3DLoaded) g.Scene.Data3DLoaded = false;
+  g.Load.ImportColors.clear();
 }
 
 // ---- The load-type table -----------------------------------------------------------------------
 
 // The file record values of the formats that are saved as native scene files.
 void MarkNativeSaved(uint8_t source_kind) {
-  TFileSet& file = g.Files[g.LoadFileIndex];
-  g.LoadFlags = kLoadFlagStl | kLoadFlagPublished;
+  TFileSet& file = g.Scene.Files[g.Load.LoadFileIndex];
+  g.Load.LoadFlags = kLoadFlagStl | kLoadFlagPublished;
   file.DirectSave = 0;
   file.SaveKind = 2;
   file.SourceKind = source_kind;
@@ -162,7 +162,7 @@ void MarkNativeSaved(uint8_t source_kind) {
 
 void FinishMeshFormat(uint8_t source_kind) {
   MarkNativeSaved(source_kind);
-  MakeSingleShell(g.LoadFileIndex);
+  MakeSingleShell(g.Load.LoadFileIndex);
 }
 
 void LoadOBJ(const std::string& name) {
@@ -244,11 +244,9 @@ const char* FormatLabel(int load_type) {
 }
 
 void ReportNotReadable(const std::string& format, const std::string& file_name) {
-  g.LoadFailureReported = true;
+  g.Load.LoadFailureReported = true;
   ErrorBox(format + " Files cannot be read by this version yet:\r\n" + file_name);
 }
-
-TImp_Form* running_form = nullptr;
 
 }  // namespace
 
@@ -329,8 +327,8 @@ bool IsBinaryHead(std::span<const uint8_t> head) {
 }
 
 bool FileNameLoaded(const std::string& name) {
-  for (int f = 1; f <= g.FileCount && f < static_cast<int>(g.Files.size()); ++f)
-    if (g.Files[f].Name == name) return true;
+  for (int f = 1; f <= g.Scene.FileCount && f < static_cast<int>(g.Scene.Files.size()); ++f)
+    if (g.Scene.Files[f].Name == name) return true;
   return false;
 }
 
@@ -383,12 +381,12 @@ TWindowRect ImportWindowPlacement(const TWindowRect& owner, int screen_width, in
 
 // ---- The import window and the launchers -------------------------------------------------------
 
-TImp_Form* Imp_Form() { return running_form; }
+TImp_Form* Imp_Form() { return g.Load.ImportForm; }
 
 void TImp_Form::SetFile(const std::string& file_name, int load_type) {
-  g.ImportFileName = file_name;
+  g.Load.ImportFileName = file_name;
   La_FileName = BaseName(file_name);
-  g.ImportLoadType = load_type;
+  g.Load.ImportLoadType = load_type;
 }
 
 TImportWindowView TImp_Form::View() const {
@@ -397,7 +395,7 @@ TImportWindowView TImp_Form::View() const {
 
 void TImp_Form::StartLoadRun() {
   Ui().ProcessMessages();
-  LoadByType(g.ImportFileName, g.ImportLoadType);
+  LoadByType(g.Load.ImportFileName, g.Load.ImportLoadType);
   ModalResult = mrOk;
 }
 
@@ -409,10 +407,10 @@ void StartImport(const std::string& type_label, const std::string& file_name, in
   }
   form.TypeLabel = type_label;
   form.SetFile(file_name, load_type);
-  TImp_Form* outer = running_form;
-  running_form = &form;
+  TImp_Form* outer = g.Load.ImportForm;
+  g.Load.ImportForm = &form;
   Ui().RunImportWindow(form.View(), [&form] { form.StartLoadRun(); });
-  running_form = outer;
+  g.Load.ImportForm = outer;
 }
 
 void Start2DImport(const std::string& file_name) {
@@ -431,15 +429,15 @@ void LoadByType(const std::string& file_name, int load_type) {
     }
   } catch (const std::exception& e) {
     // A reader that throws (out of memory, a bug) ends its load like a failed read.
-    g.LoadSucceeded = false;
-    g.LoadFailureReported = true;
+    g.Load.LoadSucceeded = false;
+    g.Load.LoadFailureReported = true;
     ErrorBox("Error while loading File: " + file_name + "\r\n" + e.what());
   } catch (...) {
-    g.LoadSucceeded = false;
-    g.LoadFailureReported = true;
+    g.Load.LoadSucceeded = false;
+    g.Load.LoadFailureReported = true;
     ErrorBox("Error while loading File: " + file_name);
   }
-  if (running_form) running_form->ModalResult = mrOk;
+  if (g.Load.ImportForm) g.Load.ImportForm->ModalResult = mrOk;
 }
 
 bool Import2DCADFile(const std::string& file_name) {
@@ -455,7 +453,7 @@ void Load2DFile(const std::string& file_name) {
                mbYes | mbNo) != mrYes)
       return;
     CallService(sv.DiscardDrawing2D);
-    g.Data2DLoaded = false;
+    g.Scene.Data2DLoaded = false;
     Ui().CalcStatusBar();
   }
   Ui().StatusBusy();
@@ -478,15 +476,15 @@ void Load2DFile(const std::string& file_name) {
 
 void DiscardPartialLoad(int first_file, int file_count, int first_annotation) {
   CallService(Services().FreeAnnotationsFrom, first_annotation);
-  for (int i = static_cast<int>(g.CustomViews.size()); i-- > 0;) {
-    if (!g.CustomViews[i].CreatedByLoad) continue;
+  for (int i = static_cast<int>(g.Scene.CustomViews.size()); i-- > 0;) {
+    if (!g.Scene.CustomViews[i].CreatedByLoad) continue;
     if (Services().DeleteCustomView) Services().DeleteCustomView(i);
-    else g.CustomViews.erase(g.CustomViews.begin() + i);
+    else g.Scene.CustomViews.erase(g.Scene.CustomViews.begin() + i);
   }
-  g.LoadFileIndex = first_file;
+  g.Load.LoadFileIndex = first_file;
   for (int f = first_file + 1; f <= first_file + file_count - 1; ++f)
-    if (f < static_cast<int>(g.Files.size())) FreeFileNodes(g.Files[f]);
-  if (static_cast<int>(g.Files.size()) > first_file + 1) g.Files.resize(first_file + 1);
+    if (f < static_cast<int>(g.Scene.Files.size())) FreeFileNodes(g.Scene.Files[f]);
+  if (static_cast<int>(g.Scene.Files.size()) > first_file + 1) g.Scene.Files.resize(first_file + 1);
 }
 
 // ---- After-load processing ---------------------------------------------------------------------
@@ -495,7 +493,7 @@ namespace {
 
 // Uniform scaling of a file's shells about the origin.
 void ScaleFileAboutOrigin(int file_index, float factor) {
-  TFileSet& file = g.Files[file_index];
+  TFileSet& file = g.Scene.Files[file_index];
   for (int s = 1; s <= file.ShellCount; ++s) {
     for (TVertex* v = file.Shells[s].Vertices; v; v = v->Next) {
       v->X = static_cast<float>(static_cast<long double>(v->X) * factor);
@@ -512,26 +510,26 @@ void ScaleFileAboutOrigin(int file_index, float factor) {
 
 void AfterLoadProcessing(bool cad) {
   TSceneServices& sv = Services();
-  CallService(sv.AddRecentFile, "1" + g.LoadFileName);
+  CallService(sv.AddRecentFile, "1" + g.Load.LoadFileName);
   CallService(sv.Switch2D3D, true, true);
   Ui().ProcessMessages();
-  if (g.ShellsPrebuilt) {
-    for (int f = g.LoadFileIndex; f <= g.FileCount; ++f)
-      for (int s = g.Files[f].ShellCount; s >= 1; --s)
-        if (!g.Files[f].Shells[s].Facets) RemoveShell(f, s);
+  if (g.Load.ShellsPrebuilt) {
+    for (int f = g.Load.LoadFileIndex; f <= g.Scene.FileCount; ++f)
+      for (int s = g.Scene.Files[f].ShellCount; s >= 1; --s)
+        if (!g.Scene.Files[f].Shells[s].Facets) RemoveShell(f, s);
   }
-  int f = g.LoadFileIndex;
-  while (f <= g.FileCount) {
-    TFileSet& file = g.Files[f];
-    if (!file.RawFacets && !g.ShellsPrebuilt && file.SourceKind != 5) {
+  int f = g.Load.LoadFileIndex;
+  while (f <= g.Scene.FileCount) {
+    TFileSet& file = g.Scene.Files[f];
+    if (!file.RawFacets && !g.Load.ShellsPrebuilt && file.SourceKind != 5) {
       RemoveFileRecord(f);
       continue;
     }
-    g.CurrentFileIndex = f;
-    g.OldShells.clear();
+    g.Scene.CurrentFileIndex = f;
+    g.Scene.OldShells.clear();
     for (TFacet* fc = file.RawFacets; fc; fc = fc->Next) fc->WallThickness = 0;
     BuildMesh(f);
-    if (!g.ViewerMode) {
+    if (!g.Startup.ViewerMode) {
       if (Lower(file.Extension) == ".wrl" && file.SourceKind == 5)
         for (int s = 1; s <= file.ShellCount; ++s) file.Shells[s].Selected = 1;
       if (cad) {
@@ -540,55 +538,55 @@ void AfterLoadProcessing(bool cad) {
         BuildEdgeLists(f, 0);
       }
       const int units = g.Settings.Units;
-      const float scale = g.CADUnitScale;
+      const float scale = g.Load.CADUnitScale;
       if (scale != 0 && ((units == 1 && scale != 1.0f) ||
                          (units == 2 && std::nearbyint(scale * 10.0) != 254))) {
         const float factor = units == 1 ? scale : static_cast<float>(scale / 25.4);
         CallService(sv.RebuildElementTree);
-        bool yes = g.SilentMode;
+        bool yes = g.Startup.SilentMode;
         if (!yes) {
           const std::string question = units == 1 ? "Convert the imported File to mm?"
                                                   : "Convert the imported File to inch?";
-          yes = AskBox("The Units of File: " + file.Name + " are " + g.CADUnitString + "\r\n" +
+          yes = AskBox("The Units of File: " + file.Name + " are " + g.Load.CADUnitString + "\r\n" +
                            question,
                        TMsgDlgType::Information, mbYes | mbNo) == mrYes;
         }
         if (yes) ScaleFileAboutOrigin(f, factor);
       }
-      if (g.ImportScaleFactor > 1.0f) {
+      if (g.Load.ImportScaleFactor > 1.0f) {
         CallService(sv.RebuildElementTree);
-        ScaleFileAboutOrigin(f, g.ImportScaleFactor);
-        g.ImportScaleFactor = 1.0f;
+        ScaleFileAboutOrigin(f, g.Load.ImportScaleFactor);
+        g.Load.ImportScaleFactor = 1.0f;
       }
     }
     CallService(sv.UpdateSceneRadius);
-    if ((g.LoadFlags & kLoadFlagStl) && !(g.LoadFlags & kLoadFlagPublished))
+    if ((g.Load.LoadFlags & kLoadFlagStl) && !(g.Load.LoadFlags & kLoadFlagPublished))
       CallService(sv.CalcSmoothNormals, f, 0);
     const uint8_t kinds = kLoadFlagStl | kLoadFlagSlp;
     const uint8_t excluded = kLoadFlagNative | kLoadFlagNativeInExe | kLoadFlagPublished;
-    if (g.Settings.SortShellsOnLoad != 0 && (g.LoadFlags & kinds) && !(g.LoadFlags & excluded) &&
-        file.ShellCount > 1 && !g.KeepShellOrder) {
+    if (g.Settings.SortShellsOnLoad != 0 && (g.Load.LoadFlags & kinds) && !(g.Load.LoadFlags & excluded) &&
+        file.ShellCount > 1 && !g.Load.KeepShellOrder) {
       CallService(sv.RebuildElementTree);
-      CallService(sv.SortElementTree, f, 0, g.Settings.SortShellsOnLoad, g.ShellsPrebuilt ? 0 : 1,
+      CallService(sv.SortElementTree, f, 0, g.Settings.SortShellsOnLoad, g.Load.ShellsPrebuilt ? 0 : 1,
                   g.Settings.SortShellsOnLoadDirection);
     }
     ++f;
   }
-  g.LoadFileIndex = f;
+  g.Load.LoadFileIndex = f;
   BuildTriangleStrips();
-  g.LoadingFiles = false;
+  g.Load.LoadingFiles = false;
   if (AskService(sv.Is3DDisplay, true) && sv.AnimatedRefit) sv.AnimatedRefit();
   else CallService(sv.ZoomToFit);
   CallService(sv.EnableToolCommands, true);
   Ui().DisableShellNumberButtons();
-  if (g.LoadedVersion == NativeVersion && g.LoadedMinorVersion > NativeMinorVersion &&
-      !g.SilentMode) {
+  if (g.Load.LoadedVersion == NativeVersion && g.Load.LoadedMinorVersion > NativeMinorVersion &&
+      !g.Startup.SilentMode) {
     char text[160];
     std::snprintf(text, sizeof text,
                   "This File is saved with a newer minor Version of Vexlora V%d.\r\nSome elements "
                   "could not be loaded.\r\n\r\nYou can download the newest version form ",
                   NativeVersion);
-    AskBox(text + g.WebAddress, TMsgDlgType::Information, mbOK);
+    AskBox(text + g.Startup.WebAddress, TMsgDlgType::Information, mbOK);
     Ui().RedrawView();
   }
 }
@@ -600,25 +598,25 @@ namespace {
 // The EXE road of the dispatch: find the scene data, refuse view-only data outside the viewer,
 // then start the native reader of its version.
 void LoadExeFile(const std::string& path) {
-  g.OperationFailed = false;
+  g.Mesh.OperationFailed = false;
   const TExeScan scan = ScanExeData(path);
-  g.OperationFailed = !scan.Found;
+  g.Mesh.OperationFailed = !scan.Found;
   if (!scan.Found) {
-    g.LoadFailureReported = true;
+    g.Load.LoadFailureReported = true;
     ErrorBox("This EXE File is not supported.");
     return;
   }
-  g.SceneDataOffset = scan.Offset;
-  g.ViewOnlyData = scan.ViewOnly;
-  g.LoadedMinorVersion = scan.MinorVersion;
+  g.Load.SceneDataOffset = scan.Offset;
+  g.Load.ViewOnlyData = scan.ViewOnly;
+  g.Load.LoadedMinorVersion = scan.MinorVersion;
   const bool v6 = scan.Version == 6;
-  if (g.ViewOnlyData && !g.ViewerMode) {
-    g.LoadFailureReported = true;
+  if (g.Load.ViewOnlyData && !g.Startup.ViewerMode) {
+    g.Load.LoadFailureReported = true;
     ErrorBox(v6 ? "This EXE File is protected.\r\nYou cannot load it back into Vexlora now!"
                 : "This EXE File is protected.\r\nYou cannot load it back into Vexlora!");
     return;
   }
-  if (g.ViewOnlyData && !g.ExeCarriesData) {
+  if (g.Load.ViewOnlyData && !g.Startup.ExeCarriesData) {
     AskBox(v6 ? "This EXE File is protected.\r\nMeasurement and Analysis functions will be "
                 "diabled now!"
               : "This EXE File is protected.\r\nMeasurement and Analysis functions will be "
@@ -635,7 +633,7 @@ void LoadExeFile(const std::string& path) {
     case 6: type = kLoadExeDataV6; break;
     default: type = kLoadExeDataV7; break;
   }
-  if (type == kLoadExeDataV7 && !g.SilentMode && !g.ExeCarriesData)
+  if (type == kLoadExeDataV7 && !g.Startup.SilentMode && !g.Startup.ExeCarriesData)
     CallService(Services().ViewerOpenFile, path, kExeDataStart);
   StartImport("Load Vexlora File", path, type);
 }
@@ -643,21 +641,21 @@ void LoadExeFile(const std::string& path) {
 void RunCADLauncher(int kind, const std::string& path, bool& cad) {
   if (CADLauncher()) CADLauncher()(kind, path);
   else ReportNotReadable("CAD", path);
-  if (!g.LoadFailureReported) cad = true;
+  if (!g.Load.LoadFailureReported) cad = true;
 }
 
 }  // namespace
 
 void LoadFile() {
   TSceneServices& sv = Services();
-  g.ShellsPrebuilt = false;
-  g.KeepShellOrder = false;
-  g.CADUnitScale = g.Settings.Units == 1 ? 1.0f : 25.4f;
-  g.ImportScaleFactor = 1.0f;
+  g.Load.ShellsPrebuilt = false;
+  g.Load.KeepShellOrder = false;
+  g.Load.CADUnitScale = g.Settings.Units == 1 ? 1.0f : 25.4f;
+  g.Load.ImportScaleFactor = 1.0f;
   bool cad = false;
-  g.FacetsAdded = false;
-  g.LoadFailureReported = false;
-  const std::string path = g.LoadFileName;
+  g.Load.FacetsAdded = false;
+  g.Load.LoadFailureReported = false;
+  const std::string path = g.Load.LoadFileName;
 
   std::string name = LoadDisplayName(path);
   if (FileNameLoaded(name)) {
@@ -665,11 +663,11 @@ void LoadFile() {
     TFileSource probe;
     const bool read = probe.Open(path) && probe.Read(head, 4) == 4;
     if (read && std::memcmp(head, "VXL", 3) == 0 && head[3] >= 4 && head[3] <= 7) {
-      g.LoadedVersion = head[3];
-      g.LoadedMinorVersion = 0;
+      g.Load.LoadedVersion = head[3];
+      g.Load.LoadedMinorVersion = 0;
     } else {
       name = UniqueFileName(name);
-      if (!g.SilentMode &&
+      if (!g.Startup.SilentMode &&
           AskBox("A File with this name is already loaded.\r\nOK : Load and Rename as new File: " +
                      name + "\r\n" + "Cancel : Cancel loading",
                  TMsgDlgType::Confirmation, mbOK | mbCancel) != mrOk)
@@ -678,20 +676,20 @@ void LoadFile() {
   }
 
   TLoadSnapshot before;
-  before.MaterialCount = g.MaterialCount;
-  before.RandomColorIndex = g.RandomColorIndex;
-  before.Data3DLoaded = g.Data3DLoaded;
-  const int files_before = g.FileCount;
+  before.MaterialCount = g.Scene.MaterialCount;
+  before.RandomColorIndex = g.Scene.RandomColorIndex;
+  before.Data3DLoaded = g.Scene.Data3DLoaded;
+  const int files_before = g.Scene.FileCount;
 
-  ++g.FileCount;
-  g.LoadFileIndex = g.FileCount;
-  g.Files.resize(g.FileCount + 1);
+  ++g.Scene.FileCount;
+  g.Load.LoadFileIndex = g.Scene.FileCount;
+  g.Scene.Files.resize(g.Scene.FileCount + 1);
   Ui().DisableShellNumberButtons();
-  for (TcView& view : g.CustomViews)
-    if (view.Kind != kViewKind2D && static_cast<int>(view.FileStates.size()) < g.FileCount + 1)
-      view.FileStates.resize(g.FileCount + 1);
+  for (TcView& view : g.Scene.CustomViews)
+    if (view.Kind != kViewKind2D && static_cast<int>(view.FileStates.size()) < g.Scene.FileCount + 1)
+      view.FileStates.resize(g.Scene.FileCount + 1);
   {
-    TFileSet& file = g.Files[g.LoadFileIndex];
+    TFileSet& file = g.Scene.Files[g.Load.LoadFileIndex];
     file = TFileSet();
     file.Folder = ShortString(FolderOf(path));
     file.Extension = ShortString(ExtensionOf(path));
@@ -699,8 +697,8 @@ void LoadFile() {
     file.FullPath = path;
     file.Modified = 1;
   }
-  g.LoadingFiles = true;
-  g.LoadSucceeded = false;
+  g.Load.LoadingFiles = true;
+  g.Load.LoadSucceeded = false;
 
   uint8_t head[255];
   size_t head_count = 0;
@@ -711,7 +709,7 @@ void LoadFile() {
   const bool binary = IsBinaryHead(std::span<const uint8_t>(head, head_count));
 
   Ui().EscPressedSinceLastQuery();
-  g.EscCheckEnabled = true;
+  g.Load.EscCheckEnabled = true;
   bool handled = true;
   const std::string e = Lower(ExtensionOf(path));
   if (e == ".slp") StartImport("Import SLP - File", path, kLoadSLP);
@@ -737,7 +735,7 @@ void LoadFile() {
 
   if (!handled) {
     ErrorBox(path + " is not a valid File Type.");
-  } else if (!g.FacetsAdded && !g.LoadFailureReported) {
+  } else if (!g.Load.FacetsAdded && !g.Load.LoadFailureReported) {
     if (e == ".dxf") {
       if (AskBox("No Facets found in File: " + path + "\r\n" + "Load DXF-File as 2D-File?",
                  TMsgDlgType::Confirmation, mbYes | mbNo) == mrYes)
@@ -747,78 +745,78 @@ void LoadFile() {
     }
   }
 
-  const bool flag_2d = g.Data2DLoaded && g.LoadSucceeded;
-  if (g.LoadFileIndex >= 1 && g.LoadFileIndex < static_cast<int>(g.Files.size())) {
-    const TFileSet& file = g.Files[g.LoadFileIndex];
-    if (!file.RawFacets && file.ShellCount == 0) g.LoadSucceeded = false;
+  const bool flag_2d = g.Scene.Data2DLoaded && g.Load.LoadSucceeded;
+  if (g.Load.LoadFileIndex >= 1 && g.Load.LoadFileIndex < static_cast<int>(g.Scene.Files.size())) {
+    const TFileSet& file = g.Scene.Files[g.Load.LoadFileIndex];
+    if (!file.RawFacets && file.ShellCount == 0) g.Load.LoadSucceeded = false;
   } else {
-    g.LoadSucceeded = false;
+    g.Load.LoadSucceeded = false;
   }
-  if (g.LoadSucceeded && !g.LoadCancelled && g.Data3DLoaded) {
+  if (g.Load.LoadSucceeded && !g.Load.LoadCancelled && g.Scene.Data3DLoaded) {
     AfterLoadProcessing(cad);
   } else {
-    if (g.LoadCancelled) g.FilesToLoad = 0;
+    if (g.Load.LoadCancelled) g.Load.FilesToLoad = 0;
     // Every record this load created goes, with every node it got.
-    while (g.FileCount > files_before) RemoveFileRecord(g.FileCount);
-    if (static_cast<int>(g.Files.size()) > g.FileCount + 1) g.Files.resize(g.FileCount + 1);
+    while (g.Scene.FileCount > files_before) RemoveFileRecord(g.Scene.FileCount);
+    if (static_cast<int>(g.Scene.Files.size()) > g.Scene.FileCount + 1) g.Scene.Files.resize(g.Scene.FileCount + 1);
     RollBack(before);
-    if (flag_2d) CallService(sv.AddRecentFile, "1" + g.LoadFileName);
-    g.LoadingFiles = false;
+    if (flag_2d) CallService(sv.AddRecentFile, "1" + g.Load.LoadFileName);
+    g.Load.LoadingFiles = false;
     Ui().DisableShellNumberButtons();
   }
 
   CallService(sv.FillViewCombo, -1);
   CallService(sv.RebuildElementTree);
   CallService(sv.RefreshElementList);
-  if (g.FileCount > 0) CallService(sv.ShowFileInList, g.FileCount);
+  if (g.Scene.FileCount > 0) CallService(sv.ShowFileInList, g.Scene.FileCount);
   Ui().RedrawView();
 }
 
 int LoadSingleFile(const std::string& path) {
-  const int before = g.FileCount;
-  g.LoadFileName = path;
-  g.LoadingFiles = true;
-  g.FileCountBeforeLoad = before;
+  const int before = g.Scene.FileCount;
+  g.Load.LoadFileName = path;
+  g.Load.LoadingFiles = true;
+  g.Load.FileCountBeforeLoad = before;
   LoadFile();
-  g.LoadingFiles = false;
-  return g.FileCount > before ? g.FileCount : 0;
+  g.Load.LoadingFiles = false;
+  return g.Scene.FileCount > before ? g.Scene.FileCount : 0;
 }
 
 // ---- OpenFile ----------------------------------------------------------------------------------
 
 void OpenFile(bool show_dialog) {
   TSceneServices& sv = Services();
-  g.LoadedVersion = NativeVersion;
-  g.LoadedMinorVersion = NativeMinorVersion;
-  g.ReadAllFiles = false;
-  g.FileCountBeforeLoad = g.FileCount;
+  g.Load.LoadedVersion = NativeVersion;
+  g.Load.LoadedMinorVersion = NativeMinorVersion;
+  g.Load.ReadAllFiles = false;
+  g.Load.FileCountBeforeLoad = g.Scene.FileCount;
   std::vector<std::string> names;
   bool go = true;
   if (show_dialog) {
     TOpenDialogRequest request;
     request.Title = "File Open";
     request.Filters = OpenDialogFilters();
-    request.FilterIndex = g.OpenDialogFilterIndex;
-    request.MultiSelect = !g.ViewerMode;
-    int index = g.OpenDialogFilterIndex;
+    request.FilterIndex = g.Load.OpenDialogFilterIndex;
+    request.MultiSelect = !g.Startup.ViewerMode;
+    int index = g.Load.OpenDialogFilterIndex;
     go = Ui().OpenFileDialog(request, names, index);
-    if (go) g.OpenDialogFilterIndex = index;
+    if (go) g.Load.OpenDialogFilterIndex = index;
   } else {
-    names = g.LoadFileList;
+    names = g.Load.LoadFileList;
   }
   if (go) {
     Ui().StatusBusy();
-    if (g.SectionShown) CallService(sv.SectionOff);
-    g.FilesToLoad = static_cast<int32_t>(names.size());
+    if (g.UiState.SectionShown) CallService(sv.SectionOff);
+    g.Load.FilesToLoad = static_cast<int32_t>(names.size());
     for (const std::string& name : names) {
-      if (g.FilesToLoad <= 0) break;
-      g.LoadFlags = 0;
-      g.FileCountBeforeLoad = g.FileCount;
-      g.LoadingFiles = false;
+      if (g.Load.FilesToLoad <= 0) break;
+      g.Load.LoadFlags = 0;
+      g.Load.FileCountBeforeLoad = g.Scene.FileCount;
+      g.Load.LoadingFiles = false;
       CallService(sv.PaintScene);
-      g.LoadingFiles = true;
-      g.LoadFileName = name;
-      --g.FilesToLoad;
+      g.Load.LoadingFiles = true;
+      g.Load.LoadFileName = name;
+      --g.Load.FilesToLoad;
       {
         TFileSource probe;
         std::error_code ec;
@@ -830,21 +828,21 @@ void OpenFile(bool show_dialog) {
       const bool rp_layout = AskService(sv.RPLayoutActive, false);
       if (!rp_layout && AskService(sv.Is3DDisplay, true)) CallService(sv.RestoreElementListPanel);
       const std::string e = Lower(ExtensionOf(name));
-      if ((e == ".dxf" && g.OpenDialogFilterIndex != kFilterDxf3D) || e == ".dwg" ||
+      if ((e == ".dxf" && g.Load.OpenDialogFilterIndex != kFilterDxf3D) || e == ".dwg" ||
           e == ".hgl" || e == ".hpg" || e == ".hg" || e == ".hp2" || e == ".hpgl" ||
           e == ".plo" || e == ".plt") {
         Start2DImport(name);
-        g.LoadingFiles = false;
+        g.Load.LoadingFiles = false;
         Ui().StatusReady();
         return;
       }
       LoadFile();
-      if (rp_layout && g.FileCount > 0) CallService(sv.RPLayoutFileLoaded, g.Files[g.FileCount].Name);
+      if (rp_layout && g.Scene.FileCount > 0) CallService(sv.RPLayoutFileLoaded, g.Scene.Files[g.Scene.FileCount].Name);
     }
   }
-  g.LoadingFiles = false;
+  g.Load.LoadingFiles = false;
   Ui().StatusReady();
-  if (g.ViewerMode) CallService(sv.ApplyViewerStartSettings);
+  if (g.Startup.ViewerMode) CallService(sv.ApplyViewerStartSettings);
 }
 
 }  // namespace vx

@@ -150,7 +150,7 @@ void ReadFace(const std::string& line, TModel& model, TReadState& st) {
     }
   }
   int added = 0;
-  AddFacePolygon(face_normals ? kFacetForcedSmooth : kFacetFlat, points, normals, g.MaterialCount,
+  AddFacePolygon(face_normals ? kFacetForcedSmooth : kFacetFlat, points, normals, g.Scene.MaterialCount,
                  added);
 }
 
@@ -283,16 +283,16 @@ void ImportOBJFrom(TByteSource& source, const std::string& folder) {
   const int64_t size = read.Size();
   TModel model;
   TReadState st;
-  while (!g.LineReaderEOF) {
-    StepByteProgress(g.BytesRead, size, g.ProgressThreshold);
-    if (g.LoadCancelled) {
+  while (!g.Load.LineReaderEOF) {
+    StepByteProgress(g.Load.BytesRead, size, g.Load.ProgressThreshold);
+    if (g.Load.LoadCancelled) {
       FreeVertexHash();
       EndLoadStatus();
       return;
     }
     std::string line;
     ReadTextLine(false, line);
-    while (!line.empty() && line.back() == '\\' && line[0] != '#' && !g.LineReaderEOF) {
+    while (!line.empty() && line.back() == '\\' && line[0] != '#' && !g.Load.LineReaderEOF) {
       std::string more;
       ReadTextLine(false, more);
       line = line.substr(0, line.size() - 1) + " " + Trim(more);
@@ -332,7 +332,7 @@ void ImportOBJFrom(TByteSource& source, const std::string& folder) {
                              "not loaded.",
                          TMsgDlgType::Warning, mbOK);
     }
-    g.LoadSucceeded = true;
+    g.Load.LoadSucceeded = true;
   }
   EndLoadStatus();
 }

@@ -259,8 +259,8 @@ void T3DSImport::Convert3DSObjects() {
   Import3DSMaterials();
   for (int i = 0; i < mesh_count; ++i) ConvertMesh(release, file_.MeshAt(i));
 
-  const int fi = g.LoadFileIndex;
-  TFileSet& file = g.Files[fi];
+  const int fi = g.Load.LoadFileIndex;
+  TFileSet& file = g.Scene.Files[fi];
   const int count = static_cast<int>(records_.size());
   file.Shells.assign(count + 1, TShell());
   file.ShellCount = count;
@@ -332,7 +332,7 @@ void T3DSImport::Convert3DSObjects() {
     if (!file.Shells[k + 1].Vertices || !file.Shells[k + 1].Facets) continue;
     const int s = CopyShellOrFile(fi, k + 1, "", false, 0);
     if (s == 0) continue;
-    TShell& copy = g.Files[fi].Shells[s];
+    TShell& copy = g.Scene.Files[fi].Shells[s];
     copy.Visible = 1;
     copy.Name = m.Name.substr(0, kMaxShellName);
     copy.Path.clear();
@@ -357,19 +357,19 @@ void T3DSImport::Convert3DSObjects() {
 }
 
 void T3DSImport::Run(std::span<const uint8_t> bytes) {
-  g.EscCheckEnabled = false;
+  g.Load.EscCheckEnabled = false;
   file_.LoadFromMemory(bytes);
   if (file_.CountMeshes() == 0) return;
-  g.LoadCancelled = false;
+  g.Load.LoadCancelled = false;
   Convert3DSObjects();
-  const int fi = g.LoadFileIndex;
+  const int fi = g.Load.LoadFileIndex;
   RemoveHiddenAndEmptyShells(fi);
-  TFileSet& file = g.Files[fi];
+  TFileSet& file = g.Scene.Files[fi];
   for (int s = 1; s <= file.ShellCount; ++s) {
     bool transparent = true;
     for (const TFacet* f = file.Shells[s].Facets; f; f = f->Next) {
       const int m = f->Material;
-      if (m < 1 || m > g.MaterialCount || g.Materials[m].Alpha > 0.95f) {
+      if (m < 1 || m > g.Scene.MaterialCount || g.Scene.Materials[m].Alpha > 0.95f) {
         transparent = false;
         break;
       }
@@ -378,10 +378,10 @@ void T3DSImport::Run(std::span<const uint8_t> bytes) {
   }
   RecalcShellBounds(fi, 0);
   RecalcFileBounds(fi);
-  g.LoadSucceeded = true;
-  g.FacetsAdded = file.ShellCount > 0;
-  if (g.FacetsAdded) g.Data3DLoaded = true;
-  if (!g.FacetsAdded) g.LoadSucceeded = false;
+  g.Load.LoadSucceeded = true;
+  g.Load.FacetsAdded = file.ShellCount > 0;
+  if (g.Load.FacetsAdded) g.Scene.Data3DLoaded = true;
+  if (!g.Load.FacetsAdded) g.Load.LoadSucceeded = false;
 }
 
 void ShowError(const std::string& text) {
@@ -393,8 +393,8 @@ void ShowError(const std::string& text) {
 }  // namespace
 
 void Read3DSFromMemory(std::span<const uint8_t> bytes) {
-  const int material_count = g.MaterialCount;
-  const bool facets_added = g.FacetsAdded, data_loaded = g.Data3DLoaded;
+  const int material_count = g.Scene.MaterialCount;
+  const bool facets_added = g.Load.FacetsAdded, data_loaded = g.Scene.Data3DLoaded;
   std::string error;
   try {
     T3DSImport import;
@@ -407,11 +407,11 @@ void Read3DSFromMemory(std::span<const uint8_t> bytes) {
   if (error.empty()) return;
   // A failed read leaves the scene as it was.
   FreeVertexHash();
-  DiscardReadData(g.LoadFileIndex, material_count);
-  g.FacetsAdded = facets_added;
-  g.Data3DLoaded = data_loaded;
-  g.LoadSucceeded = false;
-  g.LoadFailureReported = true;
+  DiscardReadData(g.Load.LoadFileIndex, material_count);
+  g.Load.FacetsAdded = facets_added;
+  g.Scene.Data3DLoaded = data_loaded;
+  g.Load.LoadSucceeded = false;
+  g.Load.LoadFailureReported = true;
   ShowError(error);
 }
 
@@ -429,7 +429,7 @@ void Import3DSFile(const std::string& file_name) {
   std::vector<uint8_t> data;
   if (!ReadWholeFile(file_name, data)) {
     ShowError("Error while loading File!");
-    g.LoadFailureReported = true;
+    g.Load.LoadFailureReported = true;
     return;
   }
   Read3DSFromMemory(data);

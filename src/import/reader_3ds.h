@@ -6,7 +6,7 @@
 // Hostile input: every chunk, count and index is checked (file_3ds.h). A chunk larger than its
 // parent or the file, a face corner beyond the mesh's points, a material group naming a face the
 // mesh lacks or any other damage ends the read with the reader's message; the file record and
-// the material table are then left as they were before the read (g.LoadFailureReported set).
+// the material table are then left as they were before the read (g.Load.LoadFailureReported set).
 #pragma once
 
 #include "model/byte_source.h"

@@ -7,7 +7,7 @@
 namespace vx {
 
 void DistributeRawFacetsByCount(int file_index) {
-  TFileSet& file = g.Files[file_index];
+  TFileSet& file = g.Scene.Files[file_index];
   TFacet* next = file.RawFacets;
   for (int s = 1; s <= file.ShellCount; ++s) {
     TShell& shell = file.Shells[s];
@@ -26,7 +26,7 @@ void DistributeRawFacetsByCount(int file_index) {
 }
 
 void RemoveHiddenAndEmptyShells(int file_index) {
-  TFileSet& file = g.Files[file_index];
+  TFileSet& file = g.Scene.Files[file_index];
   int s = 1;
   while (s <= file.ShellCount) {
     if (file.Shells[s].Facets && file.Shells[s].Visible) {
@@ -36,7 +36,7 @@ void RemoveHiddenAndEmptyShells(int file_index) {
     FreeShellData(file_index, s);
     file.Shells.erase(file.Shells.begin() + s);
     --file.ShellCount;
-    for (TcView& view : g.CustomViews) {
+    for (TcView& view : g.Scene.CustomViews) {
       if (view.Kind == kViewKind2D || static_cast<int>(view.FileStates.size()) <= file_index)
         continue;
       auto& states = view.FileStates[file_index];
@@ -50,9 +50,9 @@ void RemoveHiddenAndEmptyShells(int file_index) {
 
 void DiscardReadData(int file_index, int material_count) {
   FreeFileSetData(file_index);
-  if (material_count >= 0 && material_count < g.MaterialCount) {
-    g.MaterialCount = material_count;
-    g.Materials.resize(material_count + 1);
+  if (material_count >= 0 && material_count < g.Scene.MaterialCount) {
+    g.Scene.MaterialCount = material_count;
+    g.Scene.Materials.resize(material_count + 1);
   }
 }
 

@@ -29,10 +29,10 @@ struct TFileColour {
 TFileColour AppendFileColour() {
   TFileColour fc;
   if (g.Settings.StlRandomColor) {
-    const int i = std::clamp(g.RandomColorIndex, 1, 100) - 1;
+    const int i = std::clamp(g.Scene.RandomColorIndex, 1, 100) - 1;
     const TByteRGB& c = PaintColors[static_cast<size_t>(i)];
     AddMaterial(c.R / 255.0f, c.G / 255.0f, c.B / 255.0f);
-    if (++g.RandomColorIndex > 100) g.RandomColorIndex = 1;
+    if (++g.Scene.RandomColorIndex > 100) g.Scene.RandomColorIndex = 1;
     fc.FromPalette = true;
   } else {
     AddMaterial(g.Settings.StlColorR, g.Settings.StlColorG, g.Settings.StlColorB);
@@ -42,19 +42,19 @@ TFileColour AppendFileColour() {
 
 void GiveBackPaletteColours(int taken) {
   for (int i = 0; i < taken; ++i)
-    if (--g.RandomColorIndex < 1) g.RandomColorIndex = 100;
+    if (--g.Scene.RandomColorIndex < 1) g.Scene.RandomColorIndex = 100;
 }
 
 void BeginRead(const char* status, uint8_t source_kind, uint8_t direct_save, uint8_t flag, bool text) {
   Ui().StatusBarText(status);
-  TFileSet& file = g.Files[g.LoadFileIndex];
+  TFileSet& file = g.Scene.Files[g.Load.LoadFileIndex];
   file.SourceKind = source_kind;
   file.SaveKind = source_kind;
   file.DirectSave = direct_save;
-  g.LoadFlags |= flag;
-  g.LoadCancelled = false;
-  if (text) g.OperationFailed = false;
-  g.BytesRead = 0;
+  g.Load.LoadFlags |= flag;
+  g.Load.LoadCancelled = false;
+  if (text) g.Mesh.OperationFailed = false;
+  g.Load.BytesRead = 0;
 }
 
 void ShowLoadError(const char* text) {
@@ -66,7 +66,7 @@ void ShowLoadError(const char* text) {
 // A read that failed has said so: the dispatcher adds no "No Facets found" box after it.
 void ReportReadFailure() {
   ShowLoadError("Error while loading File!");
-  g.LoadFailureReported = true;
+  g.Load.LoadFailureReported = true;
 }
 
 bool NameEndsWithS(const std::string& name) {
@@ -89,7 +89,7 @@ void ReadBinarySTLFrom(TByteSource& src) {
   BeginRead("Loading binary STL File", 3, 1, kLoadFlagStl, false);
   InitVertexHash();
   InitColorHash();
-  g.ImportColors.clear();
+  g.Load.ImportColors.clear();
   const int64_t size = src.Size();
   float threshold = 5.0f;
   int palette_taken = 0;
@@ -103,18 +103,18 @@ void ReadBinarySTLFrom(TByteSource& src) {
   std::vector<int32_t> colours(kSliceRecords);
   // Closed meshes have about half as many vertices as facets.
   const size_t records_in_file = size > 84 ? static_cast<size_t>((size - 84) / 50) : 0;
-  TBatchIntake intake(g.LoadFileIndex, records_in_file / 2 + 16);
+  TBatchIntake intake(g.Load.LoadFileIndex, records_in_file / 2 + 16);
   gPools.Facets.Reserve(records_in_file);
   gPools.Vertices.Reserve(records_in_file / 2);
 
-  while (size > g.BytesRead + 84 && !short_read) {
+  while (size > g.Load.BytesRead + 84 && !short_read) {
     uint8_t head[84];
     const size_t got = src.Read(head, 84);
     if (got < 84) {
-      g.BytesRead += got;
+      g.Load.BytesRead += got;
       break;
     }
-    g.BytesRead += 84;
+    g.Load.BytesRead += 84;
     int32_t count;
     std::memcpy(&count, head + 80, 4);
     // A count of 0 means "unknown": read what is there. A count is never trusted beyond the data.
@@ -133,7 +133,7 @@ void ReadBinarySTLFrom(TByteSource& src) {
     int file_colour = 0;
     if (!coloured) {
       if (AppendFileColour().FromPalette) ++palette_taken;
-      file_colour = g.MaterialCount;
+      file_colour = g.Scene.MaterialCount;
     }
     int header_index = 0;  // looked up once per solid
     while (records > 0) {
@@ -148,12 +148,12 @@ void ReadBinarySTLFrom(TByteSource& src) {
       // Progress, cancel, the window's turn and the colour numbers go record by record, as
       // they would with one facet at a time; the facets of the slice are then welded at once.
       for (size_t r = 0; r < whole; ++r) {
-        StepByteProgress(g.BytesRead, size, threshold);
-        if (g.LoadCancelled) {
+        StepByteProgress(g.Load.BytesRead, size, threshold);
+        if (g.Load.LoadCancelled) {
           intake.Commit(std::span(prepared.data(), r), colours);
           FreeVertexHash();
           FreeColorHash();
-          g.ImportColors.clear();
+          g.Load.ImportColors.clear();
           GiveBackPaletteColours(palette_taken);
           EndLoadStatus();
           return;
@@ -164,33 +164,33 @@ void ReadBinarySTLFrom(TByteSource& src) {
           const uint16_t attr = static_cast<uint16_t>(rec[48] | (rec[49] << 8));
           if (attr & 0x8000) {
             if (!header_index) header_index = GetImportColorIndex(rgb[0] / 255.0f, rgb[1] / 255.0f, rgb[2] / 255.0f);
-            colour = g.MaterialCount + header_index;
+            colour = g.Scene.MaterialCount + header_index;
           } else {
-            colour = g.MaterialCount + GetImportColorIndex((attr & 31) / 31.0f, ((attr >> 5) & 31) / 31.0f,
+            colour = g.Scene.MaterialCount + GetImportColorIndex((attr & 31) / 31.0f, ((attr >> 5) & 31) / 31.0f,
                                                            ((attr >> 10) & 31) / 31.0f);
           }
         }
         colours[r] = colour;
         PumpLoadMessages();
-        g.BytesRead += 50;
+        g.Load.BytesRead += 50;
       }
       intake.Commit(std::span(prepared.data(), whole), colours);
       records -= static_cast<int64_t>(whole);
       if (n < want) {  // the data ended inside this solid
-        if (n % 50) g.BytesRead += n % 50 + 1;
+        if (n % 50) g.Load.BytesRead += n % 50 + 1;
         short_read = true;
         break;
       }
     }
   }
   MergeImportColors();
-  if (size >= 0 && std::llabs(g.BytesRead - size) > 5)
+  if (size >= 0 && std::llabs(g.Load.BytesRead - size) > 5)
     ShowLoadError("File length does not match No. of Facets!");
   FreeVertexHash();
   FreeColorHash();
-  g.LoadSucceeded = true;
+  g.Load.LoadSucceeded = true;
   EndLoadStatus();
-  if (NameEndsWithS(g.Files[g.LoadFileIndex].Name)) MakeSingleShell(g.LoadFileIndex);
+  if (NameEndsWithS(g.Scene.Files[g.Load.LoadFileIndex].Name)) MakeSingleShell(g.Load.LoadFileIndex);
 }
 
 void ReadBinarySTL(const std::string& file_name) {
@@ -223,11 +223,11 @@ void ReadAsciiSTLFrom(TByteSource& src) {
   const int64_t size = src.Size();
   float threshold = 5.0f;
   const int palette_taken = AppendFileColour().FromPalette ? 1 : 0;
-  const int colour = g.MaterialCount;
+  const int colour = g.Scene.MaterialCount;
   const TVector3 none{};
   for (;;) {
-    StepByteProgress(g.BytesRead, size, threshold);
-    if (g.LoadCancelled) {
+    StepByteProgress(g.Load.BytesRead, size, threshold);
+    if (g.Load.LoadCancelled) {
       FreeVertexHash();
       GiveBackPaletteColours(palette_taken);
       EndLoadStatus();
@@ -242,7 +242,7 @@ void ReadAsciiSTLFrom(TByteSource& src) {
       ReadKeywordLine(ignored, a, b, c);
       TImportFacet facet;
       ReadCorners(facet);
-      if (g.OperationFailed) {
+      if (g.Mesh.OperationFailed) {
         ReportReadFailure();
         FreeVertexHash();
         GiveBackPaletteColours(palette_taken);
@@ -251,12 +251,12 @@ void ReadAsciiSTLFrom(TByteSource& src) {
       }
       AddTriangle(kFacetFlat, facet, none, none, none, colour);
     }
-    if (g.LineReaderEOF) break;
+    if (g.Load.LineReaderEOF) break;
   }
   FreeVertexHash();
-  g.LoadSucceeded = true;
+  g.Load.LoadSucceeded = true;
   EndLoadStatus();
-  if (NameEndsWithS(g.Files[g.LoadFileIndex].Name)) MakeSingleShell(g.LoadFileIndex);
+  if (NameEndsWithS(g.Scene.Files[g.Load.LoadFileIndex].Name)) MakeSingleShell(g.Load.LoadFileIndex);
 }
 
 void ReadAsciiSTL(const std::string& file_name) {
@@ -275,8 +275,8 @@ bool ReadSLPLoop(int64_t size) {
   float threshold = 5.0f;
   int colour = 0;
   for (;;) {
-    StepByteProgress(g.BytesRead, size, threshold);
-    if (g.LoadCancelled) return false;
+    StepByteProgress(g.Load.BytesRead, size, threshold);
+    if (g.Load.LoadCancelled) return false;
     std::string kw;
     float x = 0, y = 0, z = 0;
     ReadKeywordLine(kw, x, y, z);
@@ -293,25 +293,25 @@ bool ReadSLPLoop(int64_t size) {
       x = facet.Vertex3.X;
       y = facet.Vertex3.Y;
       z = facet.Vertex3.Z;
-      if (g.OperationFailed) {
+      if (g.Mesh.OperationFailed) {
         ReportReadFailure();
         return false;
       }
-      if (colour == 0) colour = GetImportColorIndex(0.7f, 0.825f, 0.825f) + g.MaterialCount;
+      if (colour == 0) colour = GetImportColorIndex(0.7f, 0.825f, 0.825f) + g.Scene.MaterialCount;
       AddTriangle(kFacetCornerNormals, facet, n[0], n[1], n[2], colour);
     }
-    if (kw == "color") colour = GetImportColorIndex(x, y, z) + g.MaterialCount;
-    if (g.LineReaderEOF) break;
+    if (kw == "color") colour = GetImportColorIndex(x, y, z) + g.Scene.MaterialCount;
+    if (g.Load.LineReaderEOF) break;
   }
   return true;
 }
 
 void FinishColourRead(bool ok) {
   if (ok) MergeImportColors();
-  else g.ImportColors.clear();
+  else g.Load.ImportColors.clear();
   FreeVertexHash();
   FreeColorHash();
-  if (ok) g.LoadSucceeded = true;
+  if (ok) g.Load.LoadSucceeded = true;
   EndLoadStatus();
 }
 
@@ -321,7 +321,7 @@ void ReadSLPFrom(TByteSource& src) {
   BeginRead("Loading SLP File", 2, 0, kLoadFlagSlp, true);
   InitVertexHash();
   InitColorHash();
-  g.ImportColors.clear();
+  g.Load.ImportColors.clear();
   TLineReaderBinding binding(src);
   FinishColourRead(ReadSLPLoop(src.Size()));
 }
@@ -376,7 +376,7 @@ bool ReadGzipHeader(TByteSource& s) {
           TMsgDlgType::Confirmation, mbYes | mbNo);
       Ui().StatusBusy();
       if (answer == mrYes) {
-        g.LoadFailureReported = true;
+        g.Load.LoadFailureReported = true;
         return false;
       }
     }
@@ -397,7 +397,7 @@ void ReadSLPGzFrom(TByteSource& src, int64_t uncompressed_size) {
   BeginRead("Loading SLP File (gZip compressed)", 2, 0, kLoadFlagSlp, true);
   InitVertexHash();
   InitColorHash();
-  g.ImportColors.clear();
+  g.Load.ImportColors.clear();
   bool ok = true;
   if (ReadGzipHeader(src)) {
     TInflateSource inflater(src, TInflateSource::TFormat::RawDeflate);

@@ -1,5 +1,5 @@
 // Readers of binary STL, ASCII STL, SLP and gzip-compressed SLP. Each fills the raw lists of
-// Files[LoadFileIndex] through the facet intake and reports by setting g.LoadSucceeded.
+// Files[LoadFileIndex] through the facet intake and reports by setting g.Load.LoadSucceeded.
 #pragma once
 
 #include "model/byte_source.h"

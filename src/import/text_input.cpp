@@ -51,7 +51,7 @@ void ReportLoadError(const std::string& text) {
   Ui().SetMouseCursor(0);
   CenteredMessageDlg(text, TMsgDlgType::Error, mbOK);
   Ui().StatusBusy();
-  g.LoadFailureReported = true;
+  g.Load.LoadFailureReported = true;
 }
 
 bool ParseInt(const std::string& text, int64_t& value) {
@@ -86,8 +86,8 @@ std::string UpperCase(std::string s) {
 
 TTextRead::TTextRead(TByteSource& source, const char* status) : text_(source) {
   Ui().StatusBarText(status);
-  g.LoadCancelled = false;
-  g.OperationFailed = false;
+  g.Load.LoadCancelled = false;
+  g.Mesh.OperationFailed = false;
   if (text_.IsUtf16()) {
     ReportLoadError(kUtf16Message);
     EndLoadStatus();
@@ -96,8 +96,8 @@ TTextRead::TTextRead(TByteSource& source, const char* status) : text_(source) {
   }
   binding_.emplace(text_);
   InitVertexHash();
-  g.BytesRead = 0;
-  g.ProgressThreshold = 5;
+  g.Load.BytesRead = 0;
+  g.Load.ProgressThreshold = 5;
 }
 
 }  // namespace vx

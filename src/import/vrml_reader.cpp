@@ -119,16 +119,16 @@ void ShowProblems(const TVrmlProblems& p) {
 
 void RunLoad(TByteSource* source, const std::string& file_name, int kind) {
   Ui().StatusBarText(kind == kVrmlKindInventor ? "Loading IV File" : "Loading VRML File");
-  TFileSet& file = g.Files[g.LoadFileIndex];
+  TFileSet& file = g.Scene.Files[g.Load.LoadFileIndex];
   file.DirectSave = 0;
   file.SaveKind = 2;
   file.SourceKind = 5;
-  g.LoadCancelled = false;
-  g.EscCheckEnabled = true;
-  g.ProgressThreshold = 5.0f;
+  g.Load.LoadCancelled = false;
+  g.Load.EscCheckEnabled = true;
+  g.Load.ProgressThreshold = 5.0f;
   InitVertexHash();
   InitColorHash();
-  g.ImportColors.clear();
+  g.Load.ImportColors.clear();
   ResetImportGroups();
 
   TVrmlReaderState st;
@@ -136,7 +136,7 @@ void RunLoad(TByteSource* source, const std::string& file_name, int kind) {
   const TVrmlFacetProc facet = [](uint8_t k, const TImportFacet& f, const TVector3& n1,
                                   const TVector3& n2, const TVector3& n3, const TVector3& c) {
     AddColoredTriangle(k, f, n1, n2, n3, c);
-    return g.LoadCancelled;
+    return g.Load.LoadCancelled;
   };
   const TVrmlGroupProc group = [](const std::string& path, bool lod_kept) {
     StartImportGroup(path, lod_kept);
@@ -147,41 +147,41 @@ void RunLoad(TByteSource* source, const std::string& file_name, int kind) {
                              "Error", " does not exist! Continue loading?");
   ShowProblems(st.Problems);
 
-  g.LoadFailureReported = !ok;
-  g.ImportScaleFactor = extent < 1.0f ? 1000.0f : 1.0f;
-  g.LoadFlags = 17;
+  g.Load.LoadFailureReported = !ok;
+  g.Load.ImportScaleFactor = extent < 1.0f ? 1000.0f : 1.0f;
+  g.Load.LoadFlags = 17;
   if (!ok) {
     Ui().SetMouseCursor(0);
     CenteredMessageDlg("Sorry. This File is not supported.", TMsgDlgType::Error, mbOK);
     Ui().StatusBusy();
   }
-  if (g.LoadCancelled) g.LoadFailureReported = true;
+  if (g.Load.LoadCancelled) g.Load.LoadFailureReported = true;
   MergeImportColors();
   FreeVertexHash();
   FreeColorHash();
   EndImportGroup();
 
-  if (g.ImportGroupNames.size() <= 2) {
+  if (g.Load.ImportGroupNames.size() <= 2) {
     // A single named group is the file itself: the facets stay raw and are split by
     // connectivity when the mesh is built.
-    g.ImportGroupNames.clear();
-    g.ImportGroupFirst.clear();
-    g.ImportGroupLast.clear();
-    g.ImportGroupNodes.clear();
+    g.Load.ImportGroupNames.clear();
+    g.Load.ImportGroupFirst.clear();
+    g.Load.ImportGroupLast.clear();
+    g.Load.ImportGroupNodes.clear();
   } else {
-    TFileSet& f = g.Files[g.LoadFileIndex];
+    TFileSet& f = g.Scene.Files[g.Load.LoadFileIndex];
     if (EndsWithUnderscoreA(f.Name)) f.Name.resize(f.Name.size() - 2);
-    if (!g.LoadCancelled) {
+    if (!g.Load.LoadCancelled) {
       BuildShellsFromGroups();
     } else {
-      g.LoadFailureReported = true;
-      g.ImportGroupNames.clear();
-      g.ImportGroupFirst.clear();
-      g.ImportGroupLast.clear();
-      g.ImportGroupNodes.clear();
+      g.Load.LoadFailureReported = true;
+      g.Load.ImportGroupNames.clear();
+      g.Load.ImportGroupFirst.clear();
+      g.Load.ImportGroupLast.clear();
+      g.Load.ImportGroupNodes.clear();
     }
   }
-  g.LoadSucceeded = true;
+  g.Load.LoadSucceeded = true;
   Ui().ProgressSet(0);
   Ui().StatusBarText("");
 }
@@ -189,7 +189,7 @@ void RunLoad(TByteSource* source, const std::string& file_name, int kind) {
 }  // namespace
 
 void StartImportGroup(const std::string& path, bool lod_kept) {
-  const bool clean = lod_kept || EndsWithUnderscoreA(g.Files[g.LoadFileIndex].Name);
+  const bool clean = lod_kept || EndsWithUnderscoreA(g.Scene.Files[g.Load.LoadFileIndex].Name);
   std::string p = path.empty() ? std::string("No Name") : path;
   if (clean) p = CleanPath(p);
   if (p.size() > 2000) p.resize(2000);

@@ -362,10 +362,10 @@ void TXglReader::NewXglNode() {
 }
 
 void TXglReader::NewXglMesh() {
-  TFileSet& file = g.Files[g.LoadFileIndex];
+  TFileSet& file = g.Scene.Files[g.Load.LoadFileIndex];
   const int k = ++file.ShellCount;
   if (static_cast<int>(file.Shells.size()) <= k) file.Shells.resize(k + 1001);
-  InitShell(g.LoadFileIndex, k);
+  InitShell(g.Load.LoadFileIndex, k);
   TShell& shell = file.Shells[k];
   shell.Name = "Mesh " + std::to_string(k);
   shell.Visible = 0;
@@ -622,9 +622,9 @@ void TXglReader::XglEndTag(const std::string& name) {
       facet.Vertex2 = slots_[1].Position;
       facet.Vertex3 = slots_[2].Position;
       const bool normals = slots_[0].NormalGiven && slots_[1].NormalGiven && slots_[2].NormalGiven;
-      if (g.MaterialCount < 1) AddMaterial(0.7f, 0.825f, 0.825f, 1.0f);
-      if (material_ < 1 || material_ > g.MaterialCount) material_ = 1;
-      TFileSet& file = g.Files[g.LoadFileIndex];
+      if (g.Scene.MaterialCount < 1) AddMaterial(0.7f, 0.825f, 0.825f, 1.0f);
+      if (material_ < 1 || material_ > g.Scene.MaterialCount) material_ = 1;
+      TFileSet& file = g.Scene.Files[g.Load.LoadFileIndex];
       if (file.ShellCount > 0 &&
           AddTriangle(normals ? kFacetForcedSmooth : kFacetFlat, facet, slots_[0].Normal,
                       slots_[1].Normal, slots_[2].Normal, material_))
@@ -693,8 +693,8 @@ TVector3 TransformNormal(const TVector3& v, const TMatrix4& n) {
 }
 
 void TXglReader::PlaceXglMeshes() {
-  const int fi = g.LoadFileIndex;
-  TFileSet& file = g.Files[fi];
+  const int fi = g.Load.LoadFileIndex;
+  TFileSet& file = g.Scene.Files[fi];
 
   // 1.-2. Facets to shells, in order of the shells, each with its own vertex list.
   FreeVertexHash();
@@ -861,10 +861,10 @@ void TXglReader::PlaceXglMeshes() {
   RemoveDegenerateFacets(fi);
   RecalcShellBounds(fi, 0);
   RecalcFileBounds(fi);
-  g.LoadSucceeded = true;
-  g.FacetsAdded = file.ShellCount > 0;
-  if (g.FacetsAdded) g.Data3DLoaded = true;
-  if (!g.FacetsAdded) g.LoadSucceeded = false;
+  g.Load.LoadSucceeded = true;
+  g.Load.FacetsAdded = file.ShellCount > 0;
+  if (g.Load.FacetsAdded) g.Scene.Data3DLoaded = true;
+  if (!g.Load.FacetsAdded) g.Load.LoadSucceeded = false;
   Ui().ProgressSet(0);
   Ui().StatusBarText("");
 }
@@ -877,7 +877,7 @@ void ShowReaderMessage(const std::string& text, TMsgDlgType type) {
 
 void TXglReader::Report() {
   // The dispatcher adds no second message for a file that yielded nothing.
-  if (!BrokenDetail.empty() && !g.FacetsAdded) g.LoadFailureReported = true;
+  if (!BrokenDetail.empty() && !g.Load.FacetsAdded) g.Load.LoadFailureReported = true;
   if (!BrokenDetail.empty())
     ShowReaderMessage(std::string(kXglBrokenMessage) + "\r\n" + BrokenDetail +
                           "\r\nOnly the part before the error is loaded.",
@@ -889,11 +889,11 @@ void TXglReader::Report() {
 }
 
 void RunXgl(TByteSource& source, bool zgl) {
-  g.ProgressThreshold = 5;
+  g.Load.ProgressThreshold = 5;
   Ui().StatusBarText("Loading XGL File");
-  g.LoadCancelled = false;
-  g.OperationFailed = false;
-  g.EscCheckEnabled = false;
+  g.Load.LoadCancelled = false;
+  g.Mesh.OperationFailed = false;
+  g.Load.EscCheckEnabled = false;
   InitVertexHash();
   auto reader = std::make_unique<TXglReader>();
   const int64_t size = source.Size();
@@ -924,7 +924,7 @@ void ReadXglFile(const std::string& file_name, bool zgl) {
     Ui().SetMouseCursor(0);
     CenteredMessageDlg("Error while loading File!", TMsgDlgType::Error, mbOK);
     Ui().StatusBusy();
-    g.LoadFailureReported = true;
+    g.Load.LoadFailureReported = true;
     return;
   }
   RunXgl(src, zgl);

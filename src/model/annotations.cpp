@@ -6,8 +6,8 @@
 namespace vx {
 
 void FreeAnnotation(int index) {
-  if (index < 0 || index >= static_cast<int>(g.Annotations.size())) return;
-  std::unique_ptr<TAnnotation>& entry = g.Annotations[index];
+  if (index < 0 || index >= static_cast<int>(g.Scene.Annotations.size())) return;
+  std::unique_ptr<TAnnotation>& entry = g.Scene.Annotations[index];
   if (!entry) return;
   // The texture lives in the display's memory; only the display can give it back.
   if (entry->Kind == kAnnotationPicture && entry->Texture)
@@ -16,13 +16,13 @@ void FreeAnnotation(int index) {
 }
 
 void RemoveAnnotation(int index) {
-  if (index < 0 || index >= static_cast<int>(g.Annotations.size())) return;
+  if (index < 0 || index >= static_cast<int>(g.Scene.Annotations.size())) return;
   FreeAnnotation(index);
-  g.Annotations.erase(g.Annotations.begin() + index);
-  if (g.ActiveAnnotationIndex == index)
-    g.ActiveAnnotationIndex = -1;
-  else if (g.ActiveAnnotationIndex > index)
-    --g.ActiveAnnotationIndex;
+  g.Scene.Annotations.erase(g.Scene.Annotations.begin() + index);
+  if (g.Scene.ActiveAnnotationIndex == index)
+    g.Scene.ActiveAnnotationIndex = -1;
+  else if (g.Scene.ActiveAnnotationIndex > index)
+    --g.Scene.ActiveAnnotationIndex;
 }
 
 }  // namespace vx

@@ -2,7 +2,7 @@
 //
 // The record is the part that the scene model reads and writes (attachments, point lists,
 // picture); the annotation tool and the display own the meaning of the other fields. The
-// program-wide list is g.Annotations (globals.h), in drawing order.
+// program-wide list is g.Scene.Annotations (globals.h), in drawing order.
 #pragma once
 
 #include "model/vector_types.h"
@@ -52,7 +52,7 @@ struct TAnnotation {
   void* Texture = nullptr;       // tiled texture made by the display; null until made
 };
 
-// Disposes g.Annotations[index] (points, picture, texture, strings) and leaves a null entry for
+// Disposes g.Scene.Annotations[index] (points, picture, texture, strings) and leaves a null entry for
 // the caller to remove. An index outside the list is ignored.
 void FreeAnnotation(int index);
 

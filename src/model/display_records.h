@@ -14,7 +14,7 @@ struct TViewport {
   int32_t X = 0, Y = 0, Width = 0, Height = 0;
 };
 
-// The camera of the 3D and 2D view (one instance, g.ViewState). The model-view transformation
+// The camera of the 3D and 2D view (one instance, g.Display.ViewState). The model-view transformation
 // is, in GL call order: translate by (Pan.X, Pan.Y, 0); multiply by Rotation; translate by
 // -RotationCentre when RotateAboutCentre, else by ModelOffset. The orthographic half-width is
 // ZoomFactor x HalfSize for viewports up to 4:3. The reset values are set by ResetCamera.

@@ -142,7 +142,7 @@ bool TGeometry2D::ClearGeometry2D() {
   Texts.clear();
   TextStrings.clear();
   Layers.clear();
-  g.Data2DLoaded = false;
+  g.Scene.Data2DLoaded = false;
   return true;
 }
 
@@ -688,7 +688,7 @@ void TGeometry2D::EvaluateSplines2D(int resolution) {
 }
 
 void TGeometry2D::UnselectAll2D() {
-  if (!g.Data2DLoaded) return;
+  if (!g.Scene.Data2DLoaded) return;
   for (auto& r : Polylines) r.Selected &= ~kSelected2D;
   for (auto& r : Splines) r.Selected &= ~kSelected2D;
   for (auto& r : Arcs) r.Selected &= ~kSelected2D;
@@ -745,7 +745,7 @@ void TGeometry2D::GetBounds2D(TVector3& min, TVector3& max) const {
     const double a = t.Rotation * std::numbers::pi / 180.0;
     const double sa = std::sin(a), ca = std::cos(a);
     double advance = 0;
-    for (unsigned char c : TextStrings[i]) advance += g.GlyphMetrics[c].CellIncX;
+    for (unsigned char c : TextStrings[i]) advance += g.Display.GlyphMetrics[c].CellIncX;
     // The 2D view draws a text without a usable width factor at factor 1.
     const double factor = t.WidthFactor > 0 ? t.WidthFactor : 1.0;
     const double w = factor * h * advance;
@@ -863,21 +863,21 @@ void TessellateArea2D(TGeometry2D& drawing, int index) {
 }
 
 void FreeDrawing2D() {
-  g.Drawing2D.reset();
-  g.Data2DLoaded = false;
+  g.Scene.Drawing2D.reset();
+  g.Scene.Data2DLoaded = false;
 }
 
 void MoveImportColorsToColors2D() {
-  g.Colors2D.assign(1, TSceneMaterial());
-  for (const TSceneMaterial& c : g.ImportColors) {
+  g.Scene.Colors2D.assign(1, TSceneMaterial());
+  for (const TSceneMaterial& c : g.Load.ImportColors) {
     TSceneMaterial m;
     m.Red = c.Red;
     m.Green = c.Green;
     m.Blue = c.Blue;
     m.Alpha = c.Alpha;
-    g.Colors2D.push_back(m);
+    g.Scene.Colors2D.push_back(m);
   }
-  g.ImportColors.clear();
+  g.Load.ImportColors.clear();
 }
 
 }  // namespace vx

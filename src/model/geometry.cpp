@@ -553,8 +553,8 @@ void FacetAreaVolume(const TFacet& facet, int file_index, int shell_index, float
                      float& area) {
   volume = 0;
   area = 0;
-  if (file_index < 0 || file_index >= static_cast<int>(g.Files.size())) return;
-  const TFileSet& file = g.Files[file_index];
+  if (file_index < 0 || file_index >= static_cast<int>(g.Scene.Files.size())) return;
+  const TFileSet& file = g.Scene.Files[file_index];
   if (shell_index < 0 || shell_index >= static_cast<int>(file.Shells.size())) return;
   const TShell& shell = file.Shells[shell_index];
   TVector3 centre;

@@ -317,7 +317,7 @@ bool RayHitsFacetBackwards(const TFacet& facet, const TVector3& p, const TVector
   if (!(t < -0.001L)) return false;
   const float found = static_cast<float>(Length(t * dir));
   dist = found;
-  if (!(found < g.WallSearchLimit)) return false;
+  if (!(found < g.Mesh.WallSearchLimit)) return false;
   const TVectorL q = w + t * dir;
   const TVectorL e1 = Widen(VertexPosition(*facet.Vertex[1])) - corner;
   const TVectorL e2 = Widen(VertexPosition(*facet.Vertex[2])) - corner;

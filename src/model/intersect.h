@@ -58,7 +58,7 @@ bool TransformedTriangleBoxOverlap(const TVector3& box_centre, const TVector3& b
                                    const TMatrix4& m, const TVector3& v0, const TVector3& v1,
                                    const TVector3& v2);
 // The line from p against d hits the facet (by its stored normal) more than 0.001 behind p and
-// nearer than g.WallSearchLimit. dist is written once the hit lies behind p. Hits exactly on
+// nearer than g.Mesh.WallSearchLimit. dist is written once the hit lies behind p. Hits exactly on
 // the two edges at the facet's first vertex do not count. A facet lacking a vertex gives false.
 bool RayHitsFacetBackwards(const TFacet& facet, const TVector3& p, const TVector3& d, float& dist);
 void MinMaxOf3(float& min, float& max, float a, float b, float c);

@@ -38,8 +38,8 @@ int AddImportMaterial(float red, float green, float blue) {
   m.Green = green;
   m.Blue = blue;
   m.Alpha = 1.0f;
-  g.ImportColors.push_back(m);
-  const int number = static_cast<int>(g.ImportColors.size());
+  g.Load.ImportColors.push_back(m);
+  const int number = static_cast<int>(g.Load.ImportColors.size());
   ColorTable().FindOrInsert({red, green, blue}, number);
   return number;
 }
@@ -58,62 +58,62 @@ int GetImportColorIndex(float red, float green, float blue) {
 }
 
 void MergeImportColors() {
-  const int n = static_cast<int>(g.ImportColors.size());
-  g.Materials.resize(g.MaterialCount + n + 2);
+  const int n = static_cast<int>(g.Load.ImportColors.size());
+  g.Scene.Materials.resize(g.Scene.MaterialCount + n + 2);
   for (int k = 1; k <= n; ++k) {
-    TSceneMaterial& m = g.Materials[g.MaterialCount + k];
+    TSceneMaterial& m = g.Scene.Materials[g.Scene.MaterialCount + k];
     m = TSceneMaterial();
-    m.Red = g.ImportColors[k - 1].Red;
-    m.Green = g.ImportColors[k - 1].Green;
-    m.Blue = g.ImportColors[k - 1].Blue;
+    m.Red = g.Load.ImportColors[k - 1].Red;
+    m.Green = g.Load.ImportColors[k - 1].Green;
+    m.Blue = g.Load.ImportColors[k - 1].Blue;
     m.Alpha = 1.0f;
   }
-  g.MaterialCount += n;
-  g.ImportColors.clear();
+  g.Scene.MaterialCount += n;
+  g.Load.ImportColors.clear();
 }
 
 bool ImportColorEquals(int index, float red, float green, float blue) {
-  if (index < 1 || index > static_cast<int>(g.ImportColors.size())) return false;
-  const TSceneMaterial& m = g.ImportColors[index - 1];
+  if (index < 1 || index > static_cast<int>(g.Load.ImportColors.size())) return false;
+  const TSceneMaterial& m = g.Load.ImportColors[index - 1];
   return m.Red == red && m.Green == green && m.Blue == blue;
 }
 
 bool SameMaterialColor(int a, int b) {
   if (a == b) return true;
-  if (a < 1 || b < 1 || a > g.MaterialCount || b > g.MaterialCount) return false;
-  const TSceneMaterial& ma = g.Materials[a];
-  const TSceneMaterial& mb = g.Materials[b];
+  if (a < 1 || b < 1 || a > g.Scene.MaterialCount || b > g.Scene.MaterialCount) return false;
+  const TSceneMaterial& ma = g.Scene.Materials[a];
+  const TSceneMaterial& mb = g.Scene.Materials[b];
   return ma.Red == mb.Red && ma.Green == mb.Green && ma.Blue == mb.Blue;
 }
 
 int AddMaterial(float red, float green, float blue, float alpha) {
-  ++g.MaterialCount;
-  if (static_cast<int>(g.Materials.size()) < g.MaterialCount + 1) g.Materials.resize(g.MaterialCount + 1);
-  TSceneMaterial& m = g.Materials[g.MaterialCount];
+  ++g.Scene.MaterialCount;
+  if (static_cast<int>(g.Scene.Materials.size()) < g.Scene.MaterialCount + 1) g.Scene.Materials.resize(g.Scene.MaterialCount + 1);
+  TSceneMaterial& m = g.Scene.Materials[g.Scene.MaterialCount];
   m = TSceneMaterial();
   m.Red = red;
   m.Green = green;
   m.Blue = blue;
   m.Alpha = alpha;
-  return g.MaterialCount;
+  return g.Scene.MaterialCount;
 }
 
 void CompactMaterials() {
-  const int count = g.MaterialCount;
+  const int count = g.Scene.MaterialCount;
   if (count <= 0) {
-    g.MaterialCount = 0;
-    g.Materials.resize(1);
+    g.Scene.MaterialCount = 0;
+    g.Scene.Materials.resize(1);
     return;
   }
-  if (static_cast<int>(g.Materials.size()) < count + 1) g.Materials.resize(count + 1);
-  for (int m = 1; m <= count; ++m) g.Materials[m].UseCount = 0;
+  if (static_cast<int>(g.Scene.Materials.size()) < count + 1) g.Scene.Materials.resize(count + 1);
+  for (int m = 1; m <= count; ++m) g.Scene.Materials[m].UseCount = 0;
   auto each_shell = [](auto&& fn) {
-    for (int f = 1; f <= g.FileCount; ++f)
-      for (int s = 1; s <= g.Files[f].ShellCount; ++s) fn(g.Files[f].Shells[s]);
+    for (int f = 1; f <= g.Scene.FileCount; ++f)
+      for (int s = 1; s <= g.Scene.Files[f].ShellCount; ++s) fn(g.Scene.Files[f].Shells[s]);
   };
   each_shell([&](TShell& shell) {
     for (TFacet* f = shell.Facets; f; f = f->Next)
-      if (f->Material >= 1 && f->Material <= count) ++g.Materials[f->Material].UseCount;
+      if (f->Material >= 1 && f->Material <= count) ++g.Scene.Materials[f->Material].UseCount;
   });
 
   // shift[m]: number of unused materials below m.
@@ -121,7 +121,7 @@ void CompactMaterials() {
   int removed = 0;
   for (int m = 1; m <= count; ++m) {
     shift[m] = removed;
-    if (g.Materials[m].UseCount == 0) ++removed;
+    if (g.Scene.Materials[m].UseCount == 0) ++removed;
   }
   auto renumber = [&](int32_t& material) {
     if (material >= 1 && material <= count) material -= shift[material];
@@ -142,10 +142,10 @@ void CompactMaterials() {
     }
   });
   for (int m = 2; m <= count; ++m) {
-    if (shift[m] > 0) g.Materials[m - shift[m]] = g.Materials[m];
+    if (shift[m] > 0) g.Scene.Materials[m - shift[m]] = g.Scene.Materials[m];
   }
-  g.MaterialCount = count - removed;
-  g.Materials.resize(g.MaterialCount + 1);
+  g.Scene.MaterialCount = count - removed;
+  g.Scene.Materials.resize(g.Scene.MaterialCount + 1);
 }
 
 }  // namespace vx

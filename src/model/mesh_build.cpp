@@ -93,7 +93,7 @@ TVertex* WeldVertex(int file_index, const TVector3& p, int /*buckets*/) {
 
 TVertex* WeldVertexHashed(int file_index, const TVector3& p, uint32_t hash) {
   TMeshWork& w = Work();
-  TFileSet& file = g.Files[file_index];
+  TFileSet& file = g.Scene.Files[file_index];
   auto [slot, inserted] = w.Weld.FindOrInsertHashed({p.X, p.Y, p.Z}, hash, nullptr);
   if (!inserted) return *slot;
   TVertex* v = gPools.Vertices.Alloc();
@@ -219,7 +219,7 @@ void LinkList(TFacet* head, TEdgeTable& table) {
 }  // namespace
 
 void BuildFacetNeighbours(int file_index, int shell_index) {
-  TFileSet& file = g.Files[file_index];
+  TFileSet& file = g.Scene.Files[file_index];
   TEdgeTable table(4096);
   if (shell_index < 0) {
     LinkList(file.RawFacets, table);
@@ -236,7 +236,7 @@ void BuildFacetNeighbours(int file_index, int shell_index) {
 // ---- Shells ------------------------------------------------------------------------------------
 
 void InitShell(int file_index, int shell_index) {
-  g.Files[file_index].Shells[shell_index] = TShell();
+  g.Scene.Files[file_index].Shells[shell_index] = TShell();
 }
 
 namespace {
@@ -294,10 +294,10 @@ std::vector<int32_t> NumberPiecesInParallel(TFacet* head, int32_t first_shell) {
 }  // namespace
 
 void SplitFacetsIntoShells(int file_index) {
-  TFileSet& file = g.Files[file_index];
+  TFileSet& file = g.Scene.Files[file_index];
   Ui().DisableShellNumberButtons();
 
-  auto& old = g.OldShells;
+  auto& old = g.Scene.OldShells;
   const bool have_old = old.size() > 1;
   int current = 0;
   TFacet* start = nullptr;
@@ -432,8 +432,8 @@ void SplitFacetsIntoShells(int file_index) {
   file.RawFacets = file.RawFacetsTail = nullptr;
 
   // Custom views follow the new shell numbers.
-  const bool visible = g.LoadingFiles ? g.Settings.CView_LoadShow : true;
-  for (TcView& view : g.CustomViews) {
+  const bool visible = g.Load.LoadingFiles ? g.Settings.CView_LoadShow : true;
+  for (TcView& view : g.Scene.CustomViews) {
     if (view.Kind == kViewKind2D) continue;
     if (static_cast<int>(view.FileStates.size()) <= file_index) view.FileStates.resize(file_index + 1);
     std::vector<TShellViewState> saved = std::move(view.FileStates[file_index]);
@@ -460,7 +460,7 @@ void SplitFacetsIntoShells(int file_index) {
 // ---- Vertex lists ------------------------------------------------------------------------------
 
 void BuildShellVertexLists(int file_index) {
-  TFileSet& file = g.Files[file_index];
+  TFileSet& file = g.Scene.Files[file_index];
   std::vector<TVertex*> raw;
   for (TVertex* v = file.RawVertices; v; v = v->Next) {
     v->Owner = 0;
@@ -508,7 +508,7 @@ void BuildShellVertexLists(int file_index) {
 
 void CountShellVertices(int file_index, int shell_index) {
   ForEachSelectedShell(file_index, shell_index, [](int f, int s) {
-    TShell& shell = g.Files[f].Shells[s];
+    TShell& shell = g.Scene.Files[f].Shells[s];
     int n = 0;
     for (TVertex* v = shell.Vertices; v; v = v->Next) ++n;
     shell.VertexCount = n;
@@ -530,7 +530,7 @@ std::vector<TFacet*> ShellFacetArray(const TShell& shell) {
 
 void CalcShellVolumeArea(int file_index, int shell_index) {
   ForEachSelectedShell(file_index, shell_index, [](int f, int s) {
-    TShell& shell = g.Files[f].Shells[s];
+    TShell& shell = g.Scene.Files[f].Shells[s];
     TVector3 centre;
     VectorMidpoint(shell.BoxMin, shell.BoxMax, centre);
     long double volume = 0, area = 0;
@@ -582,9 +582,9 @@ inline void WidenBox(const TFacet& facet, TVector3& lo, TVector3& hi) {
 }  // namespace
 
 void RecalcShellBounds(int file_index, int shell_index) {
-  ++g.MeshEditCount;  // geometry changed: indexes over the facets are stale
+  ++g.Mesh.MeshEditCount;  // geometry changed: indexes over the facets are stale
   ForEachSelectedShell(file_index, shell_index, [](int f, int s) {
-    TShell& shell = g.Files[f].Shells[s];
+    TShell& shell = g.Scene.Files[f].Shells[s];
     TVector3 lo = kPlusHugeVector, hi = kMinusHugeVector;
     if (shell.FacetCount < static_cast<int>(kParallelThreshold)) {
       for (TFacet* facet = shell.Facets; facet; facet = facet->Next) WidenBox(*facet, lo, hi);
@@ -616,9 +616,9 @@ void RecalcShellBounds(int file_index, int shell_index) {
 
 void RecalcFileBounds(int file_index) {
   const int first = file_index == 0 ? 1 : file_index;
-  const int last = file_index == 0 ? g.FileCount : file_index;
+  const int last = file_index == 0 ? g.Scene.FileCount : file_index;
   for (int f = first; f <= last; ++f) {
-    TFileSet& file = g.Files[f];
+    TFileSet& file = g.Scene.Files[f];
     file.BoxMin = kPlusHugeVector;
     file.BoxMax = kMinusHugeVector;
     file.FacetTotal = file.VertexTotal = file.BadEdgeTotal = 0;
@@ -636,15 +636,15 @@ void RecalcFileBounds(int file_index) {
 // ---- The build ---------------------------------------------------------------------------------
 
 void BuildMesh(int file_index) {
-  TFileSet& file = g.Files[file_index];
+  TFileSet& file = g.Scene.Files[file_index];
   Ui().StatusBarText("Build mesh");
   if (file.RawFacets) {
     BuildFacetNeighbours(file_index, -1);
     SplitFacetsIntoShells(file_index);
   } else {
     BuildFacetNeighbours(file_index, 0);
-    if (g.LoadingFiles) {
-      for (TcView& view : g.CustomViews) {
+    if (g.Load.LoadingFiles) {
+      for (TcView& view : g.Scene.CustomViews) {
         if (view.Kind == kViewKind2D) continue;
         if (static_cast<int>(view.FileStates.size()) > file_index &&
             !view.FileStates[file_index].empty())
@@ -662,11 +662,11 @@ void BuildMesh(int file_index) {
   file.RawVertices = nullptr;
   BuildBadEdgeLists(file_index, 0);
   BuildEdgeLists(file_index, 0);
-  g.MotionPercent = 0;
-  if (g.SectionShown) CallService(Services().UpdateSection, 0, 0);
+  g.Mesh.MotionPercent = 0;
+  if (g.UiState.SectionShown) CallService(Services().UpdateSection, 0, 0);
   RecalcFileBounds(file_index);
   CallService(Services().ZoomToFit);
-  if (g.LoadingFiles && (g.LoadFlags & (kLoadFlagNative | kLoadFlagNativeInExe | kLoadFlagPublished)))
+  if (g.Load.LoadingFiles && (g.Load.LoadFlags & (kLoadFlagNative | kLoadFlagNativeInExe | kLoadFlagPublished)))
     CompactMaterials();
   Ui().CalcStatusBar();
   Ui().StatusBarText("");

@@ -83,9 +83,9 @@ namespace vx {
 template <class Fn>
 void ForEachSelectedShell(int file_index, int shell_index, Fn&& fn) {
   const int first = file_index == 0 ? 1 : file_index;
-  const int last = file_index == 0 ? g.FileCount : file_index;
-  for (int f = first; f <= last && f < static_cast<int>(g.Files.size()); ++f) {
-    TFileSet& file = g.Files[f];
+  const int last = file_index == 0 ? g.Scene.FileCount : file_index;
+  for (int f = first; f <= last && f < static_cast<int>(g.Scene.Files.size()); ++f) {
+    TFileSet& file = g.Scene.Files[f];
     const bool all = shell_index == 0 || file_index == 0;
     const int s_first = all ? 1 : shell_index;
     const int s_last = all ? file.ShellCount : shell_index;

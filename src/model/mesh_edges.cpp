@@ -50,7 +50,7 @@ void Append(Node*& head, Node*& tail, Node* node) {
 
 void FreeShellEdgeLists(int file_index, int shell_index) {
   ForEachSelectedShell(file_index, shell_index, [](int f, int s) {
-    TShell& shell = g.Files[f].Shells[s];
+    TShell& shell = g.Scene.Files[f].Shells[s];
     for (TMeshEdge* e = shell.FeatureEdges; e;) {
       TMeshEdge* next = e->Next;
       gPools.MeshEdges.Free(e);
@@ -69,7 +69,7 @@ void FreeShellEdgeLists(int file_index, int shell_index) {
 
 void FreeShellBadEdges(int file_index, int shell_index) {
   ForEachSelectedShell(file_index, shell_index, [](int f, int s) {
-    TShell& shell = g.Files[f].Shells[s];
+    TShell& shell = g.Scene.Files[f].Shells[s];
     for (TBadEdge* e = shell.BadEdges; e;) {
       TBadEdge* next = e->Next;
       gPools.BadEdges.Free(e);
@@ -121,7 +121,7 @@ inline uint8_t EdgeClasses(const TFacet& facet, double wire_angle) {
 void BuildBadEdgeLists(int file_index, int shell_index) {
   FreeShellBadEdges(file_index, shell_index);
   ForEachSelectedShell(file_index, shell_index, [](int f, int s) {
-    TShell& shell = g.Files[f].Shells[s];
+    TShell& shell = g.Scene.Files[f].Shells[s];
     // The tests run in parallel; the list is appended in facet order.
     const std::vector<TFacet*> facets = FacetArray(shell);
     std::vector<uint8_t> masks(facets.size());
@@ -144,7 +144,7 @@ void BuildEdgeLists(int file_index, int shell_index) {
   FreeShellEdgeLists(file_index, shell_index);
   const double wire_angle = g.Settings.Wire_Angle;
   ForEachSelectedShell(file_index, shell_index, [wire_angle](int f, int s) {
-    TShell& shell = g.Files[f].Shells[s];
+    TShell& shell = g.Scene.Files[f].Shells[s];
     const std::vector<TFacet*> facets = FacetArray(shell);
     // The angle tests do not depend on the walk below, so they run in parallel first.
     std::vector<uint8_t> classes(facets.size());

@@ -51,7 +51,7 @@ struct TFacet {
   uint8_t EdgeMarks = 0;         // bits 0..2: edge handled by the running edge-list build
   uint8_t Flags = 0;             // bit 7 delete mark; bits 0..2 long-edge mask of refinement
   uint8_t PickMark = 0;          // picked into a pick slot (kept apart from the delete mark)
-  uint32_t VisitStamp = 0;       // region walks: visited when equal to g.FacetVisitEpoch
+  uint32_t VisitStamp = 0;       // region walks: visited when equal to g.Mesh.FacetVisitEpoch
   TFacet* Next = nullptr;
 };
 

@@ -27,7 +27,7 @@ void FreeChain(Node*& head, Pool& pool) {
   head = nullptr;
 }
 
-bool ValidFile(int file_index) { return file_index >= 1 && file_index <= g.FileCount; }
+bool ValidFile(int file_index) { return file_index >= 1 && file_index <= g.Scene.FileCount; }
 
 // Pick slots and the hover readout may hold facets and vertices that are about to go.
 void ClearPicks() {
@@ -62,7 +62,7 @@ void RefreshAfterShellChange() {
 void FreeShellSectionData(int file_index, int shell_index) {
   CallService(Services().ResetHoverPickKind);
   ForEachSelectedShell(file_index, shell_index, [](int f, int s) {
-    TShell& shell = g.Files[f].Shells[s];
+    TShell& shell = g.Scene.Files[f].Shells[s];
     FreeChain(shell.SectionSegments, gPools.SectionSegments);
     shell.SectionSegmentsTail = nullptr;
     FreeChain(shell.SectionContours, gPools.SectionContours);
@@ -73,7 +73,7 @@ void FreeShellSectionData(int file_index, int shell_index) {
 
 void FreeShellStrips(int file_index, int shell_index) {
   ForEachSelectedShell(file_index, shell_index, [](int f, int s) {
-    TShell& shell = g.Files[f].Shells[s];
+    TShell& shell = g.Scene.Files[f].Shells[s];
     std::vector<TStripUnit>().swap(shell.Strips);
     shell.StripSize = 0;
     MarkShellDisplayChanged(shell);
@@ -83,7 +83,7 @@ void FreeShellStrips(int file_index, int shell_index) {
 void FreeShellData(int file_index, int shell_index) {
   bool freed_facets = false;
   ForEachSelectedShell(file_index, shell_index, [&freed_facets](int f, int s) {
-    TShell& shell = g.Files[f].Shells[s];
+    TShell& shell = g.Scene.Files[f].Shells[s];
     std::vector<TStripUnit>().swap(shell.Strips);
     shell.StripSize = 0;
     MarkShellDisplayChanged(shell);
@@ -107,10 +107,10 @@ void FreeFileSetData(int file_index) {
   FreeShellEdgeLists(file_index, 0);
   FreeShellSectionData(file_index, 0);
   const int first = file_index == 0 ? 1 : file_index;
-  const int last = file_index == 0 ? g.FileCount : file_index;
+  const int last = file_index == 0 ? g.Scene.FileCount : file_index;
   bool freed_facets = false;
-  for (int f = std::max(first, 1); f <= last && f < static_cast<int>(g.Files.size()); ++f) {
-    TFileSet& file = g.Files[f];
+  for (int f = std::max(first, 1); f <= last && f < static_cast<int>(g.Scene.Files.size()); ++f) {
+    TFileSet& file = g.Scene.Files[f];
     for (int s = 1; s <= file.ShellCount && s < static_cast<int>(file.Shells.size()); ++s) {
       TShell& shell = file.Shells[s];
       std::vector<TStripUnit>().swap(shell.Strips);
@@ -137,7 +137,7 @@ void FreeFileSetData(int file_index) {
 
 void DeleteMarkedFacets(int file_index) {
   if (!ValidFile(file_index)) return;
-  TFileSet& file = g.Files[file_index];
+  TFileSet& file = g.Scene.Files[file_index];
   bool deleted = false;
   for (int s = 1; s <= file.ShellCount; ++s) {
     TShell& shell = file.Shells[s];
@@ -150,7 +150,7 @@ void DeleteMarkedFacets(int file_index) {
         f = next;
         continue;
       }
-      g.RepairMeshChanged = true;
+      g.Mesh.RepairMeshChanged = true;
       deleted = shell_changed = true;
       ForgetFacet(f);
       if (shell.Facets == f && !next) {
@@ -186,12 +186,12 @@ void DeleteMarkedFacets(int file_index) {
   }
   if (shells_deleted) RefreshAfterShellChange();
 
-  if (g.Files[file_index].ShellCount == 0) {
-    if (!g.RepairToolActive) return;
-    g.ShellsRebuilt = true;
+  if (g.Scene.Files[file_index].ShellCount == 0) {
+    if (!g.UiState.RepairToolActive) return;
+    g.Mesh.ShellsRebuilt = true;
     DeleteFileSet(file_index, true);
-    const int shown = std::min(file_index, g.FileCount);
-    if (g.Data3DLoaded && shown >= 1) CallService(Services().ShowShellInList, shown, 0, true);
+    const int shown = std::min(file_index, g.Scene.FileCount);
+    if (g.Scene.Data3DLoaded && shown >= 1) CallService(Services().ShowShellInList, shown, 0, true);
     CallService(Services().RefreshElementList);
     CallService(Services().CloseRepairTool);
     return;
@@ -201,7 +201,7 @@ void DeleteMarkedFacets(int file_index) {
   // bounds as they are).
   RecalcShellBounds(file_index, 0);
   BuildMesh(file_index);
-  TFileSet& rebuilt = g.Files[file_index];
+  TFileSet& rebuilt = g.Scene.Files[file_index];
   rebuilt.FacetTotal = rebuilt.BadEdgeTotal = 0;
   for (int s = 1; s <= rebuilt.ShellCount; ++s) {
     rebuilt.FacetTotal += rebuilt.Shells[s].FacetCount;
@@ -215,7 +215,7 @@ void DeleteMarkedFacets(int file_index) {
 
 void RemoveDegenerateFacets(int file_index) {
   if (!ValidFile(file_index)) return;
-  TFileSet& file = g.Files[file_index];
+  TFileSet& file = g.Scene.Files[file_index];
   bool any = false;
   for (int s = 1; s <= file.ShellCount; ++s) {
     for (TFacet* f = file.Shells[s].Facets; f; f = f->Next) {
@@ -236,21 +236,21 @@ void RemoveDegenerateFacets(int file_index) {
 
 void DeleteShell(int file_index, int s, bool refresh) {
   if (!ValidFile(file_index)) return;
-  TFileSet& file = g.Files[file_index];
+  TFileSet& file = g.Scene.Files[file_index];
   if (s < 1 || s > file.ShellCount) return;
   CallService(Services().DisableUndoButtons);
   Ui().DisableShellNumberButtons();
   ClearPicks();
 
-  for (TcView& view : g.CustomViews) {
+  for (TcView& view : g.Scene.CustomViews) {
     if (view.Kind == kViewKind2D || static_cast<int>(view.FileStates.size()) <= file_index)
       continue;
     auto& states = view.FileStates[file_index];
     if (static_cast<int>(states.size()) > s) states.erase(states.begin() + s);
   }
 
-  for (size_t i = 0; i < g.Annotations.size();) {
-    TAnnotation* a = g.Annotations[i].get();
+  for (size_t i = 0; i < g.Scene.Annotations.size();) {
+    TAnnotation* a = g.Scene.Annotations[i].get();
     if (a && ((a->File1 == file_index && a->Shell1 == s) ||
               (a->File2 == file_index && a->Shell2 == s))) {
       RemoveAnnotation(static_cast<int>(i));
@@ -286,7 +286,7 @@ void DeleteShell(int file_index, int s, bool refresh) {
 void DeleteFileSet(int file_index, bool adjust_views) {
   if (file_index != 0 && !ValidFile(file_index)) return;
   CallService(Services().DisableUndoButtons);
-  if (g.FileCount == 1 || file_index == 0) {
+  if (g.Scene.FileCount == 1 || file_index == 0) {
     ClearScene();
     Ui().RedrawView();
     return;
@@ -295,15 +295,15 @@ void DeleteFileSet(int file_index, bool adjust_views) {
   ClearPicks();
 
   if (adjust_views) {
-    for (TcView& view : g.CustomViews) {
+    for (TcView& view : g.Scene.CustomViews) {
       if (view.Kind == kViewKind2D || static_cast<int>(view.FileStates.size()) <= file_index)
         continue;
       view.FileStates.erase(view.FileStates.begin() + file_index);
     }
   }
 
-  for (size_t i = 0; i < g.Annotations.size();) {
-    TAnnotation* a = g.Annotations[i].get();
+  for (size_t i = 0; i < g.Scene.Annotations.size();) {
+    TAnnotation* a = g.Scene.Annotations[i].get();
     if (a && (a->File1 == file_index || a->File2 == file_index)) {
       RemoveAnnotation(static_cast<int>(i));
       continue;
@@ -315,14 +315,14 @@ void DeleteFileSet(int file_index, bool adjust_views) {
     ++i;
   }
 
-  const bool had_shells = g.Files[file_index].ShellCount > 0;
+  const bool had_shells = g.Scene.Files[file_index].ShellCount > 0;
   FreeFileSetData(file_index);
-  g.Files.erase(g.Files.begin() + file_index);
-  --g.FileCount;
-  g.Files.resize(g.FileCount + 1);
+  g.Scene.Files.erase(g.Scene.Files.begin() + file_index);
+  --g.Scene.FileCount;
+  g.Scene.Files.resize(g.Scene.FileCount + 1);
   // The active file keeps its record: later files moved down by one.
-  if (g.CurrentFileIndex > file_index) --g.CurrentFileIndex;
-  if (g.CurrentFileIndex > g.FileCount) g.CurrentFileIndex = g.FileCount;
+  if (g.Scene.CurrentFileIndex > file_index) --g.Scene.CurrentFileIndex;
+  if (g.Scene.CurrentFileIndex > g.Scene.FileCount) g.Scene.CurrentFileIndex = g.Scene.FileCount;
 
   Ui().CalcStatusBar();
   CallService(Services().RebuildElementTree);
@@ -331,7 +331,7 @@ void DeleteFileSet(int file_index, bool adjust_views) {
   CallService(Services().ZoomToFit);
   Ui().RedrawView();
 
-  if (g.RPLayoutToolActive) {
+  if (g.UiState.RPLayoutToolActive) {
     CallService(Services().LayoutToolFileChanged);
     ClearPicks();
   }
@@ -341,14 +341,14 @@ void ClearScene() {
   Ui().StatusBarText("Clearing Memory");
   CallService(Services().BeforeSceneClear);
   CallService(Services().ClearCustomViews, 0);
-  g.CustomViews.clear();
-  g.Animations.clear();
+  g.Scene.CustomViews.clear();
+  g.Scene.Animations.clear();
 
-  for (int i = static_cast<int>(g.Annotations.size()) - 1; i >= 0; --i) {
+  for (int i = static_cast<int>(g.Scene.Annotations.size()) - 1; i >= 0; --i) {
     FreeAnnotation(i);
-    g.Annotations.erase(g.Annotations.begin() + i);
+    g.Scene.Annotations.erase(g.Scene.Annotations.begin() + i);
   }
-  g.ActiveAnnotationIndex = -1;
+  g.Scene.ActiveAnnotationIndex = -1;
 
   CallService(Services().ClearHotPickReadout);
   CallService(Services().ClearPickSlots, 0);
@@ -356,16 +356,16 @@ void ClearScene() {
   FreeFileSetData(0);
   FreeOpenEdgeTable();
   // Scratch that may still name freed vertices or facets.
-  g.ReplacedVertexQueue.clear();
-  g.WeldListHead = g.WeldListTail = nullptr;
-  g.OldShells.clear();
-  g.Files.assign(1, TFileSet());
-  g.FileCount = 0;
-  g.Materials.assign(1, TSceneMaterial());
-  g.MaterialCount = 0;
-  g.RandomColorIndex = 1;
-  g.CurrentFileIndex = 0;
-  g.Data3DLoaded = false;
+  g.Mesh.ReplacedVertexQueue.clear();
+  g.Mesh.WeldListHead = g.Mesh.WeldListTail = nullptr;
+  g.Scene.OldShells.clear();
+  g.Scene.Files.assign(1, TFileSet());
+  g.Scene.FileCount = 0;
+  g.Scene.Materials.assign(1, TSceneMaterial());
+  g.Scene.MaterialCount = 0;
+  g.Scene.RandomColorIndex = 1;
+  g.Scene.CurrentFileIndex = 0;
+  g.Scene.Data3DLoaded = false;
 
   CallService(Services().RebuildElementTree);
   CallService(Services().AfterSceneClear);

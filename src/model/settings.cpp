@@ -21,7 +21,7 @@ void ReplaceWithDefault(TSettingsKey& key, const std::string& name, bool present
                         const TStoredValue& def) {
   if (present) key.DeleteValue(name);
   key.Write(name, def);
-  g.SettingsChanged = true;
+  g.Store.SettingsChanged = true;
 }
 
 }  // namespace
@@ -94,7 +94,7 @@ bool RegReadPlatformRecord(TSettingsKey& key, const std::string& name, TRPPlatfo
     record = DecodeRPPlatform(v.Bytes.data());
     return true;
   }
-  g.SettingsChanged = true;
+  g.Store.SettingsChanged = true;
   return false;
 }
 
@@ -150,8 +150,8 @@ void LoadPlatforms(TSettingsKey& root) {
     }
   }
   std::sort(names.begin(), names.end(), PlatformNameLess);
-  g.PlatformList.assign(names.size() + 1, TRPPlatform());
-  for (size_t i = 0; i < names.size(); ++i) RegReadPlatformRecord(*key, names[i], g.PlatformList[i + 1]);
+  g.Store.PlatformList.assign(names.size() + 1, TRPPlatform());
+  for (size_t i = 0; i < names.size(); ++i) RegReadPlatformRecord(*key, names[i], g.Store.PlatformList[i + 1]);
   int32_t count = static_cast<int32_t>(names.size());
   if (count > 0 && g.Settings.CurrentPlatform > count) g.Settings.CurrentPlatform = count;
 }
@@ -163,9 +163,9 @@ void LoadMachineValues() {
     TStoredValue v;
     if (key->Read(name, v) && v.Kind == TStoredKind::String && !v.Text.empty()) target = v.Text;
   };
-  take("Mail", g.SupportMail);
-  take("www", g.WebAddress);
-  take("Language", g.LanguageCode);
+  take("Mail", g.Startup.SupportMail);
+  take("www", g.Startup.WebAddress);
+  take("Language", g.Startup.LanguageCode);
 }
 
 void RunFirstStart(TSettingsKey& key) {
@@ -189,11 +189,11 @@ void RunFirstStart(TSettingsKey& key) {
   RegWriteFloat(key, "Back_Blue", 0.753);
   RegWriteFloat(key, "Back_Top", 0.5);
   RegWriteBool(key, "Blend_Background", true);
-  g.BackgroundRed = g.BackgroundGreen = g.BackgroundBlue = 0.753f;
-  g.BackgroundTop = 0.5f;
+  g.Display.BackgroundRed = g.Display.BackgroundGreen = g.Display.BackgroundBlue = 0.753f;
+  g.Display.BackgroundTop = 0.5f;
   if (take_system_units) {
-    s.Units = g.LocaleUnits;
-    RegWriteInt(key, "Units", g.LocaleUnits);
+    s.Units = g.Startup.LocaleUnits;
+    RegWriteInt(key, "Units", g.Startup.LocaleUnits);
   }
   if (no_smoothing) {
     s.Smooth_Angle = 0;
@@ -213,13 +213,13 @@ void LoadSettings(const TDesktopInfo& desktop) {
   s.PreHighlighte = RegReadBoolDef(k, "PreHighlighte", true);
   RegReadStringDef(k, "ShortMessageFile", "", s.ShortMessageFile);
   s.SaveStrips = RegReadBoolDef(k, "SaveStrips", true);
-  g.ShowTips = RegReadIntDef(k, "TipVersion", 0, 1000, TipVersionCurrent - 1) < TipVersionCurrent;
+  g.Startup.ShowTips = RegReadIntDef(k, "TipVersion", 0, 1000, TipVersionCurrent - 1) < TipVersionCurrent;
   s.LastTip = RegReadIntDef(k, "LastTip", 0, 42, 0);
   int32_t first_start = RegReadIntDef(k, "FirstStart", 0, 1000, 5);
   s.InfoWindowSize = RegReadIntDef(k, "InfoWindowSize", 0, 308, 154) >= 308 ? 308 : 154;
   s.SortShellsOnLoad = RegReadIntDef(k, "SortShellsOnLoad", 0, 4, 3);
   s.SortShellsOnLoadDirection = RegReadIntDef(k, "SortShellsOnLoadDirection", 0, 4, 2);
-  s.Units = RegReadIntDef(k, "Units", 1, 2, g.LocaleUnits);
+  s.Units = RegReadIntDef(k, "Units", 1, 2, g.Startup.LocaleUnits);
   s.RotScreenCenter = RegReadBoolDef(k, "RotScreenCenter", true);
   s.PerspectiveView = RegReadBoolDef(k, "PerspectiveView", false);
   s.Load_sBad = RegReadBoolDef(k, "Load_sBad", true);
@@ -246,9 +246,9 @@ void LoadSettings(const TDesktopInfo& desktop) {
   s.LightPosition[2] = RegReadFloatDef(k, "LightPosition2", 0, 30, 26);
   s.LightPosition[3] = 0;
   s.HardwareAcceleration = RegReadBoolDef(k, "HardwareAcceleration", false);
-  s.DrawStrips = RegReadBoolDef(k, "DrawStrips", g.DrawStripsActive);
-  g.DrawStripsActive = s.DrawStrips;
-  s.WheelZoom = RegReadIntDef(k, "WheelZoom", 5, 100, g.WheelMousePresent ? 60 : 15);
+  s.DrawStrips = RegReadBoolDef(k, "DrawStrips", g.Display.DrawStripsActive);
+  g.Display.DrawStripsActive = s.DrawStrips;
+  s.WheelZoom = RegReadIntDef(k, "WheelZoom", 5, 100, g.Startup.WheelMousePresent ? 60 : 15);
   s.PrintFormat = RegReadIntDef(k, "PrintFormat", 1, 2, 2);
   s.JpegQuality = RegReadIntDef(k, "JpegQuality", 30, 100, 90);
   s.AppyAA = RegReadBoolDef(k, "AppyAA", true);
@@ -258,13 +258,13 @@ void LoadSettings(const TDesktopInfo& desktop) {
 
   // The background values belong together: when any of them had to be repaired, the whole
   // group falls back to its defaults for this run.
-  g.SettingsChanged = false;
+  g.Store.SettingsChanged = false;
   s.Back_Red = RegReadFloatDef(k, "Back_Red", 0, 1, 0.753);
   s.Back_Green = RegReadFloatDef(k, "Back_Green", 0, 1, 0.753);
   s.Back_Blue = RegReadFloatDef(k, "Back_Blue", 0, 1, 0.753);
   s.Back_Top = RegReadFloatDef(k, "Back_Top", -6.5, 1.5, 0.5);
   s.Blend_Background = RegReadBoolDef(k, "Blend_Background", true);
-  if (g.SettingsChanged) {
+  if (g.Store.SettingsChanged) {
     s.Back_Red = s.Back_Green = s.Back_Blue = 0.753f;
     s.Back_Top = 0.5f;
     s.Blend_Background = true;
@@ -292,7 +292,7 @@ void LoadSettings(const TDesktopInfo& desktop) {
   s.CurrentPlatform = RegReadIntDef(k, "CurrentPlatform", 1, 10000, 1);
 
   LoadPlatforms(k);
-  if (!g.ViewerMode) LoadMachineValues();
+  if (!g.Startup.ViewerMode) LoadMachineValues();
   if (first_start < kFirstStartDone) RunFirstStart(k);
 }
 
@@ -457,14 +457,14 @@ void LoadPenWidths() {
   auto k = SettingsBackend().OpenUserKey(true);
   if (!k) return;
   for (int i = 0; i < 8; ++i) {
-    g.PenWidths[i] = RegReadFloatDef(*k, "Pen" + std::to_string(i), 0, 10, 0.15);
+    g.Store.PenWidths[i] = RegReadFloatDef(*k, "Pen" + std::to_string(i), 0, 10, 0.15);
   }
 }
 
 void SavePenWidths() {
   auto k = SettingsBackend().OpenUserKey(true);
   if (!k) return;
-  for (int i = 0; i < 8; ++i) RegWriteFloat(*k, "Pen" + std::to_string(i), g.PenWidths[i]);
+  for (int i = 0; i < 8; ++i) RegWriteFloat(*k, "Pen" + std::to_string(i), g.Store.PenWidths[i]);
 }
 
 namespace {
@@ -478,7 +478,7 @@ std::string RecentFileValueName(int n) {
 }  // namespace
 
 void LoadRecentFiles() {
-  g.RecentFiles.clear();
+  g.Store.RecentFiles.clear();
   auto k = SettingsBackend().OpenUserKey(true);
   if (!k) return;
   for (int n = 0; n < kRecentFilesMax; ++n) {
@@ -486,7 +486,7 @@ void LoadRecentFiles() {
     TStoredValue v;
     if (!k->Read(name, v)) continue;
     if (v.Kind == TStoredKind::String) {
-      g.RecentFiles.push_back(v.Text);
+      g.Store.RecentFiles.push_back(v.Text);
     } else {
       k->DeleteValue(name);
     }
@@ -497,12 +497,12 @@ void SaveRecentFiles() {
   auto k = SettingsBackend().OpenUserKey(true);
   if (!k) return;
   for (int n = 0; n < kRecentFilesMax; ++n) k->DeleteValue(RecentFileValueName(n));
-  int count = std::min<int>(static_cast<int>(g.RecentFiles.size()), kRecentFilesMax);
-  for (int i = 0; i < count; ++i) RegWriteString(*k, RecentFileValueName(i), g.RecentFiles[i]);
+  int count = std::min<int>(static_cast<int>(g.Store.RecentFiles.size()), kRecentFilesMax);
+  for (int i = 0; i < count; ++i) RegWriteString(*k, RecentFileValueName(i), g.Store.RecentFiles[i]);
 }
 
 void AddRecentFile(const std::string& file_name) {
-  auto& list = g.RecentFiles;
+  auto& list = g.Store.RecentFiles;
   list.erase(std::remove(list.begin(), list.end(), file_name), list.end());
   if (list.size() >= static_cast<size_t>(kRecentFilesMax)) list.resize(kRecentFilesMax - 1);
   list.insert(list.begin(), file_name);
@@ -524,7 +524,7 @@ bool ParseHexColor(const std::string& text, uint32_t& value) {
 }  // namespace
 
 void LoadCustomColors() {
-  std::fill(std::begin(g.CustomColorValues), std::end(g.CustomColorValues), 0xFFFFFFu);
+  std::fill(std::begin(g.Store.CustomColorValues), std::end(g.Store.CustomColorValues), 0xFFFFFFu);
   auto root = SettingsBackend().OpenUserKey(false);
   if (!root) return;
   auto k = root->OpenSubKey("CustomColors", false);
@@ -533,7 +533,7 @@ void LoadCustomColors() {
     TStoredValue v;
     uint32_t c = 0;
     if (k->Read(ColorValueName(i), v) && v.Kind == TStoredKind::String && ParseHexColor(v.Text, c)) {
-      g.CustomColorValues[i] = c;
+      g.Store.CustomColorValues[i] = c;
     }
   }
 }
@@ -545,7 +545,7 @@ void SaveCustomColors() {
   if (!k) return;
   for (int i = 0; i < 16; ++i) {
     char text[16];
-    std::snprintf(text, sizeof text, "%06X", static_cast<unsigned>(g.CustomColorValues[i]));
+    std::snprintf(text, sizeof text, "%06X", static_cast<unsigned>(g.Store.CustomColorValues[i]));
     RegWriteString(*k, ColorValueName(i), text);
   }
 }
@@ -556,8 +556,8 @@ void SavePlatforms() {
   root->DeleteSubKey("Platforms");
   auto k = root->OpenSubKey("Platforms", true);
   if (!k) return;
-  for (size_t i = 1; i < g.PlatformList.size(); ++i) {
-    auto bytes = EncodeRPPlatform(g.PlatformList[i]);
+  for (size_t i = 1; i < g.Store.PlatformList.size(); ++i) {
+    auto bytes = EncodeRPPlatform(g.Store.PlatformList[i]);
     k->Write("Pf" + std::to_string(i),
              TStoredValue::FromBinary(std::vector<uint8_t>(bytes.begin(), bytes.end())));
   }

@@ -5,7 +5,7 @@
 //
 // Every read has a default and, for numbers, an inclusive range. A missing value, a value of
 // another kind (deleted first) or a number out of range is rewritten with its default at once
-// and sets g.SettingsChanged, so the store holds a complete, valid set after one start. Floats
+// and sets g.Store.SettingsChanged, so the store holds a complete, valid set after one start. Floats
 // are stored as 8-byte doubles; a NaN is out of every range. No settings problem shows a
 // message.
 #pragma once
@@ -34,7 +34,7 @@ float RegReadFloatDef(TSettingsKey& key, const std::string& name, double min, do
 void RegReadStringDef(TSettingsKey& key, const std::string& name, const std::string& def,
                       std::string& s);
 // Accepts only a binary value of exactly 52 bytes. Otherwise writes nothing, sets
-// g.SettingsChanged and leaves `record` as the caller set it; returns whether it was read.
+// g.Store.SettingsChanged and leaves `record` as the caller set it; returns whether it was read.
 bool RegReadPlatformRecord(TSettingsKey& key, const std::string& name, TRPPlatform& record);
 
 void RegWriteBool(TSettingsKey& key, const std::string& name, bool v);
@@ -53,7 +53,7 @@ struct TDesktopInfo {
   TScreenRect WorkArea;
 };
 
-// Reads every setting into g.Settings (and g.ShowTips, g.DrawStripsActive, g.PlatformList,
+// Reads every setting into g.Settings (and g.Startup.ShowTips, g.Display.DrawStripsActive, g.Store.PlatformList,
 // the machine-wide addresses), fits the stored window into desktop's work area (the fitted
 // placement is left in g.Settings.WinLeft .. WinHeight for the main window), and runs the
 // first-start questions while "FirstStart" is below 80.
@@ -99,16 +99,16 @@ void SaveBackgroundDefaults(bool blend, float red, float green, float blue, floa
 void BindDialogAnswersToSettings();
 
 // ---- Lists ----
-void LoadPenWidths();  // "Pen0" .. "Pen7" into g.PenWidths
+void LoadPenWidths();  // "Pen0" .. "Pen7" into g.Store.PenWidths
 void SavePenWidths();
-void LoadRecentFiles();  // "RecentFiles00" .. "RecentFiles07" into g.RecentFiles
+void LoadRecentFiles();  // "RecentFiles00" .. "RecentFiles07" into g.Store.RecentFiles
 void SaveRecentFiles();
-// Moves or inserts file_name to the top of g.RecentFiles (at most 8) and saves the list.
+// Moves or inserts file_name to the top of g.Store.RecentFiles (at most 8) and saves the list.
 void AddRecentFile(const std::string& file_name);
 // "ColorA" .. "ColorP" (six hexadecimal digits) of the subkey "CustomColors".
 void LoadCustomColors();
 void SaveCustomColors();
-// Rewrites the subkey "Platforms" with g.PlatformList entries 1..N as "Pf1" .. "PfN".
+// Rewrites the subkey "Platforms" with g.Store.PlatformList entries 1..N as "Pf1" .. "PfN".
 void SavePlatforms();
 
 // ---- Recent-file menu captions ----

@@ -29,8 +29,8 @@ void CopyEdgeList(const Edge* head, Edge*& out_head, Edge*& out_tail,
 int CopyShellOrFile(int file_index, int shell_index, const std::string& new_name, bool flag,
                     int target) {
   if (flag || target != 0 || shell_index <= 0) return 0;
-  if (file_index <= 0 || file_index >= static_cast<int>(g.Files.size())) return 0;
-  TFileSet& file = g.Files[file_index];
+  if (file_index <= 0 || file_index >= static_cast<int>(g.Scene.Files.size())) return 0;
+  TFileSet& file = g.Scene.Files[file_index];
   if (shell_index > file.ShellCount) return 0;
 
   const int k = file.ShellCount + 1;
@@ -114,7 +114,7 @@ int CopyShellOrFile(int file_index, int shell_index, const std::string& new_name
   file.VertexTotal += file.Shells[k].VertexCount;
   file.BadEdgeTotal += file.Shells[k].BadEdgeCount;
 
-  for (TcView& view : g.CustomViews) {
+  for (TcView& view : g.Scene.CustomViews) {
     if (view.Kind == kViewKind2D) continue;
     if (static_cast<int>(view.FileStates.size()) <= file_index) continue;
     auto& states = view.FileStates[file_index];

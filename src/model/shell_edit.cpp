@@ -22,7 +22,7 @@ namespace vx {
 
 namespace {
 
-bool ValidFile(int file_index) { return file_index >= 1 && file_index <= g.FileCount; }
+bool ValidFile(int file_index) { return file_index >= 1 && file_index <= g.Scene.FileCount; }
 
 inline TPointKey KeyOf(const TVertex& v) { return {v.X, v.Y, v.Z}; }
 inline bool SelfEqual(const TVertex& v) { return v.X == v.X && v.Y == v.Y && v.Z == v.Z; }
@@ -91,7 +91,7 @@ void AppendOpenEdge(TFacet* f, int j) {
     if (chain->Tail >= 0) t.Nodes[chain->Tail].Next = index; else chain->Head = index;
     chain->Tail = index;
   }
-  g.OperationFailed = true;  // an open edge is a defect of the mesh
+  g.Mesh.OperationFailed = true;  // an open edge is a defect of the mesh
 }
 
 }  // namespace
@@ -100,16 +100,16 @@ void FreeOpenEdgeTable() {
   TOpenEdgeTable& t = OpenEdges();
   t.Keys.Reset(16);
   std::vector<TOpenEdge>().swap(t.Nodes);
-  g.OpenEdgeTableBuilt = false;
+  g.Mesh.OpenEdgeTableBuilt = false;
 }
 
 void BuildOpenEdgeTable(int file_index) {
-  g.MeshChecked = true;
+  g.Mesh.MeshChecked = true;
   FreeOpenEdgeTable();
   if (!ValidFile(file_index)) return;
   OpenEdges().Keys.Reset(4096);
-  g.OpenEdgeTableBuilt = true;
-  TFileSet& file = g.Files[file_index];
+  g.Mesh.OpenEdgeTableBuilt = true;
+  TFileSet& file = g.Scene.Files[file_index];
   for (int s = 1; s <= file.ShellCount; ++s)
     for (TFacet* f = file.Shells[s].Facets; f; f = f->Next)
       for (int j = 0; j < 3; ++j)
@@ -117,12 +117,12 @@ void BuildOpenEdgeTable(int file_index) {
 }
 
 void AddEdgeNode(TFacet* f, int j) {
-  if (!g.OpenEdgeTableBuilt || !f || j < 0 || j > 2) return;
+  if (!g.Mesh.OpenEdgeTableBuilt || !f || j < 0 || j > 2) return;
   AppendOpenEdge(f, j);
 }
 
 bool LinkMatchingEdge(TFacet* f, int j) {
-  if (!g.OpenEdgeTableBuilt || !f || j < 0 || j > 2) return false;
+  if (!g.Mesh.OpenEdgeTableBuilt || !f || j < 0 || j > 2) return false;
   int first, second;
   const TEdgeKey key = EdgeKeyOf(*f, j, first, second);
   TOpenEdgeTable& t = OpenEdges();
@@ -154,27 +154,27 @@ bool LinkMatchingEdge(TFacet* f, int j) {
 // ---- Re-weld -----------------------------------------------------------------------------------
 
 void ResetWeldList() {
-  g.WeldListHead = g.WeldListTail = nullptr;
-  g.ReplacedVertexQueue.clear();
+  g.Mesh.WeldListHead = g.Mesh.WeldListTail = nullptr;
+  g.Mesh.ReplacedVertexQueue.clear();
   UnorderedSeen().clear();
 }
 
 TVertex* InsertOrMatchVertex(TVertex* v) {
   if (TVertex* w = FindVertexAt({v->X, v->Y, v->Z})) {
     if (w == v) return v;
-    g.ReplacedVertexQueue.push_back(v);
+    g.Mesh.ReplacedVertexQueue.push_back(v);
     return w;
   }
   if (!SelfEqual(*v) && !UnorderedSeen().insert(v).second) return v;
   v->Next = nullptr;
-  if (g.WeldListTail) g.WeldListTail->Next = v; else g.WeldListHead = v;
-  g.WeldListTail = v;
+  if (g.Mesh.WeldListTail) g.Mesh.WeldListTail->Next = v; else g.Mesh.WeldListHead = v;
+  g.Mesh.WeldListTail = v;
   AddVertexToHash(v);
   return v;
 }
 
 void FreeReplacedVertices() {
-  std::vector<TVertex*>& queue = g.ReplacedVertexQueue;
+  std::vector<TVertex*>& queue = g.Mesh.ReplacedVertexQueue;
   std::sort(queue.begin(), queue.end());
   queue.erase(std::unique(queue.begin(), queue.end()), queue.end());
   for (TVertex* v : queue) gPools.Vertices.Free(v);
@@ -183,7 +183,7 @@ void FreeReplacedVertices() {
 
 void RemoveUnusedVertices(int file_index) {
   if (!ValidFile(file_index)) return;
-  TFileSet& file = g.Files[file_index];
+  TFileSet& file = g.Scene.Files[file_index];
   for (int s = 1; s <= file.ShellCount; ++s)
     for (TVertex* v = file.Shells[s].Vertices; v; v = v->Next) v->Owner = 0;
   for (int s = 1; s <= file.ShellCount; ++s)
@@ -234,12 +234,12 @@ void RemoveUnusedVertices(int file_index) {
 
 void MergeShells(int file_index, int target, int source) {
   if (!ValidFile(file_index)) return;
-  TFileSet& file = g.Files[file_index];
+  TFileSet& file = g.Scene.Files[file_index];
   if (target < 1 || source < 1 || target > file.ShellCount || source > file.ShellCount ||
       target == source)
     return;
 
-  for (auto& entry : g.Annotations) {
+  for (auto& entry : g.Scene.Annotations) {
     TAnnotation* a = entry.get();
     if (!a) continue;
     if (a->File1 == file_index && a->Shell1 == source) a->Shell1 = target;
@@ -279,8 +279,8 @@ void MergeShells(int file_index, int target, int source) {
     }
   }
   FreeVertexHash();
-  for (TVertex* v = g.WeldListHead; v; v = v->Next) v->Owner = target;
-  for (TVertex* v : g.ReplacedVertexQueue) v->Owner = kQueued;
+  for (TVertex* v = g.Mesh.WeldListHead; v; v = v->Next) v->Owner = target;
+  for (TVertex* v : g.Mesh.ReplacedVertexQueue) v->Owner = kQueued;
   for (TVertex* v : old_vertices)
     if (v->Owner == kCollected) gPools.Vertices.Free(v);
   // Edge lists and strips of both shells name vertices that are about to go.
@@ -297,13 +297,13 @@ void MergeShells(int file_index, int target, int source) {
   s.FacetCount = s.VertexCount = 0;
   t.Facets = merged_head;
   t.FacetsTail = merged_tail;
-  t.Vertices = g.WeldListHead;
-  t.VerticesTail = g.WeldListTail;
+  t.Vertices = g.Mesh.WeldListHead;
+  t.VerticesTail = g.Mesh.WeldListTail;
   t.FacetCount = count;
   int vertices = 0;
   for (TVertex* v = t.Vertices; v; v = v->Next) ++vertices;
   t.VertexCount = vertices;
-  g.WeldListHead = g.WeldListTail = nullptr;
+  g.Mesh.WeldListHead = g.Mesh.WeldListTail = nullptr;
 
   // Links from other shells into the merged facets would be one-way once target is relinked.
   for (int k = 1; k <= file.ShellCount; ++k) {
@@ -321,7 +321,7 @@ void MergeShells(int file_index, int target, int source) {
   BuildEdgeLists(file_index, target);
 
   DeleteShell(file_index, source, false);
-  SumFileTotals(g.Files[file_index]);
+  SumFileTotals(g.Scene.Files[file_index]);
 
   Ui().CalcStatusBar();
   CallService(Services().RebuildElementTree);
@@ -369,7 +369,7 @@ struct TVertexUnion {
 
 void StitchOpenEdges(int file_index) {
   if (!ValidFile(file_index)) return;
-  TFileSet& file = g.Files[file_index];
+  TFileSet& file = g.Scene.Files[file_index];
   for (int k = 1; k <= file.ShellCount; ++k) {
     TShell& shell = file.Shells[k];
     shell.Mark = 0;
@@ -436,7 +436,7 @@ void StitchOpenEdges(int file_index) {
 
   BuildBadEdgeLists(file_index, 0);
   BuildEdgeLists(file_index, 0);
-  SumFileTotals(g.Files[file_index]);
+  SumFileTotals(g.Scene.Files[file_index]);
   Ui().CalcStatusBar();
 }
 
@@ -444,7 +444,7 @@ void StitchOpenEdges(int file_index) {
 
 void SplitShellByConnectivity(int file_index, int s) {
   if (!ValidFile(file_index)) return;
-  TFileSet& file = g.Files[file_index];
+  TFileSet& file = g.Scene.Files[file_index];
   if (s < 1 || s > file.ShellCount || !file.Shells[s].Facets) return;
   const int m = file.ShellCount;
   TShell& shell = file.Shells[s];
@@ -482,17 +482,17 @@ void SplitShellByConnectivity(int file_index, int s) {
   FreeShellStrips(file_index, s);
 
   // Untouched shells map to themselves, so the re-split keeps their custom-view states.
-  g.OldShells.assign(file.ShellCount + 1, TOldShell());
+  g.Scene.OldShells.assign(file.ShellCount + 1, TOldShell());
   for (int k = 1; k <= file.ShellCount; ++k) {
     const TShell& src = file.Shells[k];
-    TOldShell& o = g.OldShells[k];
+    TOldShell& o = g.Scene.OldShells[k];
     o.Name = src.Name;
     o.Path = src.Path;
     o.Transparent = src.Transparent;
     o.Visible = src.Visible;
     o.NewIndex = k == s ? 0 : k;
   }
-  g.OldShells[s].FirstFacet = shell.Facets;
+  g.Scene.OldShells[s].FirstFacet = shell.Facets;
   for (TFacet* f = shell.Facets; f; f = f->Next) f->WallThickness = -1.0f;
   shell.Facets = shell.FacetsTail = nullptr;
   shell.Vertices = shell.VerticesTail = nullptr;
@@ -508,7 +508,7 @@ void SplitShellByConnectivity(int file_index, int s) {
   file.Shells[s] = std::move(file.Shells[first_piece]);
   give_attributes(file.Shells[s]);
   for (TVertex* v = file.Shells[s].Vertices; v; v = v->Next) v->Owner = s;
-  for (TcView& view : g.CustomViews) {
+  for (TcView& view : g.Scene.CustomViews) {
     if (view.Kind == kViewKind2D || static_cast<int>(view.FileStates.size()) <= file_index)
       continue;
     auto& states = view.FileStates[file_index];
@@ -518,7 +518,7 @@ void SplitShellByConnectivity(int file_index, int s) {
   DeleteShell(file_index, first_piece, true);
 
   if (file.ShellCount > m) {
-    for (TcView& view : g.CustomViews) {
+    for (TcView& view : g.Scene.CustomViews) {
       if (view.Kind == kViewKind2D || static_cast<int>(view.FileStates.size()) <= file_index)
         continue;
       auto& states = view.FileStates[file_index];

@@ -33,8 +33,6 @@ struct TSmoothProgress {
   }
 };
 
-TSmoothProgress progress;
-
 inline bool Takes(const TFacet& f, bool force) {
   return f.NormalKind == kFacetFlat || f.NormalKind == kFacetSmoothed ||
          (force && f.NormalKind == kFacetForcedSmooth);
@@ -52,8 +50,8 @@ void ForEachFacet(TFileSet& file, Fn&& fn) {
 }
 
 inline bool ValidFile(int file_index) {
-  return file_index >= 1 && file_index <= g.FileCount &&
-         file_index < static_cast<int>(g.Files.size());
+  return file_index >= 1 && file_index <= g.Scene.FileCount &&
+         file_index < static_cast<int>(g.Scene.Files.size());
 }
 
 // The facets at each vertex record, in the order they were entered. A walk of one vertex's
@@ -94,11 +92,10 @@ struct TVertexFacets {
   }
 };
 
-}  // namespace
-
-bool CalcFileSmoothNormals(int file_index, bool force) {
+// One file of a run whose progress is `progress`.
+bool SmoothFile(int file_index, bool force, TSmoothProgress& progress) {
   if (!ValidFile(file_index)) return true;
-  TFileSet& file = g.Files[file_index];
+  TFileSet& file = g.Scene.Files[file_index];
   TUiHooks& ui = Ui();
   const float smooth_angle = g.Settings.Smooth_Angle;
   MarkShellsDisplayChanged(file_index, 0);
@@ -151,13 +148,22 @@ bool CalcFileSmoothNormals(int file_index, bool force) {
   return true;
 }
 
+}  // namespace
+
+bool CalcFileSmoothNormals(int file_index, bool force) {
+  TSmoothProgress progress;
+  if (ValidFile(file_index)) progress.Total = g.Scene.Files[file_index].FacetTotal;
+  return SmoothFile(file_index, force, progress);
+}
+
 void CalcSmoothNormals(int file_index, bool force) {
+  TSmoothProgress progress;
   const int first = file_index == 0 ? 1 : file_index;
-  const int last = file_index == 0 ? g.FileCount : file_index;
+  const int last = file_index == 0 ? g.Scene.FileCount : file_index;
   TUiHooks& ui = Ui();
   progress.Total = 0;
   for (int f = first; f <= last; ++f)
-    if (ValidFile(f)) progress.Total += g.Files[f].FacetTotal;
+    if (ValidFile(f)) progress.Total += g.Scene.Files[f].FacetTotal;
   ui.StatusBarText("Calculate smooth Information");
   progress.Restart();
   ui.EscPressedSinceLastQuery();  // an Esc from before the run does not count
@@ -167,14 +173,14 @@ void CalcSmoothNormals(int file_index, bool force) {
   if (!(g.Settings.Smooth_Angle > 0)) {
     for (int f = first; f <= last; ++f) {
       if (!ValidFile(f)) continue;
-      ForEachFacet(g.Files[f], [&](TFacet& facet) {
+      ForEachFacet(g.Scene.Files[f], [&](TFacet& facet) {
         progress.Step();
         if (Takes(facet, force)) MakeFlat(facet);
       });
     }
   } else {
     bool completed = true;
-    for (int f = first; f <= last && completed; ++f) completed = CalcFileSmoothNormals(f, force);
+    for (int f = first; f <= last && completed; ++f) completed = SmoothFile(f, force, progress);
     if (completed) CallService(Services().CheckSmoothDisplay);
   }
   ui.ProgressSet(0);

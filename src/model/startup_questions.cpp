@@ -18,11 +18,11 @@ void StartupQuestions(bool& take_system_units, bool& no_smoothing) {
         "please uncheck \"Enable Hardware Acceleration\" under Preferences -> Hardware",
         TMsgDlgType::Information, mbOK);
   }
-  if (s.Units != g.LocaleUnits) {
+  if (s.Units != g.Startup.LocaleUnits) {
     std::string msg =
         "Your system Units do not match your selected Units for Vexlora.\r\n"
         "Set Vexlora Units to: ";
-    msg += g.LocaleUnits == 1 ? "mm" : "inch";
+    msg += g.Startup.LocaleUnits == 1 ? "mm" : "inch";
     take_system_units = CenteredMessageDlg(msg, TMsgDlgType::Confirmation, mbYes | mbNo) == mrYes;
   }
   if (s.Smooth_Angle != 0.0f) {

@@ -4,7 +4,7 @@
 
 namespace vx {
 
-// Reads g.Settings (HardwareAcceleration, Units, Smooth_Angle) and g.LocaleUnits. Both answers
+// Reads g.Settings (HardwareAcceleration, Units, Smooth_Angle) and g.Startup.LocaleUnits. Both answers
 // start false: take_system_units when the user accepts the system's units, no_smoothing when
 // the user turns the creation of smoothing information off.
 void StartupQuestions(bool& take_system_units, bool& no_smoothing);

@@ -419,10 +419,10 @@ void BuildOneShellStream(TFileSet& file, TShell& shell, TSGIMesh& mesh) {
 void BuildShellStrips(int file_index, int shell_index) {
   if (!g.Settings.DrawStrips) return;
   const int first = file_index == 0 ? 1 : file_index;
-  const int last = file_index == 0 ? g.FileCount : file_index;
+  const int last = file_index == 0 ? g.Scene.FileCount : file_index;
   if (first < 1) return;
-  for (int f = first; f <= last && f < static_cast<int>(g.Files.size()); ++f) {
-    TFileSet& file = g.Files[f];
+  for (int f = first; f <= last && f < static_cast<int>(g.Scene.Files.size()); ++f) {
+    TFileSet& file = g.Scene.Files[f];
     file.HasCornerNormals = 0;
     ForEachSelectedShell(f, file_index == 0 ? 0 : shell_index, [&file](int, int s) {
       if (file.HasCornerNormals) return;
@@ -436,13 +436,13 @@ void BuildShellStrips(int file_index, int shell_index) {
   }
   TSGIMesh mesh;
   ForEachSelectedShell(file_index, shell_index, [&mesh](int f, int s) {
-    BuildOneShellStream(g.Files[f], g.Files[f].Shells[s], mesh);
+    BuildOneShellStream(g.Scene.Files[f], g.Scene.Files[f].Shells[s], mesh);
   });
 }
 
 void BuildTriangleStrips() {
-  for (int f = 1; f <= g.FileCount && f < static_cast<int>(g.Files.size()); ++f) {
-    TFileSet& file = g.Files[f];
+  for (int f = 1; f <= g.Scene.FileCount && f < static_cast<int>(g.Scene.Files.size()); ++f) {
+    TFileSet& file = g.Scene.Files[f];
     for (int s = 1; s <= file.ShellCount && s < static_cast<int>(file.Shells.size()); ++s) {
       TShell& shell = file.Shells[s];
       FreeStream(shell);
@@ -476,7 +476,7 @@ void MarkShellDisplayChanged(TShell& shell) {
 
 void MarkShellsDisplayChanged(int file_index, int shell_index) {
   ForEachSelectedShell(file_index, shell_index,
-                       [](int f, int s) { MarkShellDisplayChanged(g.Files[f].Shells[s]); });
+                       [](int f, int s) { MarkShellDisplayChanged(g.Scene.Files[f].Shells[s]); });
 }
 
 bool UseFastMoveDisplay(bool fast_move_active, int render_mode) {

@@ -21,9 +21,9 @@ bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
 }
 
 bool Taken(const std::string& name, int compare_count) {
-  const int last = std::min(compare_count, static_cast<int>(g.Files.size()) - 1);
+  const int last = std::min(compare_count, static_cast<int>(g.Scene.Files.size()) - 1);
   for (int f = 1; f <= last; ++f)
-    if (SameNameIgnoringCase(std::string(g.Files[f].Name), name)) return true;
+    if (SameNameIgnoringCase(std::string(g.Scene.Files[f].Name), name)) return true;
   return false;
 }
 

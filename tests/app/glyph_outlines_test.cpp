@@ -177,7 +177,7 @@ TEST_F(GlyphOutlines, DrawnTextFillsTheGlyphBox) {
     }
     return n;
   };
-  const TGlyphMetrics o = g.GlyphMetrics['O'];
+  const TGlyphMetrics o = g.Display.GlyphMetrics['O'];
   draw("O");
   // Inside the black box only, with the hole open.
   EXPECT_GT(count_lit(o.OriginX, o.OriginX + o.BlackBoxX), 40);
@@ -195,7 +195,7 @@ TEST_F(GlyphOutlines, DrawnTextFillsTheGlyphBox) {
   draw("\xd8");
   const int sign = count_lit(-0.1, 1.5);
   EXPECT_GT(sign, 40);
-  EXPECT_FLOAT_EQ(g.GlyphMetrics[216].CellIncX, [] {
+  EXPECT_FLOAT_EQ(g.Display.GlyphMetrics[216].CellIncX, [] {
     TGlyphOutline s;
     AppGlyphOutlines().SymbolGlyph(198, s);
     return s.Metrics.CellIncX;

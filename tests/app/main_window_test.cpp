@@ -150,9 +150,9 @@ TEST_F(MainWindowTest, LoadThroughTheOpenDialogUpdatesTheStatusBar) {
   hooks_.Dialogs.push_back({path});
   window_->Action("MM_File_Load")->trigger();
   EXPECT_EQ(hooks_.DialogsShown, 1);
-  ASSERT_EQ(g.FileCount, 1);
+  ASSERT_EQ(g.Scene.FileCount, 1);
   EXPECT_SCENE_SOUND(0);
-  EXPECT_TRUE(g.Data3DLoaded);
+  EXPECT_TRUE(g.Scene.Data3DLoaded);
   EXPECT_EQ(window_->StatusPanelText(0), "Triangles:       4");
   EXPECT_EQ(window_->StatusPanelText(2), "Files:       1");
   EXPECT_EQ(window_->StatusPanelText(4), "tetra");
@@ -162,19 +162,19 @@ TEST_F(MainWindowTest, LoadThroughTheOpenDialogUpdatesTheStatusBar) {
   EXPECT_FALSE(window_->Action("MM_File_Save")->isEnabled());
   // A cancelled dialog loads nothing.
   window_->LoadCommand();
-  EXPECT_EQ(g.FileCount, 1);
+  EXPECT_EQ(g.Scene.FileCount, 1);
   EXPECT_TRUE(hooks_.Messages.empty());
 }
 
 TEST_F(MainWindowTest, RecentFilesMenuFollowsTheList) {
   const std::string a = WriteFile("a.stl", test::kTetraStl);
   const std::string b = WriteFile("b.stl", test::kTetraStl);
-  g.LoadFileList = {a};
+  g.Load.LoadFileList = {a};
   window_->ExplorerDropDropped({a});
   window_->ExplorerDropDropped({b});
-  ASSERT_EQ(g.RecentFiles.size(), 2u);
-  EXPECT_EQ(g.RecentFiles[0], "1" + b);
-  EXPECT_EQ(g.RecentFiles[1], "1" + a);
+  ASSERT_EQ(g.Store.RecentFiles.size(), 2u);
+  EXPECT_EQ(g.Store.RecentFiles[0], "1" + b);
+  EXPECT_EQ(g.Store.RecentFiles[1], "1" + a);
   window_->UpdateFileMenu();
   QMenu* mru = window_->Menu("MM_File_MRU");
   ASSERT_EQ(mru->actions().size(), 2);
@@ -184,16 +184,16 @@ TEST_F(MainWindowTest, RecentFilesMenuFollowsTheList) {
   QFile::remove(QString::fromStdString(a));
   window_->UpdateFileMenu();
   ASSERT_EQ(mru->actions().size(), 1);
-  ASSERT_EQ(g.RecentFiles.size(), 1u);
+  ASSERT_EQ(g.Store.RecentFiles.size(), 1u);
   // Clicking the entry loads the file again (under a new name, as it is loaded already).
   mru->actions()[0]->trigger();
-  EXPECT_EQ(g.FileCount, 3);
-  EXPECT_EQ(std::string(g.Files[3].Name), "b__1");
+  EXPECT_EQ(g.Scene.FileCount, 3);
+  EXPECT_EQ(std::string(g.Scene.Files[3].Name), "b__1");
   // A file that vanishes after the menu was built gives a message.
   window_->MRULoad(a, true);
   ASSERT_FALSE(hooks_.Messages.empty());
   EXPECT_EQ(hooks_.Messages.back(), "File does not exist!");
-  EXPECT_EQ(g.FileCount, 3);
+  EXPECT_EQ(g.Scene.FileCount, 3);
 }
 
 TEST_F(MainWindowTest, DroppedFileUrlsAreLoadedByExtension) {
@@ -209,8 +209,8 @@ TEST_F(MainWindowTest, DroppedFileUrlsAreLoadedByExtension) {
   EXPECT_TRUE(enter.isAccepted());
   QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(window_.get(), &drop);
-  ASSERT_EQ(g.FileCount, 1);
-  EXPECT_EQ(std::string(g.Files[1].Name), "Part");
+  ASSERT_EQ(g.Scene.FileCount, 1);
+  EXPECT_EQ(std::string(g.Scene.Files[1].Name), "Part");
   EXPECT_SCENE_SOUND(0);
   EXPECT_TRUE(hooks_.Messages.empty());  // the text file and the folder are ignored silently
   EXPECT_EQ(window_->ExplorerDropTarget()->Files().size(), 2u);  // the folder was refused
@@ -230,27 +230,27 @@ TEST_F(MainWindowTest, NewSceneFreesTheScene) {
   window_->NewSceneCommand();  // nothing loaded: no question
   EXPECT_EQ(asked, 0);
   window_->ExplorerDropDropped({WriteFile("t.stl", test::kTetraStl)});
-  ASSERT_EQ(g.FileCount, 1);
+  ASSERT_EQ(g.Scene.FileCount, 1);
   const size_t facets = gPools.Facets.LiveCount();
   EXPECT_GT(facets, 0u);
   answer = 0;  // No
   window_->Action("MM_File_NewScene")->trigger();
   EXPECT_EQ(asked, 1);
-  EXPECT_EQ(g.FileCount, 1);
+  EXPECT_EQ(g.Scene.FileCount, 1);
   answer = kNewScene3D;
   window_->Action("TBTop_NewScene")->trigger();
   EXPECT_EQ(asked, 2);
-  EXPECT_EQ(g.FileCount, 0);
-  EXPECT_FALSE(g.Data3DLoaded);
+  EXPECT_EQ(g.Scene.FileCount, 0);
+  EXPECT_FALSE(g.Scene.Data3DLoaded);
   EXPECT_EQ(gPools.Facets.LiveCount(), 0u);
   EXPECT_EQ(gPools.Vertices.LiveCount(), 0u);
-  EXPECT_EQ(g.MaterialCount, 0);
+  EXPECT_EQ(g.Scene.MaterialCount, 0);
   EXPECT_EQ(window_->StatusPanelText(0), "Triangles: ");
   EXPECT_EQ(window_->StatusPanelText(2), "Files: ");
   EXPECT_FALSE(window_->CommandEnabled("MM_File_Save"));
   // The scene can be loaded again afterwards.
   window_->ExplorerDropDropped({WriteFile("u.stl", test::kTetraStl)});
-  EXPECT_EQ(g.FileCount, 1);
+  EXPECT_EQ(g.Scene.FileCount, 1);
   EXPECT_SCENE_SOUND(0);
 }
 
@@ -278,7 +278,7 @@ TEST_F(MainWindowTest, CloseAsksToSaveALoadedScene) {
   EXPECT_FALSE(window_->close());
   hooks_.Answers = {mrNo};
   EXPECT_TRUE(window_->close());
-  EXPECT_EQ(g.FileCount, 0);
+  EXPECT_EQ(g.Scene.FileCount, 0);
   EXPECT_EQ(gPools.Facets.LiveCount(), 0u);
 }
 
@@ -293,8 +293,8 @@ TEST_F(MainWindowTest, ProcessMessagesDropsInputAndLatchesEsc) {
   } counter;
   counter.Keys = &keys;
   window_->OpenGLPanel()->installEventFilter(&counter);
-  g.LoadFileIndex = 3;
-  g.CurrentFileIndex = 2;
+  g.Load.LoadFileIndex = 3;
+  g.Scene.CurrentFileIndex = 2;
   QApplication::postEvent(window_->OpenGLPanel(),
                           new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a"));
   QApplication::postEvent(window_->OpenGLPanel(),
@@ -303,8 +303,8 @@ TEST_F(MainWindowTest, ProcessMessagesDropsInputAndLatchesEsc) {
   window_->fProcessMessages();
   EXPECT_EQ(keys, 0);
   EXPECT_EQ(timers, 1);
-  EXPECT_EQ(g.LoadFileIndex, 3);
-  EXPECT_EQ(g.CurrentFileIndex, 2);
+  EXPECT_EQ(g.Load.LoadFileIndex, 3);
+  EXPECT_EQ(g.Scene.CurrentFileIndex, 2);
   EXPECT_TRUE(hooks_.EscPressedSinceLastQuery());
   EXPECT_FALSE(hooks_.EscPressedSinceLastQuery());
   // Outside the pump input goes through.
@@ -326,11 +326,11 @@ TEST_F(MainWindowTest, CommandStatesFollowTheRules) {
   EXPECT_FALSE(w.CommandEnabled("ToolPainter_MI"));
   EXPECT_FALSE(w.CommandEnabled("MM_EL_SplitCombine"));
   EXPECT_FALSE(w.CommandEnabled("MM_File_Save"));
-  g.Data2DLoaded = true;
+  g.Scene.Data2DLoaded = true;
   w.EnableToolCommands(false);
   EXPECT_FALSE(w.CommandEnabled("MM_File_Save"));  // 2D data in 3D mode
   EXPECT_TRUE(w.CommandEnabled("TBTop_SaveAll"));
-  g.Data2DLoaded = false;
+  g.Scene.Data2DLoaded = false;
   // A tool open releases the annotation toggle; closing it puts it back.
   w.Action("TBTop_ShowAnnotations")->setChecked(true);
   w.UpdateToolToggleButtons();
@@ -362,10 +362,10 @@ TEST_F(MainWindowTest, SwitchTo2DAndBack) {
   EXPECT_EQ(w.StatusPanelText(0), "x: ");
   EXPECT_EQ(w.StatusPanelText(2), "Resolution: 32");
   // No drawing: the box of the 2D camera runs from (-5, -5, -6) to (5, 5, 6).
-  EXPECT_FLOAT_EQ(g.ViewState.BoxMin.Z, -6);
-  EXPECT_FLOAT_EQ(g.ViewState.BoxMax.Z, 6);
-  EXPECT_FLOAT_EQ(g.ViewState.SceneSize, 12);
-  EXPECT_EQ(g.CurrentRenderState.Is3D, 0);
+  EXPECT_FLOAT_EQ(g.Display.ViewState.BoxMin.Z, -6);
+  EXPECT_FLOAT_EQ(g.Display.ViewState.BoxMax.Z, 6);
+  EXPECT_FLOAT_EQ(g.Display.ViewState.SceneSize, 12);
+  EXPECT_EQ(g.Display.CurrentRenderState.Is3D, 0);
   w.Action("TBTop_2D_3D")->trigger();
   EXPECT_TRUE(w.Action("MM_3D")->isChecked());
   EXPECT_TRUE(w.findChild<QToolBar*>("ToolBarSide")->isVisible());
@@ -379,22 +379,22 @@ TEST_F(MainWindowTest, SwitchTo2DAndBack) {
 TEST_F(MainWindowTest, CommandLineLoadsTheFirstExistingFile) {
   const std::string model = WriteFile("Cmd.stl", test::kTetraStl);
   window_->AfterShow({"/de", "/missing.stl", model, "/o:Out"});
-  ASSERT_EQ(g.FileCount, 1);
-  EXPECT_EQ(std::string(g.Files[1].Name), "Cmd");
-  EXPECT_EQ(g.ViewerLanguage, 1);
-  EXPECT_EQ(g.OutputExeName, "Out.exe");
-  EXPECT_FALSE(g.SilentMode);
+  ASSERT_EQ(g.Scene.FileCount, 1);
+  EXPECT_EQ(std::string(g.Scene.Files[1].Name), "Cmd");
+  EXPECT_EQ(g.Startup.ViewerLanguage, 1);
+  EXPECT_EQ(g.Startup.OutputExeName, "Out.exe");
+  EXPECT_FALSE(g.Startup.SilentMode);
 }
 
 TEST_F(MainWindowTest, PaintRefreshesTheRenderState) {
   TglRender& w = *window_;
-  g.CurrentRenderState.RefreshOnPaint = 1;
+  g.Display.CurrentRenderState.RefreshOnPaint = 1;
   w.Action("MM_Disp_BackfacesNone")->setChecked(false);
   w.Action("MM_Disp_BackfacesBackColor")->setChecked(true);
   w.SetCurrentRenderState();
-  EXPECT_EQ(g.CurrentRenderState.BackfaceMode, 2);
-  EXPECT_EQ(g.CurrentRenderState.Is3D, 1);
-  EXPECT_FLOAT_EQ(g.CurrentRenderState.BackgroundRed, g.Settings.Back_Red);
+  EXPECT_EQ(g.Display.CurrentRenderState.BackfaceMode, 2);
+  EXPECT_EQ(g.Display.CurrentRenderState.Is3D, 1);
+  EXPECT_FLOAT_EQ(g.Display.CurrentRenderState.BackgroundRed, g.Settings.Back_Red);
 }
 
 }  // namespace

@@ -160,7 +160,7 @@ TEST_F(QtHelperTest, ColourDialogCustomColoursRoundTrip) {
   SetSettingsBackend(&store);
   for (int i = 0; i < 16; ++i) QColorDialog::setCustomColor(i, QColor(i, 2 * i, 3 * i));
   StoreColorDialogCustomColors();
-  EXPECT_EQ(g.CustomColorValues[5], 0x0F0A05u);  // red in the low byte
+  EXPECT_EQ(g.Store.CustomColorValues[5], 0x0F0A05u);  // red in the low byte
   for (int i = 0; i < 16; ++i) QColorDialog::setCustomColor(i, QColor(Qt::black));
   LoadColorDialogCustomColors();
   EXPECT_EQ(QColorDialog::customColor(5), QColor(5, 10, 15));

@@ -102,9 +102,9 @@ TEST_F(QtSettingsTest, FreshFileGetsEveryDefaultAndSurvivesARestart) {
   EXPECT_FLOAT_EQ(g.Settings.StlColorG, 0.125f);
   EXPECT_EQ(g.Settings.Setting2D_BackgroundColor, 3);
   EXPECT_TRUE(g.Settings.PerspectiveView);
-  ASSERT_EQ(g.RecentFiles.size(), 2u);
-  EXPECT_EQ(g.RecentFiles[0], "2/tmp/plan.dxf");
-  EXPECT_EQ(g.RecentFiles[1], "1/tmp/a, b.stl");
+  ASSERT_EQ(g.Store.RecentFiles.size(), 2u);
+  EXPECT_EQ(g.Store.RecentFiles[0], "2/tmp/plan.dxf");
+  EXPECT_EQ(g.Store.RecentFiles[1], "1/tmp/a, b.stl");
 }
 
 TEST_F(QtSettingsTest, HandEditedValuesOfTheWrongKindAreRewritten) {
@@ -128,16 +128,16 @@ TEST_F(QtSettingsTest, HandEditedValuesOfTheWrongKindAreRewritten) {
   EXPECT_EQ(Stored("InfoWindowSize"), TStoredValue::FromInteger(200));
   EXPECT_EQ(Stored("Transparency"), TStoredValue::FromInteger(55));
   EXPECT_EQ(Stored("Back_Red"), TStoredValue::FromBinary(EncodeDouble(0.0)));
-  EXPECT_EQ(Stored("Units"), TStoredValue::FromInteger(g.LocaleUnits));
+  EXPECT_EQ(Stored("Units"), TStoredValue::FromInteger(g.Startup.LocaleUnits));
 }
 
 TEST_F(QtSettingsTest, PlatformsComeBackInNumberOrder) {
-  g.PlatformList.assign(1, TRPPlatform());
+  g.Store.PlatformList.assign(1, TRPPlatform());
   for (int i = 1; i <= 11; ++i) {
     TRPPlatform p;
     p.Name = "P" + std::to_string(i);
     p.SizeY = static_cast<float>(i);
-    g.PlatformList.push_back(p);
+    g.Store.PlatformList.push_back(p);
   }
   SavePlatforms();
   ResetProgramState();
@@ -151,29 +151,29 @@ TEST_F(QtSettingsTest, PlatformsComeBackInNumberOrder) {
     EXPECT_EQ(names[1], "Pf10");
   }
   LoadSettings();
-  ASSERT_EQ(g.PlatformList.size(), 12u);
-  for (int i = 1; i <= 11; ++i) EXPECT_EQ(g.PlatformList[i].Name, "P" + std::to_string(i));
+  ASSERT_EQ(g.Store.PlatformList.size(), 12u);
+  for (int i = 1; i <= 11; ++i) EXPECT_EQ(g.Store.PlatformList[i].Name, "P" + std::to_string(i));
 }
 
 TEST_F(QtSettingsTest, MachineFileIsReadButNeverWritten) {
   const char* machine = "[General]\nMail=admin@example.org\nLanguage=deu\n";
   WriteFile(machine_path, machine);
   LoadSettings();
-  EXPECT_EQ(g.SupportMail, "admin@example.org");
-  EXPECT_EQ(g.LanguageCode, "deu");
+  EXPECT_EQ(g.Startup.SupportMail, "admin@example.org");
+  EXPECT_EQ(g.Startup.LanguageCode, "deu");
   EXPECT_EQ(ReadFile(machine_path), QString::fromLatin1(machine));
 }
 
 TEST_F(QtSettingsTest, CustomColoursCreateNothingWhenAbsent) {
   LoadCustomColors();
   EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(user_path)));
-  g.CustomColorValues[0] = 0x123456;
+  g.Store.CustomColorValues[0] = 0x123456;
   SaveCustomColors();
   EXPECT_TRUE(ReadFile(user_path).contains("ColorA=str:123456"));
-  g.CustomColorValues[0] = 0;
+  g.Store.CustomColorValues[0] = 0;
   Rebind();
   LoadCustomColors();
-  EXPECT_EQ(g.CustomColorValues[0], 0x123456u);
+  EXPECT_EQ(g.Store.CustomColorValues[0], 0x123456u);
 }
 
 }  // namespace

@@ -162,7 +162,7 @@ TEST_F(ResourceTest, ButtonsGetTheirGlyphsAndDisabledLooks) {
 }
 
 TEST_F(ResourceTest, LowColourDisplayHasNoDisabledGlyphs) {
-  g.TrueColorDisplay = false;
+  g.Startup.TrueColorDisplay = false;
   QWidget form;
   auto* b = new QPushButton(&form);
   b->setObjectName("BitBtn_Delete");

@@ -49,8 +49,8 @@ class ViewInputWidgets : public ::testing::Test {
     ASSERT_GT(w_, 50);
     ASSERT_GT(h_, 50);
     test::SetUpTopView(w_, h_);
-    g.Nav.TrackballWidth = w_;
-    g.Nav.TrackballHeight = h_;
+    g.Pick.Nav.TrackballWidth = w_;
+    g.Pick.Nav.TrackballHeight = h_;
   }
   void TearDown() override {
     hooks_.SetWindow(nullptr);
@@ -100,15 +100,15 @@ class ViewInputWidgets : public ::testing::Test {
 TEST_F(ViewInputWidgets, DragsTurnAndPanTheWheelZoomsAndARightClickOpensTheMenu) {
   // Left drag: a pending trackball turn, applied by the next render-state refresh.
   Drag(Qt::LeftButton, w_ / 2, h_ / 2, w_ / 2 + w_ / 4, h_ / 2);
-  EXPECT_NE(g.Nav.PendingRotationAngle, 0);
-  EXPECT_FALSE(g.Nav.MouseDragging);
-  EXPECT_EQ(g.InputCursorId, 0);
+  EXPECT_NE(g.Pick.Nav.PendingRotationAngle, 0);
+  EXPECT_FALSE(g.Pick.Nav.MouseDragging);
+  EXPECT_EQ(g.Input.InputCursorId, 0);
 
   // Right drag pans; being a drag it opens no menu.
   TViewInputBinding* binding = Binding();
   ASSERT_NE(binding, nullptr);
   Drag(Qt::RightButton, 100, 100, 160, 100);
-  EXPECT_GT(g.ViewState.Pan.X, 0);
+  EXPECT_GT(g.Display.ViewState.Pan.X, 0);
   EXPECT_EQ(binding->LastPopup(), nullptr);
 
   // A right click opens the view's menu at the click.
@@ -120,36 +120,36 @@ TEST_F(ViewInputWidgets, DragsTurnAndPanTheWheelZoomsAndARightClickOpensTheMenu)
 
   // The wheel: one notch forward at WheelZoom 60.
   g.Settings.WheelZoom = 60;
-  g.ViewState.ZoomFactor = 1;
-  g.ViewState.HalfSize = 1;
-  g.ViewState.EyeDistance = 10;
-  g.WheelDelta = 0;
+  g.Display.ViewState.ZoomFactor = 1;
+  g.Display.ViewState.HalfSize = 1;
+  g.Display.ViewState.EyeDistance = 10;
+  g.Input.WheelDelta = 0;
   Wheel(120);
-  EXPECT_NEAR(g.ViewState.ZoomFactor, 1.165, 1e-5);
+  EXPECT_NEAR(g.Display.ViewState.ZoomFactor, 1.165, 1e-5);
   Wheel(60);
-  EXPECT_NEAR(g.ViewState.ZoomFactor, 1.165, 1e-5);
+  EXPECT_NEAR(g.Display.ViewState.ZoomFactor, 1.165, 1e-5);
   Wheel(60);
-  EXPECT_NEAR(g.ViewState.ZoomFactor, 1.165 * 1.165, 1e-5);
+  EXPECT_NEAR(g.Display.ViewState.ZoomFactor, 1.165 * 1.165, 1e-5);
 }
 
 TEST_F(ViewInputWidgets, ZoomWindowOnThePanel) {
-  g.ViewState.ZoomFactor = 4;
-  g.ViewState.HalfSize = 1;
-  g.ViewState.EyeDistance = 10;
+  g.Display.ViewState.ZoomFactor = 4;
+  g.Display.ViewState.HalfSize = 1;
+  g.Display.ViewState.EyeDistance = 10;
   window_->State().MinRubberBandSize = 8;
   // Smaller than the minimum: dropped.
-  g.ZoomInMode = 1;
+  g.Input.ZoomInMode = 1;
   Drag(Qt::LeftButton, 10, 10, 15, 100);
-  EXPECT_EQ(g.ZoomInMode, 0);
-  EXPECT_FLOAT_EQ(g.ViewState.ZoomFactor, 4);
+  EXPECT_EQ(g.Input.ZoomInMode, 0);
+  EXPECT_FLOAT_EQ(g.Display.ViewState.ZoomFactor, 4);
   // A quarter of the width: a quarter of the zoom value, around the window's centre.
-  g.ZoomInMode = 1;
+  g.Input.ZoomInMode = 1;
   Drag(Qt::LeftButton, 0, 0, w_ / 4, 10);
-  EXPECT_EQ(g.ZoomInMode, 0);
-  EXPECT_EQ(g.DrawFlags.RubberBandKind, 0);
-  EXPECT_NEAR(g.ViewState.ZoomFactor, 4.0 * (w_ / 4) / w_, 1e-4);
-  EXPECT_GT(g.ViewState.Pan.X, 0);  // the window lay left of the centre
-  EXPECT_TRUE(g.PreviousView.Valid);
+  EXPECT_EQ(g.Input.ZoomInMode, 0);
+  EXPECT_EQ(g.Display.DrawFlags.RubberBandKind, 0);
+  EXPECT_NEAR(g.Display.ViewState.ZoomFactor, 4.0 * (w_ / 4) / w_, 1e-4);
+  EXPECT_GT(g.Display.ViewState.Pan.X, 0);  // the window lay left of the centre
+  EXPECT_TRUE(g.Display.PreviousView.Valid);
 }
 
 TEST_F(ViewInputWidgets, ElementPickModeSelectsTheClickedElementsFile) {
@@ -157,50 +157,50 @@ TEST_F(ViewInputWidgets, ElementPickModeSelectsTheClickedElementsFile) {
   const int f2 = test::BuildTestMesh(test::Box({1, -1, 0}, {3, 1, 1}));
   EXPECT_SCENE_SOUND(f1);
   EXPECT_SCENE_SOUND(f2);
-  g.CurrentFileIndex = f1;
-  g.Modes.PickModeSelect = true;
+  g.Scene.CurrentFileIndex = f1;
+  g.Pick.Modes.PickModeSelect = true;
   const test::TMouse m = test::MouseAt(2, 0);
   Send(QEvent::MouseButtonPress, m.X, m.Y, Qt::LeftButton, Qt::LeftButton);
-  EXPECT_EQ(g.CurrentFileIndex, f2);
-  EXPECT_FALSE(g.Modes.PickModeSelect);
-  EXPECT_FALSE(g.ViewClick);  // the press was the pick's: a drag now leaves the view alone
+  EXPECT_EQ(g.Scene.CurrentFileIndex, f2);
+  EXPECT_FALSE(g.Pick.Modes.PickModeSelect);
+  EXPECT_FALSE(g.Input.ViewClick);  // the press was the pick's: a drag now leaves the view alone
   Send(QEvent::MouseMove, m.X + 40, m.Y, Qt::NoButton, Qt::LeftButton);
-  EXPECT_EQ(g.Nav.PendingRotationAngle, 0);
+  EXPECT_EQ(g.Pick.Nav.PendingRotationAngle, 0);
   Send(QEvent::MouseButtonRelease, m.X + 40, m.Y, Qt::LeftButton, Qt::NoButton);
 }
 
 TEST_F(ViewInputWidgets, KeysReachTheFormUnlessTheFocusedControlTakesThem) {
   // Esc on the form ends an armed mode and the zoom window.
-  g.Modes.PickModeWallPoint = true;
-  g.ZoomInMode = 1;
+  g.Pick.Modes.PickModeWallPoint = true;
+  g.Input.ZoomInMode = 1;
   Key(window_.get(), QEvent::KeyPress, Qt::Key_Escape);
-  EXPECT_FALSE(g.Modes.PickModeWallPoint);
-  EXPECT_EQ(g.ZoomInMode, 0);
+  EXPECT_FALSE(g.Pick.Modes.PickModeWallPoint);
+  EXPECT_EQ(g.Input.ZoomInMode, 0);
 
   // A line edit passes Shift on (the pick cursor shows) but keeps Delete for its text.
   auto* edit = new QLineEdit(window_.get());
   edit->setText(QStringLiteral("abc"));
   edit->setCursorPosition(0);
   Key(edit, QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
-  EXPECT_EQ(g.InputCursorId, kCursorPanelPick);
+  EXPECT_EQ(g.Input.InputCursorId, kCursorPanelPick);
   EXPECT_EQ(panel_->cursor().pixmap().cacheKey(), ScreenCursor(16).pixmap().cacheKey());
   Key(edit, QEvent::KeyPress, Qt::Key_Delete);
   EXPECT_EQ(edit->text(), QStringLiteral("bc"));
   // Releasing Shift ends the modes.
-  g.Modes.PickModeSelect = true;
+  g.Pick.Modes.PickModeSelect = true;
   Key(edit, QEvent::KeyRelease, Qt::Key_Shift);
-  EXPECT_FALSE(g.Modes.PickModeSelect);
-  EXPECT_EQ(g.InputCursorId, 0);
+  EXPECT_FALSE(g.Pick.Modes.PickModeSelect);
+  EXPECT_EQ(g.Input.InputCursorId, 0);
   EXPECT_EQ(panel_->cursor().shape(), Qt::ArrowCursor);
 
   // Full screen: the form acts on Esc only.
   window_->SetMouseCursor(0);
-  g.FullScreenActive = true;
-  g.Modes.PickModeSelect = true;
+  g.Display.FullScreenActive = true;
+  g.Pick.Modes.PickModeSelect = true;
   Key(window_.get(), QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
-  EXPECT_EQ(g.InputCursorId, 0);
+  EXPECT_EQ(g.Input.InputCursorId, 0);
   Key(window_.get(), QEvent::KeyPress, Qt::Key_Escape);
-  EXPECT_FALSE(g.FullScreenActive);
+  EXPECT_FALSE(g.Display.FullScreenActive);
 }
 
 TEST_F(ViewInputWidgets, CursorIdsShowTheProgramsCursors) {
@@ -210,14 +210,14 @@ TEST_F(ViewInputWidgets, CursorIdsShowTheProgramsCursors) {
   for (const TRow row : {TRow{111, 11}, TRow{115, 15}, TRow{12, 12}, TRow{21, 21}}) {
     SCOPED_TRACE(row.id);
     window_->SetMouseCursor(row.id);
-    EXPECT_EQ(g.InputCursorId, row.id);
+    EXPECT_EQ(g.Input.InputCursorId, row.id);
     EXPECT_EQ(panel_->cursor().pixmap().cacheKey(), ScreenCursor(row.image).pixmap().cacheKey());
   }
   window_->SetMouseCursor(1);
   EXPECT_EQ(panel_->cursor().shape(), Qt::WaitCursor);
   window_->SetMouseCursor(999);  // only remembered
   EXPECT_EQ(panel_->cursor().shape(), Qt::WaitCursor);
-  EXPECT_EQ(g.InputCursorId, 999);
+  EXPECT_EQ(g.Input.InputCursorId, 999);
   window_->SetMouseCursor(0);
   EXPECT_EQ(panel_->cursor().shape(), Qt::ArrowCursor);
 }

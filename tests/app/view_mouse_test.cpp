@@ -25,10 +25,10 @@ TEST(ViewMouse, LeftDragTurnsTheViewAndTheWheelZooms) {
   ResetProgramState();
   QWidget panel;
   panel.resize(400, 300);
-  g.Nav.TrackballWidth = 400;
-  g.Nav.TrackballHeight = 300;
-  g.ViewState.Rotation = ViewMatrix3D;
-  g.ViewState.ZoomFactor = 1.0f;
+  g.Pick.Nav.TrackballWidth = 400;
+  g.Pick.Nav.TrackballHeight = 300;
+  g.Display.ViewState.Rotation = ViewMatrix3D;
+  g.Display.ViewState.ZoomFactor = 1.0f;
   g.Settings.RotScreenCenter = false;
 
   QMouseEvent down = Mouse(QEvent::MouseButtonPress, 200, 150, Qt::LeftButton, Qt::LeftButton);
@@ -41,23 +41,23 @@ TEST(ViewMouse, LeftDragTurnsTheViewAndTheWheelZooms) {
   TViewMouse::Release(&panel, &up);
   ApplyPendingRotation();
   float change = 0;
-  for (int i = 0; i < 16; ++i) change += std::fabs(g.ViewState.Rotation[i] - ViewMatrix3D[i]);
+  for (int i = 0; i < 16; ++i) change += std::fabs(g.Display.ViewState.Rotation[i] - ViewMatrix3D[i]);
   EXPECT_GT(change, 0.1f);  // a quarter of the view's width turns the model visibly
-  EXPECT_FALSE(g.Nav.MouseDragging);
+  EXPECT_FALSE(g.Pick.Nav.MouseDragging);
 
   // Forward wheel steps zoom in; a touchpad's small steps add up to the same.
-  const float before = g.ViewState.ZoomFactor;
+  const float before = g.Display.ViewState.ZoomFactor;
   QWheelEvent notch(QPointF(200, 150), QPointF(200, 150), QPoint(), QPoint(0, 120), Qt::NoButton,
                     Qt::NoModifier, Qt::NoScrollPhase, false);
   TViewMouse::Wheel(&panel, &notch);
-  const float one_notch = g.ViewState.ZoomFactor;
+  const float one_notch = g.Display.ViewState.ZoomFactor;
   EXPECT_GT(one_notch, before);
   for (int i = 0; i < 4; ++i) {
     QWheelEvent small(QPointF(200, 150), QPointF(200, 150), QPoint(), QPoint(0, 30), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
     TViewMouse::Wheel(&panel, &small);
   }
-  EXPECT_GT(g.ViewState.ZoomFactor, one_notch);
+  EXPECT_GT(g.Display.ViewState.ZoomFactor, one_notch);
   ResetProgramState();
 }
 
@@ -104,7 +104,7 @@ TEST(ViewMouse, RightClickReachesTheBoundMenuHook) {
   EXPECT_EQ(hooks.menus, 1);
   EXPECT_EQ(hooks.x, 55);
   EXPECT_EQ(hooks.y, 65);
-  EXPECT_EQ(g.InputMouseDownX, 50);
+  EXPECT_EQ(g.Input.InputMouseDownX, 50);
   SetViewInputHooks(nullptr);
   ResetProgramState();
 }

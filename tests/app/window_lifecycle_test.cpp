@@ -124,8 +124,8 @@ class WindowLifeTest : public ::testing::Test {
   }
   void LoadChangedModel(TglRender& w) {
     w.ExplorerDropDropped({WriteFile("t.stl", test::kTetraStl)});
-    ASSERT_EQ(g.FileCount, 1);
-    g.Files[1].Modified = true;
+    ASSERT_EQ(g.Scene.FileCount, 1);
+    g.Scene.Files[1].Modified = true;
   }
 
   QTemporaryDir dir_;
@@ -167,10 +167,10 @@ TEST_F(WindowLifeTest, F1OpensTheTopicOfTheActiveToolOrSaysThePageIsMissing) {
     opened.push_back(u);
     return true;
   });
-  g.HelpFileName = dir_.filePath("Vexlora.html").toStdString();
+  g.Startup.HelpFileName = dir_.filePath("Vexlora.html").toStdString();
   w.Action("MM_Help_Help")->trigger();
   ASSERT_EQ(hooks_.Messages.size(), 1u);
-  EXPECT_EQ(hooks_.Messages[0].Text, "The help file was not found:\r\n" + g.HelpFileName);
+  EXPECT_EQ(hooks_.Messages[0].Text, "The help file was not found:\r\n" + g.Startup.HelpFileName);
   EXPECT_TRUE(opened.empty());
   WriteFile("Vexlora.html", "<html></html>");
   EXPECT_TRUE(w.Action("MM_Help_Help")->isEnabled());
@@ -328,7 +328,7 @@ TEST_F(WindowLifeTest, WithoutASaveARememberedYesStillLetsTheWindowClose) {
   EXPECT_EQ(hooks_.Messages[1].Text, "Save changes?");
   hooks_.Answers = {mrOk, mrNo};
   EXPECT_TRUE(w.close());
-  EXPECT_EQ(g.FileCount, 0);
+  EXPECT_EQ(g.Scene.FileCount, 0);
 }
 
 // ---- Settings kept between runs ----
@@ -346,7 +346,7 @@ TEST_F(WindowLifeTest, PlacementAndRecentFilesComeBackAtTheNextStart) {
     w.setGeometry(placed);
     w.ExplorerDropDropped({a});
     w.ExplorerDropDropped({b});
-    ASSERT_EQ(g.RecentFiles.size(), 2u);
+    ASSERT_EQ(g.Store.RecentFiles.size(), 2u);
     hooks_.Answers = {mrNo};
     ASSERT_TRUE(CloseAndDestroy());
   }
@@ -355,9 +355,9 @@ TEST_F(WindowLifeTest, PlacementAndRecentFilesComeBackAtTheNextStart) {
     TglRender& w = Open();
     EXPECT_FALSE(w.isMaximized());
     EXPECT_EQ(w.geometry(), placed);
-    ASSERT_EQ(g.RecentFiles.size(), 2u);
-    EXPECT_EQ(g.RecentFiles[0], "1" + b);
-    EXPECT_EQ(g.RecentFiles[1], "1" + a);
+    ASSERT_EQ(g.Store.RecentFiles.size(), 2u);
+    EXPECT_EQ(g.Store.RecentFiles[0], "1" + b);
+    EXPECT_EQ(g.Store.RecentFiles[1], "1" + a);
     // Closed maximised: the next start is maximised and keeps the normal placement.
     w.show();
     w.showMaximized();
@@ -495,7 +495,7 @@ TEST(StartExeBox, LayoutWithAndWithoutMessageAsViewerOrNot) {
 TEST_F(WindowLifeTest, ViewerWhoseDataCannotBeReadEndsAtItsFirstShow) {
   // The user's settings are not read by a viewer that carries its scene.
   SaveSettingInt("DisplayMode", 6);
-  g.ViewerMode = g.ExeCarriesData = true;
+  g.Startup.ViewerMode = g.Startup.ExeCarriesData = true;
   TglRender& w = Open();
   EXPECT_EQ(g.Settings.DisplayMode, 1);
   ASSERT_EQ(hooks_.Messages.size(), 1u);
@@ -523,7 +523,7 @@ TEST_F(WindowLifeTest, ViewerStartsAfterItsStartDialog) {
     SCOPED_TRACE(r.name);
     ResetProgramState();
     hooks_.Messages.clear();
-    g.ViewerMode = g.ExeCarriesData = true;
+    g.Startup.ViewerMode = g.Startup.ExeCarriesData = true;
     std::vector<std::string> dialogs;
     SetCarriedSettingsReader([](const std::string& file, int64_t offset) {
       EXPECT_EQ(offset, kExeDataStart);
@@ -544,7 +544,7 @@ TEST_F(WindowLifeTest, ViewerStartsAfterItsStartDialog) {
     ASSERT_EQ(dialogs.size(), 1u) << "the viewer of its own data always shows the dialog";
     EXPECT_TRUE(hooks_.Messages.empty()) << "no message after the user's own Abort";
     EXPECT_EQ(w.State().AbortStart, !r.start);
-    EXPECT_EQ(g.ViewerStartCancelled, !r.start);
+    EXPECT_EQ(g.Startup.ViewerStartCancelled, !r.start);
     if (r.start) {
       EXPECT_TRUE(g.Settings.HardwareAcceleration);
       EXPECT_TRUE(w.Action("MM_Options_HWAcceleration")->isChecked());
@@ -583,12 +583,12 @@ TEST_F(WindowLifeTest, APublishedFileShowsItsStartMessageOnlyWhenItHasOne) {
   carried_message = "Hello";
   ViewerOpenFile("/x/pub.exe", kExeDataStart);
   EXPECT_EQ(shown, 1);
-  EXPECT_FALSE(g.OperationFailed);
-  EXPECT_FALSE(g.ViewerStartCancelled);
+  EXPECT_FALSE(g.Mesh.OperationFailed);
+  EXPECT_FALSE(g.Startup.ViewerStartCancelled);
 }
 
 TEST_F(WindowLifeTest, AViewerSavesNoPlacementAndAsksNothingAtClose) {
-  g.ViewerMode = true;  // without carried data: the user's settings are read
+  g.Startup.ViewerMode = true;  // without carried data: the user's settings are read
   SaveSettingInt("WinLeft", 7);
   TglRender& w = Open();
   EXPECT_EQ(w.ExplorerDropTarget(), nullptr);

@@ -27,10 +27,10 @@ TEST_F(AxesDrawing, TriadInTheCornerAndOriginAxesOverTheModel) {
   BuildTestMesh(Box({-1, -1, -1}, {1, 1, 1}));
   FinishMeshes();
   FitCamera();
-  TRenderState& r = g.CurrentRenderState;
+  TRenderState& r = g.Display.CurrentRenderState;
   r.ShowOrientation = 1;
   r.ShowCS0 = 1;
-  g.CurrentRenderState.Camera.Pan = {0.5f, 0.3f, 0};  // the triad ignores pan, the axes not
+  g.Display.CurrentRenderState.Camera.Pan = {0.5f, 0.3f, 0};  // the triad ignores pan, the axes not
   Paint();
   // The triad: a 50-pixel square of a 65-unit box, centred; X runs right from its centre.
   const int s = 50, t = s + 15, centre = t / 2 * s / t;

@@ -26,26 +26,26 @@ const TCameraRow kCameraRows[] = {
 };
 
 void SetUpCamera(const TCameraRow& r) {
-  g.FileCount = 1;
-  g.Files.resize(2);
-  g.Files[1].ShellCount = 1;
-  g.Files[1].Shells.resize(2);
-  g.Files[1].Shells[1].BoxMin = {-2, -1, -3};
-  g.Files[1].Shells[1].BoxMax = {2, 1, 3};
-  g.AspectRatio = static_cast<double>(g.Viewport.Width) / g.Viewport.Height;
-  TRenderState& s = g.CurrentRenderState;
+  g.Scene.FileCount = 1;
+  g.Scene.Files.resize(2);
+  g.Scene.Files[1].ShellCount = 1;
+  g.Scene.Files[1].Shells.resize(2);
+  g.Scene.Files[1].Shells[1].BoxMin = {-2, -1, -3};
+  g.Scene.Files[1].Shells[1].BoxMax = {2, 1, 3};
+  g.Display.AspectRatio = static_cast<double>(g.Display.Viewport.Width) / g.Display.Viewport.Height;
+  TRenderState& s = g.Display.CurrentRenderState;
   s.Perspective = r.perspective;
   s.Is3D = !r.is_2d;
   s.RotateAboutCentre = r.about_centre;
   ResetCamera();
-  g.ViewState.Rotation = r.rotation;
-  s.Camera = g.ViewState;
+  g.Display.ViewState.Rotation = r.rotation;
+  s.Camera = g.Display.ViewState;
   ZoomToFit();
   FitZoomToViewport(r.is_2d);
-  g.ViewState.Pan = {0.3f, -0.2f, 0};
-  g.ViewState.RotationCentre = {0.5f, 0, 0};
-  g.ViewState.RotateAboutCentre = r.about_centre;
-  s.Camera = g.ViewState;
+  g.Display.ViewState.Pan = {0.3f, -0.2f, 0};
+  g.Display.ViewState.RotationCentre = {0.5f, 0, 0};
+  g.Display.ViewState.RotateAboutCentre = r.about_centre;
+  s.Camera = g.Display.ViewState;
 }
 
 void ExpectSameMatrix(const TMatrix4D& cpu, const GLdouble* gl_matrix) {
@@ -58,7 +58,7 @@ TEST_F(CameraGL, MatricesOnTheProcessorAreThoseGLHolds) {
   for (const TCameraRow& r : kCameraRows) {
     SCOPED_TRACE(r.name);
     ResetProgramState();
-    g.Viewport = {0, 0, kWidth, kHeight};
+    g.Display.Viewport = {0, 0, kWidth, kHeight};
     SetUpCamera(r);
     gl.glMatrixMode(GL_PROJECTION);
     gl.glLoadIdentity();
@@ -100,7 +100,7 @@ TEST_F(CameraGL, PickRayFindsThePointDrawnAtItsPixel) {
   for (const TCameraRow& r : kCameraRows) {
     SCOPED_TRACE(r.name);
     ResetProgramState();
-    g.Viewport = {0, 0, kWidth, kHeight};
+    g.Display.Viewport = {0, 0, kWidth, kHeight};
     SetUpCamera(r);
     gl.glMatrixMode(GL_PROJECTION);
     gl.glLoadIdentity();
@@ -143,7 +143,7 @@ TEST_F(CameraGL, PickRayFindsThePointDrawnAtItsPixel) {
       TVector3 cross;
       VectorCross(p - near_point, dir, cross);
       const double distance = VectorLength(cross) / VectorLength(dir);
-      const double pixel = 2.0 * g.ViewState.ZoomFactor * g.ViewState.HalfSize / kHeight;
+      const double pixel = 2.0 * g.Display.ViewState.ZoomFactor * g.Display.ViewState.HalfSize / kHeight;
       EXPECT_LT(distance, 2 * pixel * (r.perspective ? 3 : 1));
     }
   }

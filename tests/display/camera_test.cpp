@@ -26,11 +26,11 @@ struct TBoxShell {
 
 void MakeScene(const std::vector<TBoxShell>& shells) {
   for (const TBoxShell& b : shells) {
-    if (g.FileCount < b.file) {
-      g.FileCount = b.file;
-      g.Files.resize(b.file + 1);
+    if (g.Scene.FileCount < b.file) {
+      g.Scene.FileCount = b.file;
+      g.Scene.Files.resize(b.file + 1);
     }
-    TFileSet& f = g.Files[b.file];
+    TFileSet& f = g.Scene.Files[b.file];
     f.Shells.emplace_back();
     f.ShellCount = static_cast<int32_t>(f.Shells.size()) - 1;
     TShell& s = f.Shells.back();
@@ -42,7 +42,7 @@ void MakeScene(const std::vector<TBoxShell>& shells) {
       CreateTranslationMatrix(b.shift, s.Transform);
     }
   }
-  g.CurrentFileIndex = g.FileCount > 0 ? 1 : 0;
+  g.Scene.CurrentFileIndex = g.Scene.FileCount > 0 ? 1 : 0;
 }
 
 void ExpectVector(const TVector3& a, const TVector3& b) {
@@ -64,8 +64,8 @@ class Camera : public ::testing::Test {
     Services().ZoomToFit = nullptr;
   }
   static void SetViewport(int w, int h) {
-    g.Viewport = {0, 0, w, h};
-    g.AspectRatio = static_cast<double>(w) / h;
+    g.Display.Viewport = {0, 0, w, h};
+    g.Display.AspectRatio = static_cast<double>(w) / h;
   }
   TScriptedHooks hooks;
 };
@@ -105,11 +105,11 @@ TEST_F(Camera, ZoomToFitTakesTheBoxOfTheShownShells) {
     ResetProgramState();
     ResetCamera();
     MakeScene(r.shells);
-    g.CurrentRenderState.ExplodeShown = r.explode;
-    g.CurrentRenderState.ToolMode = r.tool;
-    const TCamera before = g.ViewState;
+    g.Display.CurrentRenderState.ExplodeShown = r.explode;
+    g.Display.CurrentRenderState.ToolMode = r.tool;
+    const TCamera before = g.Display.ViewState;
     ZoomToFit();
-    const TCamera& c = g.ViewState;
+    const TCamera& c = g.Display.ViewState;
     ExpectVector(c.BoxMin, r.box_min);
     ExpectVector(c.BoxMax, r.box_max);
     ExpectVector(c.CentreOffset, {-(r.box_min.X + r.box_max.X) / 2,
@@ -123,10 +123,10 @@ TEST_F(Camera, ZoomToFitTakesTheBoxOfTheShownShells) {
 
 // All eight corners of the camera box in window coordinates under the camera as it is.
 std::vector<TVector3> ProjectedCorners() {
-  g.CurrentRenderState.Camera = g.ViewState;
+  g.Display.CurrentRenderState.Camera = g.Display.ViewState;
   TPickMatrices m;
   GetPickMatrices(m);
-  const TVector3 lo = g.ViewState.BoxMin, hi = g.ViewState.BoxMax;
+  const TVector3 lo = g.Display.ViewState.BoxMin, hi = g.Display.ViewState.BoxMax;
   std::vector<TVector3> out;
   for (int i = 0; i < 8; ++i) {
     TVector3 w;
@@ -167,24 +167,24 @@ TEST_F(Camera, FitLeavesTheWholeBoxInViewWithTheMargin) {
     ResetCamera();
     SetViewport(r.width, r.height);
     MakeScene({{r.lo, r.hi}});
-    g.ViewState.Rotation = r.rotation;
-    g.ViewState.Pan = {3, 4, 0};
-    g.ViewState.RotateAboutCentre = 1;
-    g.CurrentRenderState.Perspective = r.perspective;
-    g.CurrentRenderState.Is3D = !r.is_2d;
+    g.Display.ViewState.Rotation = r.rotation;
+    g.Display.ViewState.Pan = {3, 4, 0};
+    g.Display.ViewState.RotateAboutCentre = 1;
+    g.Display.CurrentRenderState.Perspective = r.perspective;
+    g.Display.CurrentRenderState.Is3D = !r.is_2d;
     ZoomToFit();
     FitZoomToViewport(r.is_2d);
-    const TCamera& c = g.ViewState;
+    const TCamera& c = g.Display.ViewState;
     EXPECT_EQ(c.RotateAboutCentre, 0);
     ExpectVector(c.Pan, {0, 0, 0});
     ExpectVector(c.ModelOffset, c.CentreOffset);
     ExpectVector(c.RotationCentre, {-c.ModelOffset.X, -c.ModelOffset.Y, -c.ModelOffset.Z});
     EXPECT_FLOAT_EQ(c.HalfSize, r.is_2d ? c.SceneSize : SceneRadius());
-    EXPECT_EQ(g.CurrentRenderState.Camera.ZoomFactor, c.ZoomFactor);
+    EXPECT_EQ(g.Display.CurrentRenderState.Camera.ZoomFactor, c.ZoomFactor);
     ASSERT_LT(c.ZoomFactor, 5.0f) << "the box should fit below the start zoom";
     EXPECT_FALSE(AnyOutside(ProjectedCorners())) << "zoom " << c.ZoomFactor;
     // One step further and a corner leaves the margin: the fit is as tight as the steps allow.
-    g.ViewState.ZoomFactor -= 0.05f;
+    g.Display.ViewState.ZoomFactor -= 0.05f;
     EXPECT_TRUE(AnyOutside(ProjectedCorners()));
   }
 }
@@ -208,20 +208,20 @@ TEST_F(Camera, DegenerateScenesEndTheFitWithFiniteValues) {
     SCOPED_TRACE(r.name);
     ResetProgramState();
     ResetCamera();
-    g.ViewState.Rotation = ViewMatrixTop;
-    g.Viewport = {0, 0, r.width, r.height};
-    g.AspectRatio = r.height > 0 ? static_cast<double>(r.width) / r.height : 0;
+    g.Display.ViewState.Rotation = ViewMatrixTop;
+    g.Display.Viewport = {0, 0, r.width, r.height};
+    g.Display.AspectRatio = r.height > 0 ? static_cast<double>(r.width) / r.height : 0;
     MakeScene(r.shells);
-    g.CurrentRenderState.Perspective = r.perspective;
+    g.Display.CurrentRenderState.Perspective = r.perspective;
     ZoomToFit();
     FitZoomToViewport(false);
-    const TCamera& c = g.ViewState;
+    const TCamera& c = g.Display.ViewState;
     EXPECT_TRUE(std::isfinite(c.ZoomFactor));
     EXPECT_GT(c.ZoomFactor, 0.0f);
     EXPECT_LE(c.ZoomFactor, 5.0f);
     EXPECT_GT(c.HalfSize, 0.0f);
     TPickMatrices m;
-    g.CurrentRenderState.Camera = c;
+    g.Display.CurrentRenderState.Camera = c;
     GetPickMatrices(m);
     for (double v : m.Projection.M) EXPECT_TRUE(std::isfinite(v));
   }
@@ -232,7 +232,7 @@ TEST_F(Camera, DegenerateScenesEndTheFitWithFiniteValues) {
   MakeScene({{{1, 2, 3}, {1, 2, 3}}});
   ZoomToFit();
   FitZoomToViewport(false);
-  EXPECT_EQ(g.ViewState.ZoomFactor, 5.0f);
+  EXPECT_EQ(g.Display.ViewState.ZoomFactor, 5.0f);
 }
 
 TEST_F(Camera, PointOutsideViewportCountsTheMarginAsInside) {
@@ -249,15 +249,15 @@ TEST_F(Camera, PointOutsideViewportCountsTheMarginAsInside) {
 }
 
 TEST_F(Camera, ResetKeepsTheRotationCentreAndResetsTheSection) {
-  g.ViewState.RotationCentre = {1, 2, 3};
-  g.ViewState.RotateAboutCentre = 1;
-  g.ViewState.ZoomFactor = 0.3f;
-  g.ViewState.Rotation = ViewMatrixLeft;
-  g.SectionPlane[3] = 12;
-  g.SectionSideMode = 3;
-  g.SectionSide = -1;
+  g.Display.ViewState.RotationCentre = {1, 2, 3};
+  g.Display.ViewState.RotateAboutCentre = 1;
+  g.Display.ViewState.ZoomFactor = 0.3f;
+  g.Display.ViewState.Rotation = ViewMatrixLeft;
+  g.Display.SectionPlane[3] = 12;
+  g.Display.SectionSideMode = 3;
+  g.Display.SectionSide = -1;
   ResetCamera();
-  const TCamera& c = g.ViewState;
+  const TCamera& c = g.Display.ViewState;
   ExpectVector(c.BoxMin, {-5, -5, -5});
   ExpectVector(c.BoxMax, {5, 5, 5});
   EXPECT_EQ(c.EyeDistance, 10);
@@ -267,9 +267,9 @@ TEST_F(Camera, ResetKeepsTheRotationCentreAndResetsTheSection) {
   for (int i = 0; i < 16; ++i) EXPECT_EQ(c.Rotation[i], ViewMatrix3D[i]);
   ExpectVector(c.RotationCentre, {1, 2, 3});
   EXPECT_EQ(c.RotateAboutCentre, 1);
-  EXPECT_EQ(g.SectionPlane[3], 0);
-  EXPECT_EQ(g.SectionSideMode, 1);
-  EXPECT_EQ(g.SectionSide, 1);
+  EXPECT_EQ(g.Display.SectionPlane[3], 0);
+  EXPECT_EQ(g.Display.SectionSideMode, 1);
+  EXPECT_EQ(g.Display.SectionSide, 1);
 }
 
 void ExpectCameraEquals(const TCamera& a, const TCamera& b) {
@@ -284,7 +284,7 @@ void ExpectCameraEquals(const TCamera& a, const TCamera& b) {
 
 // A camera unlike the reset one in every field a stored view keeps.
 void SetDistinctCamera(float k) {
-  TCamera& c = g.ViewState;
+  TCamera& c = g.Display.ViewState;
   c.ModelOffset = {k, 2 * k, -k};
   c.RotationCentre = {-k, k, 3};
   c.ZoomFactor = 0.7f * k;
@@ -295,54 +295,54 @@ void SetDistinctCamera(float k) {
 }
 
 TEST_F(Camera, StoredViewsRestoreExactly) {
-  g.ViewChecks.RotateScreenCenter = true;
-  g.ViewChecks.PerspectiveView = true;
+  g.UiState.ViewChecks.RotateScreenCenter = true;
+  g.UiState.ViewChecks.PerspectiveView = true;
   SetDistinctCamera(1);
-  const TCamera first = g.ViewState;
+  const TCamera first = g.Display.ViewState;
 
   // Saved view.
   StoreSavedView();
-  EXPECT_TRUE(g.ViewChecks.LoadViewEnabled);
+  EXPECT_TRUE(g.UiState.ViewChecks.LoadViewEnabled);
   SetDistinctCamera(2);
-  RestoreView(g.SavedView);
-  ExpectCameraEquals(g.ViewState, first);
+  RestoreView(g.Display.SavedView);
+  ExpectCameraEquals(g.Display.ViewState, first);
   EXPECT_EQ(hooks.Redraws, 1);
 
   // Previous view: restoring it stores the view being left, so it toggles between the two.
   SetDistinctCamera(3);
-  const TCamera third = g.ViewState;
+  const TCamera third = g.Display.ViewState;
   StorePreviousView();
-  EXPECT_TRUE(g.ViewChecks.PrevViewEnabled);
+  EXPECT_TRUE(g.UiState.ViewChecks.PrevViewEnabled);
   SetDistinctCamera(4);
-  const TCamera fourth = g.ViewState;
-  RestoreView(g.PreviousView);
-  ExpectCameraEquals(g.ViewState, third);
-  RestoreView(g.PreviousView);
-  ExpectCameraEquals(g.ViewState, fourth);
+  const TCamera fourth = g.Display.ViewState;
+  RestoreView(g.Display.PreviousView);
+  ExpectCameraEquals(g.Display.ViewState, third);
+  RestoreView(g.Display.PreviousView);
+  ExpectCameraEquals(g.Display.ViewState, fourth);
 
   // A view that was never written changes nothing and redraws nothing.
   const int redraws = hooks.Redraws;
   TSavedView never;
   RestoreView(never);
-  ExpectCameraEquals(g.ViewState, fourth);
+  ExpectCameraEquals(g.Display.ViewState, fourth);
   EXPECT_EQ(hooks.Redraws, redraws);
 
   // The slot of each display mode.
   SetDistinctCamera(5);
-  const TCamera fifth = g.ViewState;
+  const TCamera fifth = g.Display.ViewState;
   StoreStandardView(0);
   SetDistinctCamera(6);
-  g.ViewChecks.PerspectiveView = false;
-  g.ViewChecks.RotateScreenCenter = false;
+  g.UiState.ViewChecks.PerspectiveView = false;
+  g.UiState.ViewChecks.RotateScreenCenter = false;
   RestoreStandardView(0);
-  ExpectCameraEquals(g.ViewState, fifth);
-  EXPECT_EQ(g.ViewState.EyeDistance, fifth.EyeDistance);
-  EXPECT_TRUE(g.ViewChecks.PerspectiveView);
-  EXPECT_TRUE(g.ViewChecks.RotateScreenCenter);
+  ExpectCameraEquals(g.Display.ViewState, fifth);
+  EXPECT_EQ(g.Display.ViewState.EyeDistance, fifth.EyeDistance);
+  EXPECT_TRUE(g.UiState.ViewChecks.PerspectiveView);
+  EXPECT_TRUE(g.UiState.ViewChecks.RotateScreenCenter);
   const int before_invalid = hooks.Redraws;
   RestoreStandardView(1);  // never stored
   EXPECT_EQ(hooks.Redraws, before_invalid);
-  ExpectCameraEquals(g.ViewState, fifth);
+  ExpectCameraEquals(g.Display.ViewState, fifth);
 }
 
 TEST_F(Camera, CapturedEyeDistanceAndCentreFollowTheChecks) {
@@ -359,13 +359,13 @@ TEST_F(Camera, CapturedEyeDistanceAndCentreFollowTheChecks) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
-    g.ViewChecks.Mode2D = r.mode_2d;
-    g.ViewChecks.PerspectiveView = r.perspective;
-    g.ViewChecks.RotateScreenCenter = r.about_centre_checked;
-    g.ViewState.EyeDistance = 25;
-    g.ViewState.RotateAboutCentre = 1;
-    g.ViewState.ZoomFactor = 2;
-    g.ViewState.HalfSize = 7;
+    g.UiState.ViewChecks.Mode2D = r.mode_2d;
+    g.UiState.ViewChecks.PerspectiveView = r.perspective;
+    g.UiState.ViewChecks.RotateScreenCenter = r.about_centre_checked;
+    g.Display.ViewState.EyeDistance = 25;
+    g.Display.ViewState.RotateAboutCentre = 1;
+    g.Display.ViewState.ZoomFactor = 2;
+    g.Display.ViewState.HalfSize = 7;
     TSavedView v;
     CaptureViewState(v);
     EXPECT_EQ(v.Valid, 1);
@@ -374,46 +374,46 @@ TEST_F(Camera, CapturedEyeDistanceAndCentreFollowTheChecks) {
     EXPECT_EQ(v.Zoom, 14);
   }
   // A parallel view restored into the 3D slot switches perspective off.
-  g.ViewChecks.Mode2D = false;
-  g.ViewChecks.PerspectiveView = false;
+  g.UiState.ViewChecks.Mode2D = false;
+  g.UiState.ViewChecks.PerspectiveView = false;
   StoreStandardView(0);
-  g.ViewChecks.PerspectiveView = true;
+  g.UiState.ViewChecks.PerspectiveView = true;
   RestoreStandardView(0);
-  EXPECT_FALSE(g.ViewChecks.PerspectiveView);
-  EXPECT_EQ(g.ViewState.EyeDistance, 0);
+  EXPECT_FALSE(g.UiState.ViewChecks.PerspectiveView);
+  EXPECT_EQ(g.Display.ViewState.EyeDistance, 0);
 }
 
 TEST_F(Camera, RestoringIntoAnotherSceneSizeKeepsThePictureSize) {
-  g.ViewState.HalfSize = 10;
-  g.ViewState.ZoomFactor = 0.5f;
+  g.Display.ViewState.HalfSize = 10;
+  g.Display.ViewState.ZoomFactor = 0.5f;
   StoreSavedView();
-  g.ViewState.HalfSize = 40;  // a drawing of another size was fitted since
-  RestoreView(g.SavedView);
-  EXPECT_FLOAT_EQ(g.ViewState.ZoomFactor * g.ViewState.HalfSize, 5);
+  g.Display.ViewState.HalfSize = 40;  // a drawing of another size was fitted since
+  RestoreView(g.Display.SavedView);
+  EXPECT_FLOAT_EQ(g.Display.ViewState.ZoomFactor * g.Display.ViewState.HalfSize, 5);
 }
 
 TEST_F(Camera, FitToScreenWithNothingVisibleOnlyRedraws) {
   MakeScene({{{0, 0, 0}, {1, 1, 1}, false}});
-  g.ViewState.ZoomFactor = 0.2f;
-  g.ZoomInMode = 2;
+  g.Display.ViewState.ZoomFactor = 0.2f;
+  g.Input.ZoomInMode = 2;
   FitToScreen();
   EXPECT_EQ(hooks.Redraws, 1);
-  EXPECT_EQ(g.ZoomInMode, 0);
-  EXPECT_EQ(g.ViewState.ZoomFactor, 0.2f);
-  g.Files[1].Shells[1].Visible = 1;
+  EXPECT_EQ(g.Input.ZoomInMode, 0);
+  EXPECT_EQ(g.Display.ViewState.ZoomFactor, 0.2f);
+  g.Scene.Files[1].Shells[1].Visible = 1;
   FitToScreen();
   EXPECT_EQ(hooks.Redraws, 2);
-  ExpectVector(g.ViewState.BoxMax, {1, 1, 1});
-  EXPECT_NE(g.ViewState.ZoomFactor, 0.2f);
+  ExpectVector(g.Display.ViewState.BoxMax, {1, 1, 1});
+  EXPECT_NE(g.Display.ViewState.ZoomFactor, 0.2f);
 }
 
 TEST_F(Camera, ZoomToFitIsTheModelsService) {
   MakeScene({{{0, 0, 0}, {4, 4, 4}}});
   CallService(Services().ZoomToFit);  // unbound: nothing happens
-  ExpectVector(g.ViewState.BoxMax, {5, 5, 5});
+  ExpectVector(g.Display.ViewState.BoxMax, {5, 5, 5});
   InitDisplayServices();
   CallService(Services().ZoomToFit);
-  ExpectVector(g.ViewState.BoxMax, {4, 4, 4});
+  ExpectVector(g.Display.ViewState.BoxMax, {4, 4, 4});
 }
 
 // ---- Projection ------------------------------------------------------------------------------
@@ -433,10 +433,10 @@ TEST_F(Camera, OrthographicExtentsFollowTheWindowShape) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     SetViewport(r.width, r.height);
-    g.ExportScale = r.export_scale;
-    g.ExportWidth = 100;
-    g.ExportUnitFactor = 1;
-    TRenderState& s = g.CurrentRenderState;
+    g.Display.ExportScale = r.export_scale;
+    g.Display.ExportWidth = 100;
+    g.Display.ExportUnitFactor = 1;
+    TRenderState& s = g.Display.CurrentRenderState;
     s.Camera.ZoomFactor = 2;
     s.Camera.HalfSize = 5;
     const TMatrix4D p = ComputeProjection(s);
@@ -447,7 +447,7 @@ TEST_F(Camera, OrthographicExtentsFollowTheWindowShape) {
 
 TEST_F(Camera, OrthographicDepthIsContinuousAt500) {
   MakeScene({{{0, 0, 0}, {3, 1, 1}}});  // largest edge 3
-  TRenderState& s = g.CurrentRenderState;
+  TRenderState& s = g.Display.CurrentRenderState;
   s.Camera.HalfSize = 1;
   s.Camera.ModelOffset = {0, 0, 0};
   s.Camera.CentreOffset = {0, 0, 0};
@@ -486,7 +486,7 @@ TEST_F(Camera, PerspectiveMovesTheEyeBackForDeepScenes) {
     ResetProgramState();
     SetViewport(600, 480);
     MakeScene({{r.lo, r.hi}});
-    TRenderState& s = g.CurrentRenderState;
+    TRenderState& s = g.Display.CurrentRenderState;
     s.Perspective = 1;
     s.Is3D = 1;
     s.Camera.EyeDistance = r.eye;
@@ -522,8 +522,8 @@ TEST_F(Camera, PickRayOfAPixelRunsThroughThePointDrawnThere) {
     ResetProgramState();
     SetViewport(640, 400);
     MakeScene({{{-3, -3, -3}, {3, 3, 3}}});
-    g.FullScreenActive = r.full_screen;
-    TRenderState& s = g.CurrentRenderState;
+    g.Display.FullScreenActive = r.full_screen;
+    TRenderState& s = g.Display.CurrentRenderState;
     s.Perspective = r.perspective;
     s.Is3D = !r.is_2d;
     s.RotateAboutCentre = r.about_centre;
@@ -576,7 +576,7 @@ TEST_F(Camera, PickRayOfAPixelRunsThroughThePointDrawnThere) {
 
 TEST_F(Camera, ClickOnRowZeroIsTheTopEdge) {
   SetViewport(200, 100);
-  TRenderState& s = g.CurrentRenderState;
+  TRenderState& s = g.Display.CurrentRenderState;
   s.Is3D = 0;
   s.Camera.ZoomFactor = 1;
   s.Camera.HalfSize = 100;  // 2D: x -100..100, y -80..80 in a 200 x 100 viewport (r = 2)
@@ -603,7 +603,7 @@ TEST_F(Camera, ShellsShownByTool) {
              {{0, 0, 0}, {1, 1, 1}, false, 1},
              {{0, 0, 0}, {1, 1, 1}, true, 2},
              {{0, 0, 0}, {1, 1, 1}, false, 2}});
-  g.CurrentFileIndex = 2;
+  g.Scene.CurrentFileIndex = 2;
   struct Row {
     const char* name;
     uint8_t tool;
@@ -620,9 +620,9 @@ TEST_F(Camera, ShellsShownByTool) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
-    g.CurrentRenderState.ToolMode = r.tool;
-    g.InfoFileIndex = r.info_file;
-    g.InfoShellIndex = r.info_shell;
+    g.Display.CurrentRenderState.ToolMode = r.tool;
+    g.Display.InfoFileIndex = r.info_file;
+    g.Display.InfoShellIndex = r.info_shell;
     EXPECT_EQ(IsShellShown(1, 1), r.f1s1);
     EXPECT_EQ(IsShellShown(1, 2), r.f1s2);
     EXPECT_EQ(IsShellShown(2, 1), r.f2s1);
@@ -634,7 +634,7 @@ TEST_F(Camera, ShellsShownByTool) {
 }
 
 TEST_F(Camera, SectionRemovesPointsExactlyForPicksAndWithMarginForAnnotations) {
-  TRenderState& s = g.CurrentRenderState;
+  TRenderState& s = g.Display.CurrentRenderState;
   s.SectionPlane[0] = 0;
   s.SectionPlane[1] = 0;
   s.SectionPlane[2] = 1;

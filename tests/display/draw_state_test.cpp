@@ -77,8 +77,8 @@ TEST_F(DrawState, CacheFollowsTheRulesAndSkipsRedundantCalls) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
-    g.CurrentRenderState.BackfaceMode = static_cast<uint8_t>(r.backface_mode);
-    g.CurrentRenderState.SideMode = static_cast<uint8_t>(r.side_mode);
+    g.Display.CurrentRenderState.BackfaceMode = static_cast<uint8_t>(r.backface_mode);
+    g.Display.CurrentRenderState.SideMode = static_cast<uint8_t>(r.side_mode);
     ForceKnownGLSwitches();
     TSwitchCalls calls;
     for (TOp op : r.ops) {
@@ -98,28 +98,28 @@ TEST_F(DrawState, CacheFollowsTheRulesAndSkipsRedundantCalls) {
     EXPECT_EQ(real.two_sided, r.expected.two_sided);
     EXPECT_EQ(real.clip, r.expected.clip);
     EXPECT_EQ(real.cull, r.expected.cull);
-    EXPECT_EQ(g.DrawFlags.TwoSidedLight, real.two_sided);
-    EXPECT_EQ(g.DrawFlags.ClipPlane0, real.clip);
-    EXPECT_EQ(g.DrawFlags.CullFace, real.cull);
+    EXPECT_EQ(g.Display.DrawFlags.TwoSidedLight, real.two_sided);
+    EXPECT_EQ(g.Display.DrawFlags.ClipPlane0, real.clip);
+    EXPECT_EQ(g.Display.DrawFlags.CullFace, real.cull);
   }
 }
 
 // Three files: file 1 with three shells, file 2 with two, file 3 with one.
 void MakeFiles() {
-  g.FileCount = 3;
-  g.Files.resize(4);
+  g.Scene.FileCount = 3;
+  g.Scene.Files.resize(4);
   const int shells[4] = {0, 3, 2, 1};
   for (int f = 1; f <= 3; ++f) {
-    g.Files[f].ShellCount = shells[f];
-    g.Files[f].Shells.resize(shells[f] + 1);
+    g.Scene.Files[f].ShellCount = shells[f];
+    g.Scene.Files[f].Shells.resize(shells[f] + 1);
   }
 }
 
 std::vector<std::pair<int, int>> Highlighted() {
   std::vector<std::pair<int, int>> out;
-  for (int f = 1; f <= g.FileCount; ++f) {
-    for (int s = 1; s <= g.Files[f].ShellCount; ++s) {
-      if (g.Files[f].Shells[s].Highlighted) out.push_back({f, s});
+  for (int f = 1; f <= g.Scene.FileCount; ++f) {
+    for (int s = 1; s <= g.Scene.Files[f].ShellCount; ++s) {
+      if (g.Scene.Files[f].Shells[s].Highlighted) out.push_back({f, s});
     }
   }
   return out;
@@ -158,14 +158,14 @@ TEST(HighlightedShells, NodesNameShellsFilesOrTheScene) {
     SCOPED_TRACE(r.name);
     ResetProgramState();
     MakeFiles();
-    g.Files[3].Shells[1].Highlighted = 1;  // left from the last frame
-    g.CurrentRenderState.HighlightBlink = r.blink;
-    g.ToolPanels.TransformPanelVisible = r.overlay;
-    g.HintShells = r.hint;
-    g.ExplodeShells = r.explode;
-    g.HoverElementKind = r.hover_kind;
-    g.HoverElementFile = r.hover_file;
-    g.HoverElementShell = r.hover_shell;
+    g.Scene.Files[3].Shells[1].Highlighted = 1;  // left from the last frame
+    g.Display.CurrentRenderState.HighlightBlink = r.blink;
+    g.UiState.ToolPanels.TransformPanelVisible = r.overlay;
+    g.Scene.HintShells = r.hint;
+    g.Scene.ExplodeShells = r.explode;
+    g.Pick.HoverElementKind = r.hover_kind;
+    g.Pick.HoverElementFile = r.hover_file;
+    g.Pick.HoverElementShell = r.hover_shell;
     MarkHighlightedShells(r.main_view);
     EXPECT_EQ(Highlighted(), r.expected);
   }
@@ -215,11 +215,11 @@ TEST(ToolPanels, WhichPanelsCountAsSelectionAndTransformTools) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
-    g.ToolPanels = r.panels;
+    g.UiState.ToolPanels = r.panels;
     EXPECT_EQ(SelectionOverlayActive(), r.selection);
     EXPECT_EQ(TransformToolActive(), r.transform);
   }
-  g.ToolPanels = {};
+  g.UiState.ToolPanels = {};
 }
 
 // The drag preview turns a point exactly as the dragged shell's matrix (translate by minus the
@@ -237,8 +237,8 @@ TEST(RotationPreview, FollowsTheDraggedShells) {
   m[12] = centre.X - (centre.X * c - centre.Y * s);
   m[13] = centre.Y - (centre.X * s + centre.Y * c);
   m[14] = 0;
-  g.DragRotation = m;
-  g.DragRotationCentre = centre;
+  g.Display.DragRotation = m;
+  g.Display.DragRotationCentre = centre;
   const TVector3 points[] = {{0, 0, 0}, {3, -1, 2}, {1, 2, -1}, {-4, 5, 7}};
   for (const TVector3& p : points) {
     const TVector3 q = RotatedVertex(p);

@@ -51,25 +51,25 @@ void DrawingTest::TearDown() {
 }
 
 void DrawingTest::PrepareScene() {
-  g.Viewport = {0, 0, kWidth, kHeight};
-  g.Materials.resize(4);
+  g.Display.Viewport = {0, 0, kWidth, kHeight};
+  g.Scene.Materials.resize(4);
   const TRgb colours[3] = {kGreen, kRed, kBlue};
   for (int i = 0; i < 3; ++i) {
-    g.Materials[i + 1].Red = colours[i].R;
-    g.Materials[i + 1].Green = colours[i].G;
-    g.Materials[i + 1].Blue = colours[i].B;
+    g.Scene.Materials[i + 1].Red = colours[i].R;
+    g.Scene.Materials[i + 1].Green = colours[i].G;
+    g.Scene.Materials[i + 1].Blue = colours[i].B;
   }
-  g.MaterialCount = 3;
-  TRenderState& r = g.CurrentRenderState;
-  r.BackgroundRed = g.BackgroundRed = kBackground.R;
-  r.BackgroundGreen = g.BackgroundGreen = kBackground.G;
-  r.BackgroundBlue = g.BackgroundBlue = kBackground.B;
+  g.Scene.MaterialCount = 3;
+  TRenderState& r = g.Display.CurrentRenderState;
+  r.BackgroundRed = g.Display.BackgroundRed = kBackground.R;
+  r.BackgroundGreen = g.Display.BackgroundGreen = kBackground.G;
+  r.BackgroundBlue = g.Display.BackgroundBlue = kBackground.B;
   r.Is3D = 1;
   r.RenderMode = 1;
   r.BackfaceMode = 1;
-  g.Data3DLoaded = true;
+  g.Scene.Data3DLoaded = true;
   // No highlight: lit colours keep the material's hue, unsaturated.
-  g.MaterialSpecular[0] = g.MaterialSpecular[1] = g.MaterialSpecular[2] = 0;
+  g.Display.MaterialSpecular[0] = g.Display.MaterialSpecular[1] = g.Display.MaterialSpecular[2] = 0;
   InitGLState(false);
 }
 
@@ -79,13 +79,13 @@ void DrawingTest::FinishMeshes() {
 }
 
 void DrawingTest::FitCamera(const TMatrix4& rotation) {
-  g.AspectRatio = static_cast<double>(kWidth) / kHeight;
+  g.Display.AspectRatio = static_cast<double>(kWidth) / kHeight;
   ResetCamera();
-  g.ViewState.Rotation = rotation;
-  g.CurrentRenderState.Camera = g.ViewState;
+  g.Display.ViewState.Rotation = rotation;
+  g.Display.CurrentRenderState.Camera = g.Display.ViewState;
   ZoomToFit();
   FitZoomToViewport(false);
-  g.CurrentRenderState.Camera = g.ViewState;
+  g.Display.CurrentRenderState.Camera = g.Display.ViewState;
 }
 
 float DrawingTest::Paint(bool main_view) {

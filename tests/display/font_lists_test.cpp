@@ -88,7 +88,7 @@ class FontLists : public test::GLContextTest {
     gl.glClearColor(0, 0, 0, 1);
   }
   void TearDown() override {
-    if (g.FontListBase != 0) DeleteFontLists();
+    if (g.Display.FontListBase != 0) DeleteFontLists();
     test::GLContextTest::TearDown();
   }
 
@@ -115,7 +115,7 @@ class FontLists : public test::GLContextTest {
 TEST_F(FontLists, GlyphFillsItsBoxAndNothingElseHolesStayOpen) {
   HandFont font;
   ASSERT_TRUE(BuildFontLists(&font));
-  ASSERT_NE(g.FontListBase, 0u);
+  ASSERT_NE(g.Display.FontListBase, 0u);
   Draw("A");
   EXPECT_TRUE(Lit(0.35, 0.35));
   EXPECT_TRUE(Lit(0.12, 0.58));
@@ -155,16 +155,16 @@ TEST_F(FontLists, MetricsAndListsOfEveryCode) {
   ASSERT_TRUE(BuildFontLists(&font));
   for (int code = 0; code < 256; ++code) {
     SCOPED_TRACE(code);
-    EXPECT_TRUE(gl.glIsList(g.FontListBase + code));
+    EXPECT_TRUE(gl.glIsList(g.Display.FontListBase + code));
   }
-  EXPECT_FLOAT_EQ(g.GlyphMetrics['A'].CellIncX, 0.7f);
-  EXPECT_FLOAT_EQ(g.GlyphMetrics['A'].OriginY, 0.6f);
-  EXPECT_FLOAT_EQ(g.GlyphMetrics[' '].CellIncX, 0.3f);
+  EXPECT_FLOAT_EQ(g.Display.GlyphMetrics['A'].CellIncX, 0.7f);
+  EXPECT_FLOAT_EQ(g.Display.GlyphMetrics['A'].OriginY, 0.6f);
+  EXPECT_FLOAT_EQ(g.Display.GlyphMetrics[' '].CellIncX, 0.3f);
   // A code the font does not have: empty list, zero metrics.
-  EXPECT_FLOAT_EQ(g.GlyphMetrics['Q'].CellIncX, 0.0f);
+  EXPECT_FLOAT_EQ(g.Display.GlyphMetrics['Q'].CellIncX, 0.0f);
   // 255 is never asked for: an empty list with zero metrics.
   EXPECT_EQ(font.Asked.count(255), 0u);
-  EXPECT_FLOAT_EQ(g.GlyphMetrics[255].CellIncX, 0.0f);
+  EXPECT_FLOAT_EQ(g.Display.GlyphMetrics[255].CellIncX, 0.0f);
   EXPECT_EQ(font.Asked['A'], 1);
   Draw("\xff" "A");
   EXPECT_TRUE(Lit(0.35, 0.35));
@@ -174,7 +174,7 @@ TEST_F(FontLists, MetricsAndListsOfEveryCode) {
 TEST_F(FontLists, Code216DrawsTheSymbolFontsDiameterGlyph) {
   HandFont font;
   ASSERT_TRUE(BuildFontLists(&font));
-  EXPECT_FLOAT_EQ(g.GlyphMetrics[216].CellIncX, 0.4f);
+  EXPECT_FLOAT_EQ(g.Display.GlyphMetrics[216].CellIncX, 0.4f);
   Draw("\xd8");
   EXPECT_TRUE(Lit(0.14, 0.14));
   EXPECT_FALSE(Lit(0.5, 0.5)) << "the text font's square is still there";
@@ -185,53 +185,53 @@ TEST_F(FontLists, Code216DrawsTheSymbolFontsDiameterGlyph) {
   // Without the symbol glyph the text font's own character stays.
   font.OfferSymbol = false;
   ASSERT_TRUE(BuildFontLists(&font));
-  EXPECT_FLOAT_EQ(g.GlyphMetrics[216].CellIncX, 0.7f);
+  EXPECT_FLOAT_EQ(g.Display.GlyphMetrics[216].CellIncX, 0.7f);
   Draw("\xd8");
   EXPECT_TRUE(Lit(0.5, 0.5));
 }
 
 TEST_F(FontLists, DeleteGivesBackTheMetricsAndListsOfTheBuildBefore) {
-  g.GlyphMetrics['A'].CellIncX = 0.123f;
+  g.Display.GlyphMetrics['A'].CellIncX = 0.123f;
   HandFont first;
   ASSERT_TRUE(BuildFontLists(&first));
-  uint32_t first_base = g.FontListBase;
-  EXPECT_FLOAT_EQ(g.GlyphMetrics['A'].CellIncX, 0.7f);
+  uint32_t first_base = g.Display.FontListBase;
+  EXPECT_FLOAT_EQ(g.Display.GlyphMetrics['A'].CellIncX, 0.7f);
   DeleteFontLists();
   EXPECT_FALSE(gl.glIsList(first_base + 'A'));
-  EXPECT_EQ(g.FontListBase, 0u);
-  EXPECT_FLOAT_EQ(g.GlyphMetrics['A'].CellIncX, 0.123f);
+  EXPECT_EQ(g.Display.FontListBase, 0u);
+  EXPECT_FLOAT_EQ(g.Display.GlyphMetrics['A'].CellIncX, 0.123f);
 
   // The main lists, then a second build (as an off-screen frame makes in its own context) and
   // its deletion: the main lists and their metrics are current again, untouched.
   ASSERT_TRUE(BuildFontLists(&first));
-  first_base = g.FontListBase;
+  first_base = g.Display.FontListBase;
   HandFont second;
   second.Advance = 0.9f;
   ASSERT_TRUE(BuildFontLists(&second));
-  EXPECT_NE(g.FontListBase, first_base);
-  EXPECT_FLOAT_EQ(g.GlyphMetrics['A'].CellIncX, 0.9f);
-  const uint32_t second_base = g.FontListBase;
+  EXPECT_NE(g.Display.FontListBase, first_base);
+  EXPECT_FLOAT_EQ(g.Display.GlyphMetrics['A'].CellIncX, 0.9f);
+  const uint32_t second_base = g.Display.FontListBase;
   DeleteFontLists();
   EXPECT_FALSE(gl.glIsList(second_base + 'A'));
-  EXPECT_EQ(g.FontListBase, first_base);
-  EXPECT_FLOAT_EQ(g.GlyphMetrics['A'].CellIncX, 0.7f);
+  EXPECT_EQ(g.Display.FontListBase, first_base);
+  EXPECT_FLOAT_EQ(g.Display.GlyphMetrics['A'].CellIncX, 0.7f);
   EXPECT_TRUE(gl.glIsList(first_base + 'A'));
   Draw("AA");
   EXPECT_TRUE(Lit(0.35 + 0.7, 0.35));
   DeleteFontLists();
   EXPECT_FALSE(gl.glIsList(first_base + 'A'));
-  g.FontListBase = 0;
+  g.Display.FontListBase = 0;
 }
 
 TEST_F(FontLists, WithoutASourceTheListsAreEmpty) {
-  for (TGlyphMetrics& m : g.GlyphMetrics) m.CellIncX = 0.5f;
+  for (TGlyphMetrics& m : g.Display.GlyphMetrics) m.CellIncX = 0.5f;
   ASSERT_TRUE(BuildFontLists(nullptr));
-  EXPECT_TRUE(gl.glIsList(g.FontListBase + 'A'));
-  EXPECT_FLOAT_EQ(g.GlyphMetrics['A'].CellIncX, 0.0f);
+  EXPECT_TRUE(gl.glIsList(g.Display.FontListBase + 'A'));
+  EXPECT_FLOAT_EQ(g.Display.GlyphMetrics['A'].CellIncX, 0.0f);
   Draw("AAA");
   EXPECT_FALSE(Lit(0.35, 0.35));
   DeleteFontLists();
-  EXPECT_FLOAT_EQ(g.GlyphMetrics['A'].CellIncX, 0.5f);
+  EXPECT_FLOAT_EQ(g.Display.GlyphMetrics['A'].CellIncX, 0.5f);
 
   // The bound source is the one BuildFontLists() takes.
   HandFont font;
@@ -283,7 +283,7 @@ TEST_F(FontLists, BrokenOutlinesGiveSoundLists) {
   EXPECT_TRUE(Lit(0.2, 0.35));
   EXPECT_TRUE(Lit(0.5, 0.35));
   EXPECT_FALSE(Lit(0.35, 0.2));
-  EXPECT_FLOAT_EQ(g.GlyphMetrics['M'].CellIncX, 0.0f);
+  EXPECT_FLOAT_EQ(g.Display.GlyphMetrics['M'].CellIncX, 0.0f);
   EXPECT_EQ(gl.glGetError(), GLenum(GL_NO_ERROR));
 }
 

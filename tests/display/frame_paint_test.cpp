@@ -32,7 +32,7 @@ TEST_F(FramePaint, GradientBackgroundRunsFromBottomToTop) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
-    TRenderState& s = g.CurrentRenderState;
+    TRenderState& s = g.Display.CurrentRenderState;
     s.BackgroundRed = r.background.R;
     s.BackgroundGreen = r.background.G;
     s.BackgroundBlue = r.background.B;
@@ -82,8 +82,8 @@ TEST_F(FramePaint, BackFacesFollowTheBackFaceMode) {
     PrepareScene();
     BuildTestMesh({{TVector3{-1, -1, 0}, TVector3{-1, 1, 0}, TVector3{1, -1, 0}}});
     FinishMeshes();
-    g.Files[1].Shells[1].Selected = r.selected;
-    g.CurrentRenderState.BackfaceMode = static_cast<uint8_t>(r.backface_mode);
+    g.Scene.Files[1].Shells[1].Selected = r.selected;
+    g.Display.CurrentRenderState.BackfaceMode = static_cast<uint8_t>(r.backface_mode);
     FitCamera();
     Paint();
     const TPixel p = PixelAt({-0.4f, -0.4f, 0});
@@ -100,16 +100,16 @@ TEST_F(FramePaint, BackFacesFollowTheBackFaceMode) {
 
 // Every facet of the shell whose box starts at x0 gets material m.
 void PaintShellAt(float x0, float z0, int material) {
-  for (int s = 1; s <= g.Files[1].ShellCount; ++s) {
-    TShell& sh = g.Files[1].Shells[s];
+  for (int s = 1; s <= g.Scene.Files[1].ShellCount; ++s) {
+    TShell& sh = g.Scene.Files[1].Shells[s];
     if (sh.BoxMin.X != x0 || sh.BoxMin.Z != z0) continue;
     for (TFacet* f = sh.Facets; f; f = f->Next) f->Material = material;
   }
 }
 
 TShell* ShellAt(float x0, float z0) {
-  for (int s = 1; s <= g.Files[1].ShellCount; ++s) {
-    TShell& sh = g.Files[1].Shells[s];
+  for (int s = 1; s <= g.Scene.Files[1].ShellCount; ++s) {
+    TShell& sh = g.Scene.Files[1].Shells[s];
     if (sh.BoxMin.X == x0 && sh.BoxMin.Z == z0) return &sh;
   }
   return nullptr;
@@ -125,20 +125,20 @@ TEST_F(FramePaint, TransparentShellShowsWhatLiesBehind) {
       std::vector<TTriangle> t = Box({-1, -1, -4}, {1, 1, -2});
       for (const TTriangle& x : Box({-1, -1, 2}, {1, 1, 4})) t.push_back(x);
       BuildTestMesh(t);
-      ASSERT_EQ(g.Files[1].ShellCount, 2);
+      ASSERT_EQ(g.Scene.Files[1].ShellCount, 2);
       PaintShellAt(-1, -4, 2);
       FinishMeshes();
       ASSERT_NE(ShellAt(-1, 2), nullptr);
       ShellAt(-1, 2)->Transparent = 1;
-      g.CurrentRenderState.Transparency = transparency_on;
-      g.CurrentRenderState.RenderMode = static_cast<uint8_t>(mode);
+      g.Display.CurrentRenderState.Transparency = transparency_on;
+      g.Display.CurrentRenderState.RenderMode = static_cast<uint8_t>(mode);
       FitCamera();
       Paint();
       const TPixel p = PixelAt({0.3f, 0.2f, 4});
       if (transparency_on) {
         // Green alone has red 25 (the case below): red shows through.
         EXPECT_TRUE(p[0] >= 50 && p[1] > 70) << "both boxes in " << Describe(p);
-        EXPECT_TRUE(g.DrawFlags.HasTransparent);
+        EXPECT_TRUE(g.Display.DrawFlags.HasTransparent);
       } else {
         EXPECT_TRUE(LitGreen(p) && p[0] < 40) << "only the front box in " << Describe(p);
       }
@@ -160,13 +160,13 @@ TEST_F(FramePaint, HiddenShellsAreNotDrawn) {
     for (const TTriangle& x : Box({1, -1, -1}, {3, 1, 1})) t.push_back(x);
     BuildTestMesh(t);
     FinishMeshes();
-    ASSERT_EQ(g.Files[1].ShellCount, 2);
+    ASSERT_EQ(g.Scene.Files[1].ShellCount, 2);
     FitCamera();  // both in view, whatever is hidden afterwards
     ShellAt(-3, -1)->Visible = r.left_visible;
     ShellAt(1, -1)->Visible = r.right_visible;
     for (int mode : {0, 1, 4, 6, 10}) {
       SCOPED_TRACE(mode);
-      g.CurrentRenderState.RenderMode = static_cast<uint8_t>(mode);
+      g.Display.CurrentRenderState.RenderMode = static_cast<uint8_t>(mode);
       Paint();
       const TPixel left = PixelAt({-2.5f, 0.5f, 1}), right = PixelAt({2.5f, 0.5f, 1});
       const TPixel left_edge = PixelAt({-3, 0, 1}), right_edge = PixelAt({1, 0, 1});
@@ -228,13 +228,13 @@ TEST_F(FramePaint, SectionCutsTheShellAndClosesItWithTheCap) {
     PrepareScene();
     BuildTestMesh(Box({-1, -1, -1}, {1, 1, 1}));
     FinishMeshes();
-    TShell& shell = g.Files[1].Shells[1];
+    TShell& shell = g.Scene.Files[1].Shells[1];
     AddSquareContour(shell);
     ASSERT_TRUE(TessellateContours(1, 1));
     ASSERT_EQ(shell.SectionCapCount, 6);
     shell.SectionFlags = r.exempt ? 1 : 0;
     FitCamera();
-    TRenderState& s = g.CurrentRenderState;
+    TRenderState& s = g.Display.CurrentRenderState;
     s.SectionOn = 1;
     s.SectionPlane[0] = 0;
     s.SectionPlane[1] = 0;
@@ -283,9 +283,9 @@ TEST_F(FramePaint, AntiAliasedFrameAveragesJitteredPasses) {
   const TPixel plain_inside = PixelAt({0.2f, 0.3f, 1});
   EXPECT_EQ(plain.size(), 2u) << "background and the flat-lit face";
 
-  g.DrawFlags.AntiAliasFrame = true;
+  g.Display.DrawFlags.AntiAliasFrame = true;
   EXPECT_EQ(Paint(true), -1.0f) << "an anti-aliased frame is not measured";
-  EXPECT_FALSE(g.DrawFlags.AntiAliasFrame) << "one-shot";
+  EXPECT_FALSE(g.Display.DrawFlags.AntiAliasFrame) << "one-shot";
   const std::set<uint32_t> smooth = ColoursOfMiddleRow(*this, kWidth);
   EXPECT_GE(smooth.size(), 3u) << "blended pixels at the box's sides";
   const TPixel inside = PixelAt({0.2f, 0.3f, 1});
@@ -315,20 +315,20 @@ TEST_F(FramePaint, FrameRateIsMeasuredOnlyForFullMainViewFrames) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
-    g.FramesPerSecond = 42.0f;
-    g.SmoothedFrameTime = 2 / 42.0f;
-    g.ViewInMotion = r.moving;
-    g.CurrentRenderState.Is3D = !r.is_2d;
+    g.Display.FramesPerSecond = 42.0f;
+    g.Display.SmoothedFrameTime = 2 / 42.0f;
+    g.Display.ViewInMotion = r.moving;
+    g.Display.CurrentRenderState.Is3D = !r.is_2d;
     const float out = Paint(r.main_view);
-    g.CurrentRenderState.Is3D = 1;
-    EXPECT_FALSE(g.ViewInMotion) << "consumed by the frame";
+    g.Display.CurrentRenderState.Is3D = 1;
+    EXPECT_FALSE(g.Display.ViewInMotion) << "consumed by the frame";
     if (r.measured) {
       EXPECT_GT(out, 0.0f);
-      EXPECT_EQ(out, g.FramesPerSecond);
-      EXPECT_NE(g.SmoothedFrameTime, 2 / 42.0f);
+      EXPECT_EQ(out, g.Display.FramesPerSecond);
+      EXPECT_NE(g.Display.SmoothedFrameTime, 2 / 42.0f);
     } else {
       EXPECT_EQ(out, r.is_2d ? 100.0f : -1.0f);
-      EXPECT_EQ(g.FramesPerSecond, 42.0f);
+      EXPECT_EQ(g.Display.FramesPerSecond, 42.0f);
     }
   }
 }
@@ -358,21 +358,21 @@ TEST(FrameRate, SmoothingRestartsWhenTheRateJumpsUp) {
 
 // A wire frame whose colour is exactly the plain background is drawn inverted.
 TEST_F(FramePaint, EdgesNeverVanishIntoAPlainBackground) {
-  g.Materials[1].Red = kBackground.R;
-  g.Materials[1].Green = kBackground.G;
-  g.Materials[1].Blue = kBackground.B;
+  g.Scene.Materials[1].Red = kBackground.R;
+  g.Scene.Materials[1].Green = kBackground.G;
+  g.Scene.Materials[1].Blue = kBackground.B;
   BuildTestMesh(Box({-1, -1, -1}, {1, 1, 1}));
   FinishMeshes();
   FitCamera();
   for (int mode : {6, 10}) {
     SCOPED_TRACE(mode);
-    g.CurrentRenderState.RenderMode = static_cast<uint8_t>(mode);
-    g.CurrentRenderState.BlendBackground = 0;
+    g.Display.CurrentRenderState.RenderMode = static_cast<uint8_t>(mode);
+    g.Display.CurrentRenderState.BlendBackground = 0;
     Paint();
     const TRgb inverted{1 - kBackground.R, 1 - kBackground.G, 1 - kBackground.B};
     EXPECT_TRUE(NearbyPixelIs({0, 1, 1}, inverted));
     // Over a gradient the edge keeps its own colour.
-    g.CurrentRenderState.BlendBackground = 1;
+    g.Display.CurrentRenderState.BlendBackground = 1;
     Paint();
     EXPECT_FALSE(NearbyPixelIs({0, 1, 1}, inverted));
     if (mode == 6) {

@@ -16,7 +16,7 @@ void GLContextTest::SetUp() {
   ASSERT_NE(gl.glGenFramebuffers, nullptr);
   ASSERT_TRUE(CreateOffscreenFrame(kWidth, kHeight, frame_)) << "framebuffer incomplete";
   gl.glViewport(0, 0, kWidth, kHeight);
-  g.Viewport = {0, 0, kWidth, kHeight};
+  g.Display.Viewport = {0, 0, kWidth, kHeight};
 }
 
 void GLContextTest::TearDown() {

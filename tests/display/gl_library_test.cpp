@@ -43,9 +43,9 @@ TEST_F(GLLibrary, MissingLibrariesAreReportedOnceAndLeaveNothingBound) {
     SCOPED_TRACE(r.name);
     UnloadOpenGLLibraries();
     hooks.Messages.clear();
-    g.OpenGLFailed = false;
+    g.Startup.OpenGLFailed = false;
     EXPECT_FALSE(CheckOpenGLLibraries(r.gl_name, r.glu_name));
-    EXPECT_TRUE(g.OpenGLFailed);
+    EXPECT_TRUE(g.Startup.OpenGLFailed);
     ASSERT_EQ(hooks.Messages.size(), 1u);
     EXPECT_EQ(hooks.Messages[0].Text, std::string("  DLL not found: ") + r.gl_name + " or " +
                                           r.glu_name +
@@ -65,7 +65,7 @@ TEST_F(GLLibrary, SystemLibrariesBindEveryRequiredEntryPoint) {
   UnloadOpenGLLibraries();
   ASSERT_TRUE(CheckOpenGLLibraries()) << OpenGLLoadError();
   EXPECT_TRUE(hooks.Messages.empty());
-  EXPECT_FALSE(g.OpenGLFailed);
+  EXPECT_FALSE(g.Startup.OpenGLFailed);
   EXPECT_TRUE(OpenGLLoaded());
   EXPECT_TRUE(GLULoaded());
   int missing = 0;

@@ -21,24 +21,24 @@ void Expect4(const GLfloat* v, float a, float b, float c, float d, const char* w
 }
 
 TEST_F(GLState, FixedStateAsTheDisplayExpectsIt) {
-  float* light = g.CurrentRenderState.LightPosition;
+  float* light = g.Display.CurrentRenderState.LightPosition;
   light[0] = 1;
   light[1] = 2;
   light[2] = 3;
   light[3] = 0;
-  g.CurrentRenderState.Camera.Rotation = ViewMatrixLeft;
+  g.Display.CurrentRenderState.Camera.Rotation = ViewMatrixLeft;
   SetMaterialShininess(30);
-  g.DrawFlags.CullFace = false;
-  g.DrawFlags.TwoSidedLight = true;
+  g.Display.DrawFlags.CullFace = false;
+  g.Display.DrawFlags.TwoSidedLight = true;
   // A rotated model-view left behind: the light must still be placed under the identity.
   gl.glMatrixMode(GL_MODELVIEW);
   gl.glRotatef(90, 0, 0, 1);
   InitGLState(true);
-  EXPECT_TRUE(g.GLReady);
-  EXPECT_TRUE(g.DrawFlags.CullFace);
-  EXPECT_FALSE(g.DrawFlags.TwoSidedLight);
+  EXPECT_TRUE(g.Display.GLReady);
+  EXPECT_TRUE(g.Display.DrawFlags.CullFace);
+  EXPECT_FALSE(g.Display.DrawFlags.TwoSidedLight);
   for (int i = 0; i < 16; ++i) {
-    EXPECT_EQ(g.CurrentRenderState.Camera.Rotation[i], ViewMatrix3D[i]);
+    EXPECT_EQ(g.Display.CurrentRenderState.Camera.Rotation[i], ViewMatrix3D[i]);
   }
 
   struct Cap {
@@ -92,18 +92,18 @@ TEST_F(GLState, FixedStateAsTheDisplayExpectsIt) {
 }
 
 TEST_F(GLState, InitWithoutResetKeepsTheRotation) {
-  g.CurrentRenderState.Camera.Rotation = ViewMatrixLeft;
+  g.Display.CurrentRenderState.Camera.Rotation = ViewMatrixLeft;
   InitGLState(false);
   for (int i = 0; i < 16; ++i) {
-    EXPECT_EQ(g.CurrentRenderState.Camera.Rotation[i], ViewMatrixLeft[i]);
+    EXPECT_EQ(g.Display.CurrentRenderState.Camera.Rotation[i], ViewMatrixLeft[i]);
   }
 }
 
 TEST_F(GLState, SoftwareRendererAndNoAccumulationBufferInAFramebuffer) {
   RecordContextCapabilities();
   const std::string renderer = reinterpret_cast<const char*>(gl.glGetString(GL_RENDERER));
-  EXPECT_EQ(g.HardwareAccelerationUsed, !IsSoftwareRenderer(renderer)) << renderer;
-  EXPECT_FALSE(g.AccumBufferAvailable);
+  EXPECT_EQ(g.Display.HardwareAccelerationUsed, !IsSoftwareRenderer(renderer)) << renderer;
+  EXPECT_FALSE(g.Display.AccumBufferAvailable);
   struct Row {
     const char* renderer;
     bool software;
@@ -130,9 +130,9 @@ TEST_F(GLState, ScreenLargerThanTheViewportIsReported) {
   for (const Row& r : rows) {
     SCOPED_TRACE(testing::Message() << r.w << "x" << r.h);
     hooks.Messages.clear();
-    g.OpenGLFailed = false;
+    g.Startup.OpenGLFailed = false;
     EXPECT_EQ(CheckScreenFitsViewport(r.w, r.h), r.fits);
-    EXPECT_EQ(g.OpenGLFailed, !r.fits);
+    EXPECT_EQ(g.Startup.OpenGLFailed, !r.fits);
     ASSERT_EQ(hooks.Messages.size(), r.fits ? 0u : 1u);
     if (!r.fits) {
       EXPECT_EQ(hooks.Messages[0].Text,

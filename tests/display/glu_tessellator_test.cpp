@@ -70,8 +70,8 @@ TEST_F(Tessellator, FaceInAnyPlaneAndTheProgramWideList) {
   // A quad in the plane x = 3, as a reader hands it over.
   const std::vector<float> coords = {3, 0, 0, 3, 1, 0, 3, 1, 1, 3, 0, 1};
   ASSERT_TRUE(TessellatePolygon(coords));
-  ASSERT_EQ(g.TessIndices.size(), 6u);
-  std::set<int32_t> used(g.TessIndices.begin(), g.TessIndices.end());
+  ASSERT_EQ(g.Display.TessIndices.size(), 6u);
+  std::set<int32_t> used(g.Display.TessIndices.begin(), g.Display.TessIndices.end());
   EXPECT_EQ(used, (std::set<int32_t>{0, 1, 2, 3}));
 }
 
@@ -190,12 +190,12 @@ class SectionCaps : public Tessellator {
  protected:
   void SetUp() override {
     Tessellator::SetUp();
-    g.FileCount = 1;
-    g.Files.resize(2);
-    g.Files[1].ShellCount = 2;
-    g.Files[1].Shells.resize(3);
+    g.Scene.FileCount = 1;
+    g.Scene.Files.resize(2);
+    g.Scene.Files[1].ShellCount = 2;
+    g.Scene.Files[1].Shells.resize(3);
   }
-  TShell& Shell(int s) { return g.Files[1].Shells[s]; }
+  TShell& Shell(int s) { return g.Scene.Files[1].Shells[s]; }
 };
 
 TEST_F(SectionCaps, ClosedContoursAreFilledByTheOddRule) {

@@ -25,12 +25,12 @@ void DrawScene() {
   gl.glEnable(GL_CULL_FACE);
   gl.glCullFace(GL_BACK);
   gl.glMatrixMode(GL_PROJECTION);
-  const TMatrix4D projection = ComputeProjection(g.CurrentRenderState);
+  const TMatrix4D projection = ComputeProjection(g.Display.CurrentRenderState);
   gl.glLoadMatrixd(projection.M);
   gl.glMatrixMode(GL_MODELVIEW);
-  const TMatrix4D view = ComputeModelView(g.CurrentRenderState);
-  for (int f = 1; f <= g.FileCount; ++f) {
-    const TShell& s = g.Files[f].Shells[1];
+  const TMatrix4D view = ComputeModelView(g.Display.CurrentRenderState);
+  for (int f = 1; f <= g.Scene.FileCount; ++f) {
+    const TShell& s = g.Scene.Files[f].Shells[1];
     TMatrix4D m = view;
     if (ShellUsesTransform(s)) {
       TMatrix4D t;
@@ -53,23 +53,23 @@ void DrawScene() {
 // whose colour they show (background: nothing).
 TEST_F(PickGL, PickOfAPixelIsWhatIsDrawnThere) {
   ResetProgramState();
-  g.Viewport = {0, 0, kWidth, kHeight};
-  g.AspectRatio = static_cast<double>(kWidth) / kHeight;
+  g.Display.Viewport = {0, 0, kWidth, kHeight};
+  g.Display.AspectRatio = static_cast<double>(kWidth) / kHeight;
   BuildTestMesh(Box({-2, -1, -1}, {1, 1, 1}));
   BuildTestMesh(Octahedron({0.5f, 0.5f, 1.2f}, 1.0f));
   const int moved = BuildTestMesh(Box({-1, -1, -1}, {0, 0, 0}));
-  TShell& m = g.Files[moved].Shells[1];
+  TShell& m = g.Scene.Files[moved].Shells[1];
   m.HasTransform = 1;
   CreateTranslationMatrix({0.8f, -1.2f, 0.6f}, m.Transform);
-  TRenderState& r = g.CurrentRenderState;
+  TRenderState& r = g.Display.CurrentRenderState;
   r.ExplodeShown = 1;
   r.BackfaceMode = 3;
   ResetCamera();
-  g.ViewState.Rotation = ViewMatrix3D;
-  r.Camera = g.ViewState;
+  g.Display.ViewState.Rotation = ViewMatrix3D;
+  r.Camera = g.Display.ViewState;
   ZoomToFit();
   FitZoomToViewport(false);
-  r.Camera = g.ViewState;
+  r.Camera = g.Display.ViewState;
   DrawScene();
 
   int compared = 0, hits = 0;

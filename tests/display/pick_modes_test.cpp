@@ -55,46 +55,46 @@ TEST_F(PickModes, EachModeItsFlagCursorAndWhetherItCounts) {
     SCOPED_TRACE(r.name);
     // A different mode armed before must end when this one is entered.
     EnterInteractionMode(r.mode == M::Select ? M::Window : M::Select);
-    g.D2D_InfoText = "hint";
+    g.UiState.D2D_InfoText = "hint";
     hooks_.Cursors.clear();
     EnterInteractionMode(r.mode);
     EXPECT_EQ(InteractionModeCursor(r.mode), r.cursor);
     std::vector<int> want{0};
     if (r.cursor >= 0) want.push_back(r.cursor);
     EXPECT_EQ(hooks_.Cursors, want);
-    EXPECT_TRUE(g.Modes.*r.flag);
-    EXPECT_FALSE(g.Modes.PickModeSelect && r.mode != M::Select);
-    EXPECT_FALSE(g.Modes.PickModeWindow && r.mode != M::Window);
+    EXPECT_TRUE(g.Pick.Modes.*r.flag);
+    EXPECT_FALSE(g.Pick.Modes.PickModeSelect && r.mode != M::Select);
+    EXPECT_FALSE(g.Pick.Modes.PickModeWindow && r.mode != M::Window);
     EXPECT_EQ(AnyInteractionModeActive(), r.counts);
     EXPECT_EQ(ArmedModeCursor(), r.cursor);
-    EXPECT_TRUE(g.D2D_InfoText.empty());
+    EXPECT_TRUE(g.UiState.D2D_InfoText.empty());
 
-    g.Modes.RubberBandActive = true;
-    g.D2D_InfoText = "hint";
+    g.Pick.Modes.RubberBandActive = true;
+    g.UiState.D2D_InfoText = "hint";
     hooks_.Cursors.clear();
     ResetInteractionModes();
-    EXPECT_FALSE(g.Modes.*r.flag);
-    EXPECT_FALSE(g.Modes.RubberBandActive);
+    EXPECT_FALSE(g.Pick.Modes.*r.flag);
+    EXPECT_FALSE(g.Pick.Modes.RubberBandActive);
     EXPECT_FALSE(AnyInteractionModeActive());
-    EXPECT_TRUE(g.D2D_InfoText.empty());
+    EXPECT_TRUE(g.UiState.D2D_InfoText.empty());
     EXPECT_EQ(hooks_.Cursors, std::vector<int>{0});
     EXPECT_EQ(ArmedModeCursor(), -1);
   }
 }
 
 TEST_F(PickModes, RubberBandAndMoveDoNotCount) {
-  g.Modes.RubberBandActive = true;
-  g.Modes.Move2DMode = true;
+  g.Pick.Modes.RubberBandActive = true;
+  g.Pick.Modes.Move2DMode = true;
   EXPECT_FALSE(AnyInteractionModeActive());
-  g.Modes.Text2DMode = true;
+  g.Pick.Modes.Text2DMode = true;
   EXPECT_TRUE(AnyInteractionModeActive());
 }
 
 TEST_F(PickModes, ArmedCursorPriority) {
-  g.Modes.PickModeSelect = true;
-  g.Modes.PickModeSection = true;
+  g.Pick.Modes.PickModeSelect = true;
+  g.Pick.Modes.PickModeSection = true;
   EXPECT_EQ(ArmedModeCursor(), 17);
-  g.Modes.PickModeRepairNew = true;
+  g.Pick.Modes.PickModeRepairNew = true;
   EXPECT_EQ(ArmedModeCursor(), 14);
 }
 

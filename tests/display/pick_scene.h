@@ -9,9 +9,9 @@
 namespace vx::test {
 
 inline void SetUpTopView(int width = 200, int height = 200, float units = 0.1f) {
-  g.Viewport = {0, 0, width, height};
-  g.AspectRatio = static_cast<double>(width) / height;
-  TCamera& c = g.ViewState;
+  g.Display.Viewport = {0, 0, width, height};
+  g.Display.AspectRatio = static_cast<double>(width) / height;
+  TCamera& c = g.Display.ViewState;
   c.Rotation = TMatrix4();
   c.ModelOffset = {};
   c.Pan = {};
@@ -19,10 +19,10 @@ inline void SetUpTopView(int width = 200, int height = 200, float units = 0.1f) 
   c.HalfSize = 1;
   c.SceneSize = 1;
   c.ZoomFactor = width / 2.0f * units;
-  g.CurrentRenderState.Is3D = 1;
-  g.CurrentRenderState.Perspective = 0;
-  g.CurrentRenderState.RotateAboutCentre = 0;
-  g.CurrentRenderState.Camera = c;
+  g.Display.CurrentRenderState.Is3D = 1;
+  g.Display.CurrentRenderState.Perspective = 0;
+  g.Display.CurrentRenderState.RotateAboutCentre = 0;
+  g.Display.CurrentRenderState.Camera = c;
 }
 
 // The mouse position over world point (x, y) in that view (the main view's pick ray runs one
@@ -31,8 +31,8 @@ struct TMouse {
   int X, Y;
 };
 inline TMouse MouseAt(float x, float y, float units = 0.1f) {
-  return {static_cast<int>(std::lround(g.Viewport.Width / 2.0 + x / units)) + 1,
-          static_cast<int>(std::lround(g.Viewport.Height / 2.0 - y / units))};
+  return {static_cast<int>(std::lround(g.Display.Viewport.Width / 2.0 + x / units)) + 1,
+          static_cast<int>(std::lround(g.Display.Viewport.Height / 2.0 - y / units))};
 }
 
 }  // namespace vx::test

@@ -20,8 +20,8 @@ class PickSlots : public ::testing::Test {
     ResetProgramState();
     SetUiHooks(&hooks_);
     SetUpTopView();
-    g.CurrentRenderState.BackfaceMode = 3;
-    g.CurrentRenderState.ToolMode = kToolPainter;  // a tool whose picks take part
+    g.Display.CurrentRenderState.BackfaceMode = 3;
+    g.Display.CurrentRenderState.ToolMode = kToolPainter;  // a tool whose picks take part
   }
   void TearDown() override { SetUiHooks(nullptr); }
   TScriptedHooks hooks_;
@@ -29,8 +29,8 @@ class PickSlots : public ::testing::Test {
 
 int MarkedCount(int file) {
   int n = 0;
-  for (int s = 1; s <= g.Files[file].ShellCount; ++s) {
-    for (TFacet* f = g.Files[file].Shells[s].Facets; f; f = f->Next) n += f->PickMark != 0;
+  for (int s = 1; s <= g.Scene.Files[file].ShellCount; ++s) {
+    for (TFacet* f = g.Scene.Files[file].Shells[s].Facets; f; f = f->Next) n += f->PickMark != 0;
   }
   return n;
 }
@@ -49,19 +49,19 @@ TEST_F(PickSlots, ClearingAndThePreFilledPlane) {
                        {"both with Auto and the XY button pre-fill slot 1", 0, true, 2, true}};
   for (const TRow& r : rows) {
     SCOPED_TRACE(r.name);
-    g.MeasurePickCount = 2;
-    g.PickRecord[1].Used = true;
-    g.PickRecord[1].File = 3;
-    g.PickRecord[2].CircleValid = true;
-    g.CurrentRenderState.ToolMode = kToolAnnotation;
-    g.PickPanel.DimAuto = r.annotation_auto;
-    g.PickPanel.DimPlaneXY = true;
+    g.Pick.MeasurePickCount = 2;
+    g.Pick.PickRecord[1].Used = true;
+    g.Pick.PickRecord[1].File = 3;
+    g.Pick.PickRecord[2].CircleValid = true;
+    g.Display.CurrentRenderState.ToolMode = kToolAnnotation;
+    g.UiState.PickPanel.DimAuto = r.annotation_auto;
+    g.UiState.PickPanel.DimPlaneXY = true;
     ClearPickSlots(r.which);
-    EXPECT_EQ(g.MeasurePickCount, r.count_after);
-    const TPickSlot& p1 = g.PickRecord[1];
+    EXPECT_EQ(g.Pick.MeasurePickCount, r.count_after);
+    const TPickSlot& p1 = g.Pick.PickRecord[1];
     if (r.which == 2) {
       EXPECT_TRUE(p1.Used);
-      EXPECT_FALSE(g.PickRecord[2].CircleValid);
+      EXPECT_FALSE(g.Pick.PickRecord[2].CircleValid);
       continue;
     }
     EXPECT_EQ(p1.Used, r.prefilled);
@@ -91,22 +91,22 @@ TEST_F(PickSlots, RegionsGrownByAngle) {
     SCOPED_TRACE(r.name);
     ResetProgramState();
     SetUpTopView();
-    g.CurrentRenderState.BackfaceMode = 3;
-    g.CurrentRenderState.ToolMode = kToolPainter;
+    g.Display.CurrentRenderState.BackfaceMode = 3;
+    g.Display.CurrentRenderState.ToolMode = kToolPainter;
     const int box = BuildTestMesh(Box({-1, -1, 0}, {1, 1, 1}));
     BuildTestMesh(Box({3, -1, 0}, {4, 1, 1}));
     // Values the pick must leave alone: the draft-angle class and the delete mark.
-    for (TFacet* f = g.Files[box].Shells[1].Facets; f; f = f->Next) {
+    for (TFacet* f = g.Scene.Files[box].Shells[1].Facets; f; f = f->Next) {
       f->Shell = 7;
       f->Flags = 0x05;
     }
     const TMouse m = MouseAt(0.3f, 0.2f);
     int file = 0, shell = 0;
     ASSERT_TRUE(PickFaceIntoSlot(1, r.fixed, r.marking, m.X, m.Y, nullptr, file, shell, r.angle));
-    EXPECT_EQ(static_cast<int>(g.PickRecord[1].Facets.size()), r.facets);
+    EXPECT_EQ(static_cast<int>(g.Pick.PickRecord[1].Facets.size()), r.facets);
     EXPECT_EQ(MarkedCount(box), r.marking ? r.facets : 0);
     EXPECT_EQ(MarkedCount(2), 0);
-    for (TFacet* f = g.Files[box].Shells[1].Facets; f; f = f->Next) {
+    for (TFacet* f = g.Scene.Files[box].Shells[1].Facets; f; f = f->Next) {
       EXPECT_EQ(f->Shell, 7);
       EXPECT_EQ(f->Flags, 0x05);
     }
@@ -120,17 +120,17 @@ TEST_F(PickSlots, ConnectedSurfaceMarksAndUnmarksItsComponent) {
   const std::vector<TTriangle> other = Box({3, -1, 0}, {4, 1, 1});
   t.insert(t.end(), other.begin(), other.end());
   const int file = BuildTestMesh(t);
-  ASSERT_EQ(g.Files[file].ShellCount, 2);
+  ASSERT_EQ(g.Scene.Files[file].ShellCount, 2);
   const TMouse on_first = MouseAt(0.3f, 0.2f), on_second = MouseAt(3.5f, 0.2f);
   ASSERT_TRUE(PickConnectedSurfaceIntoSlot(1, on_second.X, on_second.Y));
   ASSERT_TRUE(PickConnectedSurfaceIntoSlot(1, on_first.X, on_first.Y));
-  EXPECT_EQ(g.PickRecord[1].Facets.size(), 24u);
+  EXPECT_EQ(g.Pick.PickRecord[1].Facets.size(), 24u);
   EXPECT_EQ(MarkedCount(file), 24);
   // A second click on the first box unmarks it; the list is rebuilt from the marks.
   ASSERT_TRUE(PickConnectedSurfaceIntoSlot(1, on_first.X, on_first.Y));
   EXPECT_EQ(MarkedCount(file), 12);
-  ASSERT_EQ(g.PickRecord[1].Facets.size(), 12u);
-  for (TFacet* f : g.PickRecord[1].Facets) EXPECT_GE(f->Vertex[0]->X, 3);
+  ASSERT_EQ(g.Pick.PickRecord[1].Facets.size(), 12u);
+  for (TFacet* f : g.Pick.PickRecord[1].Facets) EXPECT_GE(f->Vertex[0]->X, 3);
 }
 
 TEST_F(PickSlots, ToggleAndConnectedFacets) {
@@ -140,22 +140,22 @@ TEST_F(PickSlots, ToggleAndConnectedFacets) {
   int f = 0, s = 0;
   ASSERT_TRUE(ToggleFacetInSlot(1, false, m.X, m.Y, nullptr, f, s));
   ASSERT_TRUE(ToggleFacetInSlot(1, false, m.X, m.Y, nullptr, f, s));
-  ASSERT_EQ(g.PickRecord[1].Facets.size(), 2u);  // appended again without toggle
-  top = g.PickRecord[1].Facets[0];
-  EXPECT_EQ(g.PickRecord[1].Facets[1], top);
+  ASSERT_EQ(g.Pick.PickRecord[1].Facets.size(), 2u);  // appended again without toggle
+  top = g.Pick.PickRecord[1].Facets[0];
+  EXPECT_EQ(g.Pick.PickRecord[1].Facets[1], top);
   ASSERT_TRUE(ToggleFacetInSlot(1, true, m.X, m.Y, nullptr, f, s));
   EXPECT_EQ(top->PickMark, 0);
-  EXPECT_TRUE(g.PickRecord[1].Facets.empty());
+  EXPECT_TRUE(g.Pick.PickRecord[1].Facets.empty());
   // Same-material fill: the top face in another material stays apart.
-  for (TFacet* t = g.Files[file].Shells[1].Facets; t; t = t->Next) {
+  for (TFacet* t = g.Scene.Files[file].Shells[1].Facets; t; t = t->Next) {
     if (t->Normal.Z > 0.5f) t->Material = 2;
   }
-  g.Materials.resize(3);
-  g.MaterialCount = 2;
-  g.Materials[1] = {0, 0, 1, 0, 0, 1};
-  g.Materials[2] = {0, 0, 0, 1, 0, 1};
+  g.Scene.Materials.resize(3);
+  g.Scene.MaterialCount = 2;
+  g.Scene.Materials[1] = {0, 0, 1, 0, 0, 1};
+  g.Scene.Materials[2] = {0, 0, 0, 1, 0, 1};
   ASSERT_TRUE(PickConnectedFacets(1, m.X, m.Y));
-  EXPECT_EQ(g.PickRecord[1].Facets.size(), 2u);
+  EXPECT_EQ(g.Pick.PickRecord[1].Facets.size(), 2u);
   EXPECT_EQ(MarkedCount(file), 2);
 }
 
@@ -175,7 +175,7 @@ TEST_F(PickSlots, CircleThroughThreeVertices) {
     const TMouse m = MouseAt(x, y);
     return PickCircleVertexIntoSlot(1, m.X, m.Y, keep);
   };
-  TPickSlot& p = g.PickRecord[1];
+  TPickSlot& p = g.Pick.PickRecord[1];
   EXPECT_TRUE(pick(0, 0, false));
   EXPECT_FALSE(pick(0, 0, false)) << "a repeated point is ignored";
   EXPECT_TRUE(pick(1, 0, false));
@@ -212,7 +212,7 @@ TEST_F(PickSlots, CircleFromHoveredPoints) {
     h.Shell = 1;
     return h;
   };
-  TPickSlot& p = g.PickRecord[1];
+  TPickSlot& p = g.Pick.PickRecord[1];
   EXPECT_FALSE(AddCirclePointFromHover(1, hover(0, 0, kPickKindPlane))) << "only a point counts";
   EXPECT_FALSE(p.CirclePointSet[0]);
   EXPECT_FALSE(AddCirclePointFromHover(1, hover(0, 0))) << "no circle yet";
@@ -238,31 +238,31 @@ TEST_F(PickSlots, CircleFromHoveredPoints) {
 
 TEST_F(PickSlots, AlignFaceIsPickedWithoutMarks) {
   const int file = BuildTestMesh(Box({-1, -1, 0}, {1, 1, 1}));
-  g.CurrentFileIndex = file;
-  g.CurrentRenderState.ToolMode = kToolLayout;
+  g.Scene.CurrentFileIndex = file;
+  g.Display.CurrentRenderState.ToolMode = kToolLayout;
   const TMouse m = MouseAt(0.3f, 0.2f);
   EXPECT_TRUE(PickRPAlignFace(m.X, m.Y));
-  EXPECT_EQ(g.PickRecord[1].Facets.size(), 2u);
+  EXPECT_EQ(g.Pick.PickRecord[1].Facets.size(), 2u);
   EXPECT_EQ(MarkedCount(file), 0);
-  EXPECT_TRUE(g.PickPanel.RPAlignEnabled);
+  EXPECT_TRUE(g.UiState.PickPanel.RPAlignEnabled);
 }
 
 TEST_F(PickSlots, SurfaceAndFileReferencePoints) {
   const int file = BuildTestMesh(Box({-1, -1, 0}, {1, 1, 1}));
-  g.Files[file].BoxMin = {-1, -1, 0};
-  g.Files[file].BoxMax = {1, 1, 1};
+  g.Scene.Files[file].BoxMin = {-1, -1, 0};
+  g.Scene.Files[file].BoxMax = {1, 1, 1};
   const TMouse m = MouseAt(0.3f, 0.2f);
   int f = 0, s = 0;
   ASSERT_TRUE(PickSurfacePointIntoSlot(1, m.X, m.Y, f, s));
-  EXPECT_NEAR(g.PickRecord[1].RefPoint.Z, 1, 1e-5);
-  EXPECT_EQ(g.PickRecord[1].PickDirection.Z, 1);
+  EXPECT_NEAR(g.Pick.PickRecord[1].RefPoint.Z, 1, 1e-5);
+  EXPECT_EQ(g.Pick.PickRecord[1].PickDirection.Z, 1);
   ASSERT_TRUE(PickFileCentreIntoSlot(2, m.X, m.Y, nullptr, f, s));
-  EXPECT_EQ(g.PickRecord[2].RefPoint.Z, 0.5f);
+  EXPECT_EQ(g.Pick.PickRecord[2].RefPoint.Z, 0.5f);
   ASSERT_TRUE(PickFileMaxCornerIntoSlot(2, m.X, m.Y, nullptr, f, s));
-  EXPECT_EQ(g.PickRecord[2].RefPoint.X, 1);
+  EXPECT_EQ(g.Pick.PickRecord[2].RefPoint.X, 1);
   const TMouse off = MouseAt(5, 5);
   EXPECT_FALSE(PickFileMinCornerIntoSlot(2, off.X, off.Y, nullptr, f, s));
-  EXPECT_EQ(g.PickRecord[2].RefPoint.X, 1);
+  EXPECT_EQ(g.Pick.PickRecord[2].RefPoint.X, 1);
 }
 
 }  // namespace

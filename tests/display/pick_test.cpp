@@ -44,7 +44,7 @@ void BuildScene(const std::vector<TShellDesc>& descs) {
     }
     const int f = BuildTestMesh(t);
     EXPECT_SCENE_SOUND(f);
-    TShell& shell = g.Files[f].Shells[1];
+    TShell& shell = g.Scene.Files[f].Shells[1];
     if (desc.shift.X != 0 || desc.shift.Y != 0 || desc.shift.Z != 0) {
       shell.HasTransform = 1;
       CreateTranslationMatrix(desc.shift, shell.Transform);
@@ -59,7 +59,7 @@ class Pick : public ::testing::Test {
     ResetProgramState();
     SetUiHooks(&hooks_);
     SetUpTopView();
-    g.CurrentRenderState.BackfaceMode = 3;
+    g.Display.CurrentRenderState.BackfaceMode = 3;
   }
   void TearDown() override {
     SetUiHooks(nullptr);
@@ -82,7 +82,7 @@ struct TRayRow {
 
 void SectionRemovingAbove(float z) {
   // Kept side: N . P x side >= -D x side with side -1, so z <= -D is kept.
-  TRenderState& r = g.CurrentRenderState;
+  TRenderState& r = g.Display.CurrentRenderState;
   r.SectionOn = 1;
   r.SideMode = 1;
   r.SectionSide = -1;
@@ -100,12 +100,12 @@ TEST_F(Pick, RaysOverSmallScenesFindWhatTheUserSees) {
       {"all files: the nearer of two overlapping shells", two_boxes, [] {}, 0.3f, 0.2f, true, 2,
        3, 1, false},
       {"element pick mode takes every file", two_boxes,
-       [] { g.Modes.PickModeSelect = true; }, 0.3f, 0.2f, false, 2, 3, 1, false},
+       [] { g.Pick.Modes.PickModeSelect = true; }, 0.3f, 0.2f, false, 2, 3, 1, false},
       {"beside both shells nothing", two_boxes, [] {}, 3.0f, 0.2f, true, 0, 0, 0, false},
       {"repair tool: only the current file", two_boxes,
        [] {
-         g.RepairToolActive = true;
-         g.CurrentFileIndex = 1;
+         g.UiState.RepairToolActive = true;
+         g.Scene.CurrentFileIndex = 1;
        },
        0.3f, 0.2f, false, 1, 1, 1, false},
       {"open unselected shell: the click passes to the shell behind",
@@ -116,34 +116,34 @@ TEST_F(Pick, RaysOverSmallScenesFindWhatTheUserSees) {
        true, 2, 2, 1, false},
       {"back faces shown: the inside is hit",
        {{{-1, -1, 0}, {1, 1, 1}}, {{-1, -1, 2}, {1, 1, 3}, true}},
-       [] { g.CurrentRenderState.BackfaceMode = 1; }, 0.3f, 0.2f, true, 2, 2, 1, false},
+       [] { g.Display.CurrentRenderState.BackfaceMode = 1; }, 0.3f, 0.2f, true, 2, 2, 1, false},
       {"section removes the near half: the far wall behind the cut",
        {{{-1, -1, 0}, {1, 1, 2}}}, [] { SectionRemovingAbove(1); }, 0.3f, 0.2f, true, 1, 0, 1,
        false},
       {"section keeps the near half: the top", {{{-1, -1, 0}, {1, 1, 2}}},
        [] {
          SectionRemovingAbove(1);
-         g.CurrentRenderState.SectionSide = 1;
-         g.CurrentRenderState.SectionPlane[3] = -1;
+         g.Display.CurrentRenderState.SectionSide = 1;
+         g.Display.CurrentRenderState.SectionPlane[3] = -1;
        },
        0.3f, 0.2f, true, 1, 2, 1, false},
       {"shell excluded from the section keeps its top", {{{-1, -1, 0}, {1, 1, 2}}},
        [] {
          SectionRemovingAbove(1);
-         g.Files[1].Shells[1].SectionFlags = 1;
+         g.Scene.Files[1].Shells[1].SectionFlags = 1;
        },
        0.3f, 0.2f, true, 1, 2, 1, false},
       {"section only shown: nothing", {{{-1, -1, 0}, {1, 1, 2}}},
        [] {
          SectionRemovingAbove(1);
-         g.CurrentRenderState.SideMode = 4;
+         g.Display.CurrentRenderState.SideMode = 4;
        },
        0.3f, 0.2f, true, 0, 0, 0, false},
       {"filled cap in the cut is hit before the far wall", {{{-1, -1, 0}, {1, 1, 2}}},
        [] {
          SectionRemovingAbove(1);
-         g.CurrentRenderState.SectionClose = 1;
-         TShell& s = g.Files[1].Shells[1];
+         g.Display.CurrentRenderState.SectionClose = 1;
+         TShell& s = g.Scene.Files[1].Shells[1];
          s.SectionCap = {{-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, -1, 1}, {1, 1, 1}, {-1, 1, 1}};
          s.SectionCapCount = 6;
        },
@@ -152,15 +152,15 @@ TEST_F(Pick, RaysOverSmallScenesFindWhatTheUserSees) {
        {{{-1, -1, 0}, {1, 1, 2}}},
        [] {
          SectionRemovingAbove(1);
-         g.CurrentRenderState.SectionClose = 1;
-         TShell& s = g.Files[1].Shells[1];
+         g.Display.CurrentRenderState.SectionClose = 1;
+         TShell& s = g.Scene.Files[1].Shells[1];
          s.SectionCap = {{-1, -1, 1}, {1, 1, 1}, {-1, 1, 1}, {-1, -1, 1}, {1, -1, 1}, {1, 1, 1}};
          s.SectionCapCount = 3;  // (0.3, 0.2) lies in the second triangle
        },
        0.3f, 0.2f, true, 1, 0, 1, false},
       {"transformed shell under explode is picked where it is drawn",
        {{{-1, -1, 0}, {1, 1, 1}, false, {5, 0, 0}}},
-       [] { g.CurrentRenderState.ExplodeShown = 1; }, 5.3f, 0.2f, true, 1, 1, 1, false},
+       [] { g.Display.CurrentRenderState.ExplodeShown = 1; }, 5.3f, 0.2f, true, 1, 1, 1, false},
       {"transformed shell without explode stays in place",
        {{{-1, -1, 0}, {1, 1, 1}, false, {5, 0, 0}}}, [] {}, 5.3f, 0.2f, true, 0, 0, 0, false},
       {"equal distances: the first file wins", {{{-1, -1, 0}, {1, 1, 1}}, {{-1, -1, 0}, {1, 1, 1}}},
@@ -171,7 +171,7 @@ TEST_F(Pick, RaysOverSmallScenesFindWhatTheUserSees) {
       SCOPED_TRACE(std::string(r.name) + (index_on ? " (index)" : " (walk)"));
       ResetProgramState();
       SetUpTopView();
-      g.CurrentRenderState.BackfaceMode = 3;
+      g.Display.CurrentRenderState.BackfaceMode = 3;
       SetPickIndexThreshold(index_on ? 0 : INT_MAX);
       BuildScene(r.scene);
       r.setup();
@@ -201,7 +201,7 @@ TEST_F(Pick, RaysOverSmallScenesFindWhatTheUserSees) {
 TEST_F(Pick, RayThroughAVertexOrAlongAnEdgeFindsAFacetThere) {
   const int f = BuildTestMesh(Octahedron({0, 0, 0}, 1));
   EXPECT_SCENE_SOUND(f);
-  const TShell& s = g.Files[f].Shells[1];
+  const TShell& s = g.Scene.Files[f].Shells[1];
   struct TRow {
     const char* name;
     float x, y, z;  // the point on the surface under the mouse
@@ -236,7 +236,7 @@ TEST_F(Pick, RayThroughAVertexOrAlongAnEdgeFindsAFacetThere) {
     }
   }
   // The vertex pick at the apex finds the apex.
-  g.Modes.PickModeSelect = true;
+  g.Pick.Modes.PickModeSelect = true;
   const TMouse m = MouseAt(0.02f, 0.03f);
   int file = 0, shell = 0;
   TVertex* v = PickVertex(m.X, m.Y, 10, file, shell);
@@ -260,7 +260,7 @@ std::vector<TTriangle> LevelGrid(int n) {
 
 TEST_F(Pick, TiesAtGridVerticesGoToTheFirstFacetOfTheList) {
   const int f = BuildTestMesh(LevelGrid(16));
-  const TShell& s = g.Files[f].Shells[1];
+  const TShell& s = g.Scene.Files[f].Shells[1];
   const float points[][2] = {{0, 0}, {0.5f, -1}, {1.25f, 0}, {-2, 1.5f}, {0.25f, 0.25f}};
   for (const auto& pt : points) {
     SCOPED_TRACE(testing::Message() << pt[0] << ", " << pt[1]);
@@ -291,7 +291,7 @@ TEST_F(Pick, TiesAtGridVerticesGoToTheFirstFacetOfTheList) {
 TEST_F(Pick, GivenFacetNeedsNoSearch) {
   BuildScene({{{-1, -1, 0}, {1, 1, 1}}});
   TFacet* top = nullptr;
-  for (TFacet* t = g.Files[1].Shells[1].Facets; t; t = t->Next) {
+  for (TFacet* t = g.Scene.Files[1].Shells[1].Facets; t; t = t->Next) {
     if (t->Normal.Z > 0.5f) top = t;
   }
   ASSERT_NE(top, nullptr);
@@ -300,20 +300,20 @@ TEST_F(Pick, GivenFacetNeedsNoSearch) {
   TVector3 hit, normal;
   TFacet* facet = top;
   int file = 7, shell = 7;
-  g.Modes.PickModeWallPoint = true;
+  g.Pick.Modes.PickModeWallPoint = true;
   ASSERT_TRUE(PickFacet(m.X, m.Y, hit, normal, facet, file, shell, false, false, false));
   EXPECT_EQ(facet, top);
   EXPECT_NEAR(hit.X, 4, 1e-4);
   EXPECT_NEAR(hit.Z, 1, 1e-5);
   EXPECT_EQ(file, 7);
-  EXPECT_FALSE(g.Modes.PickModeWallPoint);
+  EXPECT_FALSE(g.Pick.Modes.PickModeWallPoint);
 }
 
 TEST_F(Pick, RefusedCapShowsTheMessageAndFails) {
   BuildScene({{{-1, -1, 0}, {1, 1, 2}}});
   SectionRemovingAbove(1);
-  g.CurrentRenderState.SectionClose = 1;
-  TShell& s = g.Files[1].Shells[1];
+  g.Display.CurrentRenderState.SectionClose = 1;
+  TShell& s = g.Scene.Files[1].Shells[1];
   s.SectionCap = {{-1, -1, 1}, {1, -1, 1}, {1, 1, 1}};
   s.SectionCapCount = 3;
   const TMouse m = MouseAt(0.5f, -0.5f);
@@ -331,7 +331,7 @@ TEST_F(Pick, RefusedCapShowsTheMessageAndFails) {
 
 TEST_F(Pick, VertexPickTolerance) {
   BuildScene({{{-1, -1, 0}, {1, 1, 1}}});
-  g.Modes.PickModeSelect = true;  // the vertex pick takes part only with a mode or tool
+  g.Pick.Modes.PickModeSelect = true;  // the vertex pick takes part only with a mode or tool
   struct TRow {
     const char* name;
     float x, y;
@@ -358,7 +358,7 @@ TEST_F(Pick, VertexPickTolerance) {
   ResetProgramState();
   SetUpTopView();
   BuildScene({{{-10, -1, 0}, {-9, 1, 1}}});
-  g.Modes.PickModeSelect = true;
+  g.Pick.Modes.PickModeSelect = true;
   const TMouse m = MouseAt(-9.95f, 1);
   ASSERT_LE(m.X, 11);
   int file = 0, shell = 0;
@@ -432,8 +432,8 @@ void RandomScene(std::mt19937& rng, bool flat) {
       if (k % 5 == 0) tris.push_back({t[0], t[2], t[1]});
     }
     const int file = BuildTestMesh(tris);
-    for (int s = 1; s <= g.Files[file].ShellCount; ++s) {
-      TShell& shell = g.Files[file].Shells[s];
+    for (int s = 1; s <= g.Scene.Files[file].ShellCount; ++s) {
+      TShell& shell = g.Scene.Files[file].Shells[s];
       shell.Selected = rng() % 4 == 0;
       shell.SectionFlags = rng() % 5 == 0 ? 1 : 0;
       if (rng() % 4 == 0) {
@@ -444,7 +444,7 @@ void RandomScene(std::mt19937& rng, bool flat) {
       }
     }
   }
-  TRenderState& r = g.CurrentRenderState;
+  TRenderState& r = g.Display.CurrentRenderState;
   r.ExplodeShown = rng() % 2;
   r.BackfaceMode = rng() % 2 ? 3 : 1;
   r.SectionOn = rng() % 2;
@@ -454,7 +454,7 @@ void RandomScene(std::mt19937& rng, bool flat) {
   r.SectionPlane[1] = u(rng);
   r.SectionPlane[2] = u(rng);
   r.SectionPlane[3] = u(rng) * 0.2f;
-  TCamera& c = g.ViewState;
+  TCamera& c = g.Display.ViewState;
   c.Rotation = flat ? TMatrix4() : CreateRotationMatrixDeg({u(rng), u(rng), u(rng)}, u(rng) * 36);
   r.Perspective = flat ? 0 : rng() % 2;
   c.EyeDistance = 20;
@@ -507,7 +507,7 @@ TEST_F(Pick, IndexFollowsAChangedMesh) {
   ASSERT_TRUE(PickFacet(m.X, m.Y, hit, normal, facet, file, shell, true, false, false));
   EXPECT_NEAR(hit.Z, 1, 1e-5);
   // Lift the whole box in place; the bounds are recomputed as after every edit.
-  for (TVertex* v = g.Files[1].Shells[1].Vertices; v; v = v->Next) v->Z += 0.5f;
+  for (TVertex* v = g.Scene.Files[1].Shells[1].Vertices; v; v = v->Next) v->Z += 0.5f;
   RecalcShellBounds(1, 1);
   facet = nullptr;
   ASSERT_TRUE(PickFacet(m.X, m.Y, hit, normal, facet, file, shell, true, false, false));
@@ -516,29 +516,29 @@ TEST_F(Pick, IndexFollowsAChangedMesh) {
 
 TEST_F(Pick, ElementPickSelectsTheWholeFileInSomeTools) {
   BuildScene({{{-1, -1, 0}, {1, 1, 1}}, {{-1, -1, 2}, {1, 1, 3}}});
-  for (int f = 1; f <= g.FileCount; ++f) {
-    TVTNode* file_node = g.ElementTree.AddChild(f, 0, g.Files[f].Name, true, nullptr);
-    for (int s = 1; s <= g.Files[f].ShellCount; ++s)
-      g.ElementTree.AddChild(f, s, g.Files[f].Shells[s].Name, true, file_node);
+  for (int f = 1; f <= g.Scene.FileCount; ++f) {
+    TVTNode* file_node = g.Scene.ElementTree.AddChild(f, 0, g.Scene.Files[f].Name, true, nullptr);
+    for (int s = 1; s <= g.Scene.Files[f].ShellCount; ++s)
+      g.Scene.ElementTree.AddChild(f, s, g.Scene.Files[f].Shells[s].Name, true, file_node);
   }
   std::vector<std::array<int, 2>> shown;
   Services().ShowShellInList = [&](int f, int s, bool) { shown.push_back({f, s}); };
-  g.CurrentRenderState.ToolMode = kToolAnnotation;
-  g.Modes.PickModeSelect = true;
+  g.Display.CurrentRenderState.ToolMode = kToolAnnotation;
+  g.Pick.Modes.PickModeSelect = true;
   const TMouse m = MouseAt(0.3f, 0.2f);
   int file = 0, shell = 0;
   ASSERT_TRUE(PickAndSelectElement(m.X, m.Y, true, true, file, shell));
   EXPECT_EQ(file, 2);
   EXPECT_EQ(shell, 0);
-  EXPECT_EQ(g.CurrentFileIndex, 2);
+  EXPECT_EQ(g.Scene.CurrentFileIndex, 2);
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0], (std::array<int, 2>{2, 0}));
-  ASSERT_EQ(g.HintShells.size(), 1u);  // the element's node of the element tree
-  EXPECT_EQ(g.HintShells[0]->FileIndex, 2);
-  EXPECT_EQ(g.HintShells[0]->ShellIndex, 1);
+  ASSERT_EQ(g.Scene.HintShells.size(), 1u);  // the element's node of the element tree
+  EXPECT_EQ(g.Scene.HintShells[0]->FileIndex, 2);
+  EXPECT_EQ(g.Scene.HintShells[0]->ShellIndex, 1);
   EXPECT_FALSE(AnyInteractionModeActive());
   // No mode and no tool: a plain click finds nothing.
-  g.CurrentRenderState.ToolMode = kToolNone;
+  g.Display.CurrentRenderState.ToolMode = kToolNone;
   EXPECT_FALSE(PickedFileIsCurrent(m.X, m.Y));
   Services().ShowShellInList = nullptr;
 }

@@ -41,7 +41,7 @@ const TTriangle kLeft{{{-3, 1, 0}, {-2, 1, 0}, {-3, 2, 0}}};  // wholly at x < 0
 const TTriangle kAcross{{{-2, 1, 0}, {2, 1, 0}, {-2, 2, 0}}};  // one corner at x > 0
 
 void SectionAtX0(int side_mode) {
-  TRenderState& r = g.CurrentRenderState;
+  TRenderState& r = g.Display.CurrentRenderState;
   r.SectionOn = 1;
   r.SideMode = side_mode;
   r.SectionPlane[0] = 1;
@@ -66,22 +66,22 @@ TEST_F(RectSelect, FacetsInRectangles) {
       {"both", {kUp, kLeft}, [] {}, -4, 0, 3, 3, false, 2},
       {"hidden shell",
        {kUp},
-       [] { g.Files[1].Shells[1].Visible = 0; },
+       [] { g.Scene.Files[1].Shells[1].Visible = 0; },
        0, 0, 3, 3, false, 0},
       {"back face culled with front only",
        {kDown},
-       [] { g.CurrentRenderState.BackfaceMode = 3; },
+       [] { g.Display.CurrentRenderState.BackfaceMode = 3; },
        0, 0, 3, 3, true, 0},
       {"back face kept without front only",
        {kDown},
-       [] { g.CurrentRenderState.BackfaceMode = 3; },
+       [] { g.Display.CurrentRenderState.BackfaceMode = 3; },
        0, 0, 3, 3, false, 1},
       {"back face kept when back faces are shown", {kDown}, [] {}, 0, 0, 3, 3, true, 1},
       {"back face kept on a selected shell",
        {kDown},
        [] {
-         g.CurrentRenderState.BackfaceMode = 3;
-         g.Files[1].Shells[1].Selected = 1;
+         g.Display.CurrentRenderState.BackfaceMode = 3;
+         g.Scene.Files[1].Shells[1].Selected = 1;
        },
        0, 0, 3, 3, true, 1},
       {"wholly behind the section", {kLeft}, [] { SectionAtX0(1); }, -4, 0, 0, 3, false, 0},
@@ -104,9 +104,9 @@ TEST_F(RectSelect, FacetsInRectangles) {
     r.setup();
     hooks_.Redraws = 0;
     EXPECT_EQ(SelectWorldRect(1, r.x1, r.y1, r.x2, r.y2, r.front_only), r.expected);
-    EXPECT_EQ(static_cast<int>(g.PickRecord[1].Facets.size()), r.expected);
+    EXPECT_EQ(static_cast<int>(g.Pick.PickRecord[1].Facets.size()), r.expected);
     EXPECT_EQ(hooks_.Redraws, r.expected > 0 ? 1 : 0);
-    for (TFacet* f : g.PickRecord[1].Facets) EXPECT_EQ(f->PickMark, 1);
+    for (TFacet* f : g.Pick.PickRecord[1].Facets) EXPECT_EQ(f->PickMark, 1);
     EXPECT_SCENE_SOUND(1);
   }
 }
@@ -118,19 +118,19 @@ TEST_F(RectSelect, MarkedFacetIsNotAppendedTwiceAndBadSlotsDoNothing) {
   EXPECT_EQ(SelectWorldRect(2, 0, 0, 3, 3, false), 1);
   EXPECT_EQ(SelectWorldRect(2, -4, 0, 3, 3, false), 1);  // only the left one is new
   EXPECT_EQ(SelectWorldRect(1, -4, 0, 3, 3, false), 0);  // both carry the mark already
-  EXPECT_EQ(g.PickRecord[2].Facets.size(), 2u);
-  EXPECT_TRUE(g.PickRecord[1].Facets.empty());
+  EXPECT_EQ(g.Pick.PickRecord[2].Facets.size(), 2u);
+  EXPECT_TRUE(g.Pick.PickRecord[1].Facets.empty());
 }
 
 TEST_F(RectSelect, RotatedViewUsesTheCameraTransformation) {
   BuildTestMesh({kUp});
   // Turned 180 degrees about y: world x runs to the left on screen.
-  TCamera& c = g.ViewState;
+  TCamera& c = g.Display.ViewState;
   c.Rotation = TMatrix4();
   c.Rotation[0] = -1;
   c.Rotation[10] = -1;
   c.Pan = {0.5f, 0, 0};
-  g.CurrentRenderState.Camera = c;
+  g.Display.CurrentRenderState.Camera = c;
   // World x 1..2 lies on screen at -2..-1 plus the pan.
   EXPECT_EQ(SelectWorldRect(1, 0.5f, 0.5f, 2.5f, 2.5f, false), 0);
   EXPECT_EQ(SelectWorldRect(1, -1.2f, 1.1f, -0.8f, 1.3f, false), 1);
@@ -163,16 +163,16 @@ class RectSelect2D : public RectSelect {
  protected:
   void SetUp() override {
     RectSelect::SetUp();
-    g.CurrentRenderState.Is3D = 0;
-    g.ViewState.ModelOffset = {};
-    g.CurrentRenderState.Camera = g.ViewState;
-    g.Drawing2D = std::make_unique<TGeometry2D>();
-    g.Data2DLoaded = true;
-    for (TGlyphMetrics& m : g.GlyphMetrics) m.CellIncX = 0.5f;
+    g.Display.CurrentRenderState.Is3D = 0;
+    g.Display.ViewState.ModelOffset = {};
+    g.Display.CurrentRenderState.Camera = g.Display.ViewState;
+    g.Scene.Drawing2D = std::make_unique<TGeometry2D>();
+    g.Scene.Data2DLoaded = true;
+    for (TGlyphMetrics& m : g.Display.GlyphMetrics) m.CellIncX = 0.5f;
     d().AddLayer2D("0", 1);
     d().AddLayer2D("hidden", 0);
   }
-  TGeometry2D& d() { return *g.Drawing2D; }
+  TGeometry2D& d() { return *g.Scene.Drawing2D; }
   void Line(float x1, float y1, float x2, float y2, int group, const char* layer = "0",
             int flags = 0) {
     const TVector3 p[2] = {{x1, y1, 0}, {x2, y2, 0}};
@@ -227,7 +227,7 @@ TEST_F(RectSelect2D, EntitiesTouchingTheRectangle) {
   for (const TRow& r : rows) {
     SCOPED_TRACE(r.name);
     d().UnselectAll2D();
-    g.Modes.Text2DMode = true;
+    g.Pick.Modes.Text2DMode = true;
     hooks_.Redraws = 0;
     EXPECT_EQ(SelectWorld(r.x1, r.y1, r.x2, r.y2), r.expected);
     for (int i = 0; i < d().GetPolylineCount2D(); ++i) {
@@ -254,11 +254,11 @@ TEST_F(RectSelect2D, ClickWithoutDragSelectsWithinTwoPixels) {
 
 TEST_F(RectSelect2D, NothingWithoutADrawing) {
   d().AddPoint2D({0, 0, 0}, 0, "0");
-  g.Data2DLoaded = false;
+  g.Scene.Data2DLoaded = false;
   EXPECT_EQ(SelectWorld(-1, -1, 1, 1), 0);
   EXPECT_EQ(Pick2DText(MouseAt(0, 0).X, MouseAt(0, 0).Y), -1);
-  g.Data2DLoaded = true;
-  g.Drawing2D.reset();
+  g.Scene.Data2DLoaded = true;
+  g.Scene.Drawing2D.reset();
   EXPECT_EQ(SelectWorld(-1, -1, 1, 1), 0);
   EXPECT_EQ(Pick2DText(MouseAt(0, 0).X, MouseAt(0, 0).Y), -1);
 }

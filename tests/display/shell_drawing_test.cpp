@@ -67,9 +67,9 @@ TEST_F(ShellDrawing, EachDisplayModeShowsWhatTheUserExpects) {
       g.Settings.DrawStrips = strips;
       BuildTestMesh(Box({-1, -1, -1}, {1, 1, 1}));
       FinishMeshes();
-      ASSERT_EQ(g.Files[1].ShellCount, 1);
-      EXPECT_EQ(g.Files[1].Shells[1].StripSize > 0, strips);
-      g.CurrentRenderState.RenderMode = static_cast<uint8_t>(row.mode);
+      ASSERT_EQ(g.Scene.Files[1].ShellCount, 1);
+      EXPECT_EQ(g.Scene.Files[1].Shells[1].StripSize > 0, strips);
+      g.Display.CurrentRenderState.RenderMode = static_cast<uint8_t>(row.mode);
       FitCamera();
       Paint();
       struct Sample {

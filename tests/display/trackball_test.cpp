@@ -28,8 +28,8 @@ class Trackball : public ::testing::Test {
 double Deg(double rad) { return rad * 180 / M_PI; }
 
 TEST_F(Trackball, TurnsByTheTrackballAngle) {
-  g.Nav.TrackballWidth = 1500;
-  g.Nav.TrackballHeight = 1000;
+  g.Pick.Nav.TrackballWidth = 1500;
+  g.Pick.Nav.TrackballHeight = 1000;
   // Centre to the right edge: the centre lies on the sphere (z 0.75), the edge on the sheet.
   const double sheet = std::pow(0.75 / std::sqrt(2.0), 2) / 1.0;
   const double chord = std::sqrt(1 + std::pow(0.75 - sheet, 2));
@@ -64,9 +64,9 @@ TEST_F(Trackball, TurnsByTheTrackballAngle) {
 }
 
 TEST_F(Trackball, LongDragTurnsSmoothlyWithoutFlipping) {
-  g.Nav.TrackballWidth = 400;
-  g.Nav.TrackballHeight = 300;
-  g.ViewState.Rotation = TMatrix4();
+  g.Pick.Nav.TrackballWidth = 400;
+  g.Pick.Nav.TrackballHeight = 300;
+  g.Display.ViewState.Rotation = TMatrix4();
   const TMouseButtons left{true, false, false};
   MouseDragView(200, 290, left);
   TVector3 last_up{0, 1, 0};
@@ -75,29 +75,29 @@ TEST_F(Trackball, LongDragTurnsSmoothlyWithoutFlipping) {
   for (int step = 0; step < 400; ++step) {
     const int y = 290 - (step % 28) * 10;
     if (step % 28 == 0) {  // lift the button and start a new drag at the bottom
-      g.Nav.MouseDragging = false;
+      g.Pick.Nav.MouseDragging = false;
       MouseDragView(200, y, left);
       continue;
     }
     MouseDragView(200, y, left);
-    const float turn = g.Nav.PendingRotationAngle;
+    const float turn = g.Pick.Nav.PendingRotationAngle;
     total += turn;
-    ASSERT_LT(std::fabs(g.Nav.PendingRotationAxis.Y), 1e-5);
-    ASSERT_LT(g.Nav.PendingRotationAxis.X, 0);  // dragging up turns the top away
+    ASSERT_LT(std::fabs(g.Pick.Nav.PendingRotationAxis.Y), 1e-5);
+    ASSERT_LT(g.Pick.Nav.PendingRotationAxis.X, 0);  // dragging up turns the top away
     ApplyPendingRotation();
     TVector3 up;
-    CameraAxisY(g.ViewState.Rotation, up);
+    CameraAxisY(g.Display.ViewState.Rotation, up);
     // The picture turns by exactly the step's angle: no jump where the view passes a pole.
     ASSERT_NEAR(Deg(std::acos(std::min(1.0f, VectorDot(up, last_up)))), turn, 0.05)
         << "step " << step;
     last_up = up;
   }
   EXPECT_GT(total, 720);  // several full turns
-  EXPECT_EQ(g.Nav.PendingRotationAngle, 0);
+  EXPECT_EQ(g.Pick.Nav.PendingRotationAngle, 0);
 }
 
 TEST_F(Trackball, ZoomDragAndItsLimits) {
-  TCamera& c = g.ViewState;
+  TCamera& c = g.Display.ViewState;
   c.HalfSize = 2;
   c.SceneSize = 4;
   c.ZoomFactor = 2;
@@ -126,13 +126,13 @@ TEST_F(Trackball, PanKeepsThePictureAtTheFirstMove) {
   for (const TRow& r : rows) {
     SCOPED_TRACE(r.name);
     ResetProgramState();
-    g.Nav.TrackballWidth = 400;
-    g.Nav.TrackballHeight = 300;
-    TCamera& c = g.ViewState;
+    g.Pick.Nav.TrackballWidth = 400;
+    g.Pick.Nav.TrackballHeight = 300;
+    TCamera& c = g.Display.ViewState;
     c.ZoomFactor = 1;
     c.HalfSize = 10;
     c.Pan = {3, -2, 0};
-    g.ViewChecks.PerspectiveView = r.perspective;
+    g.UiState.ViewChecks.PerspectiveView = r.perspective;
     const TMouseButtons right{false, false, true};
     MouseDragView(120, 80, right);
     MouseDragView(120, 80, right);
@@ -165,40 +165,40 @@ TEST_F(Trackball, WheelStepsAndFractionsOfANotch) {
     SCOPED_TRACE(r.name);
     ResetProgramState();
     g.Settings.WheelZoom = 60;
-    g.ViewChecks.RotateScreenCenter = false;
-    TCamera& c = g.ViewState;
+    g.UiState.ViewChecks.RotateScreenCenter = false;
+    TCamera& c = g.Display.ViewState;
     c.ZoomFactor = 1;
     c.HalfSize = 1;
     c.SceneSize = 1;
     for (int d : r.deltas) MouseWheelZoom(d);
     EXPECT_NEAR(c.ZoomFactor, r.factor, 1e-5);
-    EXPECT_TRUE(g.WheelViewStored);
+    EXPECT_TRUE(g.Input.WheelViewStored);
   }
   // The limits hold under the wheel too.
-  g.ViewState.ZoomFactor = 49;
+  g.Display.ViewState.ZoomFactor = 49;
   MouseWheelZoom(1200);
-  EXPECT_NEAR(g.ViewState.ZoomFactor, 50, 1e-4);
+  EXPECT_NEAR(g.Display.ViewState.ZoomFactor, 50, 1e-4);
 }
 
 TEST_F(Trackball, RotationCentreFollowsTheSurface) {
   SetUpTopView();
-  g.Nav.TrackballWidth = 200;
-  g.Nav.TrackballHeight = 200;
+  g.Pick.Nav.TrackballWidth = 200;
+  g.Pick.Nav.TrackballHeight = 200;
   BuildTestMesh(Box({-1, -1, 0}, {1, 1, 1}));
-  TCamera& c = g.ViewState;
+  TCamera& c = g.Display.ViewState;
   c.BoxMin = {-1, -1, 0};
   c.BoxMax = {1, 1, 1};
   c.Pan = {0.5f, 0.5f, 0};
-  g.CurrentRenderState.Camera = c;
+  g.Display.CurrentRenderState.Camera = c;
   c.Pan = {0.5f, 0.5f, 0};
-  g.CurrentRenderState.Camera.Pan = {};
+  g.Display.CurrentRenderState.Camera.Pan = {};
   // The view centre lies over the top face.
   ASSERT_TRUE(UpdateRotationCentre());
   EXPECT_NEAR(c.RotationCentre.Z, 1, 1e-5);
   EXPECT_NEAR(c.RotationCentre.X, 0, 0.02);
   EXPECT_EQ(c.Pan.X, 0);
   // A hidden shell: the ray through the box gives the middle of its chord.
-  g.Files[1].Shells[1].Visible = 0;
+  g.Scene.Files[1].Shells[1].Visible = 0;
   ASSERT_TRUE(UpdateRotationCentre());
   EXPECT_NEAR(c.RotationCentre.Z, 0.5f, 1e-4);
   // Ray outside the box: nothing changes.
@@ -210,8 +210,8 @@ TEST_F(Trackball, RotationCentreFollowsTheSurface) {
   EXPECT_EQ(c.RotationCentre.X, 9);
   EXPECT_EQ(c.Pan.X, 1);
   // In 2D at once False.
-  g.Files[1].Shells[1].Visible = 1;
-  g.ViewChecks.Mode2D = true;
+  g.Scene.Files[1].Shells[1].Visible = 1;
+  g.UiState.ViewChecks.Mode2D = true;
   EXPECT_FALSE(UpdateRotationCentre());
 }
 

@@ -90,7 +90,7 @@ void TwoBoxes() {
   std::vector<TTriangle> t = Box({-2.5f, -1, -1}, {-0.5f, 1, 1});
   for (const TTriangle& x : Box({0.5f, -0.5f, -1.5f}, {2, 1.5f, 0.5f})) t.push_back(x);
   BuildTestMesh(t);
-  SetMaterial(g.Files[1].Shells[2], 2);
+  SetMaterial(g.Scene.Files[1].Shells[2], 2);
 }
 
 const TScene kScenes[] = {
@@ -102,12 +102,12 @@ const TScene kScenes[] = {
        // The background colour on two faces only, so the points keep other colours too.
        const int materials[3] = {1, 3, 2};
        int i = 0;
-       for (TFacet* f = g.Files[1].Shells[1].Facets; f; f = f->Next) {
+       for (TFacet* f = g.Scene.Files[1].Shells[1].Facets; f; f = f->Next) {
          f->Material = materials[i++ / 4];
        }
-       g.Materials[3].Red = kBackground.R;
-       g.Materials[3].Green = kBackground.G;
-       g.Materials[3].Blue = kBackground.B;
+       g.Scene.Materials[3].Red = kBackground.R;
+       g.Scene.Materials[3].Green = kBackground.G;
+       g.Scene.Materials[3].Blue = kBackground.B;
      },
      nullptr},
     {"transparent shell in front of an opaque one",
@@ -115,16 +115,16 @@ const TScene kScenes[] = {
        std::vector<TTriangle> t = Box({-1, -1, -4}, {1, 1, -2});
        for (const TTriangle& x : Box({-0.5f, -0.5f, 2}, {1.5f, 1.5f, 4})) t.push_back(x);
        BuildTestMesh(t);
-       SetMaterial(g.Files[1].Shells[1], 2);
+       SetMaterial(g.Scene.Files[1].Shells[1], 2);
      },
      [] {
-       g.Files[1].Shells[2].Transparent = 1;
-       g.CurrentRenderState.Transparency = 1;
+       g.Scene.Files[1].Shells[2].Transparent = 1;
+       g.Display.CurrentRenderState.Transparency = 1;
      }},
     {"cut shell",
      [] { BuildTestMesh(Box({-1, -1, -1}, {1, 1, 1})); },
      [] {
-       TRenderState& s = g.CurrentRenderState;
+       TRenderState& s = g.Display.CurrentRenderState;
        s.SectionOn = 1;
        s.SectionPlane[2] = 1;
        s.SectionSide = -1;
@@ -141,15 +141,15 @@ const TScene kScenes[] = {
     {"second shell inherits the normal of the first",
      TwoBoxes,
      [] {
-       TFacet* f = g.Files[1].Shells[2].Facets;
+       TFacet* f = g.Scene.Files[1].Shells[2].Facets;
        f->NormalChangeBits &= ~0x03;
-       MarkShellDisplayChanged(g.Files[1].Shells[2]);
+       MarkShellDisplayChanged(g.Scene.Files[1].Shells[2]);
      }},
     {"back faces not shown, one shell selected",
      TwoBoxes,
      [] {
-       g.CurrentRenderState.BackfaceMode = 3;
-       g.Files[1].Shells[2].Selected = true;
+       g.Display.CurrentRenderState.BackfaceMode = 3;
+       g.Scene.Files[1].Shells[2].Selected = true;
      }},
 };
 
@@ -168,17 +168,17 @@ TEST_F(VertexArrays, EveryModeDrawsTheSamePixelsAsImmediateMode) {
             scene.build();
             FinishMeshes();
             if (scene.after) scene.after();
-            g.CurrentRenderState.RenderMode = static_cast<uint8_t>(mode);
-            g.CurrentRenderState.Smooth = smooth;
+            g.Display.CurrentRenderState.RenderMode = static_cast<uint8_t>(mode);
+            g.Display.CurrentRenderState.Smooth = smooth;
             FitCamera(Turned());
             // The view-in-motion flag is consumed by each frame.
             if (moving) {
               SetShellVertexArrays(false);
-              g.ViewInMotion = true;
+              g.Display.ViewInMotion = true;
               Paint();
               const std::vector<uint8_t> immediate = Frame();
               SetShellVertexArrays(true);
-              g.ViewInMotion = true;
+              g.Display.ViewInMotion = true;
               Paint();
               ExpectEqualFrames(immediate, Frame(), "fast-move display");
               continue;
@@ -200,19 +200,19 @@ TEST_F(VertexArrays, KeptArraysFollowChangesOfTheDisplayData) {
   } rows[] = {
       {"vertices moved, display data rebuilt",
        [] {
-         for (TVertex* v = g.Files[1].Shells[1].Vertices; v; v = v->Next) v->X += 0.5f;
+         for (TVertex* v = g.Scene.Files[1].Shells[1].Vertices; v; v = v->Next) v->X += 0.5f;
          BuildEdgeLists(0, 0);
          BuildTriangleStrips();
        }},
-      {"material colour changed", [] { g.Materials[1].Red = 0.9f; }},
+      {"material colour changed", [] { g.Scene.Materials[1].Red = 0.9f; }},
       {"materials compacted",
        [] {
-         SetMaterial(g.Files[1].Shells[1], 3);
-         SetMaterial(g.Files[1].Shells[2], 3);
+         SetMaterial(g.Scene.Files[1].Shells[1], 3);
+         SetMaterial(g.Scene.Files[1].Shells[2], 3);
          CompactMaterials();
        }},
       {"shell deleted from the list",
-       [] { g.Files[1].ShellCount = 1; }},
+       [] { g.Scene.Files[1].ShellCount = 1; }},
   };
   for (bool strips : {true, false}) {
     for (const Row& row : rows) {
@@ -222,7 +222,7 @@ TEST_F(VertexArrays, KeptArraysFollowChangesOfTheDisplayData) {
       g.Settings.DrawStrips = strips;
       TwoBoxes();
       FinishMeshes();
-      g.CurrentRenderState.RenderMode = 0;
+      g.Display.CurrentRenderState.RenderMode = 0;
       FitCamera(Turned());
       const std::vector<uint8_t> before = PaintWith(true);
       row.change();

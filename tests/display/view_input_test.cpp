@@ -61,8 +61,8 @@ class ViewInput : public ::testing::Test {
     SetUiHooks(&ui_);
     SetViewInputHooks(&input_);
     SetUpTopView(400, 300);
-    g.Nav.TrackballWidth = 400;
-    g.Nav.TrackballHeight = 300;
+    g.Pick.Nav.TrackballWidth = 400;
+    g.Pick.Nav.TrackballHeight = 300;
   }
   void TearDown() override {
     SetViewInputHooks(nullptr);
@@ -113,17 +113,17 @@ TEST_F(ViewInput, PressGoesToTheToolOrTheViewInTheOrderOfTheSteps) {
       {"repair move page in its pick mode", kToolRepair, B::Left, false,
        [](TScriptedInput& h) {
          h.repair_page = "TabMove";
-         g.Modes.PickModeRepairMove = true;
+         g.Pick.Modes.PickModeRepairMove = true;
        },
        {"RepairPickMovePoint"}, {"RepairCreateTriangle"}, false, -7},
       {"repair without Shift or mode leaves the view", kToolRepair, B::Left, false,
        [](TScriptedInput& h) { h.repair_page = "TabNew"; }, {}, {"RepairCreateTriangle"}, true,
        kCursorRotate},
       {"painter part mode colours the part", kToolPainter, B::Left, false,
-       [](TScriptedInput&) { g.Modes.PickModePaintPart = true; }, {"AutoColorShells"},
+       [](TScriptedInput&) { g.Pick.Modes.PickModePaintPart = true; }, {"AutoColorShells"},
        {"AutoColorSurfaces"}, false, -7},
       {"painter surface mode colours the surface", kToolPainter, B::Left, false,
-       [](TScriptedInput&) { g.Modes.PickModePaintSurface = true; }, {"AutoColorSurfaces"},
+       [](TScriptedInput&) { g.Pick.Modes.PickModePaintSurface = true; }, {"AutoColorSurfaces"},
        {"AutoColorShells"}, false, -7},
       {"plain painter press skips the cursor only", kToolPainter, B::Left, false, nullptr, {},
        {"AutoColorShells"}, true, -7},
@@ -150,22 +150,22 @@ TEST_F(ViewInput, PressGoesToTheToolOrTheViewInTheOrderOfTheSteps) {
        [](TScriptedInput& h) { h.answers["ItemIndex:Angle_AngleRefPlane"] = 1; }, {},
        {"PickDraftRefPlaneAt"}, true, -7},
       {"wall thickness point mode", kToolWallThickness, B::Left, false,
-       [](TScriptedInput&) { g.Modes.PickModeWallPoint = true; }, {"MeasureThicknessAtPoint"},
+       [](TScriptedInput&) { g.Pick.Modes.PickModeWallPoint = true; }, {"MeasureThicknessAtPoint"},
        {"ShowControl:Wall_PickedTh"}, false, -7},
       {"section indication with the middle button", 0, B::Middle, false,
        [](TScriptedInput&) {
-         g.SectionShown = true;
-         g.Modes.PickModeSection = true;
+         g.UiState.SectionShown = true;
+         g.Pick.Modes.PickModeSection = true;
        },
        {"IndicateSectionAt"}, {}, false, -7},
       {"a right press ends the section indication", 0, B::Right, false,
        [](TScriptedInput&) {
-         g.SectionShown = true;
-         g.Modes.PickModeSection = true;
+         g.UiState.SectionShown = true;
+         g.Pick.Modes.PickModeSection = true;
        },
        {}, {"IndicateSectionAt"}, true, kCursorPanelMove},
       {"2D Shift press starts the window selection", 200, B::Left, true,
-       [](TScriptedInput&) { g.ViewChecks.Mode2D = true; }, {"D2D_SelectClick"}, {}, true, -7},
+       [](TScriptedInput&) { g.UiState.ViewChecks.Mode2D = true; }, {"D2D_SelectClick"}, {}, true, -7},
   };
   for (const TRow& row : rows) {
     SCOPED_TRACE(row.name);
@@ -174,29 +174,29 @@ TEST_F(ViewInput, PressGoesToTheToolOrTheViewInTheOrderOfTheSteps) {
     input_ = TScriptedInput();
     input_.tool = row.tool;
     if (row.setup) row.setup(input_);
-    g.InputCursorId = -7;
+    g.Input.InputCursorId = -7;
     OpenGlPanelMouseDown(row.button, Held(row.button, row.shift), 100, 100);
     for (const std::string& name : row.ran) EXPECT_TRUE(input_.Ran(name)) << name;
     for (const std::string& name : row.not_ran) EXPECT_FALSE(input_.Ran(name)) << name;
-    EXPECT_EQ(g.ViewClick, row.view_click);
-    EXPECT_EQ(g.InputCursorId, row.cursor);
+    EXPECT_EQ(g.Input.ViewClick, row.view_click);
+    EXPECT_EQ(g.Input.InputCursorId, row.cursor);
   }
 }
 
 TEST_F(ViewInput, ArmedZoomWindowTakesTheLeftPressAndNothingElse) {
   input_.tool = kToolAnnotation;
   input_.answers["HitTestAnnotationLabel"] = 0;
-  g.ZoomInMode = 1;
+  g.Input.ZoomInMode = 1;
   OpenGlPanelMouseDown(TViewButton::Left, Held(TViewButton::Left), 40, 50);
-  EXPECT_EQ(g.ZoomInMode, 2);
-  EXPECT_EQ(g.DrawFlags.RubberBandKind, 1);
-  EXPECT_EQ(g.DrawFlags.RubberBandStart[0], 40);
-  EXPECT_EQ(g.DrawFlags.RubberBandStart[1], 250);  // window coordinates, y up
+  EXPECT_EQ(g.Input.ZoomInMode, 2);
+  EXPECT_EQ(g.Display.DrawFlags.RubberBandKind, 1);
+  EXPECT_EQ(g.Display.DrawFlags.RubberBandStart[0], 40);
+  EXPECT_EQ(g.Display.DrawFlags.RubberBandStart[1], 250);  // window coordinates, y up
   EXPECT_FALSE(input_.Ran("AnnotationDragMove"));
   // The band follows the mouse inside the view only.
   OpenGlPanelMouseMove(Held(TViewButton::Left), 900, -20);
-  EXPECT_EQ(g.RubberBandEndX, 400);
-  EXPECT_EQ(g.RubberBandEndY, 0);
+  EXPECT_EQ(g.Input.RubberBandEndX, 400);
+  EXPECT_EQ(g.Input.RubberBandEndY, 0);
 }
 
 TEST_F(ViewInput, RightClickOpensTheMenuUnlessItMovedOrAToolClaimsIt) {
@@ -220,34 +220,34 @@ TEST_F(ViewInput, RightClickOpensTheMenuUnlessItMovedOrAToolClaimsIt) {
     SCOPED_TRACE(row.name);
     input_ = TScriptedInput();
     input_.tool = row.tool;
-    g.ViewChecks.Mode2D = row.is_2d;
-    g.PopupPage = 3;
+    g.UiState.ViewChecks.Mode2D = row.is_2d;
+    g.Input.PopupPage = 3;
     Click(TViewButton::Right, 200, 150, row.dx, 0);
     EXPECT_EQ(input_.Ran("ShowViewPopup"), row.menu);
-    EXPECT_EQ(g.PopupPage, row.menu ? 0 : 3);
-    EXPECT_FALSE(g.Nav.PanDragging);
+    EXPECT_EQ(g.Input.PopupPage, row.menu ? 0 : 3);
+    EXPECT_FALSE(g.Pick.Nav.PanDragging);
   }
 }
 
 TEST_F(ViewInput, ZoomWindowCentresAndScalesOrIsDroppedWhenSmall) {
   input_.answers["MinRubberBandSize"] = 10;
-  TCamera& c = g.ViewState;
+  TCamera& c = g.Display.ViewState;
   c.ZoomFactor = 2;
   c.HalfSize = 1;
   c.EyeDistance = 10;
   c.Pan = {};
   // Too small in one direction: dropped, the camera untouched.
-  g.ZoomInMode = 1;
+  g.Input.ZoomInMode = 1;
   Click(TViewButton::Left, 100, 100, 50, 9);
-  EXPECT_EQ(g.ZoomInMode, 0);
+  EXPECT_EQ(g.Input.ZoomInMode, 0);
   EXPECT_FLOAT_EQ(c.ZoomFactor, 2);
   EXPECT_FALSE(input_.Ran("RunViewTransition"));
 
   // 100 x 50 at (100, 100) in 400 x 300: w/W = 0.25 > h/H = 0.1667, so s = 100.
-  g.ZoomInMode = 1;
+  g.Input.ZoomInMode = 1;
   Click(TViewButton::Left, 200, 150, -100, -50);  // corners in any order
   EXPECT_TRUE(input_.Ran("RunViewTransition"));
-  EXPECT_TRUE(g.PreviousView.Valid);
+  EXPECT_TRUE(g.Display.PreviousView.Valid);
   EXPECT_NEAR(c.ZoomFactor, 2 * 100.0 / 400, 1e-5);
   EXPECT_NEAR(c.Pan.X, -((100 + 50) - 200) * 1 * 2 / 400.0 * 2, 1e-5);
   EXPECT_NEAR(c.Pan.Y, ((100 + 25) - 150) * 1 * 2 / (400.0 / 300) / 300 * 2, 1e-5);
@@ -255,14 +255,14 @@ TEST_F(ViewInput, ZoomWindowCentresAndScalesOrIsDroppedWhenSmall) {
   // A tall window: s = h x aspect.
   c.ZoomFactor = 2;
   c.Pan = {};
-  g.ZoomInMode = 1;
+  g.Input.ZoomInMode = 1;
   Click(TViewButton::Left, 190, 0, 20, 150);
   EXPECT_NEAR(c.ZoomFactor, 2 * (150 * (400.0 / 300)) / 400, 1e-5);
 
   // Zooming in on a tiny window stops at the smallest effective zoom.
   input_.answers["MinRubberBandSize"] = 1;
   c.ZoomFactor = 0.0002f;
-  g.ZoomInMode = 1;
+  g.Input.ZoomInMode = 1;
   Click(TViewButton::Left, 0, 0, 1, 1);
   EXPECT_NEAR(c.ZoomFactor * c.HalfSize / c.EyeDistance, 0.00001, 1e-9);
 }
@@ -273,23 +273,23 @@ TEST_F(ViewInput, WindowSelectionFillsSlotOneWithTheFacetsInside) {
   EXPECT_SCENE_SOUND(f);
   input_.tool = kToolRepair;
   input_.repair_page = "TabDelete";
-  g.RepairPickKind = 5;
-  g.CurrentFileIndex = f;
+  g.Input.RepairPickKind = 5;
+  g.Scene.CurrentFileIndex = f;
   OpenGlPanelMouseDown(TViewButton::Left, Held(TViewButton::Left, true), 0, 0);
-  EXPECT_TRUE(g.Modes.RubberBandActive);
-  EXPECT_EQ(g.ZoomInMode, 2);
+  EXPECT_TRUE(g.Pick.Modes.RubberBandActive);
+  EXPECT_EQ(g.Input.ZoomInMode, 2);
   OpenGlPanelMouseMove(Held(TViewButton::Left, true), 400, 300);
   OpenGlPanelMouseUp(TViewButton::Left, TShiftState{true}, 400, 300);
-  EXPECT_FALSE(g.Modes.RubberBandActive);
-  EXPECT_EQ(g.ZoomInMode, 0);
-  EXPECT_EQ(g.DrawFlags.RubberBandKind, 0);
-  EXPECT_FALSE(g.PickRecord[1].Facets.empty());  // the facets facing the viewer
+  EXPECT_FALSE(g.Pick.Modes.RubberBandActive);
+  EXPECT_EQ(g.Input.ZoomInMode, 0);
+  EXPECT_EQ(g.Display.DrawFlags.RubberBandKind, 0);
+  EXPECT_FALSE(g.Pick.PickRecord[1].Facets.empty());  // the facets facing the viewer
   EXPECT_FALSE(input_.Ran("RunViewTransition"));
 }
 
 TEST_F(ViewInput, WheelStepsFactorsRemaindersAndLimits) {
   g.Settings.WheelZoom = 60;
-  TCamera& c = g.ViewState;
+  TCamera& c = g.Display.ViewState;
   c.HalfSize = 1;
   c.EyeDistance = 10;
   struct TRow {
@@ -309,12 +309,12 @@ TEST_F(ViewInput, WheelStepsFactorsRemaindersAndLimits) {
   for (const TRow& row : rows) {
     SCOPED_TRACE(row.name);
     c.ZoomFactor = 1;
-    g.WheelDelta = 0;
+    g.Input.WheelDelta = 0;
     for (int d : row.deltas) WMMouseWheel(d);
     EXPECT_NEAR(c.ZoomFactor, row.factor, 1e-5);
   }
-  EXPECT_TRUE(g.WheelViewStored);
-  EXPECT_TRUE(g.PreviousView.Valid);
+  EXPECT_TRUE(g.Input.WheelViewStored);
+  EXPECT_TRUE(g.Display.PreviousView.Valid);
   // Limits: zoom x half-size / eye distance within [0.00001, 50].
   c.ZoomFactor = 499;
   WMMouseWheel(120);
@@ -324,22 +324,22 @@ TEST_F(ViewInput, WheelStepsFactorsRemaindersAndLimits) {
   EXPECT_NEAR(c.ZoomFactor, 0.0001, 1e-9);
   // A huge delta is bounded and ends at the limit.
   c.ZoomFactor = 1;
-  g.WheelDelta = 0;
+  g.Input.WheelDelta = 0;
   WMMouseWheel(1 << 30);
   EXPECT_NEAR(c.ZoomFactor, 500, 1e-3);
-  EXPECT_LT(g.WheelDelta, 120);
+  EXPECT_LT(g.Input.WheelDelta, 120);
 }
 
 TEST_F(ViewInput, WheelIn2DCancelsTheMoveAndResetsTheReadout) {
-  g.ViewChecks.Mode2D = true;
-  g.Data2DLoaded = true;
-  g.Modes.Move2DMode = true;
-  g.Move2DStarted = true;
-  g.D2D_InfoText = "Pick";
+  g.UiState.ViewChecks.Mode2D = true;
+  g.Scene.Data2DLoaded = true;
+  g.Pick.Modes.Move2DMode = true;
+  g.Input.Move2DStarted = true;
+  g.UiState.D2D_InfoText = "Pick";
   WMMouseWheel(120);
-  EXPECT_FALSE(g.Modes.Move2DMode);
-  EXPECT_FALSE(g.Move2DStarted);
-  EXPECT_TRUE(g.D2D_InfoText.empty());
+  EXPECT_FALSE(g.Pick.Modes.Move2DMode);
+  EXPECT_FALSE(g.Input.Move2DStarted);
+  EXPECT_TRUE(g.UiState.D2D_InfoText.empty());
   EXPECT_EQ(input_.Count("SetStatusPanel"), 2);
 }
 
@@ -347,48 +347,48 @@ TEST_F(ViewInput, DragOfTheViewAnAnnotationOrAPart) {
   // A plain press: the drag turns the view.
   OpenGlPanelMouseDown(TViewButton::Left, Held(TViewButton::Left), 200, 150);
   for (int x = 200; x <= 260; x += 20) OpenGlPanelMouseMove(Held(TViewButton::Left), x, 150);
-  EXPECT_TRUE(g.MouseMovedSinceDown);
-  EXPECT_NE(g.Nav.PendingRotationAngle, 0);
+  EXPECT_TRUE(g.Input.MouseMovedSinceDown);
+  EXPECT_NE(g.Pick.Nav.PendingRotationAngle, 0);
   OpenGlPanelMouseUp(TViewButton::Left, TShiftState{}, 260, 150);
-  EXPECT_FALSE(g.Nav.MouseDragging);
-  EXPECT_EQ(g.InputCursorId, 0);
+  EXPECT_FALSE(g.Pick.Nav.MouseDragging);
+  EXPECT_EQ(g.Input.InputCursorId, 0);
 
   // A label under the press: the label follows.
-  g.Nav.PendingRotationAngle = 0;
+  g.Pick.Nav.PendingRotationAngle = 0;
   input_.tool = kToolAnnotation;
   input_.answers["HitTestAnnotationLabel"] = 0;
   OpenGlPanelMouseDown(TViewButton::Left, Held(TViewButton::Left), 200, 150);
   input_.calls.clear();
   OpenGlPanelMouseMove(Held(TViewButton::Left), 230, 150);
   EXPECT_TRUE(input_.Ran("AnnotationDragMove"));
-  EXPECT_EQ(g.Nav.PendingRotationAngle, 0);
+  EXPECT_EQ(g.Pick.Nav.PendingRotationAngle, 0);
   OpenGlPanelMouseUp(TViewButton::Left, TShiftState{}, 230, 150);
 
   // A part held on the drag panel follows the left button, Ctrl passed on.
   input_ = TScriptedInput();
   input_.visible.insert("DragNTransPanel");
   input_.checked.insert("DragNTrans_SB1");
-  g.HandleDragging = true;
-  g.ViewClick = true;
+  g.Input.HandleDragging = true;
+  g.Input.ViewClick = true;
   TShiftState s = Held(TViewButton::Left, false, true);
   OpenGlPanelMouseMove(s, 210, 150);
   EXPECT_TRUE(input_.Ran("DragTransformMouse"));
-  EXPECT_EQ(g.InputCursorId, kCursorRPMove);
+  EXPECT_EQ(g.Input.InputCursorId, kCursorRPMove);
 
   // Its release ends the drag with the move when the offset is not zero.
-  g.DrawFlags.Dragging = true;
-  g.SectionShown = true;
+  g.Display.DrawFlags.Dragging = true;
+  g.UiState.SectionShown = true;
   int sections = 0;
   Services().UpdateSection = [&](int, int) { ++sections; };
-  g.ExplodeOffset = {1, 0, 0};
+  g.Display.ExplodeOffset = {1, 0, 0};
   OpenGlPanelMouseUp(TViewButton::Left, TShiftState{}, 210, 150);
   Services().UpdateSection = nullptr;
   EXPECT_TRUE(input_.Ran("FinishDragMove"));
   EXPECT_FALSE(input_.Ran("FinishDragRotate"));
   EXPECT_EQ(sections, 1);
-  EXPECT_FALSE(g.HandleDragging);
-  EXPECT_FALSE(g.DrawFlags.Dragging);
-  EXPECT_EQ(g.ExplodeOffset.X, 0);
+  EXPECT_FALSE(g.Input.HandleDragging);
+  EXPECT_FALSE(g.Display.DrawFlags.Dragging);
+  EXPECT_EQ(g.Display.ExplodeOffset.X, 0);
 }
 
 TEST_F(ViewInput, AnnotationClickCreatesWhatTheMeasureButtonAsks) {
@@ -409,14 +409,14 @@ TEST_F(ViewInput, AnnotationClickCreatesWhatTheMeasureButtonAsks) {
       {"note without a pick", {"Dim_SB9"}, false, false, 0, nullptr},
       {"a drag creates nothing", {"Dim_SB3"}, true, false, 6, nullptr},
   };
-  g.Data3DLoaded = true;
+  g.Scene.Data3DLoaded = true;
   for (const TRow& row : rows) {
     SCOPED_TRACE(row.name);
     input_ = TScriptedInput();
     input_.tool = kToolAnnotation;
     input_.checked = row.checked;
-    g.PickRecord[1].Used = row.slot1;
-    g.PickRecord[2].Used = row.slot2;
+    g.Pick.PickRecord[1].Used = row.slot1;
+    g.Pick.PickRecord[2].Used = row.slot2;
     Click(TViewButton::Left, 100, 100, row.dx, 0);
     int created = 0;
     for (const std::string& call : input_.calls) created += call.rfind("CreateAnnotation:", 0) == 0;
@@ -445,7 +445,7 @@ TEST_F(ViewInput, ShiftClickTogglesTheElementRow) {
   for (const TRow& row : rows) {
     SCOPED_TRACE(row.name);
     input_ = TScriptedInput();
-    g.Files[f].Shells[1].Selected = row.selected;
+    g.Scene.Files[f].Shells[1].Selected = row.selected;
     OpenGlPanelMouseDown(TViewButton::Left, Held(TViewButton::Left, true, row.ctrl), m.X, m.Y);
     EXPECT_TRUE(input_.Ran("StoreListSelection"));
     EXPECT_TRUE(input_.Ran(row.expected));
@@ -464,56 +464,56 @@ TEST_F(ViewInput, ShiftClickTogglesTheElementRow) {
 TEST_F(ViewInput, ExplodePickHoldsThePartAndMarksItRed) {
   const int f = BuildTestMesh(Box({-1, -1, 0}, {1, 1, 1}));
   EXPECT_SCENE_SOUND(f);
-  g.CurrentRenderState.ToolMode = kToolExplode;
+  g.Display.CurrentRenderState.ToolMode = kToolExplode;
   input_.tool = kToolExplode;
   input_.visible.insert("ExplodePanel");
   input_.checked.insert("Explode_SB1");
-  g.ExplodeShellsColour[0] = 0;
+  g.Display.ExplodeShellsColour[0] = 0;
   const TMouse m = MouseAt(0.2f, 0.1f);
   OpenGlPanelMouseDown(TViewButton::Left, Held(TViewButton::Left), m.X, m.Y);
-  EXPECT_TRUE(g.HandleDragging);
+  EXPECT_TRUE(g.Input.HandleDragging);
   EXPECT_TRUE(input_.Ran("KeepExplodePart"));
   EXPECT_TRUE(input_.Ran("DisableUndoButtons"));
   EXPECT_TRUE(input_.Ran("ShowExplodeValues"));
   EXPECT_TRUE(input_.Ran("DragTransformMouse"));
-  EXPECT_EQ(g.ExplodeShellsColour[0], 1);
-  EXPECT_EQ(g.InputCursorId, kCursorRPMove);
+  EXPECT_EQ(g.Display.ExplodeShellsColour[0], 1);
+  EXPECT_EQ(g.Input.InputCursorId, kCursorRPMove);
   // With "Don't Move/Rotate Parts" down nothing is held.
   input_.calls.clear();
   input_.checked.insert("Explode_SB5");
   OpenGlPanelMouseDown(TViewButton::Left, Held(TViewButton::Left), m.X, m.Y);
-  EXPECT_FALSE(g.HandleDragging);
+  EXPECT_FALSE(g.Input.HandleDragging);
   EXPECT_FALSE(input_.Ran("KeepExplodePart"));
 }
 
 TEST_F(ViewInput, TwoClickMoveOf2DEntities) {
-  g.ViewChecks.Mode2D = true;
+  g.UiState.ViewChecks.Mode2D = true;
   input_.tool = 200;
-  g.Modes.Move2DMode = true;
+  g.Pick.Modes.Move2DMode = true;
   OpenGlPanelMouseDown(TViewButton::Left, Held(TViewButton::Left), 100, 100);
-  EXPECT_TRUE(g.Move2DStarted);
-  EXPECT_EQ(g.DrawFlags.RubberBandKind, 2);
+  EXPECT_TRUE(g.Input.Move2DStarted);
+  EXPECT_EQ(g.Display.DrawFlags.RubberBandKind, 2);
   OpenGlPanelMouseUp(TViewButton::Left, TShiftState{}, 100, 100);
   OpenGlPanelMouseMove(TShiftState{}, 150, 80);
-  EXPECT_EQ(g.Move2DEnd[0], 150);
+  EXPECT_EQ(g.Input.Move2DEnd[0], 150);
   EXPECT_FALSE(input_.Ran("MoveSelected2D"));
   OpenGlPanelMouseDown(TViewButton::Left, Held(TViewButton::Left), 150, 80);
   EXPECT_TRUE(input_.Ran("MoveSelected2D"));
-  EXPECT_FALSE(g.Move2DStarted);
-  EXPECT_FALSE(g.Modes.Move2DMode);
-  EXPECT_EQ(g.DrawFlags.RubberBandKind, 0);
+  EXPECT_FALSE(g.Input.Move2DStarted);
+  EXPECT_FALSE(g.Pick.Modes.Move2DMode);
+  EXPECT_EQ(g.Display.DrawFlags.RubberBandKind, 0);
 }
 
 TEST_F(ViewInput, KeysOfTheView) {
   TViewKey key = TViewKey::Delete;
   // Full screen: only Esc acts, and it leaves full screen.
-  g.FullScreenActive = true;
+  g.Display.FullScreenActive = true;
   FormKeyDown(key, TShiftState{});
   EXPECT_TRUE(input_.calls.empty());
   key = TViewKey::Escape;
   FormKeyDown(key, TShiftState{});
   EXPECT_EQ(input_.calls, std::vector<std::string>{"LeaveFullScreen"});
-  g.FullScreenActive = false;
+  g.Display.FullScreenActive = false;
 
   struct TRow {
     const char* name;
@@ -539,8 +539,8 @@ TEST_F(ViewInput, KeysOfTheView) {
     SCOPED_TRACE(row.name);
     input_ = TScriptedInput();
     input_.tool = row.tool;
-    g.ViewChecks.Mode2D = row.is_2d;
-    g.Data3DLoaded = row.data3d;
+    g.UiState.ViewChecks.Mode2D = row.is_2d;
+    g.Scene.Data3DLoaded = row.data3d;
     key = row.key;
     TShiftState s;
     s.Ctrl = row.ctrl;
@@ -557,16 +557,16 @@ TEST_F(ViewInput, KeysOfTheView) {
     FormKeyDown_OnlyCursor_ESC(key, s);
     for (const std::string& c : input_.calls) EXPECT_EQ(actions.count(c), 0u) << c;
   }
-  g.ViewChecks.Mode2D = false;
+  g.UiState.ViewChecks.Mode2D = false;
 
   // Esc ends the modes and the zoom window.
   input_ = TScriptedInput();
-  g.Modes.PickModeSelect = true;
-  g.ZoomInMode = 1;
+  g.Pick.Modes.PickModeSelect = true;
+  g.Input.ZoomInMode = 1;
   key = TViewKey::Escape;
   FormKeyDown(key, TShiftState{});
   EXPECT_FALSE(AnyInteractionModeActive());
-  EXPECT_EQ(g.ZoomInMode, 0);
+  EXPECT_EQ(g.Input.ZoomInMode, 0);
   EXPECT_TRUE(input_.Ran("StopAutoRotation"));
 
   // Shift shows the pick cursor without a tool; its release ends the modes unless dragging.
@@ -574,21 +574,21 @@ TEST_F(ViewInput, KeysOfTheView) {
   TShiftState shift;
   shift.Shift = true;
   FormKeyDown(key, shift);
-  EXPECT_EQ(g.InputCursorId, kCursorPanelPick);
+  EXPECT_EQ(g.Input.InputCursorId, kCursorPanelPick);
   input_.tool = kToolWallThickness;
   FormKeyDown(key, shift);
-  EXPECT_EQ(g.InputCursorId, kCursorPanelMeasure);
+  EXPECT_EQ(g.Input.InputCursorId, kCursorPanelMeasure);
   input_.tool = kToolDraftAngle;
   input_.answers["ItemIndex:Angle_AngleRefPlane"] = 1;
   FormKeyDown(key, shift);
   EXPECT_TRUE(input_.Ran("ApplyDraftRefPlane"));
-  g.Modes.PickModeWallPoint = true;
-  g.Nav.MouseDragging = true;
+  g.Pick.Modes.PickModeWallPoint = true;
+  g.Pick.Nav.MouseDragging = true;
   FormKeyUp(TViewKey::Shift, TShiftState{});
-  EXPECT_TRUE(g.Modes.PickModeWallPoint);
-  g.Nav.MouseDragging = false;
+  EXPECT_TRUE(g.Pick.Modes.PickModeWallPoint);
+  g.Pick.Nav.MouseDragging = false;
   FormKeyUp(TViewKey::Shift, TShiftState{});
-  EXPECT_FALSE(g.Modes.PickModeWallPoint);
+  EXPECT_FALSE(g.Pick.Modes.PickModeWallPoint);
 }
 
 TEST_F(ViewInput, CursorIdsMapToTheirImagesAndScopes) {
@@ -613,7 +613,7 @@ TEST_F(ViewInput, CursorIdsMapToTheirImagesAndScopes) {
     EXPECT_EQ(c.Image, row.image);
   }
   SetMouseCursor(118);
-  EXPECT_EQ(g.InputCursorId, 118);
+  EXPECT_EQ(g.Input.InputCursorId, 118);
 }
 
 TEST_F(ViewInput, PlacementPicksFillTheSlotsByTheirReferenceKinds) {
@@ -621,11 +621,11 @@ TEST_F(ViewInput, PlacementPicksFillTheSlotsByTheirReferenceKinds) {
   const int f2 = BuildTestMesh(Box({1, -1, 0}, {3, 1, 1}));
   EXPECT_SCENE_SOUND(f1);
   EXPECT_SCENE_SOUND(f2);
-  g.CurrentRenderState.ToolMode = kToolPlacement;
+  g.Display.CurrentRenderState.ToolMode = kToolPlacement;
   input_.tool = kToolPlacement;
   input_.answers["GetPlaceRefKind:1"] = 1;  // surface points
   input_.answers["GetPlaceRefKind:2"] = 1;
-  g.CurrentFileIndex = f1;
+  g.Scene.CurrentFileIndex = f1;
   const TMouse on1 = MouseAt(-2, 0), on2 = MouseAt(2, 0);
   auto shift_click = [&](TMouse m) {
     OpenGlPanelMouseDown(TViewButton::Left, Held(TViewButton::Left, true), m.X, m.Y);
@@ -633,16 +633,16 @@ TEST_F(ViewInput, PlacementPicksFillTheSlotsByTheirReferenceKinds) {
   };
   // The active file's part goes to slot 1 while it is empty.
   shift_click(on1);
-  EXPECT_TRUE(g.PickRecord[1].RefPointSet);
-  EXPECT_EQ(g.PickRecord[1].File, f1);
-  EXPECT_FALSE(g.PickRecord[2].RefPointSet);
+  EXPECT_TRUE(g.Pick.PickRecord[1].RefPointSet);
+  EXPECT_EQ(g.Pick.PickRecord[1].File, f1);
+  EXPECT_FALSE(g.Pick.PickRecord[2].RefPointSet);
   EXPECT_TRUE(input_.Ran("SetPlaceRefChecked:1"));
   EXPECT_FALSE(input_.Ran("UpdatePlacementButtons"));
-  EXPECT_FALSE(g.ViewClick);
+  EXPECT_FALSE(g.Input.ViewClick);
   // Another file's part goes to slot 2; with both filled the buttons are updated.
   shift_click(on2);
-  EXPECT_TRUE(g.PickRecord[2].RefPointSet);
-  EXPECT_EQ(g.PickRecord[2].File, f2);
+  EXPECT_TRUE(g.Pick.PickRecord[2].RefPointSet);
+  EXPECT_EQ(g.Pick.PickRecord[2].File, f2);
   EXPECT_TRUE(input_.Ran("UpdatePlacementButtons"));
   // A reference kind of 9 or above takes no pick.
   input_ = TScriptedInput();
@@ -654,7 +654,7 @@ TEST_F(ViewInput, PlacementPicksFillTheSlotsByTheirReferenceKinds) {
   input_ = TScriptedInput();
   input_.tool = kToolPlacement;
   OpenGlPanelMouseDown(TViewButton::Left, Held(TViewButton::Left), on1.X, on1.Y);
-  EXPECT_TRUE(g.ViewClick);
+  EXPECT_TRUE(g.Input.ViewClick);
   EXPECT_FALSE(input_.Ran("DisablePlacementButtons"));
 }
 
@@ -663,16 +663,16 @@ TEST_F(ViewInput, LayoutRightPressMakesThePickedFileActive) {
   const int f2 = BuildTestMesh(Box({1, -1, 0}, {3, 1, 1}));
   EXPECT_SCENE_SOUND(f1);
   EXPECT_SCENE_SOUND(f2);
-  g.CurrentRenderState.ToolMode = kToolLayout;
+  g.Display.CurrentRenderState.ToolMode = kToolLayout;
   input_.tool = kToolLayout;
-  g.CurrentFileIndex = f1;
-  g.PickRecord[1].Used = true;
-  g.PickPanel.RPAlignEnabled = true;
+  g.Scene.CurrentFileIndex = f1;
+  g.Pick.PickRecord[1].Used = true;
+  g.UiState.PickPanel.RPAlignEnabled = true;
   const TMouse m = MouseAt(2, 0);
   OpenGlPanelMouseDown(TViewButton::Right, Held(TViewButton::Right), m.X, m.Y);
-  EXPECT_EQ(g.CurrentFileIndex, f2);
-  EXPECT_FALSE(g.PickRecord[1].Used);  // the active file changed: its picks went
-  EXPECT_FALSE(g.PickPanel.RPAlignEnabled);
+  EXPECT_EQ(g.Scene.CurrentFileIndex, f2);
+  EXPECT_FALSE(g.Pick.PickRecord[1].Used);  // the active file changed: its picks went
+  EXPECT_FALSE(g.UiState.PickPanel.RPAlignEnabled);
   EXPECT_TRUE(input_.Ran("DisableUndoButtons"));
   EXPECT_TRUE(input_.Ran("ShowShellInList"));
   EXPECT_TRUE(input_.Ran("ScrollListToSelected"));
@@ -706,7 +706,7 @@ TEST_F(ViewInput, SpaceMouseScalesByTheTimeBetweenEvents) {
   std::vector<std::array<double, 3>> moves;
   device.SetOnSensorInput([&] {
     OnSensorInput(device, now);
-    scales.push_back(g.MotionScale);
+    scales.push_back(g.Input.MotionScale);
   });
   device.SetOnKeyboardInput([](int key, bool pressed) { OnKeyboardInput(key, pressed); });
   device.OnRotation = [](double x, double y, double z, double a) { SpaceMouseOnRotation(x, y, z, a); };
@@ -722,7 +722,7 @@ TEST_F(ViewInput, SpaceMouseScalesByTheTimeBetweenEvents) {
     now = at;
     device.ProcessEvents();
   };
-  TCamera& c = g.ViewState;
+  TCamera& c = g.Display.ViewState;
   c.ZoomFactor = 2;
   c.HalfSize = 1;
   c.Pan = {};
@@ -737,7 +737,7 @@ TEST_F(ViewInput, SpaceMouseScalesByTheTimeBetweenEvents) {
   EXPECT_TRUE(input_.Ran("ClearHotPickReadout"));
   // At rest again: the tick is cleared, the next event counts 1.
   motion(0, 40, 1300);
-  EXPECT_EQ(g.LastSensorTick, 0u);
+  EXPECT_EQ(g.Input.LastSensorTick, 0u);
   // Rotation turns the camera.
   TSixAxisEvent turn;
   turn.RY = 100;

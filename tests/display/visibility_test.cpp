@@ -21,10 +21,10 @@ class AnnotationVisibility : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetProgramState();
-    g.FileCount = 2;
-    g.Files.resize(3);
+    g.Scene.FileCount = 2;
+    g.Scene.Files.resize(3);
     for (int f = 1; f <= 2; ++f) {
-      TFileSet& file = g.Files[f];
+      TFileSet& file = g.Scene.Files[f];
       file.ShellCount = f == 1 ? 2 : 1;
       file.Shells.resize(file.ShellCount + 1);
       for (int s = 1; s <= file.ShellCount; ++s) {
@@ -35,10 +35,10 @@ class AnnotationVisibility : public ::testing::Test {
       file.BoxMin = {0, 0, 0};
       file.BoxMax = {1, 1, 1};
     }
-    g.Files[1].Shells[2].Visible = 0;
-    g.Files[2].Shells[1].SectionFlags = 1;
-    g.CurrentFileIndex = 1;
-    TRenderState& r = g.CurrentRenderState;
+    g.Scene.Files[1].Shells[2].Visible = 0;
+    g.Scene.Files[2].Shells[1].SectionFlags = 1;
+    g.Scene.CurrentFileIndex = 1;
+    TRenderState& r = g.Display.CurrentRenderState;
     r.Is3D = 1;
     r.SectionPlane[0] = 0;
     r.SectionPlane[1] = 0;
@@ -50,8 +50,8 @@ class AnnotationVisibility : public ::testing::Test {
   }
 
   static int Add(const TAnnotation& a) {
-    g.Annotations.push_back(std::make_unique<TAnnotation>(a));
-    return static_cast<int>(g.Annotations.size()) - 1;
+    g.Scene.Annotations.push_back(std::make_unique<TAnnotation>(a));
+    return static_cast<int>(g.Scene.Annotations.size()) - 1;
   }
   static TAnnotation Make(uint8_t kind, int file1, int shell1, int file2, int shell2) {
     TAnnotation a;
@@ -79,7 +79,7 @@ TEST_F(AnnotationVisibility, ShownByToolAndAttachments) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
-    g.Annotations.clear();
+    g.Scene.Annotations.clear();
     const int i = Add(Make(kAnnotationDistance, r.file1, r.shell1, r.file2, r.shell2));
     const std::pair<uint8_t, bool> modes[] = {{kToolNone, r.none},
                                               {kToolAnnotation, r.annotation},
@@ -88,14 +88,14 @@ TEST_F(AnnotationVisibility, ShownByToolAndAttachments) {
                                               {kToolRepair, r.repair}};
     for (const auto& [tool, shown] : modes) {
       SCOPED_TRACE(static_cast<int>(tool));
-      g.CurrentRenderState.ToolMode = tool;
+      g.Display.CurrentRenderState.ToolMode = tool;
       EXPECT_EQ(AnnotationShown(i), shown);
       // Not shown counts as hidden, whatever the section does.
       EXPECT_EQ(AnnotationHiddenBySection(i), !shown);
     }
   }
-  g.Annotations.clear();
-  g.Annotations.push_back(nullptr);
+  g.Scene.Annotations.clear();
+  g.Scene.Annotations.push_back(nullptr);
   EXPECT_FALSE(AnnotationShown(0));
   EXPECT_FALSE(AnnotationHiddenBySection(0));
   EXPECT_FALSE(AnnotationShown(1));
@@ -140,21 +140,21 @@ TEST_F(AnnotationVisibility, HiddenBySectionByKindSideModeAndExemption) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
-    g.Annotations.clear();
+    g.Scene.Annotations.clear();
     TAnnotation a = Make(r.kind, 1, 1, r.file2, r.shell2);
     a.P1 = r.p1;
     a.P2 = r.p2;
     a.P3 = r.p3;
     const int i = Add(a);
-    g.CurrentRenderState.SectionOn = r.on;
-    g.CurrentRenderState.SideMode = r.side_mode;
+    g.Display.CurrentRenderState.SectionOn = r.on;
+    g.Display.CurrentRenderState.SideMode = r.side_mode;
     g.Settings.Units = r.units;
     EXPECT_TRUE(AnnotationShown(i));
     EXPECT_EQ(AnnotationHiddenBySection(i), r.hidden);
   }
   // The point 0.05 mm on the removed side: kept for annotations, removed for picking.
-  g.CurrentRenderState.SectionOn = 1;
-  g.CurrentRenderState.SideMode = 1;
+  g.Display.CurrentRenderState.SectionOn = 1;
+  g.Display.CurrentRenderState.SideMode = 1;
   g.Settings.Units = 1;
   EXPECT_FALSE(PointCutBySection(near));
   EXPECT_TRUE(PointRemovedBySection(near));
@@ -164,7 +164,7 @@ TEST_F(AnnotationVisibility, VisibleInACustomViewByItsShellStates) {
   TcView view;
   InitViewShellState(view, 1, 1, true);
   InitViewShellState(view, 1, 2, false);
-  g.CustomViews.push_back(view);
+  g.Scene.CustomViews.push_back(view);
   struct Row {
     const char* name;
     int file1, shell1, file2, shell2;
@@ -176,7 +176,7 @@ TEST_F(AnnotationVisibility, VisibleInACustomViewByItsShellStates) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
-    g.Annotations.clear();
+    g.Scene.Annotations.clear();
     const int i = Add(Make(kAnnotationDistance, r.file1, r.shell1, r.file2, r.shell2));
     EXPECT_EQ(AnnotationVisibleInCView(0, i), r.visible);
     EXPECT_FALSE(AnnotationVisibleInCView(1, i));
@@ -195,8 +195,8 @@ void ExpectBox(const TVector3& lo, const TVector3& hi, TVector3 want_lo, TVector
 }
 
 TEST_F(AnnotationVisibility, ExtentTakesAnchorsLabelsArcsAndOutlines) {
-  g.ViewState.ZoomFactor = 1;
-  g.ViewState.HalfSize = 100;  // view scale 100: a thickness mark reaches 10 beyond its end
+  g.Display.ViewState.ZoomFactor = 1;
+  g.Display.ViewState.HalfSize = 100;  // view scale 100: a thickness mark reaches 10 beyond its end
   const double r2 = std::sqrt(0.5);
   struct Row {
     const char* name;
@@ -245,7 +245,7 @@ TEST_F(AnnotationVisibility, ExtentTakesAnchorsLabelsArcsAndOutlines) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
-    g.Annotations.clear();
+    g.Scene.Annotations.clear();
     Add(r.a);
     TVector3 lo, hi;
     AnnotationExtent(lo, hi, false, -1);
@@ -253,10 +253,10 @@ TEST_F(AnnotationVisibility, ExtentTakesAnchorsLabelsArcsAndOutlines) {
   }
 
   // Background items, points that are no numbers and null entries add nothing.
-  g.Annotations.clear();
+  g.Scene.Annotations.clear();
   Add(make(kAnnotationBackgroundText, {40, 40, 0}, {100, 20, 0}, {}, {}, {}, 0));
   Add(make(kAnnotationPoint, {kNaN, 0, 0}, {}, {}, {0, 0, 0}, {}, 0));
-  g.Annotations.push_back(nullptr);
+  g.Scene.Annotations.push_back(nullptr);
   TVector3 lo, hi;
   AnnotationExtent(lo, hi, false, -1);
   EXPECT_FLOAT_EQ(lo.X, 1e20f);
@@ -277,7 +277,7 @@ TEST_F(AnnotationVisibility, SceneExtentTakesInAnnotationsOutsideTheShells) {
   hidden.Dir1 = {0, -1, 0};
   hidden.LeaderLength = 20.5f;
   Add(hidden);
-  TRenderState& r = g.CurrentRenderState;
+  TRenderState& r = g.Display.CurrentRenderState;
   struct Row {
     const char* name;
     uint8_t tool, show, is3d;
@@ -313,7 +313,7 @@ TEST_F(AnnotationVisibility, SceneExtentTakesInAnnotationsOutsideTheShells) {
   EXPECT_FLOAT_EQ(CalcSceneExtent(1, 0, true).AllMax.Y, 1);
   // The fit takes the shown annotation in.
   ZoomToFit();
-  EXPECT_FLOAT_EQ(g.ViewState.BoxMax.Y, 10);
+  EXPECT_FLOAT_EQ(g.Display.ViewState.BoxMax.Y, 10);
   EXPECT_FLOAT_EQ(SceneRadius(), 10);
 }
 
@@ -350,13 +350,13 @@ TEST_F(AnnotationVisibility, ExtentUnderACustomView) {
        {0, 0, 0}, {1, 1, 1}, {0, 0, 0}, {1, 10, 1}},
       {"2D view", kViewKind2D, 0, 1, true, true, {-5, -5, -5}, {5, 5, 5}, {-5, -5, -5}, {5, 5, 5}},
   };
-  g.CurrentRenderState.ToolMode = kToolRepair;  // the view ignores the tool's filter
+  g.Display.CurrentRenderState.ToolMode = kToolRepair;  // the view ignores the tool's filter
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     view.Kind = row.kind;
     view.ShowExplode = row.explode;
     view.ShowAnnotations = row.annotations;
-    g.CustomViews.assign(1, view);
+    g.Scene.CustomViews.assign(1, view);
     const TSceneExtent x = CalcCViewSceneExtent(0, row.transformed, row.with);
     ExpectBox(x.ShownMin, x.ShownMax, row.shown_lo, row.shown_hi);
     ExpectBox(x.AllMin, x.AllMax, row.all_lo, row.all_hi);
@@ -366,11 +366,11 @@ TEST_F(AnnotationVisibility, ExtentUnderACustomView) {
 }
 
 TEST_F(AnnotationVisibility, TheFitOfTheLayoutTakesInThePlatform) {
-  TRPPlatform& p = g.PlatformList[0];
+  TRPPlatform& p = g.Store.PlatformList[0];
   p.SizeX = 200;
   p.SizeY = 150;
   p.PartZ0 = -3;
-  TRenderState& r = g.CurrentRenderState;
+  TRenderState& r = g.Display.CurrentRenderState;
   r.ToolMode = kToolLayout;
   TSceneExtent x = CalcSceneExtent(0, 0, true, true, true);
   ExpectBox(x.ShownMin, x.ShownMax, {0, 0, -3}, {200, 150, 1});
@@ -383,8 +383,8 @@ TEST_F(AnnotationVisibility, TheFitOfTheLayoutTakesInThePlatform) {
   ExpectBox(x.AllMin, x.AllMax, {0, 0, 0}, {1, 1, 1});
   r.ToolMode = kToolLayout;
   ZoomToFit();
-  EXPECT_FLOAT_EQ(g.ViewState.BoxMax.X, 200);
-  EXPECT_FLOAT_EQ(g.ViewState.SceneSize, 200);
+  EXPECT_FLOAT_EQ(g.Display.ViewState.BoxMax.X, 200);
+  EXPECT_FLOAT_EQ(g.Display.ViewState.SceneSize, 200);
 }
 
 }  // namespace

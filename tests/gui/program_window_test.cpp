@@ -125,14 +125,14 @@ TEST_F(ProgramWindow, ModelOnTheCommandLineIsLoadedAndDrawn) {
   hooks_.SetWindow(&w);
   w.resize(900, 700);
   w.show();
-  ASSERT_TRUE(Spin([] { return g.FileCount == 1; })) << "the command line's model is loaded";
-  EXPECT_EQ(g.Files[1].FacetTotal, 12);
+  ASSERT_TRUE(Spin([] { return g.Scene.FileCount == 1; })) << "the command line's model is loaded";
+  EXPECT_EQ(g.Scene.Files[1].FacetTotal, 12);
   EXPECT_NE(StatusTexts(w).find("12"), std::string::npos) << StatusTexts(w);
   QColor centre, corner;
   ReadFrame(w, centre, corner);
   EXPECT_NE(centre, corner) << "the box covers the middle of the view, the background the corner";
-  EXPECT_NE(g.FontListBase, 0u) << "the panel's context holds the glyph lists";
-  EXPECT_GT(g.GlyphMetrics['A'].CellIncX, 0.3f);
+  EXPECT_NE(g.Display.FontListBase, 0u) << "the panel's context holds the glyph lists";
+  EXPECT_GT(g.Display.GlyphMetrics['A'].CellIncX, 0.3f);
   hooks_.SetWindow(nullptr);
 }
 
@@ -141,17 +141,17 @@ TEST_F(ProgramWindow, DroppedModelIsLoadedAndAFailedLoadLeavesTheWindowWorking) 
   hooks_.SetWindow(&w);
   w.resize(900, 700);
   w.show();
-  Spin([] { return g.FileCount == 1; });
-  const int before = g.FileCount;
+  Spin([] { return g.Scene.FileCount == 1; });
+  const int before = g.Scene.FileCount;
   const std::string broken = test::ProcessTempPath("vx_gui_broken.stl").string();
   std::ofstream(broken) << "solid x\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex";
   const size_t messages = hooks_.Messages.size();
   w.ExplorerDropDropped({broken});
-  EXPECT_EQ(g.FileCount, before);
+  EXPECT_EQ(g.Scene.FileCount, before);
   ASSERT_EQ(hooks_.Messages.size(), messages + 1) << "one message for one failed file";
   EXPECT_EQ(hooks_.Messages.back(), "Error while loading File!");
   w.ExplorerDropDropped({WriteBox("vx_gui_dropped_box.stl", 2, 3)});
-  EXPECT_EQ(g.FileCount, before + 1);
+  EXPECT_EQ(g.Scene.FileCount, before + 1);
   auto* panel = dynamic_cast<TOpenGLPanel*>(w.OpenGLPanel());
   ASSERT_NE(panel, nullptr);
   const int paints = panel->PaintCount();
@@ -180,12 +180,12 @@ TEST_F(ProgramWindow, PlacementWrittenAtCloseIsTheNextStartsPlacement) {
     w->setWindowState(Qt::WindowNoState);
     w->setGeometry(placed);
     w->show();
-    ASSERT_TRUE(Spin([] { return g.FileCount == 1; }));
+    ASSERT_TRUE(Spin([] { return g.Scene.FileCount == 1; }));
     w->setGeometry(placed);
     Spin([&] { return w->geometry() == placed; });
-    EXPECT_TRUE(g.GLReady);
+    EXPECT_TRUE(g.Display.GLReady);
     EXPECT_TRUE(w->close());
-    EXPECT_FALSE(g.GLReady);
+    EXPECT_FALSE(g.Display.GLReady);
     hooks_.SetWindow(nullptr);
     w.reset();
     SetSettingsBackend(nullptr);
@@ -201,7 +201,7 @@ TEST_F(ProgramWindow, PlacementWrittenAtCloseIsTheNextStartsPlacement) {
     EXPECT_TRUE(Spin([&] { return w.geometry() == placed; })) << "at " << w.geometry().x() << ","
                                                               << w.geometry().y();
     EXPECT_FALSE(w.isMaximized());
-    Spin([] { return g.FileCount == 1; });
+    Spin([] { return g.Scene.FileCount == 1; });
     EXPECT_TRUE(w.close());
     hooks_.SetWindow(nullptr);
   }

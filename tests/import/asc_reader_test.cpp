@@ -56,9 +56,9 @@ TEST_F(AscReader, Scenes) {
     SCOPED_TRACE(row.name);
     ResetProgramState();
     Read(row.text);
-    EXPECT_TRUE(g.LoadSucceeded);
+    EXPECT_TRUE(g.Load.LoadSucceeded);
     EXPECT_EQ(CountFacets(1), row.facets);
-    EXPECT_EQ(g.MaterialCount, row.materials);
+    EXPECT_EQ(g.Scene.MaterialCount, row.materials);
   }
 }
 
@@ -74,11 +74,11 @@ TEST_F(AscReader, SecondObjectUsesItsOwnVertices) {
 
 TEST_F(AscReader, ColourNeedsAFourthWord) {
   Read("AMB_DIFF 0.1 0.2 0.3\nAMB_DIFF 0.1 0.2 0.3 1\n" + kBox);
-  ASSERT_EQ(g.MaterialCount, 2);
-  EXPECT_FLOAT_EQ(g.Materials[1].Red, 0.7f);  // exactly three numbers: the default colour
-  EXPECT_FLOAT_EQ(g.Materials[2].Red, 0.1f);
-  EXPECT_FLOAT_EQ(g.Materials[2].Blue, 0.3f);
-  EXPECT_EQ(g.Files[1].RawFacets->Material, 2);
+  ASSERT_EQ(g.Scene.MaterialCount, 2);
+  EXPECT_FLOAT_EQ(g.Scene.Materials[1].Red, 0.7f);  // exactly three numbers: the default colour
+  EXPECT_FLOAT_EQ(g.Scene.Materials[2].Red, 0.1f);
+  EXPECT_FLOAT_EQ(g.Scene.Materials[2].Blue, 0.3f);
+  EXPECT_EQ(g.Scene.Files[1].RawFacets->Material, 2);
 }
 
 TEST_F(AscReader, BadNumbersAndUtf16EndTheRead) {
@@ -93,18 +93,18 @@ TEST_F(AscReader, BadNumbersAndUtf16EndTheRead) {
     ResetProgramState();
     hooks.Messages.clear();
     Read(text);
-    EXPECT_FALSE(g.LoadSucceeded);
+    EXPECT_FALSE(g.Load.LoadSucceeded);
     EXPECT_EQ(hooks.Messages.size(), 1u);
   }
 }
 
 TEST_F(AscReader, LoadedThroughTheDispatch) {
-  g.LoadFileName = WriteFile("quad.asc", kBox);
+  g.Load.LoadFileName = WriteFile("quad.asc", kBox);
   LoadFile();
-  ASSERT_EQ(g.FileCount, 1);
-  EXPECT_EQ(g.Files[1].Name, "quad");
-  EXPECT_EQ(g.Files[1].ShellCount, 1);
-  EXPECT_EQ(g.Files[1].Shells[1].FacetCount, 2);
+  ASSERT_EQ(g.Scene.FileCount, 1);
+  EXPECT_EQ(g.Scene.Files[1].Name, "quad");
+  EXPECT_EQ(g.Scene.Files[1].ShellCount, 1);
+  EXPECT_EQ(g.Scene.Files[1].Shells[1].FacetCount, 2);
   EXPECT_SCENE_SOUND(0);
   EXPECT_EQ(hooks.ImportWindows.at(0).TypeLabel, "Import ASC - File");
 }

@@ -70,7 +70,7 @@ TEST(BatchIntake, SameResultAsFacetByFacetIntake) {
     const int a = test::NewTestFile("batch");
     TMemorySource src(soup.stl.data(), soup.stl.size());
     ReadBinarySTLFrom(src);
-    ASSERT_TRUE(g.LoadSucceeded);
+    ASSERT_TRUE(g.Load.LoadSucceeded);
 
     const int b = test::NewTestFile("single");
     const int material = AddMaterial(1, 1, 1);
@@ -81,14 +81,14 @@ TEST(BatchIntake, SameResultAsFacetByFacetIntake) {
 
     std::unordered_map<const TVertex*, int> ia, ib;
     std::vector<const TVertex*> va, vb;
-    for (const TVertex* v = g.Files[a].RawVertices; v; v = v->Next) ia[v] = static_cast<int>(va.size()), va.push_back(v);
-    for (const TVertex* v = g.Files[b].RawVertices; v; v = v->Next) ib[v] = static_cast<int>(vb.size()), vb.push_back(v);
+    for (const TVertex* v = g.Scene.Files[a].RawVertices; v; v = v->Next) ia[v] = static_cast<int>(va.size()), va.push_back(v);
+    for (const TVertex* v = g.Scene.Files[b].RawVertices; v; v = v->Next) ib[v] = static_cast<int>(vb.size()), vb.push_back(v);
     ASSERT_EQ(va.size(), vb.size());
     for (size_t i = 0; i < va.size(); ++i) {
       ASSERT_EQ(std::memcmp(&va[i]->X, &vb[i]->X, 12), 0) << "vertex " << i;  // bit for bit, -0 too
     }
-    const TFacet* fa = g.Files[a].RawFacets;
-    const TFacet* fb = g.Files[b].RawFacets;
+    const TFacet* fa = g.Scene.Files[a].RawFacets;
+    const TFacet* fb = g.Scene.Files[b].RawFacets;
     size_t n = 0;
     for (; fa && fb; fa = fa->Next, fb = fb->Next, ++n) {
       for (int c = 0; c < 3; ++c) ASSERT_EQ(ia[fa->Vertex[c]], ib[fb->Vertex[c]]) << "facet " << n;
@@ -98,7 +98,7 @@ TEST(BatchIntake, SameResultAsFacetByFacetIntake) {
     }
     EXPECT_EQ(fa, nullptr);
     EXPECT_EQ(fb, nullptr);
-    EXPECT_EQ(g.Files[a].RawFacetsTail->Next, nullptr);
+    EXPECT_EQ(g.Scene.Files[a].RawFacetsTail->Next, nullptr);
     EXPECT_GT(n, count / 2);
     BuildMesh(a);
     BuildMesh(b);

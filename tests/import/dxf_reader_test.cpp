@@ -66,27 +66,27 @@ TEST_F(DxfReader, LoadsPackagedSamples) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.file);
     ResetProgramState();
-    g.LoadFileName = kSamples + row.file;
-    g.OpenDialogFilterIndex = kFilterDxf3D;
+    g.Load.LoadFileName = kSamples + row.file;
+    g.Load.OpenDialogFilterIndex = kFilterDxf3D;
     LoadFile();
-    ASSERT_EQ(g.FileCount, 1) << MessagesText();
+    ASSERT_EQ(g.Scene.FileCount, 1) << MessagesText();
     EXPECT_EQ(CountFacets(1), row.triangles);
-    EXPECT_EQ(g.Files[1].SourceKind, 2);
-    EXPECT_EQ(g.MaterialCount, 1);
+    EXPECT_EQ(g.Scene.Files[1].SourceKind, 2);
+    EXPECT_EQ(g.Scene.MaterialCount, 1);
     EXPECT_SCENE_SOUND(0);
   }
 }
 
 TEST_F(DxfReader, FileWithoutFacesOffersThe2DImport) {
-  g.LoadFileName = WriteFile("lines.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n11\n1\n" + kEnd);
-  g.OpenDialogFilterIndex = kFilterDxf3D;
+  g.Load.LoadFileName = WriteFile("lines.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n11\n1\n" + kEnd);
+  g.Load.OpenDialogFilterIndex = kFilterDxf3D;
   hooks.Answers.push_back(mrNo);
   LoadFile();
-  EXPECT_EQ(g.FileCount, 0);
+  EXPECT_EQ(g.Scene.FileCount, 0);
   ASSERT_EQ(hooks.Messages.size(), 1u);
-  EXPECT_EQ(hooks.Messages[0].Text, "No Facets found in File: " + g.LoadFileName +
+  EXPECT_EQ(hooks.Messages[0].Text, "No Facets found in File: " + g.Load.LoadFileName +
                                         "\r\nLoad DXF-File as 2D-File?");
-  EXPECT_EQ(g.MaterialCount, 0);
+  EXPECT_EQ(g.Scene.MaterialCount, 0);
 }
 
 TEST_F(DxfReader, Faces) {
@@ -115,7 +115,7 @@ TEST_F(DxfReader, Faces) {
     SCOPED_TRACE(row.name);
     ResetProgramState();
     Read(row.text);
-    EXPECT_TRUE(g.LoadSucceeded);
+    EXPECT_TRUE(g.Load.LoadSucceeded);
     EXPECT_EQ(CountFacets(1), row.facets);
   }
 }
@@ -129,14 +129,14 @@ TEST_F(DxfReader, ColoursBecomeOneMaterialEach) {
   Read(Face(0, 0, 1, 0, 1, 1, 1, 1, "1") + Face(2, 0, 3, 0, 3, 1, 3, 1, "1") +
        Face(4, 0, 5, 0, 5, 1, 5, 1) + Face(6, 0, 7, 0, 7, 1, 7, 1, "300") +
        Face(8, 0, 9, 0, 9, 1, 9, 1, "-5") + kEnd);
-  ASSERT_EQ(g.MaterialCount, 3);  // red; by layer (also for 300); colour 5 (layer off)
-  EXPECT_FLOAT_EQ(g.Materials[1].Red, 1.0f);
-  EXPECT_FLOAT_EQ(g.Materials[1].Green, 0.0f);
-  EXPECT_FLOAT_EQ(g.Materials[2].Red, 0.7f);
-  EXPECT_FLOAT_EQ(g.Materials[2].Green, 0.825f);
-  EXPECT_FLOAT_EQ(g.Materials[3].Blue, 1.0f);  // colour 5 is blue
+  ASSERT_EQ(g.Scene.MaterialCount, 3);  // red; by layer (also for 300); colour 5 (layer off)
+  EXPECT_FLOAT_EQ(g.Scene.Materials[1].Red, 1.0f);
+  EXPECT_FLOAT_EQ(g.Scene.Materials[1].Green, 0.0f);
+  EXPECT_FLOAT_EQ(g.Scene.Materials[2].Red, 0.7f);
+  EXPECT_FLOAT_EQ(g.Scene.Materials[2].Green, 0.825f);
+  EXPECT_FLOAT_EQ(g.Scene.Materials[3].Blue, 1.0f);  // colour 5 is blue
   std::vector<int> used;
-  for (const TFacet* f = g.Files[1].RawFacets; f; f = f->Next) used.push_back(f->Material);
+  for (const TFacet* f = g.Scene.Files[1].RawFacets; f; f = f->Next) used.push_back(f->Material);
   EXPECT_EQ(used, (std::vector<int>{1, 1, 2, 2, 3}));
 }
 
@@ -200,7 +200,7 @@ TEST_F(DxfReader, BlocksAreDrawnWhereTheyAreInserted) {
     SCOPED_TRACE(row.name);
     ResetProgramState();
     Read(row.text);
-    EXPECT_TRUE(g.LoadSucceeded);
+    EXPECT_TRUE(g.Load.LoadSucceeded);
     ASSERT_EQ(CountFacets(1), row.facets);
     float lo = 1e9f, hi = -1e9f, top = -1e9f;
     for (const auto& t : FacetCorners(1))
@@ -231,7 +231,7 @@ TEST_F(DxfReader, BadInput) {
     ResetProgramState();
     hooks.Messages.clear();
     Read(row.text);
-    EXPECT_FALSE(g.LoadSucceeded);
+    EXPECT_FALSE(g.Load.LoadSucceeded);
     ASSERT_EQ(hooks.Messages.size(), 1u);
     EXPECT_NE(hooks.Messages[0].Text.find(row.message), std::string::npos)
         << hooks.Messages[0].Text;

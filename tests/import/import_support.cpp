@@ -34,11 +34,11 @@ void ImportTest::TearDown() {
 }
 
 void ImportTest::NewTarget(const std::string& name) {
-  g.FileCount = 1;
-  g.Files.resize(2);
-  g.Files[1] = TFileSet();
-  g.Files[1].Name = name;
-  g.LoadFileIndex = 1;
+  g.Scene.FileCount = 1;
+  g.Scene.Files.resize(2);
+  g.Scene.Files[1] = TFileSet();
+  g.Scene.Files[1].Name = name;
+  g.Load.LoadFileIndex = 1;
 }
 
 std::string ImportTest::WriteFile(const std::string& name, const std::string& text) {
@@ -59,7 +59,7 @@ namespace {
 
 template <class Fn>
 void EachFacet(int file_index, Fn&& fn) {
-  const TFileSet& file = g.Files[file_index];
+  const TFileSet& file = g.Scene.Files[file_index];
   for (const TFacet* f = file.RawFacets; f; f = f->Next) fn(*f);
   for (int s = 1; s <= file.ShellCount; ++s)
     for (const TFacet* f = file.Shells[s].Facets; f; f = f->Next) fn(*f);

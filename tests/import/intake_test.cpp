@@ -36,7 +36,7 @@ class Intake : public ::testing::Test {
   }
   int RawFacetCount() const {
     int n = 0;
-    for (TFacet* f = g.Files[file_].RawFacets; f; f = f->Next) ++n;
+    for (TFacet* f = g.Scene.Files[file_].RawFacets; f; f = f->Next) ++n;
     return n;
   }
   int file_ = 0;
@@ -67,7 +67,7 @@ TEST_F(Intake, AcceptsAndRejects) {
   }
   EXPECT_EQ(RawFacetCount(), 3);
   // On the 1e-7 grid the smallest cross product (1e-14) is above the normalisation limit.
-  EXPECT_EQ(g.Files[file_].RawFacetsTail->Normal.Z, 1.0f);
+  EXPECT_EQ(g.Scene.Files[file_].RawFacetsTail->Normal.Z, 1.0f);
 }
 
 TEST_F(Intake, RoundsWeldsAndStoresKinds) {
@@ -76,7 +76,7 @@ TEST_F(Intake, RoundsWeldsAndStoresKinds) {
   // 1.00000003 rounds onto the 1e-7 grid point 1.0: the corner welds to (1, 0, 0).
   ASSERT_TRUE(AddTriangle(kFacetCornerNormals, Facet({1.00000003f, 0, 0}, {1, 1, 0}, {0, 1, 0}),
                           {0, 0, 2}, {0, 3, 0}, {4, 0, 0}, 5));
-  const TFacet* f1 = g.Files[file_].RawFacets;
+  const TFacet* f1 = g.Scene.Files[file_].RawFacets;
   const TFacet* f2 = f1->Next;
   EXPECT_EQ(f1->NormalKind, kFacetCornerNormals);  // kind 3 is stored as 2
   EXPECT_EQ(f1->CornerNormal[1].Z, 1.0f);
@@ -87,10 +87,10 @@ TEST_F(Intake, RoundsWeldsAndStoresKinds) {
   EXPECT_EQ(f2->CornerNormal[1].Y, 1.0f);
   EXPECT_EQ(f2->CornerNormal[2].X, 1.0f);
   int vertices = 0;
-  for (TVertex* v = g.Files[file_].RawVertices; v; v = v->Next) ++vertices;
+  for (TVertex* v = g.Scene.Files[file_].RawVertices; v; v = v->Next) ++vertices;
   EXPECT_EQ(vertices, 4);
-  EXPECT_TRUE(g.FacetsAdded);
-  EXPECT_TRUE(g.Data3DLoaded);
+  EXPECT_TRUE(g.Load.FacetsAdded);
+  EXPECT_TRUE(g.Scene.Data3DLoaded);
 }
 
 TEST_F(Intake, PolygonFan) {
@@ -111,12 +111,12 @@ TEST_F(Intake, EscAsksAndCancels) {
   hooks.Answers.push_back(mrNo);
   const TVector3 none{};
   EXPECT_TRUE(AddTriangle(kFacetFlat, Facet({0, 0, 0}, {1, 0, 0}, {0, 1, 0}), none, none, none, 1));
-  EXPECT_FALSE(g.LoadCancelled);
+  EXPECT_FALSE(g.Load.LoadCancelled);
   hooks.EscPresses = 1;
   hooks.Answers.push_back(mrYes);
   // The facet at hand is still taken; the reader stops at its next check.
   EXPECT_TRUE(AddTriangle(kFacetFlat, Facet({0, 0, 1}, {1, 0, 1}, {0, 1, 1}), none, none, none, 1));
-  EXPECT_TRUE(g.LoadCancelled);
+  EXPECT_TRUE(g.Load.LoadCancelled);
   ASSERT_EQ(hooks.Messages.size(), 2u);
   EXPECT_EQ(hooks.Messages[0].Text, "Cancel loading?");
   SetUiHooks(nullptr);
@@ -124,19 +124,19 @@ TEST_F(Intake, EscAsksAndCancels) {
 
 TEST_F(Intake, ImportColours) {
   const int a = GetImportColorIndex(-0.1f, 0.5f, 0.5f);
-  EXPECT_EQ(g.ImportColors[a - 1].Red, 0.7f);
-  EXPECT_EQ(g.ImportColors[a - 1].Green, 0.825f);
-  EXPECT_EQ(g.ImportColors[a - 1].Blue, 0.825f);
+  EXPECT_EQ(g.Load.ImportColors[a - 1].Red, 0.7f);
+  EXPECT_EQ(g.Load.ImportColors[a - 1].Green, 0.825f);
+  EXPECT_EQ(g.Load.ImportColors[a - 1].Blue, 0.825f);
   EXPECT_EQ(GetImportColorIndex(0.7f, 0.825f, 0.825f), a);
   const int b = GetImportColorIndex(0.2f, 0.3f, 0.4f);
   EXPECT_EQ(b, a + 1);
   EXPECT_EQ(GetImportColorIndex(0.2f, 0.3f, std::nextafter(0.4f, 1.0f)), b + 1);  // last bit counts
   EXPECT_EQ(GetImportColorIndex(0.2f, 0.3f, 0.4f), b);
-  g.MaterialCount = 0;
+  g.Scene.MaterialCount = 0;
   MergeImportColors();
-  EXPECT_EQ(g.MaterialCount, 3);
-  EXPECT_EQ(g.Materials[2].Red, 0.2f);
-  EXPECT_TRUE(g.ImportColors.empty());
+  EXPECT_EQ(g.Scene.MaterialCount, 3);
+  EXPECT_EQ(g.Scene.Materials[2].Red, 0.2f);
+  EXPECT_TRUE(g.Load.ImportColors.empty());
 }
 
 TEST_F(Intake, GroupsBecomeShells) {
@@ -170,14 +170,14 @@ TEST_F(Intake, GroupsBecomeShells) {
     FreeVertexHash();
     BuildMesh(file_);
     EXPECT_SCENE_SOUND(file_);
-    const TFileSet& fs = g.Files[file_];
+    const TFileSet& fs = g.Scene.Files[file_];
     ASSERT_EQ(fs.ShellCount, static_cast<int>(r.shells.size()));  // "All Facets" got nothing
     for (size_t i = 0; i < r.shells.size(); ++i) {
       EXPECT_EQ(fs.Shells[i + 1].Name, r.shells[i].first);
       EXPECT_EQ(fs.Shells[i + 1].Path, r.shells[i].second);
     }
-    EXPECT_TRUE(g.ShellsPrebuilt);
-    EXPECT_TRUE(g.ImportGroupNames.empty());
+    EXPECT_TRUE(g.Load.ShellsPrebuilt);
+    EXPECT_TRUE(g.Load.ImportGroupNames.empty());
   }
 }
 
@@ -194,13 +194,13 @@ TEST_F(Intake, FacetsOutsideGroupsGoToAllFacets) {
   EndImportGroup();
   AddColoredTriangle(kFacetFlat, Facet({0, 0, 3}, {1, 0, 3}, {0, 1, 3}), none, none, none, red);
   BuildShellsFromGroups();
-  const TFileSet& fs = g.Files[file_];
+  const TFileSet& fs = g.Scene.Files[file_];
   ASSERT_EQ(fs.ShellCount, 2);
   EXPECT_EQ(fs.Shells[1].Name, "All Facets");
   EXPECT_EQ(fs.Shells[1].FacetCount, 2);
   EXPECT_EQ(fs.Shells[2].Name, "part");
   EXPECT_EQ(fs.Shells[2].FacetCount, 1);
-  EXPECT_TRUE(g.KeepShellOrder);
+  EXPECT_TRUE(g.Load.KeepShellOrder);
 }
 
 // ---- Line reader -------------------------------------------------------------------------------
@@ -211,7 +211,7 @@ struct TextCase {
   void Bind() {
     source = std::make_unique<TMemorySource>(text.data(), text.size());
     ResetLineReader(source.get());
-    g.OperationFailed = false;
+    g.Mesh.OperationFailed = false;
   }
   std::unique_ptr<TMemorySource> source;
 };
@@ -225,7 +225,7 @@ TEST(LineReader, CleanedLines) {
   EXPECT_EQ(line, "a b .5");
   ReadTextLine(true, line);  // the LF of CR LF ends nothing
   EXPECT_EQ(line, "next");
-  EXPECT_FALSE(g.OperationFailed);
+  EXPECT_FALSE(g.Mesh.OperationFailed);
 
   TextCase u("a\n\nb");
   u.Bind();
@@ -235,9 +235,9 @@ TEST(LineReader, CleanedLines) {
   EXPECT_EQ(line, "");  // LF LF gives an empty exact line
   ReadTextLine(true, line);
   EXPECT_EQ(line, "b");  // the last line without a line end is returned...
-  EXPECT_TRUE(g.OperationFailed);  // ...and marks the end
+  EXPECT_TRUE(g.Mesh.OperationFailed);  // ...and marks the end
   ResetLineReader(nullptr);
-  g.LineReaderFile = nullptr;
+  g.Load.LineReaderFile = nullptr;
 }
 
 TEST(LineReader, KeywordLines) {
@@ -274,9 +274,9 @@ TEST(LineReader, KeywordLines) {
     } else {
       EXPECT_EQ(x, r.x);
     }
-    EXPECT_EQ(g.OperationFailed, r.failed);
+    EXPECT_EQ(g.Mesh.OperationFailed, r.failed);
   }
-  g.LineReaderFile = nullptr;
+  g.Load.LineReaderFile = nullptr;
 }
 
 TEST(ParseFloatTest, LocaleIndependentAndStrict) {

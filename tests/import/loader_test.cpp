@@ -25,9 +25,9 @@ void FakeRead(const std::string&) {
   f.Vertex2 = {1, 0, 0};
   f.Vertex3 = {0, 1, 0};
   AddMaterial(0.1f, 0.2f, 0.3f);
-  AddTriangle(kFacetFlat, f, {}, {}, {}, g.MaterialCount);
+  AddTriangle(kFacetFlat, f, {}, {}, {}, g.Scene.MaterialCount);
   FreeVertexHash();
-  g.LoadSucceeded = true;
+  g.Load.LoadSucceeded = true;
 }
 
 class Loader : public ImportTest {
@@ -90,14 +90,14 @@ TEST_F(Loader, ExtensionChoosesTheLoadType) {
     ResetProgramState();
     hooks.Messages.clear();
     types.clear();
-    g.LoadFileName = WriteFile(row.file, row.content);
+    g.Load.LoadFileName = WriteFile(row.file, row.content);
     LoadFile();
     if (row.type) {
       EXPECT_EQ(types, std::vector<int>{row.type});
-      EXPECT_EQ(g.FileCount, 1);
+      EXPECT_EQ(g.Scene.FileCount, 1);
     } else {
       EXPECT_TRUE(types.empty());
-      EXPECT_EQ(g.FileCount, 0);
+      EXPECT_EQ(g.Scene.FileCount, 0);
     }
     if (row.message) {
       ASSERT_EQ(hooks.Messages.size(), 1u);
@@ -109,16 +109,16 @@ TEST_F(Loader, ExtensionChoosesTheLoadType) {
 }
 
 TEST_F(Loader, LaunchersNameTheWindow) {
-  g.LoadFileName = WriteFile("dir/part.obj", "x");
+  g.Load.LoadFileName = WriteFile("dir/part.obj", "x");
   LoadFile();
   ASSERT_EQ(hooks.ImportWindows.size(), 1u);
   EXPECT_EQ(hooks.ImportWindows[0].TypeLabel, "Import OBJ - File");
   EXPECT_EQ(hooks.ImportWindows[0].FileName, "part.obj");
   EXPECT_FALSE(hooks.ImportWindows[0].Label1Visible);
-  EXPECT_EQ(g.ImportLoadType, 4);
-  EXPECT_EQ(g.Files[1].Name, "part");
-  EXPECT_EQ(g.Files[1].Extension, ".obj");
-  EXPECT_EQ(g.Files[1].Folder, Dir() + "dir/");
+  EXPECT_EQ(g.Load.ImportLoadType, 4);
+  EXPECT_EQ(g.Scene.Files[1].Name, "part");
+  EXPECT_EQ(g.Scene.Files[1].Extension, ".obj");
+  EXPECT_EQ(g.Scene.Files[1].Folder, Dir() + "dir/");
   EXPECT_EQ(Imp_Form(), nullptr);
 }
 
@@ -130,9 +130,9 @@ TEST_F(Loader, ReadersNotBuiltSayTheFormatCannotBeReadYet) {
     SCOPED_TRACE(row[0]);
     ResetProgramState();
     hooks.Messages.clear();
-    g.LoadFileName = WriteFile(row[0], "x");
+    g.Load.LoadFileName = WriteFile(row[0], "x");
     LoadFile();
-    EXPECT_EQ(g.FileCount, 0);
+    EXPECT_EQ(g.Scene.FileCount, 0);
     ASSERT_EQ(hooks.Messages.size(), 1u);  // and no "No Facets found" after it
     EXPECT_EQ(hooks.Messages[0].Text.rfind(row[1], 0), 0u) << hooks.Messages[0].Text;
   }
@@ -144,11 +144,11 @@ TEST_F(Loader, DamagedFilesOfBoundReadersLoadNothing) {
     SCOPED_TRACE(name);
     ResetProgramState();
     hooks.Messages.clear();
-    g.LoadFileName = WriteFile(name, "x");
+    g.Load.LoadFileName = WriteFile(name, "x");
     LoadFile();
-    EXPECT_EQ(g.FileCount, 0);
+    EXPECT_EQ(g.Scene.FileCount, 0);
     EXPECT_FALSE(hooks.Messages.empty());
-    EXPECT_EQ(g.MaterialCount, 0);
+    EXPECT_EQ(g.Scene.MaterialCount, 0);
   }
 }
 
@@ -166,13 +166,13 @@ TEST_F(Loader, SampleModelsLoadThroughFileLoad) {
     SCOPED_TRACE(r.file);
     ResetProgramState();
     hooks.Messages.clear();
-    g.LoadFileName = root + r.file;
-    g.LoadingFiles = true;
+    g.Load.LoadFileName = root + r.file;
+    g.Load.LoadingFiles = true;
     LoadFile();
-    ASSERT_EQ(g.FileCount, 1);
+    ASSERT_EQ(g.Scene.FileCount, 1);
     EXPECT_TRUE(hooks.Messages.empty()) << hooks.Messages[0].Text;
-    EXPECT_GT(g.Files[1].FacetTotal, 0);
-    EXPECT_EQ(g.Files[1].SourceKind, r.source_kind);
+    EXPECT_GT(g.Scene.Files[1].FacetTotal, 0);
+    EXPECT_EQ(g.Scene.Files[1].SourceKind, r.source_kind);
     EXPECT_SCENE_SOUND(1);
   }
 }
@@ -189,14 +189,14 @@ TEST_F(Loader, FailedEmptyCancelledAndThrowingLoadsLeaveTheSceneAsItWas) {
     TImportFacet f;
     f.Vertex2 = {5, 0, 0};
     f.Vertex3 = {5, 5, 0};
-    AddTriangle(kFacetFlat, f, {}, {}, {}, g.MaterialCount);
+    AddTriangle(kFacetFlat, f, {}, {}, {}, g.Scene.MaterialCount);
     FreeVertexHash();
-    g.LoadFailureReported = true;
+    g.Load.LoadFailureReported = true;
   };
   auto shells_then_cancel = [](const std::string& name) {
     FakeRead(name);
-    MakeSingleShell(g.LoadFileIndex);
-    g.LoadCancelled = true;
+    MakeSingleShell(g.Load.LoadFileIndex);
+    g.Load.LoadCancelled = true;
   };
   auto thrower = [half_read](const std::string& name) {
     half_read(name);
@@ -204,7 +204,7 @@ TEST_F(Loader, FailedEmptyCancelledAndThrowingLoadsLeaveTheSceneAsItWas) {
   };
   const Row rows[] = {
       {"failed after facets", half_read, 0},
-      {"empty", [](const std::string&) { g.LoadSucceeded = true; }, 0},
+      {"empty", [](const std::string&) { g.Load.LoadSucceeded = true; }, 0},
       {"cancelled with shells", shells_then_cancel, 0},
       {"throwing", thrower, 0},
       {"cancelled by Esc in the real reader", nullptr, 2},  // the first press is cleared
@@ -213,11 +213,11 @@ TEST_F(Loader, FailedEmptyCancelledAndThrowingLoadsLeaveTheSceneAsItWas) {
     SCOPED_TRACE(row.name);
     ResetProgramState();
     ResetLoadTypeReaders();
-    g.LoadFileName = WriteFile("keep.stl", kAsciiStl);
+    g.Load.LoadFileName = WriteFile("keep.stl", kAsciiStl);
     LoadFile();
-    ASSERT_EQ(g.FileCount, 1);
-    const int materials = g.MaterialCount;
-    const int colour_index = g.RandomColorIndex;
+    ASSERT_EQ(g.Scene.FileCount, 1);
+    const int materials = g.Scene.MaterialCount;
+    const int colour_index = g.Scene.RandomColorIndex;
     const size_t facets = gPools.Facets.LiveCount(), vertices = gPools.Vertices.LiveCount();
     const size_t bad_edges = gPools.BadEdges.LiveCount();
 
@@ -227,25 +227,25 @@ TEST_F(Loader, FailedEmptyCancelledAndThrowingLoadsLeaveTheSceneAsItWas) {
     hooks.EscPresses = row.esc_presses;
     hooks.Answers.assign(1, mrYes);
     hooks.Messages.clear();
-    g.LoadFileList = {WriteFile("new.obj", obj), WriteFile("next.stl", kAsciiStl)};
+    g.Load.LoadFileList = {WriteFile("new.obj", obj), WriteFile("next.stl", kAsciiStl)};
     OpenFile(false);
 
-    EXPECT_EQ(g.FileCount, row.esc_presses || std::string(row.name).find("cancel") != std::string::npos ? 1 : 2)
+    EXPECT_EQ(g.Scene.FileCount, row.esc_presses || std::string(row.name).find("cancel") != std::string::npos ? 1 : 2)
         << MessagesText();
-    EXPECT_EQ(g.Files[1].Name, "keep");
-    if (g.FileCount == 2) {
-      EXPECT_EQ(g.Files[2].Name, "next");
+    EXPECT_EQ(g.Scene.Files[1].Name, "keep");
+    if (g.Scene.FileCount == 2) {
+      EXPECT_EQ(g.Scene.Files[2].Name, "next");
     }
-    if (g.FileCount == 1) {
-      EXPECT_EQ(g.MaterialCount, materials);
-      EXPECT_EQ(g.RandomColorIndex, colour_index);
+    if (g.Scene.FileCount == 1) {
+      EXPECT_EQ(g.Scene.MaterialCount, materials);
+      EXPECT_EQ(g.Scene.RandomColorIndex, colour_index);
       EXPECT_EQ(gPools.Facets.LiveCount(), facets);
       EXPECT_EQ(gPools.Vertices.LiveCount(), vertices);
       EXPECT_EQ(gPools.BadEdges.LiveCount(), bad_edges);
-      EXPECT_EQ(g.FilesToLoad, 0);
+      EXPECT_EQ(g.Load.FilesToLoad, 0);
     }
-    EXPECT_EQ(static_cast<int>(g.Files.size()), g.FileCount + 1);
-    EXPECT_FALSE(g.LoadingFiles);
+    EXPECT_EQ(static_cast<int>(g.Scene.Files.size()), g.Scene.FileCount + 1);
+    EXPECT_FALSE(g.Load.LoadingFiles);
     EXPECT_SCENE_SOUND(0);
   }
 }
@@ -253,19 +253,19 @@ TEST_F(Loader, FailedEmptyCancelledAndThrowingLoadsLeaveTheSceneAsItWas) {
 TEST_F(Loader, DuplicateNamesGetANumberOrCancel) {
   const std::string path = WriteFile("part.obj", "x");
   for (int i = 0; i < 3; ++i) {
-    g.LoadFileName = path;
+    g.Load.LoadFileName = path;
     LoadFile();
   }
-  ASSERT_EQ(g.FileCount, 3);
-  EXPECT_EQ(g.Files[2].Name, "part__1");
-  EXPECT_EQ(g.Files[3].Name, "part__2");
+  ASSERT_EQ(g.Scene.FileCount, 3);
+  EXPECT_EQ(g.Scene.Files[2].Name, "part__1");
+  EXPECT_EQ(g.Scene.Files[3].Name, "part__2");
   ASSERT_EQ(hooks.Messages.size(), 2u);
   EXPECT_EQ(hooks.Messages[0].Text,
             "A File with this name is already loaded.\r\nOK : Load and Rename as new File: "
             "part__1\r\nCancel : Cancel loading");
   hooks.Answers.push_back(mrCancel);
   LoadFile();
-  EXPECT_EQ(g.FileCount, 3);
+  EXPECT_EQ(g.Scene.FileCount, 3);
   EXPECT_EQ(types.size(), 3u);
 }
 
@@ -279,7 +279,7 @@ TEST_F(Loader, OpenFileHandsDrawingsToThe2DImport) {
                     c = WriteFile("c.obj", "x");
   hooks.DialogAnswers.push_back({{a, b, c}, 1});
   OpenFile(true);
-  EXPECT_EQ(g.FileCount, 1);  // c is not loaded
+  EXPECT_EQ(g.Scene.FileCount, 1);  // c is not loaded
   EXPECT_EQ(imported_2d, std::vector<std::string>{b});
   ASSERT_EQ(hooks.DialogRequests.size(), 1u);
   EXPECT_EQ(hooks.DialogRequests[0].Title, "File Open");
@@ -288,7 +288,7 @@ TEST_F(Loader, OpenFileHandsDrawingsToThe2DImport) {
 
   hooks.DialogAnswers.push_back({{b, c}, kFilterDxf3D});  // the 3D filter keeps DXF in 3D
   OpenFile(true);
-  EXPECT_EQ(g.FileCount, 3);
+  EXPECT_EQ(g.Scene.FileCount, 3);
   EXPECT_EQ(types, (std::vector<int>{4, 6, 4}));
   EXPECT_EQ(imported_2d.size(), 1u);
 }
@@ -296,16 +296,16 @@ TEST_F(Loader, OpenFileHandsDrawingsToThe2DImport) {
 TEST_F(Loader, Unbound2DImportSaysItCannotReadDrawings) {
   hooks.DialogAnswers.push_back({{WriteFile("plan.dwg", "x")}, 1});
   OpenFile(true);
-  EXPECT_EQ(g.FileCount, 0);
+  EXPECT_EQ(g.Scene.FileCount, 0);
   ASSERT_EQ(hooks.Messages.size(), 1u);
   EXPECT_EQ(hooks.Messages[0].Text.rfind("2D drawings (DXF, DWG, HPGL) cannot be read", 0), 0u);
   EXPECT_EQ(hooks.ImportWindows.at(0).TypeLabel, "Import 2D - File");
 }
 
 TEST_F(Loader, UnopenableFileIsReportedAndTheNextLoads) {
-  g.LoadFileList = {Dir() + "missing.obj", Dir(), WriteFile("ok.obj", "x")};
+  g.Load.LoadFileList = {Dir() + "missing.obj", Dir(), WriteFile("ok.obj", "x")};
   OpenFile(false);
-  EXPECT_EQ(g.FileCount, 1);
+  EXPECT_EQ(g.Scene.FileCount, 1);
   ASSERT_EQ(hooks.Messages.size(), 2u);
   EXPECT_EQ(hooks.Messages[0].Text, "I/O error while opening a File");
   EXPECT_EQ(hooks.Messages[1].Text, "I/O error while opening a File");
@@ -371,7 +371,7 @@ TEST_F(Loader, ExeScan) {
     ResetProgramState();
     types.clear();
     hooks.Messages.clear();
-    g.LoadFileName = WriteFile("pub.exe", row.bytes);
+    g.Load.LoadFileName = WriteFile("pub.exe", row.bytes);
     LoadFile();
     if (row.type) {
       EXPECT_EQ(types, std::vector<int>{row.type});
@@ -394,10 +394,10 @@ TEST_F(Loader, ViewOnlyDataLoadsInViewerModeWithAnalysisHidden) {
   int hidden = 0;
   Services().HideAnalysisTools = [&] { ++hidden; };
   SetLoadTypeReader(18, FakeRead);
-  g.ViewerMode = true;
-  g.LoadFileName = WriteFile("pub.exe", ExeWithData(kExeDataStart + 100, kExeDataStart, 8, 1));
+  g.Startup.ViewerMode = true;
+  g.Load.LoadFileName = WriteFile("pub.exe", ExeWithData(kExeDataStart + 100, kExeDataStart, 8, 1));
   LoadFile();
-  EXPECT_EQ(g.FileCount, 1);
+  EXPECT_EQ(g.Scene.FileCount, 1);
   EXPECT_EQ(hidden, 1);
   ASSERT_EQ(hooks.Messages.size(), 1u);
   EXPECT_EQ(hooks.Messages[0].Type, TMsgDlgType::Information);
@@ -422,19 +422,19 @@ TEST_F(Loader, UnitQuestionScalesAboutTheOrigin) {
     g.Settings.Units = row.units;
     SetCADFileLauncher([&](int, const std::string& n) {
       FakeRead(n);
-      g.CADUnitScale = row.scale;
-      g.CADUnitString = "inch";
+      g.Load.CADUnitScale = row.scale;
+      g.Load.CADUnitString = "inch";
     });
     hooks.Answers.assign(1, row.answer);
-    g.LoadFileName = WriteFile("cad.igs", "x");
+    g.Load.LoadFileName = WriteFile("cad.igs", "x");
     LoadFile();
-    ASSERT_EQ(g.FileCount, 1);
+    ASSERT_EQ(g.Scene.FileCount, 1);
     ASSERT_EQ(static_cast<int>(hooks.Messages.size()), row.questions);
     if (row.questions) {
       EXPECT_EQ(hooks.Messages[0].Text,
                 "The Units of File: cad are inch\r\nConvert the imported File to mm?");
     }
-    EXPECT_FLOAT_EQ(g.Files[1].BoxMax.X, row.expected_x);
+    EXPECT_FLOAT_EQ(g.Scene.Files[1].BoxMax.X, row.expected_x);
     EXPECT_SCENE_SOUND(0);
   }
 }
@@ -446,9 +446,9 @@ TEST_F(Loader, NewerMinorVersionIsNoted) {
     hooks.Messages.clear();
     SetLoadTypeReader(kLoadSceneFile, [minor](const std::string& n) {
       FakeRead(n);
-      g.LoadedMinorVersion = static_cast<uint8_t>(minor);
+      g.Load.LoadedMinorVersion = static_cast<uint8_t>(minor);
     });
-    g.LoadFileList = {WriteFile("scene.vxl", "x")};
+    g.Load.LoadFileList = {WriteFile("scene.vxl", "x")};
     OpenFile(false);
     EXPECT_EQ(hooks.Messages.size(), minor == 6 ? 1u : 0u);
     if (minor == 6) {
@@ -460,21 +460,21 @@ TEST_F(Loader, NewerMinorVersionIsNoted) {
 }
 
 TEST_F(Loader, DiscardPartialLoadFreesTheExtraRecords) {
-  g.LoadFileName = WriteFile("keep.obj", "x");
+  g.Load.LoadFileName = WriteFile("keep.obj", "x");
   LoadFile();
   const size_t live = gPools.Facets.LiveCount();
   // A native load that made records 2..4 before it was cancelled.
-  g.Files.resize(5);
+  g.Scene.Files.resize(5);
   for (int f = 2; f <= 4; ++f) {
-    g.LoadFileIndex = f;
+    g.Load.LoadFileIndex = f;
     FakeRead("");
   }
-  g.CustomViews.resize(2);
-  g.CustomViews[1].CreatedByLoad = 1;
+  g.Scene.CustomViews.resize(2);
+  g.Scene.CustomViews[1].CreatedByLoad = 1;
   DiscardPartialLoad(2, 3, 0);
-  EXPECT_EQ(g.Files.size(), 3u);
-  EXPECT_EQ(g.LoadFileIndex, 2);
-  EXPECT_EQ(g.CustomViews.size(), 1u);
+  EXPECT_EQ(g.Scene.Files.size(), 3u);
+  EXPECT_EQ(g.Load.LoadFileIndex, 2);
+  EXPECT_EQ(g.Scene.CustomViews.size(), 1u);
   EXPECT_EQ(gPools.Facets.LiveCount(), live + 1);  // record 2 is the caller's to drop
 }
 

@@ -20,7 +20,7 @@ class ObjReader : public ImportTest {
     TMemorySource src(text.data(), text.size());
     ImportOBJFrom(src, folder.empty() ? Dir() : folder);
   }
-  const TFacet* First() const { return g.Files[1].RawFacets; }
+  const TFacet* First() const { return g.Scene.Files[1].RawFacets; }
 };
 
 // Triangles and materials counted by hand (and with awk over the f and usemtl lines).
@@ -46,46 +46,46 @@ TEST_F(ObjReader, LoadsPackagedSamplesWithCheckedCounts) {
     SCOPED_TRACE(row.file);
     ResetProgramState();
     hooks.Messages.clear();
-    g.LoadFileName = kSamples + row.file;
+    g.Load.LoadFileName = kSamples + row.file;
     LoadFile();
-    ASSERT_EQ(g.FileCount, 1) << MessagesText();
-    EXPECT_EQ(g.Files[1].ShellCount, 1);
-    EXPECT_EQ(g.Files[1].Shells[1].Name, "All Facets");
+    ASSERT_EQ(g.Scene.FileCount, 1) << MessagesText();
+    EXPECT_EQ(g.Scene.Files[1].ShellCount, 1);
+    EXPECT_EQ(g.Scene.Files[1].Shells[1].Name, "All Facets");
     EXPECT_EQ(CountFacets(1), row.triangles);
-    EXPECT_EQ(g.MaterialCount, row.materials);
-    EXPECT_EQ(g.Files[1].SourceKind, 5);
-    EXPECT_EQ(g.LoadFlags, 17);
+    EXPECT_EQ(g.Scene.MaterialCount, row.materials);
+    EXPECT_EQ(g.Scene.Files[1].SourceKind, 5);
+    EXPECT_EQ(g.Load.LoadFlags, 17);
     EXPECT_TRUE(hooks.Messages.empty()) << MessagesText();
     EXPECT_SCENE_SOUND(0);
   }
 }
 
 TEST_F(ObjReader, MapLinesMakeLightGreyAndSwitchesAppendMaterials) {
-  g.LoadFileName = kSamples + "OBJ/spider.obj";
+  g.Load.LoadFileName = kSamples + "OBJ/spider.obj";
   LoadFile();
-  ASSERT_EQ(g.MaterialCount, 19);
-  for (int m = 1; m <= g.MaterialCount; ++m) {
-    EXPECT_FLOAT_EQ(g.Materials[m].Red, 0.8f);  // every material has a map_Kd line after Kd
-    EXPECT_FLOAT_EQ(g.Materials[m].Blue, 0.8f);
+  ASSERT_EQ(g.Scene.MaterialCount, 19);
+  for (int m = 1; m <= g.Scene.MaterialCount; ++m) {
+    EXPECT_FLOAT_EQ(g.Scene.Materials[m].Red, 0.8f);  // every material has a map_Kd line after Kd
+    EXPECT_FLOAT_EQ(g.Scene.Materials[m].Blue, 0.8f);
   }
 }
 
 TEST_F(ObjReader, RefusesUtf16Text) {
-  g.LoadFileName = kSamples + "OBJ/box_UTF16BE.obj";
+  g.Load.LoadFileName = kSamples + "OBJ/box_UTF16BE.obj";
   LoadFile();
-  EXPECT_EQ(g.FileCount, 0);
+  EXPECT_EQ(g.Scene.FileCount, 0);
   ASSERT_EQ(hooks.Messages.size(), 1u);
   EXPECT_EQ(hooks.Messages[0].Text, kUtf16Message);
   EXPECT_EQ(gPools.Facets.LiveCount(), 0u);
 }
 
 TEST_F(ObjReader, BadNumberEndsTheLoadWithItsText) {
-  g.LoadFileName = kSamples + "OBJ/number_formats.obj";  // holds "3.1+e2"
+  g.Load.LoadFileName = kSamples + "OBJ/number_formats.obj";  // holds "3.1+e2"
   LoadFile();
-  EXPECT_EQ(g.FileCount, 0);
+  EXPECT_EQ(g.Scene.FileCount, 0);
   ASSERT_EQ(hooks.Messages.size(), 1u);
   EXPECT_NE(hooks.Messages[0].Text.find("\"3.1+e2\" is not a valid number"), std::string::npos);
-  EXPECT_EQ(g.MaterialCount, 0);
+  EXPECT_EQ(g.Scene.MaterialCount, 0);
 }
 
 TEST_F(ObjReader, FaceTokens) {
@@ -118,7 +118,7 @@ TEST_F(ObjReader, FaceTokens) {
     ResetProgramState();
     hooks.Messages.clear();
     Read(row.text);
-    EXPECT_TRUE(g.LoadSucceeded);
+    EXPECT_TRUE(g.Load.LoadSucceeded);
     EXPECT_EQ(CountFacets(1), row.facets);
     if (row.facets > 0) {
       EXPECT_EQ(First()->NormalKind, row.kind);
@@ -182,12 +182,12 @@ TEST_F(ObjReader, ConcaveFacesAreCutInsideTheirOutline) {
 TEST_F(ObjReader, PackagedRingFaceCoversItsArea) {
   // The face runs round the outer edge, over a bridge to the inner edge and back: its shoelace
   // area is that of the ring.
-  g.LoadFileName = kSamples + "OBJ/concave_polygon.obj";
+  g.Load.LoadFileName = kSamples + "OBJ/concave_polygon.obj";
   LoadFile();
-  ASSERT_EQ(g.FileCount, 1);
+  ASSERT_EQ(g.Scene.FileCount, 1);
   std::vector<std::pair<double, double>> ring;
   std::vector<std::pair<double, double>> verts;
-  FILE* f = std::fopen(g.LoadFileName.c_str(), "r");
+  FILE* f = std::fopen(g.Load.LoadFileName.c_str(), "r");
   ASSERT_NE(f, nullptr);
   char line[4096];
   while (std::fgets(line, sizeof line, f)) {
@@ -242,15 +242,15 @@ TEST_F(ObjReader, MaterialLibraries) {
     ResetProgramState();
     hooks.Messages.clear();
     Read(row.text);
-    EXPECT_TRUE(g.LoadSucceeded);
+    EXPECT_TRUE(g.Load.LoadSucceeded);
     EXPECT_EQ(CountFacets(1), 1);
-    ASSERT_EQ(g.MaterialCount, static_cast<int>(row.colours.size()));
-    for (int m = 1; m <= g.MaterialCount; ++m) {
-      EXPECT_FLOAT_EQ(g.Materials[m].Red, row.colours[m - 1][0]);
-      EXPECT_FLOAT_EQ(g.Materials[m].Green, row.colours[m - 1][1]);
-      EXPECT_FLOAT_EQ(g.Materials[m].Blue, row.colours[m - 1][2]);
+    ASSERT_EQ(g.Scene.MaterialCount, static_cast<int>(row.colours.size()));
+    for (int m = 1; m <= g.Scene.MaterialCount; ++m) {
+      EXPECT_FLOAT_EQ(g.Scene.Materials[m].Red, row.colours[m - 1][0]);
+      EXPECT_FLOAT_EQ(g.Scene.Materials[m].Green, row.colours[m - 1][1]);
+      EXPECT_FLOAT_EQ(g.Scene.Materials[m].Blue, row.colours[m - 1][2]);
     }
-    EXPECT_EQ(First()->Material, g.MaterialCount);
+    EXPECT_EQ(First()->Material, g.Scene.MaterialCount);
     if (row.message) {
       ASSERT_EQ(hooks.Messages.size(), 1u);
       EXPECT_EQ(hooks.Messages[0].Text.rfind(row.message, 0), 0u) << hooks.Messages[0].Text;
@@ -273,8 +273,8 @@ TEST_F(ObjReader, MalformedInputEndsCleanly) {
     ResetProgramState();
     hooks.Messages.clear();
     Read(text);
-    EXPECT_FALSE(g.LoadSucceeded);
-    EXPECT_TRUE(g.LoadFailureReported);
+    EXPECT_FALSE(g.Load.LoadSucceeded);
+    EXPECT_TRUE(g.Load.LoadFailureReported);
     EXPECT_EQ(hooks.Messages.size(), 1u);
   }
 }
@@ -285,8 +285,8 @@ TEST_F(ObjReader, CancelStopsAtTheNextLine) {
   hooks.EscPresses = 1;
   hooks.Answers.push_back(mrYes);
   Read(text);
-  EXPECT_TRUE(g.LoadCancelled);
-  EXPECT_FALSE(g.LoadSucceeded);
+  EXPECT_TRUE(g.Load.LoadCancelled);
+  EXPECT_FALSE(g.Load.LoadSucceeded);
   EXPECT_EQ(CountFacets(1), 1);
 }
 

@@ -39,7 +39,7 @@ class Reader3DSTest : public test::ImportTest {
     if (!bytes.empty()) std::memcpy(exact.get(), bytes.data(), bytes.size());
     Read3DSFromMemory({exact.get(), bytes.size()});
   }
-  TFileSet& File() { return g.Files[1]; }
+  TFileSet& File() { return g.Scene.Files[1]; }
   TShell* ShellNamed(const std::string& name) {
     for (int s = 1; s <= File().ShellCount; ++s)
       if (File().Shells[s].Name == name) return &File().Shells[s];
@@ -306,8 +306,8 @@ TEST_F(Reader3DSTest, PackagedSamplesMatchAnIndependentReading) {
     Walk(bytes, 0, bytes.size(), sample);
     Import3DSFile(kModels + name);
     EXPECT_TRUE(hooks.Messages.empty());
-    EXPECT_TRUE(g.LoadSucceeded);
-    EXPECT_EQ(g.MaterialCount, std::max<int>(1, static_cast<int>(sample.TransparencyPercent.size())));
+    EXPECT_TRUE(g.Load.LoadSucceeded);
+    EXPECT_EQ(g.Scene.MaterialCount, std::max<int>(1, static_cast<int>(sample.TransparencyPercent.size())));
     ASSERT_EQ(File().ShellCount, static_cast<int>(sample.Meshes.size()));
     for (const TSampleMesh& m : sample.Meshes) {
       SCOPED_TRACE(m.Name);
@@ -364,7 +364,7 @@ TEST_F(Reader3DSTest, TransparencyIsKept) {
   int transparent = 0;
   for (int s = 1; s <= File().ShellCount; ++s) {
     const TShell& shell = File().Shells[s];
-    const float alpha = g.Materials[shell.Facets->Material].Alpha;
+    const float alpha = g.Scene.Materials[shell.Facets->Material].Alpha;
     EXPECT_FLOAT_EQ(alpha, 1.0f - sample.TransparencyPercent[shell.Facets->Material - 1] / 100.0f);
     EXPECT_EQ(shell.Transparent, alpha <= 0.95f);
     transparent += shell.Transparent;
@@ -530,9 +530,9 @@ TEST_F(Reader3DSTest, MaterialsByNameAndTransparency) {
   Load(Scene({Material("brass", 200, 150, 50), Material("glass", 10, 20, 30, 60),
               MeshObject("A", brass), MeshObject("B", mixed), MeshObject("C", clear),
               MeshObject("D", lost)}));
-  ASSERT_EQ(g.MaterialCount, 2);
-  EXPECT_FLOAT_EQ(g.Materials[1].Red, 200 / 255.0f);
-  EXPECT_FLOAT_EQ(g.Materials[2].Alpha, 0.4f);
+  ASSERT_EQ(g.Scene.MaterialCount, 2);
+  EXPECT_FLOAT_EQ(g.Scene.Materials[1].Red, 200 / 255.0f);
+  EXPECT_FLOAT_EQ(g.Scene.Materials[2].Alpha, 0.4f);
   ASSERT_EQ(File().ShellCount, 4);
   EXPECT_EQ(ShellNamed("A")->Facets->Material, 1);  // BRASS finds brass
   EXPECT_EQ(ShellNamed("B")->Transparent, 0);       // one opaque facet
@@ -625,11 +625,11 @@ TEST_F(Reader3DSTest, HostileInputTable) {
     EXPECT_EQ(hooks.Messages[0].Text, k3DSInvalidChunk);
     // The scene is as it was before the load.
     EXPECT_EQ(File().ShellCount, 0);
-    EXPECT_EQ(g.MaterialCount, 1);
+    EXPECT_EQ(g.Scene.MaterialCount, 1);
     EXPECT_EQ(gPools.Facets.LiveCount(), 0u);
     EXPECT_EQ(gPools.Vertices.LiveCount(), 0u);
-    EXPECT_FALSE(g.LoadSucceeded);
-    EXPECT_TRUE(g.LoadFailureReported);
+    EXPECT_FALSE(g.Load.LoadSucceeded);
+    EXPECT_TRUE(g.Load.LoadFailureReported);
     TearDown();
   }
 }
@@ -655,7 +655,7 @@ TEST_F(Reader3DSTest, EveryPrefixOfASampleEndsCleanly) {
       Read3DSFromMemory({exact.get(), n});
     }
     EXPECT_EQ(File().ShellCount, 0);
-    EXPECT_EQ(g.MaterialCount, 0);
+    EXPECT_EQ(g.Scene.MaterialCount, 0);
     if (n >= 6) {
       ASSERT_EQ(hooks.Messages.size(), 1u);
       EXPECT_EQ(hooks.Messages[0].Text, k3DSInvalidChunk);

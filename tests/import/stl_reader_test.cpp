@@ -76,9 +76,9 @@ template <class Reader>
 int LoadBytes(const Bytes& data, Reader reader, const char* name = "part") {
   const int file = test::NewTestFile(name);
   TMemorySource src(data.data(), data.size());
-  g.LoadSucceeded = false;
+  g.Load.LoadSucceeded = false;
   reader(src);
-  if (g.LoadSucceeded) BuildMesh(file);
+  if (g.Load.LoadSucceeded) BuildMesh(file);
   return file;
 }
 
@@ -132,14 +132,14 @@ TEST_F(StlReader, BinaryBlocksAndCounts) {
     ResetProgramState();
     hooks_.Messages.clear();
     const int file = LoadBytes(r.data, ReadBinarySTLFrom);
-    EXPECT_TRUE(g.LoadSucceeded);
-    EXPECT_EQ(g.Files[file].FacetTotal, r.facets);
+    EXPECT_TRUE(g.Load.LoadSucceeded);
+    EXPECT_EQ(g.Scene.Files[file].FacetTotal, r.facets);
     EXPECT_SCENE_SOUND(file);
     const bool warned = !hooks_.Messages.empty() && hooks_.Messages[0].Text == kLengthMismatch;
     EXPECT_EQ(warned, r.mismatch_message);
-    EXPECT_EQ(g.Files[file].SourceKind, 3);
-    EXPECT_EQ(g.Files[file].SaveKind, 3);
-    EXPECT_EQ(g.Files[file].DirectSave, 1);
+    EXPECT_EQ(g.Scene.Files[file].SourceKind, 3);
+    EXPECT_EQ(g.Scene.Files[file].SaveKind, 3);
+    EXPECT_EQ(g.Scene.Files[file].DirectSave, 1);
   }
 }
 
@@ -149,8 +149,8 @@ TEST_F(StlReader, EveryPrefixOfABinaryFileLoadsCleanly) {
     ResetProgramState();
     Bytes prefix(full.begin(), full.begin() + static_cast<long>(n));  // exact size: ASan sees over-reads
     const int file = LoadBytes(prefix, ReadBinarySTLFrom);
-    ASSERT_TRUE(g.LoadSucceeded) << n;
-    EXPECT_LE(g.Files[file].FacetTotal, 5);
+    ASSERT_TRUE(g.Load.LoadSucceeded) << n;
+    EXPECT_LE(g.Scene.Files[file].FacetTotal, 5);
   }
 }
 
@@ -164,13 +164,13 @@ TEST_F(StlReader, BinaryColours) {
   const Bytes coloured = StlBlock(tris, 4, grey);
 
   int file = LoadBytes(coloured, ReadBinarySTLFrom);
-  ASSERT_EQ(g.MaterialCount, 3);
+  ASSERT_EQ(g.Scene.MaterialCount, 3);
   std::map<int, int> uses;
-  for (int s = 1; s <= g.Files[file].ShellCount; ++s)
-    for (TFacet* f = g.Files[file].Shells[s].Facets; f; f = f->Next) ++uses[f->Material];
+  for (int s = 1; s <= g.Scene.Files[file].ShellCount; ++s)
+    for (TFacet* f = g.Scene.Files[file].Shells[s].Facets; f; f = f->Next) ++uses[f->Material];
   EXPECT_EQ(uses.size(), 3u);
   auto colour_of = [&](int material) {
-    const auto& m = g.Materials[material];
+    const auto& m = g.Scene.Materials[material];
     return std::make_tuple(m.Red, m.Green, m.Blue);
   };
   std::set<std::tuple<float, float, float>> colours;
@@ -184,25 +184,25 @@ TEST_F(StlReader, BinaryColours) {
   g.Settings.LoadColored = false;
   g.Settings.StlRandomColor = false;
   file = LoadBytes(coloured, ReadBinarySTLFrom);
-  ASSERT_EQ(g.MaterialCount, 1);
-  EXPECT_EQ(g.Materials[1].Red, 0.7f);
-  EXPECT_EQ(g.Materials[1].Green, 0.825f);
+  ASSERT_EQ(g.Scene.MaterialCount, 1);
+  EXPECT_EQ(g.Scene.Materials[1].Red, 0.7f);
+  EXPECT_EQ(g.Scene.Materials[1].Green, 0.825f);
 }
 
 TEST_F(StlReader, EachUncolouredSolidTakesTheNextPaletteColour) {
   const Bytes two = StlBlock(Strip(1), 1) + StlBlock(Strip(1, 3), 1);
   LoadBytes(two, ReadBinarySTLFrom);
-  ASSERT_EQ(g.MaterialCount, 2);
-  EXPECT_EQ(g.RandomColorIndex, 3);
-  EXPECT_NE(g.Materials[1].Red, g.Materials[2].Red);
-  EXPECT_EQ(g.Materials[1].Red, 181 / 255.0f);
+  ASSERT_EQ(g.Scene.MaterialCount, 2);
+  EXPECT_EQ(g.Scene.RandomColorIndex, 3);
+  EXPECT_NE(g.Scene.Materials[1].Red, g.Scene.Materials[2].Red);
+  EXPECT_EQ(g.Scene.Materials[1].Red, 181 / 255.0f);
 }
 
 TEST_F(StlReader, ColourTagAtTheEndOfTheHeaderIsNotReadPastIt) {
   Bytes b = StlBlock(Strip(1), 1);
   std::memcpy(b.data() + 74, "COLOR=", 6);  // its colour bytes would be the facet count
   LoadBytes(b, ReadBinarySTLFrom);
-  EXPECT_EQ(g.MaterialCount, 1);  // treated as a file without header colour
+  EXPECT_EQ(g.Scene.MaterialCount, 1);  // treated as a file without header colour
 }
 
 TEST_F(StlReader, SingleShellRuleForNamesEndingInUnderscoreS) {
@@ -210,11 +210,11 @@ TEST_F(StlReader, SingleShellRuleForNamesEndingInUnderscoreS) {
   Tri far{{10, 10, 10, 11, 10, 10, 10, 11, 10}};
   tris.push_back(far);
   const int file = LoadBytes(StlBlock(tris, 2), ReadBinarySTLFrom, "part_S");
-  ASSERT_EQ(g.Files[file].ShellCount, 1);
-  EXPECT_EQ(g.Files[file].Shells[1].Name, "All Facets");
+  ASSERT_EQ(g.Scene.Files[file].ShellCount, 1);
+  EXPECT_EQ(g.Scene.Files[file].Shells[1].Name, "All Facets");
   EXPECT_SCENE_SOUND(file);
   const int other = LoadBytes(StlBlock(tris, 2), ReadBinarySTLFrom, "parts");
-  EXPECT_EQ(g.Files[other].ShellCount, 2);
+  EXPECT_EQ(g.Scene.Files[other].ShellCount, 2);
 }
 
 Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
@@ -248,14 +248,14 @@ TEST_F(StlReader, AsciiFiles) {
     ResetProgramState();
     hooks_.Messages.clear();
     const int file = LoadBytes(Text(r.text), ReadAsciiSTLFrom);
-    EXPECT_EQ(g.LoadSucceeded, r.succeeded);
+    EXPECT_EQ(g.Load.LoadSucceeded, r.succeeded);
     if (r.succeeded) {
-      EXPECT_EQ(g.Files[file].FacetTotal, r.facets);
+      EXPECT_EQ(g.Scene.Files[file].FacetTotal, r.facets);
       EXPECT_TRUE(hooks_.Messages.empty());
     } else {
       ASSERT_EQ(hooks_.Messages.size(), 1u);
       EXPECT_EQ(hooks_.Messages[0].Text, kLoadError);
-      EXPECT_EQ(g.RandomColorIndex, 1);  // the palette colour was given back
+      EXPECT_EQ(g.Scene.RandomColorIndex, 1);  // the palette colour was given back
     }
   }
 }
@@ -268,22 +268,22 @@ const char kSlp[] =
     "vertex 5 0 0\nvertex 6 0 0\nvertex 5 1 0\nendloop\nendfacet\nendsolid\n";
 
 void ExpectSlpColours(int file) {
-  ASSERT_EQ(g.Files[file].ShellCount, 2);
+  ASSERT_EQ(g.Scene.Files[file].ShellCount, 2);
   std::vector<std::tuple<float, float, float>> colours;
   for (int s = 1; s <= 2; ++s) {
-    const auto& m = g.Materials[g.Files[file].Shells[s].Facets->Material];
+    const auto& m = g.Scene.Materials[g.Scene.Files[file].Shells[s].Facets->Material];
     colours.emplace_back(m.Red, m.Green, m.Blue);
   }
   EXPECT_EQ(colours[0], std::make_tuple(0.7f, 0.825f, 0.825f));  // before the first colour line
   EXPECT_EQ(colours[1], std::make_tuple(1.0f, 0.0f, 0.0f));
-  EXPECT_EQ(g.Files[file].Shells[1].Facets->NormalKind, kFacetCornerNormals);
+  EXPECT_EQ(g.Scene.Files[file].Shells[1].Facets->NormalKind, kFacetCornerNormals);
 }
 
 TEST_F(StlReader, SlpColoursAndNormals) {
   const int file = LoadBytes(Text(kSlp), ReadSLPFrom);
-  ASSERT_TRUE(g.LoadSucceeded);
-  EXPECT_EQ(g.Files[file].SourceKind, 2);
-  EXPECT_EQ(g.Files[file].DirectSave, 0);
+  ASSERT_TRUE(g.Load.LoadSucceeded);
+  EXPECT_EQ(g.Scene.Files[file].SourceKind, 2);
+  EXPECT_EQ(g.Scene.Files[file].DirectSave, 0);
   ExpectSlpColours(file);
 }
 
@@ -345,8 +345,8 @@ TEST_F(StlReader, GzipSlpHeaders) {
     hooks_.Messages.clear();
     hooks_.Answers.assign(r.answers.begin(), r.answers.end());
     const int file = LoadBytes(r.data, [](TByteSource& s) { ReadSLPGzFrom(s); });
-    EXPECT_TRUE(g.LoadSucceeded);  // a bad header reads nothing; the dispatcher reports it
-    EXPECT_EQ(g.Files[file].FacetTotal, r.loaded ? 2 : 0);
+    EXPECT_TRUE(g.Load.LoadSucceeded);  // a bad header reads nothing; the dispatcher reports it
+    EXPECT_EQ(g.Scene.Files[file].FacetTotal, r.loaded ? 2 : 0);
     if (r.loaded) ExpectSlpColours(file);
     EXPECT_EQ(!hooks_.Messages.empty(), r.question);
   }
@@ -354,7 +354,7 @@ TEST_F(StlReader, GzipSlpHeaders) {
 
 TEST_F(StlReader, BrokenGzipDataIsAnError) {
   const int file = LoadBytes(Gzip(kSlp, 0, "", 0, true), [](TByteSource& s) { ReadSLPGzFrom(s); });
-  EXPECT_FALSE(g.LoadSucceeded);
+  EXPECT_FALSE(g.Load.LoadSucceeded);
   ASSERT_FALSE(hooks_.Messages.empty());
   EXPECT_EQ(hooks_.Messages.back().Text, kLoadError);
   (void)file;
@@ -462,12 +462,12 @@ TEST_F(StlReader, SampleModelsLoadWithIndependentlyCheckedCounts) {
     const Expected e = r.binary ? CountIndependently(BinaryTriangles(data))
                                 : CountIndependently(AsciiTriangles(std::string(data.begin(), data.end())));
     const int file = r.binary ? LoadBytes(data, ReadBinarySTLFrom) : LoadBytes(data, ReadAsciiSTLFrom);
-    ASSERT_TRUE(g.LoadSucceeded);
+    ASSERT_TRUE(g.Load.LoadSucceeded);
     EXPECT_TRUE(hooks_.Messages.empty());
     EXPECT_SCENE_SOUND(file);
-    EXPECT_EQ(g.Files[file].FacetTotal, e.facets);
-    EXPECT_EQ(g.Files[file].ShellCount, e.shells);
-    EXPECT_EQ(g.Files[file].VertexTotal, e.vertices);
+    EXPECT_EQ(g.Scene.Files[file].FacetTotal, e.facets);
+    EXPECT_EQ(g.Scene.Files[file].ShellCount, e.shells);
+    EXPECT_EQ(g.Scene.Files[file].VertexTotal, e.vertices);
     EXPECT_GT(e.facets, 0);
   }
   // The two spiders are one model in two encodings: 1,368 records of which 56 are degenerate.
@@ -477,10 +477,10 @@ TEST_F(StlReader, SampleModelsLoadWithIndependentlyCheckedCounts) {
   ReadWholeFile(std::string(kSamples) + "Spider_binary.stl", b);
   const int fa = LoadBytes(a, ReadAsciiSTLFrom);
   const int fb = LoadBytes(b, ReadBinarySTLFrom);
-  EXPECT_EQ(g.Files[fa].FacetTotal, 1312);
-  EXPECT_EQ(g.Files[fb].FacetTotal, 1312);
-  EXPECT_EQ(g.Files[fa].VertexTotal, g.Files[fb].VertexTotal);
-  EXPECT_EQ(g.Files[fa].ShellCount, g.Files[fb].ShellCount);
+  EXPECT_EQ(g.Scene.Files[fa].FacetTotal, 1312);
+  EXPECT_EQ(g.Scene.Files[fb].FacetTotal, 1312);
+  EXPECT_EQ(g.Scene.Files[fa].VertexTotal, g.Scene.Files[fb].VertexTotal);
+  EXPECT_EQ(g.Scene.Files[fa].ShellCount, g.Scene.Files[fb].ShellCount);
 }
 
 }  // namespace

@@ -42,20 +42,20 @@ class VrmlReader : public ::testing::Test {
            int kind = kVrmlKindVRML) {
     const int file = test::NewTestFile(fs::path(path).stem().string().c_str());
     TMemorySource src(text.data(), text.size());
-    g.LoadSucceeded = false;
+    g.Load.LoadSucceeded = false;
     ReadVRMLFrom(src, path, kind);
     Finish(file);
     return file;
   }
   int LoadFile(const fs::path& path) {
     const int file = test::NewTestFile(path.stem().string().c_str());
-    g.LoadSucceeded = false;
+    g.Load.LoadSucceeded = false;
     ReadVRML(path.string());
     Finish(file);
     return file;
   }
   void Finish(int file) {
-    if (g.LoadSucceeded && !g.LoadFailureReported) BuildMesh(file);
+    if (g.Load.LoadSucceeded && !g.Load.LoadFailureReported) BuildMesh(file);
   }
   fs::path TempDir() {
     if (dir_.empty()) {
@@ -83,7 +83,7 @@ class VrmlReader : public ::testing::Test {
   }
   std::multiset<std::string> ShellNames(int file) const {
     std::multiset<std::string> out;
-    for (int s = 1; s <= g.Files[file].ShellCount; ++s) out.insert(g.Files[file].Shells[s].Name);
+    for (int s = 1; s <= g.Scene.Files[file].ShellCount; ++s) out.insert(g.Scene.Files[file].Shells[s].Name);
     return out;
   }
   TScriptedHooks hooks_;
@@ -207,14 +207,14 @@ TEST_F(VrmlReader, SampleModels) {
     const TSampleCount expected = CountSample(text);
     ASSERT_GT(expected.Triangles, 100);
     const int file = LoadFile(folder / name);
-    ASSERT_TRUE(g.LoadSucceeded);
-    EXPECT_FALSE(g.LoadFailureReported);
+    ASSERT_TRUE(g.Load.LoadSucceeded);
+    EXPECT_FALSE(g.Load.LoadFailureReported);
     EXPECT_TRUE(hooks_.Messages.empty()) << (hooks_.Messages.empty() ? "" : hooks_.Messages[0].Text);
-    EXPECT_EQ(g.Files[file].FacetTotal, expected.Triangles);
+    EXPECT_EQ(g.Scene.Files[file].FacetTotal, expected.Triangles);
     // No named groups: shells come from connectivity.
-    EXPECT_EQ(g.Files[file].ShellCount, expected.Components);
-    EXPECT_EQ(g.MaterialCount, expected.Diffuse.empty() ? 1 : int(expected.Diffuse.size()));
-    EXPECT_EQ(g.Files[file].SourceKind, 5);
+    EXPECT_EQ(g.Scene.Files[file].ShellCount, expected.Components);
+    EXPECT_EQ(g.Scene.MaterialCount, expected.Diffuse.empty() ? 1 : int(expected.Diffuse.size()));
+    EXPECT_EQ(g.Scene.Files[file].SourceKind, 5);
     EXPECT_SCENE_SOUND(file);
   }
 }
@@ -247,15 +247,15 @@ TEST_F(VrmlReader, ShellsFromGroups) {
     SCOPED_TRACE(c.name);
     ResetProgramState();
     const int file = Load(c.text, std::string(c.file) + ".wrl");
-    ASSERT_TRUE(g.LoadSucceeded);
+    ASSERT_TRUE(g.Load.LoadSucceeded);
     std::multiset<std::string> names = ShellNames(file);
     if (c.shells.count("")) {
-      EXPECT_EQ(g.Files[file].ShellCount, int(c.shells.size()));
+      EXPECT_EQ(g.Scene.Files[file].ShellCount, int(c.shells.size()));
     } else {
       EXPECT_EQ(names, c.shells);
     }
-    EXPECT_EQ(g.Files[file].Name, c.file_name_after);
-    EXPECT_EQ(g.Files[file].FacetTotal, c.facets);
+    EXPECT_EQ(g.Scene.Files[file].Name, c.file_name_after);
+    EXPECT_EQ(g.Scene.Files[file].FacetTotal, c.facets);
     EXPECT_SCENE_SOUND(file);
   }
 }
@@ -283,9 +283,9 @@ TEST_F(VrmlReader, PartNameCleanUp) {
     test::NewTestFile(c.file_name);
     ResetImportGroups();
     StartImportGroup(c.path, c.lod);
-    ASSERT_EQ(g.ImportGroupNames.size(), 2u);
-    EXPECT_EQ(g.ImportGroupNames[1], c.group);
-    EXPECT_EQ(g.ImportGroupFirst[1], 1);
+    ASSERT_EQ(g.Load.ImportGroupNames.size(), 2u);
+    EXPECT_EQ(g.Load.ImportGroupNames[1], c.group);
+    EXPECT_EQ(g.Load.ImportGroupFirst[1], 1);
   }
 }
 
@@ -296,20 +296,20 @@ TEST_F(VrmlReader, LoadStateAndScale) {
       "#Inventor V2.1 ascii\nSeparator {\n  Coordinate3 { point [ 0 0 0, 0.5 0 0, 0 0.5 0 ] }\n"
       "  IndexedFaceSet { coordIndex [ 0, 1, 2, -1 ] }\n}\n";
   const int file = Load(iv, "small.iv", kVrmlKindInventor);
-  EXPECT_TRUE(g.LoadSucceeded);
-  EXPECT_FALSE(g.LoadFailureReported);
-  EXPECT_EQ(g.Files[file].FacetTotal, 1);
-  EXPECT_EQ(g.Files[file].SourceKind, 5);
-  EXPECT_EQ(g.Files[file].SaveKind, 2);
-  EXPECT_EQ(g.Files[file].DirectSave, 0);
-  EXPECT_EQ(g.LoadFlags, 17);
-  EXPECT_EQ(g.ImportScaleFactor, 1000.0f);  // 0.5 units wide: scaled after loading
+  EXPECT_TRUE(g.Load.LoadSucceeded);
+  EXPECT_FALSE(g.Load.LoadFailureReported);
+  EXPECT_EQ(g.Scene.Files[file].FacetTotal, 1);
+  EXPECT_EQ(g.Scene.Files[file].SourceKind, 5);
+  EXPECT_EQ(g.Scene.Files[file].SaveKind, 2);
+  EXPECT_EQ(g.Scene.Files[file].DirectSave, 0);
+  EXPECT_EQ(g.Load.LoadFlags, 17);
+  EXPECT_EQ(g.Load.ImportScaleFactor, 1000.0f);  // 0.5 units wide: scaled after loading
   ASSERT_FALSE(hooks_.StatusTexts.empty());
   EXPECT_EQ(hooks_.StatusTexts.front(), "Loading IV File");
 
   ResetProgramState();
   Load(std::string(kHeader2) + Tri2(0), "big.wrl");
-  EXPECT_EQ(g.ImportScaleFactor, 1.0f);
+  EXPECT_EQ(g.Load.ImportScaleFactor, 1.0f);
 }
 
 TEST_F(VrmlReader, FailuresAndWarnings) {
@@ -345,14 +345,14 @@ TEST_F(VrmlReader, FailuresAndWarnings) {
     ResetProgramState();
     hooks_.Messages.clear();
     const int file = Load(c.text);
-    EXPECT_TRUE(g.LoadSucceeded);
-    EXPECT_EQ(g.LoadFailureReported, c.failure);
+    EXPECT_TRUE(g.Load.LoadSucceeded);
+    EXPECT_EQ(g.Load.LoadFailureReported, c.failure);
     for (const std::string& m : c.messages) EXPECT_TRUE(HasMessageContaining(m)) << m;
     if (c.messages.empty()) {
       EXPECT_TRUE(hooks_.Messages.empty());
     }
     if (!c.failure) {
-      EXPECT_EQ(g.Files[file].FacetTotal, c.facets);
+      EXPECT_EQ(g.Scene.Files[file].FacetTotal, c.facets);
       EXPECT_SCENE_SOUND(file);
     }
   }
@@ -362,8 +362,8 @@ TEST_F(VrmlReader, EscCancelsTheLoad) {
   hooks_.EscPresses = 1;
   hooks_.Answers.push_back(mrYes);
   Load(std::string(kHeader2) + Tri2(0) + Tri2(1));
-  EXPECT_TRUE(g.LoadCancelled);
-  EXPECT_TRUE(g.LoadFailureReported);
+  EXPECT_TRUE(g.Load.LoadCancelled);
+  EXPECT_TRUE(g.Load.LoadFailureReported);
 }
 
 TEST_F(VrmlReader, EveryPrefixLoadsCleanly) {
@@ -394,13 +394,13 @@ TEST_F(VrmlReader, EveryPrefixLoadsCleanly) {
     TMemorySource src(prefix.data(), prefix.size());
     ReadVRMLFrom(src, "part.wrl");
     Finish(file);
-    ASSERT_TRUE(g.LoadSucceeded) << n;
-    EXPECT_LE(g.Files[file].FacetTotal, 5) << n;
-    if (!g.LoadFailureReported) {
+    ASSERT_TRUE(g.Load.LoadSucceeded) << n;
+    EXPECT_LE(g.Scene.Files[file].FacetTotal, 5) << n;
+    if (!g.Load.LoadFailureReported) {
       EXPECT_SCENE_SOUND(file);
     }
   }
-  EXPECT_EQ(g.Files[1].FacetTotal, 5);  // the whole file: three from the polygon, one, one
+  EXPECT_EQ(g.Scene.Files[1].FacetTotal, 5);  // the whole file: three from the polygon, one, one
 }
 
 // ---- Inline files ----------------------------------------------------------------------------
@@ -415,13 +415,13 @@ TEST_F(VrmlReader, InlinesResolveAgainstTheNamingFile) {
   Write("sub/axle.wrl", std::string(kHeader2) + Tri2(3));
   Write("axle.wrl", std::string(kHeader2) + Tri2(100));  // must not be found from sub/body.wrl
   const int file = LoadFile(TempDir() / "main.wrl");
-  ASSERT_TRUE(g.LoadSucceeded);
-  EXPECT_FALSE(g.LoadFailureReported);
+  ASSERT_TRUE(g.Load.LoadSucceeded);
+  EXPECT_FALSE(g.Load.LoadFailureReported);
   EXPECT_TRUE(hooks_.Messages.empty()) << (hooks_.Messages.empty() ? "" : hooks_.Messages[0].Text);
-  EXPECT_EQ(g.Files[file].FacetTotal, 4);
+  EXPECT_EQ(g.Scene.Files[file].FacetTotal, 4);
   EXPECT_EQ(ShellNames(file), (std::multiset<std::string>{"wheel:1", "wheel:2", "body", "axle"}));
-  for (int s = 1; s <= g.Files[file].ShellCount; ++s) {
-    const TShell& sh = g.Files[file].Shells[s];
+  for (int s = 1; s <= g.Scene.Files[file].ShellCount; ++s) {
+    const TShell& sh = g.Scene.Files[file].Shells[s];
     EXPECT_LT(sh.BoxMax.Z, 50.0f);
     if (sh.Name == "axle") {
       EXPECT_EQ(sh.Path, "body-:-");
@@ -455,9 +455,9 @@ TEST_F(VrmlReader, InlineCyclesAndDepthAreRefused) {
     ResetProgramState();
     hooks_.Messages.clear();
     const int file = LoadFile(TempDir() / c.file);
-    ASSERT_TRUE(g.LoadSucceeded);
-    EXPECT_FALSE(g.LoadFailureReported);
-    EXPECT_EQ(g.Files[file].FacetTotal, c.facets);
+    ASSERT_TRUE(g.Load.LoadSucceeded);
+    EXPECT_FALSE(g.Load.LoadFailureReported);
+    EXPECT_EQ(g.Scene.Files[file].FacetTotal, c.facets);
     EXPECT_TRUE(HasMessageContaining(c.message)) << c.message;
     EXPECT_SCENE_SOUND(file);
   }
@@ -469,8 +469,8 @@ TEST_F(VrmlReader, MissingInlineAsks) {
   // Yes twice: the load goes on without them.
   hooks_.Answers = {mrYes, mrYes};
   int file = LoadFile(TempDir() / "main.wrl");
-  EXPECT_FALSE(g.LoadFailureReported);
-  EXPECT_EQ(g.Files[file].FacetTotal, 1);
+  EXPECT_FALSE(g.Load.LoadFailureReported);
+  EXPECT_EQ(g.Scene.Files[file].FacetTotal, 1);
   const std::vector<std::string> asked = MessageTexts();
   ASSERT_EQ(asked.size(), 2u);
   EXPECT_EQ(asked[0], "gone.wrl does not exist! Continue loading?");
@@ -480,13 +480,13 @@ TEST_F(VrmlReader, MissingInlineAsks) {
   hooks_.Messages.clear();
   hooks_.Answers = {mrNo};
   LoadFile(TempDir() / "main.wrl");
-  EXPECT_TRUE(g.LoadFailureReported);
+  EXPECT_TRUE(g.Load.LoadFailureReported);
   EXPECT_EQ(MessageTexts().back(), "Sorry. This File is not supported.");
   // A file that cannot be opened.
   ResetProgramState();
   hooks_.Messages.clear();
   LoadFile(TempDir() / "nothing-here.wrl");
-  EXPECT_TRUE(g.LoadFailureReported);
+  EXPECT_TRUE(g.Load.LoadFailureReported);
   EXPECT_EQ(MessageTexts().front(), "Cannot open File.");
 }
 

@@ -33,7 +33,7 @@ class XglReaderTest : public test::ImportTest {
     TMemorySource src(text.data(), text.size());
     ReadXGLFrom(src, zgl);
   }
-  TFileSet& File() { return g.Files[1]; }
+  TFileSet& File() { return g.Scene.Files[1]; }
   std::vector<std::string> MessageTexts() const {
     std::vector<std::string> r;
     for (const auto& m : hooks.Messages) r.push_back(m.Text);
@@ -143,7 +143,7 @@ TSampleCount CountSample(const std::string& doc) {
 
 int64_t FacetTotal() {
   int64_t n = 0;
-  for (int s = 1; s <= g.Files[1].ShellCount; ++s) n += g.Files[1].Shells[s].FacetCount;
+  for (int s = 1; s <= g.Scene.Files[1].ShellCount; ++s) n += g.Scene.Files[1].Shells[s].FacetCount;
   return n;
 }
 
@@ -162,8 +162,8 @@ TEST_F(XglReaderTest, PackagedSamplesLoadWithIndependentCounts) {
     const TSampleCount expect = CountSample(doc);
     ImportXGL(path);
     EXPECT_TRUE(hooks.Messages.empty()) << hooks.Messages[0].Text;
-    EXPECT_TRUE(g.LoadSucceeded);
-    EXPECT_EQ(g.MaterialCount, expect.Materials + (expect.Materials == 0 ? 1 : 0));
+    EXPECT_TRUE(g.Load.LoadSucceeded);
+    EXPECT_EQ(g.Scene.MaterialCount, expect.Materials + (expect.Materials == 0 ? 1 : 0));
     if (std::string(name) == "sample_official.xgl") {
       // One mesh with an id, placed by two objects.
       ASSERT_EQ(expect.FacesPerMesh.size(), 1u);
@@ -252,8 +252,8 @@ TEST_F(XglReaderTest, StructureTable) {
     Load(c.doc);
     EXPECT_EQ(File().ShellCount, c.shells);
     EXPECT_EQ(FacetTotal(), c.facets);
-    EXPECT_EQ(g.LoadSucceeded, c.shells > 0);
-    EXPECT_EQ(g.FacetsAdded, c.shells > 0);
+    EXPECT_EQ(g.Load.LoadSucceeded, c.shells > 0);
+    EXPECT_EQ(g.Load.FacetsAdded, c.shells > 0);
     EXPECT_TRUE(hooks.Messages.empty()) << hooks.Messages[0].Text;
     EXPECT_SCENE_SOUND(1);
     TearDown();
@@ -285,9 +285,9 @@ TEST_F(XglReaderTest, MaterialsAndNormals) {
        "<F><MATREF>99</MATREF><FV1><P>0,0,2</P></FV1><FV2><P>1,0,2</P></FV2><FV3><P>0,1,2</P></FV3></F>"
        "</MESH></OBJECT></WORLD>");
   // Two MAT with the same colour give two materials.
-  ASSERT_EQ(g.MaterialCount, 2);
-  EXPECT_FLOAT_EQ(g.Materials[2].Green, 0.2f);
-  EXPECT_FLOAT_EQ(g.Materials[2].Alpha, 1.0f);
+  ASSERT_EQ(g.Scene.MaterialCount, 2);
+  EXPECT_FLOAT_EQ(g.Scene.Materials[2].Green, 0.2f);
+  EXPECT_FLOAT_EQ(g.Scene.Materials[2].Alpha, 1.0f);
   ASSERT_EQ(File().ShellCount, 1);
   const TFacet* f = File().Shells[1].Facets;
   ASSERT_NE(f, nullptr);

@@ -162,14 +162,14 @@ TEST(Constants, VectorsAndLiveAddresses) {
   EXPECT_EQ(PlusHugeVector.Z, 1e20f);
 
   ResetProgramState();
-  g.WebAddress = "https://mirror.example";
-  g.UpdateInfoUrl = "https://mirror.example/new";
-  g.LanguageCode = "deu";
+  g.Startup.WebAddress = "https://mirror.example";
+  g.Startup.UpdateInfoUrl = "https://mirror.example/new";
+  g.Startup.LanguageCode = "deu";
   ResetProgramState();
-  EXPECT_EQ(g.WebAddress, DefaultWebAddress);
-  EXPECT_EQ(g.UpdateInfoUrl, DefaultWebAddress);
-  EXPECT_EQ(g.LanguageCode, "eng");
-  EXPECT_EQ(g.SupportMail, DefaultSupportMail);
+  EXPECT_EQ(g.Startup.WebAddress, DefaultWebAddress);
+  EXPECT_EQ(g.Startup.UpdateInfoUrl, DefaultWebAddress);
+  EXPECT_EQ(g.Startup.LanguageCode, "eng");
+  EXPECT_EQ(g.Startup.SupportMail, DefaultSupportMail);
 }
 
 }  // namespace

@@ -30,14 +30,14 @@ class Drawing2DTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetProgramState();
-    g.Drawing2D = std::make_unique<TGeometry2D>();
-    g.Data2DLoaded = true;
+    g.Scene.Drawing2D = std::make_unique<TGeometry2D>();
+    g.Scene.Data2DLoaded = true;
   }
   void TearDown() override {
     Services().TessellateArea2D = nullptr;
     ResetProgramState();
   }
-  TGeometry2D& D() { return *g.Drawing2D; }
+  TGeometry2D& D() { return *g.Scene.Drawing2D; }
 };
 
 TEST_F(Drawing2DTest, AddersStoreWhatTheyAreGiven) {
@@ -68,14 +68,14 @@ TEST_F(Drawing2DTest, AddersStoreWhatTheyAreGiven) {
   EXPECT_EQ(flags, kPolylineClosed);
   // Red 255 in bits 0-7.
   ASSERT_GE(width_color, 1);
-  EXPECT_EQ(g.ImportColors[width_color - 1].Red, 1.0f);
-  EXPECT_EQ(g.ImportColors[width_color - 1].Blue, 0.0f);
+  EXPECT_EQ(g.Load.ImportColors[width_color - 1].Red, 1.0f);
+  EXPECT_EQ(g.Load.ImportColors[width_color - 1].Blue, 0.0f);
 
   ASSERT_TRUE(D().GetPolyline2D(1, count, pts, dash_count, dashes, width, width_color, group,
                                 flags, visible, selected, layer));
   EXPECT_EQ(layer, 0);  // layer names compare case-sensitively
   EXPECT_EQ(dash_count, 2);
-  EXPECT_EQ(g.ImportColors[width_color - 1].Green, 1.0f);
+  EXPECT_EQ(g.Load.ImportColors[width_color - 1].Green, 1.0f);
   ASSERT_TRUE(D().GetPolyline2D(2, count, pts, dash_count, dashes, width, width_color, group,
                                 flags, visible, selected, layer));
   EXPECT_EQ(count, 0);
@@ -391,7 +391,7 @@ TEST_F(Drawing2DTest, SelectedOperationsTouchExactlyTheSelectedEntity) {
   for (const TKind& kind : kinds) {
     SCOPED_TRACE(kind.Name);
     D().ClearGeometry2D();
-    g.Data2DLoaded = true;
+    g.Scene.Data2DLoaded = true;
     BuildSample(D());
     std::vector<std::vector<TProbe>> before(kinds.size());
     for (size_t k = 0; k < kinds.size(); ++k) {
@@ -530,10 +530,10 @@ TEST_F(Drawing2DTest, SelectGroupAndUnselectAll) {
 
   // Bits other than bit 0 are kept.
   D().Polylines[0].Selected |= 0x80;
-  g.Data2DLoaded = false;
+  g.Scene.Data2DLoaded = false;
   D().UnselectAll2D();
   EXPECT_EQ(D().CountSelected2D(), 5);
-  g.Data2DLoaded = true;
+  g.Scene.Data2DLoaded = true;
   D().UnselectAll2D();
   EXPECT_EQ(D().CountSelected2D(), 0);
   EXPECT_EQ(D().Polylines[0].Selected, 0x80);
@@ -548,7 +548,7 @@ TEST_F(Drawing2DTest, Bounds) {
   };
   const TVector3 vertical[2] = {P(3, 1), P(3, 4)};
   const TVector3 spline_controls[4] = {P(0, 0), P(1, 1), P(2, 1), P(3, 0)};
-  g.GlyphMetrics['A'].CellIncX = 0.5f;
+  g.Display.GlyphMetrics['A'].CellIncX = 0.5f;
   const std::vector<Case> cases = {
       {"empty", [](TGeometry2D&) {}, {inf, inf, inf}, {-inf, -inf, -inf}},
       {"one point", [](TGeometry2D& d) { d.AddPoint2D(P(2, 3), 0, ""); },
@@ -691,24 +691,24 @@ TEST_F(Drawing2DTest, EvaluateSplinesSetsCountsAndBoxes) {
 
 TEST_F(Drawing2DTest, ClearAndColours) {
   BuildSample(D());
-  EXPECT_EQ(g.ImportColors.size(), 1u);
+  EXPECT_EQ(g.Load.ImportColors.size(), 1u);
   MoveImportColorsToColors2D();
-  ASSERT_EQ(g.Colors2D.size(), 2u);
-  EXPECT_EQ(g.Colors2D[D().GetTextColor2D(0)].Red, 1.0f);
-  EXPECT_EQ(g.Colors2D[1].UseCount, 0);  // pen width not set
-  EXPECT_TRUE(g.ImportColors.empty());
+  ASSERT_EQ(g.Scene.Colors2D.size(), 2u);
+  EXPECT_EQ(g.Scene.Colors2D[D().GetTextColor2D(0)].Red, 1.0f);
+  EXPECT_EQ(g.Scene.Colors2D[1].UseCount, 0);  // pen width not set
+  EXPECT_TRUE(g.Load.ImportColors.empty());
 
   EXPECT_TRUE(D().ClearGeometry2D());
-  EXPECT_FALSE(g.Data2DLoaded);
+  EXPECT_FALSE(g.Scene.Data2DLoaded);
   EXPECT_EQ(D().GetPolylineCount2D() + D().GetSplineCount2D() + D().GetArcCount2D() +
                 D().GetSolidCount2D() + D().GetAreaCount2D() + D().GetPointCount2D() +
                 D().GetTextCount2D(),
             0);
   EXPECT_TRUE(D().TextStrings.empty() && D().AreaLoops.empty() && D().SplineKnots.empty());
-  g.Data2DLoaded = true;
+  g.Scene.Data2DLoaded = true;
   FreeDrawing2D();
-  EXPECT_EQ(g.Drawing2D, nullptr);
-  EXPECT_FALSE(g.Data2DLoaded);
+  EXPECT_EQ(g.Scene.Drawing2D, nullptr);
+  EXPECT_FALSE(g.Scene.Data2DLoaded);
 }
 
 }  // namespace

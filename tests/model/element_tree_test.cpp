@@ -30,7 +30,7 @@ std::string Dump(const TVTNode* node) {
 class ElementTreeTest : public ::testing::Test {
  protected:
   void SetUp() override { ResetProgramState(); }
-  TVirtualTree& tree = g.ElementTree;
+  TVirtualTree& tree = g.Scene.ElementTree;
 };
 
 TEST_F(ElementTreeTest, AddPathBuildsAndReusesAssemblyLevels) {
@@ -293,8 +293,8 @@ TEST_F(ElementTreeTest, DeepPathDoesNotExhaustTheStack) {
 TEST_F(ElementTreeTest, ResetAndMoveKeepTheRootConsistent) {
   tree.AddChild(1, 0, "F", true, nullptr);
   ResetProgramState();
-  EXPECT_EQ(g.ElementTree.ChildCount(), 0);
-  EXPECT_EQ(g.ElementTree.NodeCount, 0);
+  EXPECT_EQ(g.Scene.ElementTree.ChildCount(), 0);
+  EXPECT_EQ(g.Scene.ElementTree.NodeCount, 0);
 
   TVirtualTree a;
   TVTNode* f = a.AddChild(1, 0, "F", true, nullptr);

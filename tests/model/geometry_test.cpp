@@ -696,10 +696,10 @@ TEST_F(GeometryTest, FacetHelpersOnATetrahedron) {
   }
   const int faces[4][3] = {{0, 2, 1}, {0, 1, 3}, {0, 3, 2}, {1, 2, 3}};
   TFacet f[4];
-  g.Files.resize(2);
-  g.Files[1].Shells.resize(2);
-  g.Files[1].Shells[1].BoxMin = {0, 0, 0};
-  g.Files[1].Shells[1].BoxMax = {1, 1, 1};
+  g.Scene.Files.resize(2);
+  g.Scene.Files[1].Shells.resize(2);
+  g.Scene.Files[1].Shells[1].BoxMin = {0, 0, 0};
+  g.Scene.Files[1].Shells[1].BoxMax = {1, 1, 1};
   double volume = 0, area = 0;
   for (int i = 0; i < 4; ++i) {
     for (int j = 0; j < 3; ++j) f[i].Vertex[j] = &v[faces[i][j]];

@@ -433,7 +433,7 @@ TEST_F(IntersectTest, RayHitsFacetBackwards) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    g.WallSearchLimit = c.limit;
+    g.Mesh.WallSearchLimit = c.limit;
     float dist = -1;
     EXPECT_EQ(RayHitsFacetBackwards(facet, c.p, c.d, dist), c.want);
     EXPECT_NEAR(dist, c.dist, 1e-5f);

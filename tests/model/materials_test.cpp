@@ -18,8 +18,8 @@ int FileWithMaterials(const std::vector<int>& materials) {
   }
   const int file = test::BuildTestMesh(tris);
   size_t i = 0;
-  for (int s = 1; s <= g.Files[file].ShellCount; ++s)
-    for (TFacet* f = g.Files[file].Shells[s].Facets; f; f = f->Next) f->Material = materials[i++];
+  for (int s = 1; s <= g.Scene.Files[file].ShellCount; ++s)
+    for (TFacet* f = g.Scene.Files[file].Shells[s].Facets; f; f = f->Next) f->Material = materials[i++];
   return file;
 }
 
@@ -42,15 +42,15 @@ TEST(Materials, CompactionDropsUnusedAndRenumbers) {
     for (int m = 1; m <= r.table_size; ++m) AddMaterial(0.1f * m, 0, 0);
     const int file = r.used.empty() ? 0 : FileWithMaterials(r.used);
     CompactMaterials();
-    EXPECT_EQ(g.MaterialCount, r.count_after);
-    EXPECT_EQ(g.Materials.size(), static_cast<size_t>(r.count_after + 1));
+    EXPECT_EQ(g.Scene.MaterialCount, r.count_after);
+    EXPECT_EQ(g.Scene.Materials.size(), static_cast<size_t>(r.count_after + 1));
     if (!file) continue;
     std::vector<int> got;
-    for (int s = 1; s <= g.Files[file].ShellCount; ++s)
-      for (TFacet* f = g.Files[file].Shells[s].Facets; f; f = f->Next) got.push_back(f->Material);
+    for (int s = 1; s <= g.Scene.Files[file].ShellCount; ++s)
+      for (TFacet* f = g.Scene.Files[file].Shells[s].Facets; f; f = f->Next) got.push_back(f->Material);
     EXPECT_EQ(got, r.expected);
     // Each facet still shows the colour it had.
-    for (size_t i = 0; i < got.size(); ++i) EXPECT_FLOAT_EQ(g.Materials[got[i]].Red, 0.1f * r.used[i]);
+    for (size_t i = 0; i < got.size(); ++i) EXPECT_FLOAT_EQ(g.Scene.Materials[got[i]].Red, 0.1f * r.used[i]);
   }
   ResetProgramState();
 }

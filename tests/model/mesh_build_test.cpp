@@ -79,7 +79,7 @@ TEST_F(MeshBuild, SmallMeshTable) {
     ResetProgramState();
     const int file = BuildTestMesh(r.tris);
     EXPECT_SCENE_SOUND(file);
-    const TFileSet& fs = g.Files[file];
+    const TFileSet& fs = g.Scene.Files[file];
     EXPECT_EQ(fs.ShellCount, r.shells);
     EXPECT_EQ(fs.VertexTotal, r.vertices);
     EXPECT_EQ(fs.FacetTotal, static_cast<int>(r.tris.size()));
@@ -90,22 +90,22 @@ TEST_F(MeshBuild, SmallMeshTable) {
 }
 
 TEST_F(MeshBuild, SuccessfulBuildDoesNotReportFailure) {
-  g.OperationFailed = false;
+  g.Mesh.OperationFailed = false;
   BuildTestMesh(test::Octahedron());
-  EXPECT_FALSE(g.OperationFailed);
+  EXPECT_FALSE(g.Mesh.OperationFailed);
 }
 
 TEST_F(MeshBuild, VolumeAndAreaOfClosedSolids) {
   const int oct = BuildTestMesh(test::Octahedron({5, -3, 2}, 2));
-  const TShell& s = g.Files[oct].Shells[1];
+  const TShell& s = g.Scene.Files[oct].Shells[1];
   // Octahedron of radius r: volume 4/3 r^3, area 4 sqrt(3) r^2.
   EXPECT_NEAR(s.Volume, 4.0 / 3.0 * 8, 1e-4);
   EXPECT_NEAR(s.Area, 4 * std::sqrt(3.0) * 4, 1e-4);
   EXPECT_FLOAT_EQ(s.BoxMin.X, 3);
   EXPECT_FLOAT_EQ(s.BoxMax.Z, 4);
   const int box = BuildTestMesh(test::Box({0, 0, 0}, {2, 3, 4}));
-  EXPECT_NEAR(g.Files[box].Shells[1].Volume, 24, 1e-4);
-  EXPECT_NEAR(g.Files[box].Shells[1].Area, 2 * (6 + 8 + 12), 1e-4);
+  EXPECT_NEAR(g.Scene.Files[box].Shells[1].Volume, 24, 1e-4);
+  EXPECT_NEAR(g.Scene.Files[box].Shells[1].Area, 2 * (6 + 8 + 12), 1e-4);
 }
 
 TEST_F(MeshBuild, NonManifoldEdgeLinksTheFirstTwoFacets) {
@@ -132,8 +132,8 @@ TEST_F(MeshBuild, RebuildingOneShellTouchesOnlyThatShell) {
   auto u = test::Box({3, 0, 0}, {4, 1, 1});
   t.insert(t.end(), u.begin(), u.end());
   const int file = BuildTestMesh(t);
-  TShell& s1 = g.Files[file].Shells[1];
-  TShell& s2 = g.Files[file].Shells[2];
+  TShell& s1 = g.Scene.Files[file].Shells[1];
+  TShell& s2 = g.Scene.Files[file].Shells[2];
   for (TFacet* f = s1.Facets; f; f = f->Next) f->Neighbour[0] = f->Neighbour[1] = f->Neighbour[2] = nullptr;
   TFacet* sentinel = s2.Facets->Neighbour[1];
   s2.Facets->Neighbour[1] = nullptr;
@@ -148,8 +148,8 @@ TEST_F(MeshBuild, RebuildingOneShellTouchesOnlyThatShell) {
 TEST_F(MeshBuild, EmptyFileGivesNoShells) {
   const int file = test::NewTestFile();
   BuildMesh(file);
-  EXPECT_EQ(g.Files[file].ShellCount, 0);
-  EXPECT_EQ(g.Files[file].FacetTotal, 0);
+  EXPECT_EQ(g.Scene.Files[file].ShellCount, 0);
+  EXPECT_EQ(g.Scene.Files[file].FacetTotal, 0);
 }
 
 TEST_F(MeshBuild, NonFiniteCornersNeitherHangNorWeld) {
@@ -170,21 +170,21 @@ TEST_F(MeshBuild, NonFiniteCornersNeitherHangNorWeld) {
 }
 
 TEST_F(MeshBuild, CustomViewsGetStatesForNewShells) {
-  g.CustomViews.resize(2);
-  g.CustomViews[1].Kind = kViewKind2D;
-  g.LoadingFiles = true;
+  g.Scene.CustomViews.resize(2);
+  g.Scene.CustomViews[1].Kind = kViewKind2D;
+  g.Load.LoadingFiles = true;
   g.Settings.CView_LoadShow = false;
   auto t = test::Box({0, 0, 0}, {1, 1, 1});
   auto u = test::Box({3, 0, 0}, {4, 1, 1});
   t.insert(t.end(), u.begin(), u.end());
   const int file = BuildTestMesh(t);
-  ASSERT_GT(g.CustomViews[0].FileStates.size(), static_cast<size_t>(file));
-  const auto& states = g.CustomViews[0].FileStates[file];
+  ASSERT_GT(g.Scene.CustomViews[0].FileStates.size(), static_cast<size_t>(file));
+  const auto& states = g.Scene.CustomViews[0].FileStates[file];
   ASSERT_EQ(states.size(), 3u);
   EXPECT_EQ(states[1].Visible, 0);
   EXPECT_EQ(states[2].Visible, 0);
-  EXPECT_TRUE(g.CustomViews[1].FileStates.size() <= static_cast<size_t>(file) ||
-              g.CustomViews[1].FileStates[file].empty());
+  EXPECT_TRUE(g.Scene.CustomViews[1].FileStates.size() <= static_cast<size_t>(file) ||
+              g.Scene.CustomViews[1].FileStates[file].empty());
 }
 
 }  // namespace
@@ -203,7 +203,7 @@ TEST(MeshEdges, FeatureAndCreaseEdgesOfABox) {
   ResetProgramState();
   g.Settings.Wire_Angle = 20;
   const int file = test::BuildTestMesh(test::Box({0, 0, 0}, {1, 2, 3}));
-  const TShell& s = g.Files[file].Shells[1];
+  const TShell& s = g.Scene.Files[file].Shells[1];
   // The twelve box edges turn by 90 degrees; the six face diagonals are flat.
   EXPECT_EQ(ListLength(s.FeatureEdges), 12);
   EXPECT_EQ(ListLength(s.CreaseEdges), 12);

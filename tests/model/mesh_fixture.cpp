@@ -7,8 +7,8 @@ namespace vx::test {
 std::vector<std::string> CheckNodesAccounted() {
   std::vector<std::string> problems;
   size_t facets = 0, vertices = 0, mesh_edges = 0, bad_edges = 0;
-  for (int f = 1; f <= g.FileCount; ++f) {
-    const TFileSet& file = g.Files[f];
+  for (int f = 1; f <= g.Scene.FileCount; ++f) {
+    const TFileSet& file = g.Scene.Files[f];
     for (const TFacet* p = file.RawFacets; p; p = p->Next) ++facets;
     for (const TVertex* p = file.RawVertices; p; p = p->Next) ++vertices;
     for (int s = 1; s <= file.ShellCount; ++s) {

@@ -37,17 +37,17 @@ inline TFacet* NewFacet(TVertex* a, TVertex* b, TVertex* c) {
 }
 
 inline int NewFileRecord(const std::string& name) {
-  if (g.MaterialCount == 0) AddMaterial(0.5f, 0.5f, 0.5f);
-  g.Files.emplace_back();
-  const int f = ++g.FileCount;
-  g.Files[f].Name = name;
+  if (g.Scene.MaterialCount == 0) AddMaterial(0.5f, 0.5f, 0.5f);
+  g.Scene.Files.emplace_back();
+  const int f = ++g.Scene.FileCount;
+  g.Scene.Files[f].Name = name;
   return f;
 }
 
 // The loader's path: triangles welded into the raw lists, then BuildMesh.
 inline int AddLoadedFile(const std::string& name, const std::vector<TTri>& tris) {
   const int f = NewFileRecord(name);
-  TFileSet& file = g.Files[f];
+  TFileSet& file = g.Scene.Files[f];
   InitVertexHash();
   for (const TTri& t : tris) {
     TFacet* facet = NewFacet(WeldVertex(f, t.A), WeldVertex(f, t.B), WeldVertex(f, t.C));
@@ -64,7 +64,7 @@ inline int AddFileWithShells(const std::string& name,
                              const std::vector<std::vector<TTri>>& groups,
                              const std::vector<std::string>& shell_names = {}) {
   const int f = NewFileRecord(name);
-  TFileSet& file = g.Files[f];
+  TFileSet& file = g.Scene.Files[f];
   file.Shells.resize(groups.size() + 1);
   for (size_t k = 0; k < groups.size(); ++k) {
     const int s = static_cast<int>(k) + 1;
@@ -102,7 +102,7 @@ inline int AddFileWithShells(const std::string& name,
 
 // The vertex of a shell at exactly p, or null.
 inline TVertex* ShellVertexAt(int f, int s, const TVector3& p) {
-  for (TVertex* v = g.Files[f].Shells[s].Vertices; v; v = v->Next)
+  for (TVertex* v = g.Scene.Files[f].Shells[s].Vertices; v; v = v->Next)
     if (VertexAt(*v, p)) return v;
   return nullptr;
 }

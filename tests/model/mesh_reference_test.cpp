@@ -133,7 +133,7 @@ TEST(MeshReference, WeldAndNeighboursMatchTheBucketWalk) {
 
     // Same vertices in the same order.
     std::vector<TVertex*> order;
-    for (TVertex* v = g.Files[file].RawVertices; v; v = v->Next) order.push_back(v);
+    for (TVertex* v = g.Scene.Files[file].RawVertices; v; v = v->Next) order.push_back(v);
     ASSERT_EQ(order.size(), ref_vertices.size());
     for (size_t i = 0; i < order.size(); ++i) {
       EXPECT_EQ(order[i]->X, ref_vertices[i].X);
@@ -170,10 +170,10 @@ TEST(MeshReference, WeldAndNeighboursMatchTheBucketWalk) {
         }
     }
     BuildMesh(file);
-    ASSERT_EQ(g.Files[file].ShellCount, pieces);
+    ASSERT_EQ(g.Scene.Files[file].ShellCount, pieces);
     for (int sh = 1; sh <= pieces; ++sh) {
       std::vector<size_t> members;
-      for (const TFacet* f = g.Files[file].Shells[sh].Facets; f; f = f->Next) members.push_back(index[f]);
+      for (const TFacet* f = g.Scene.Files[file].Shells[sh].Facets; f; f = f->Next) members.push_back(index[f]);
       for (size_t k = 0; k < members.size(); ++k) {
         EXPECT_EQ(expected_shell[members[k]], sh);
         if (k) {
@@ -182,8 +182,8 @@ TEST(MeshReference, WeldAndNeighboursMatchTheBucketWalk) {
       }
     }
     // Boxes, volumes and areas equal a plain walk over each shell's list.
-    for (int sh = 1; sh <= g.Files[file].ShellCount; ++sh) {
-      const TShell& shell = g.Files[file].Shells[sh];
+    for (int sh = 1; sh <= g.Scene.Files[file].ShellCount; ++sh) {
+      const TShell& shell = g.Scene.Files[file].Shells[sh];
       TVector3 lo{1e20f, 1e20f, 1e20f}, hi{-1e20f, -1e20f, -1e20f};
       for (const TFacet* f = shell.Facets; f; f = f->Next)
         for (const TVertex* v : f->Vertex) {

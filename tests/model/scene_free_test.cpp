@@ -69,9 +69,9 @@ class SceneFree : public ::testing::Test {
 // the shell's RenderMode state; each annotation names its targets in its Text.
 
 int ShellId(int f, int s) {
-  return static_cast<int>(std::lround(g.Files[f].Shells[s].BoxMin.X / 10));
+  return static_cast<int>(std::lround(g.Scene.Files[f].Shells[s].BoxMin.X / 10));
 }
-int FileId(int f) { return std::stoi(g.Files[f].Name.substr(4)); }
+int FileId(int f) { return std::stoi(g.Scene.Files[f].Name.substr(4)); }
 
 struct TModel {
   std::vector<int> FileIds;                // in file order
@@ -91,7 +91,7 @@ void AddAnnotation(const std::string& text, int f1, int s1, int f2 = -1, int s2 
   a->Shell2 = s2;
   a->OwnsList1 = true;
   a->PointList1 = {{{0, 0, 0}, {1, 0, 0}}, {{2, 0, 0}}};
-  g.Annotations.push_back(std::move(a));
+  g.Scene.Annotations.push_back(std::move(a));
 }
 
 TModel BuildScene() {
@@ -111,17 +111,17 @@ TModel BuildScene() {
   for (int v = 0; v < 2; ++v) {
     TcView view;
     view.Name = "view" + std::to_string(v);
-    view.FileStates.resize(g.FileCount + 1);
-    for (int f = 1; f <= g.FileCount; ++f) {
-      view.FileStates[f].resize(g.Files[f].ShellCount + 1);
-      for (int s = 1; s <= g.Files[f].ShellCount; ++s)
+    view.FileStates.resize(g.Scene.FileCount + 1);
+    for (int f = 1; f <= g.Scene.FileCount; ++f) {
+      view.FileStates[f].resize(g.Scene.Files[f].ShellCount + 1);
+      for (int s = 1; s <= g.Scene.Files[f].ShellCount; ++s)
         view.FileStates[f][s].RenderMode = ShellId(f, s);
     }
-    g.CustomViews.push_back(view);
+    g.Scene.CustomViews.push_back(view);
   }
   TcView flat;  // a 2D view has no shell states to follow
   flat.Kind = kViewKind2D;
-  g.CustomViews.push_back(flat);
+  g.Scene.CustomViews.push_back(flat);
 
   AddAnnotation("S 2", 1, 2);
   AddAnnotation("S 3", 1, 3);
@@ -130,22 +130,22 @@ TModel BuildScene() {
   AddAnnotation("S 1 5", 1, 1, 2, 2);
   AddAnnotation("S 4 6", 2, 1, 3, 1);
   AddAnnotation("F 2", 2, 0);
-  for (const auto& a : g.Annotations) m.Annotations.insert(a->Text);
-  g.CurrentFileIndex = 2;
+  for (const auto& a : g.Scene.Annotations) m.Annotations.insert(a->Text);
+  g.Scene.CurrentFileIndex = 2;
   m.CurrentFile = 2;
-  g.Data3DLoaded = true;
+  g.Scene.Data3DLoaded = true;
   return m;
 }
 
 // Where shell identity id lives now: (file, shell), or (0, 0).
 std::pair<int, int> FindShell(int id) {
-  for (int f = 1; f <= g.FileCount; ++f)
-    for (int s = 1; s <= g.Files[f].ShellCount; ++s)
+  for (int f = 1; f <= g.Scene.FileCount; ++f)
+    for (int s = 1; s <= g.Scene.Files[f].ShellCount; ++s)
       if (ShellId(f, s) == id) return {f, s};
   return {0, 0};
 }
 int FindFile(int id) {
-  for (int f = 1; f <= g.FileCount; ++f)
+  for (int f = 1; f <= g.Scene.FileCount; ++f)
     if (FileId(f) == id) return f;
   return 0;
 }
@@ -171,30 +171,30 @@ bool AnnotationAlive(const std::string& text, const TModel& m) {
 void ExpectMatchesModel(const TModel& m) {
   EXPECT_SCENE_SOUND(0);
   EXPECT_NODES_ACCOUNTED();
-  ASSERT_EQ(g.FileCount, static_cast<int>(m.FileIds.size()));
-  ASSERT_EQ(g.Files.size(), m.FileIds.size() + 1);
-  for (int f = 1; f <= g.FileCount; ++f) {
+  ASSERT_EQ(g.Scene.FileCount, static_cast<int>(m.FileIds.size()));
+  ASSERT_EQ(g.Scene.Files.size(), m.FileIds.size() + 1);
+  for (int f = 1; f <= g.Scene.FileCount; ++f) {
     EXPECT_EQ(FileId(f), m.FileIds[f - 1]);
     const auto& ids = m.ShellIds[f - 1];
-    ASSERT_EQ(g.Files[f].ShellCount, static_cast<int>(ids.size())) << "file " << f;
-    for (int s = 1; s <= g.Files[f].ShellCount; ++s) EXPECT_EQ(ShellId(f, s), ids[s - 1]);
+    ASSERT_EQ(g.Scene.Files[f].ShellCount, static_cast<int>(ids.size())) << "file " << f;
+    for (int s = 1; s <= g.Scene.Files[f].ShellCount; ++s) EXPECT_EQ(ShellId(f, s), ids[s - 1]);
   }
-  EXPECT_EQ(g.CurrentFileIndex, m.CurrentFile);
+  EXPECT_EQ(g.Scene.CurrentFileIndex, m.CurrentFile);
 
   // Custom-view shell states follow the shells.
-  for (const TcView& view : g.CustomViews) {
+  for (const TcView& view : g.Scene.CustomViews) {
     if (view.Kind == kViewKind2D) continue;
-    ASSERT_EQ(static_cast<int>(view.FileStates.size()), g.FileCount + 1) << view.Name;
-    for (int f = 1; f <= g.FileCount; ++f) {
-      ASSERT_EQ(static_cast<int>(view.FileStates[f].size()), g.Files[f].ShellCount + 1);
-      for (int s = 1; s <= g.Files[f].ShellCount; ++s)
+    ASSERT_EQ(static_cast<int>(view.FileStates.size()), g.Scene.FileCount + 1) << view.Name;
+    for (int f = 1; f <= g.Scene.FileCount; ++f) {
+      ASSERT_EQ(static_cast<int>(view.FileStates[f].size()), g.Scene.Files[f].ShellCount + 1);
+      for (int s = 1; s <= g.Scene.Files[f].ShellCount; ++s)
         EXPECT_EQ(view.FileStates[f][s].RenderMode, ShellId(f, s)) << view.Name;
     }
   }
 
   // Annotations: exactly the live ones remain, attached where their targets are now.
   std::set<std::string> texts;
-  for (const auto& a : g.Annotations) {
+  for (const auto& a : g.Scene.Annotations) {
     ASSERT_TRUE(a);
     texts.insert(a->Text);
     std::istringstream in(a->Text);
@@ -231,7 +231,7 @@ struct TStep {
 };
 
 void MarkShell(int f, int s, bool only_first) {
-  for (TFacet* p = g.Files[f].Shells[s].Facets; p; p = p->Next) {
+  for (TFacet* p = g.Scene.Files[f].Shells[s].Facets; p; p = p->Next) {
     p->Flags |= kFacetDeleteMark;
     if (only_first) break;
   }
@@ -270,7 +270,7 @@ void ApplyToModel(const TStep& step, TModel& m) {
 }
 
 void ApplyToScene(const TStep& step) {
-  g.RepairToolActive = step.RepairTool;
+  g.UiState.RepairToolActive = step.RepairTool;
   switch (step.Op) {
     case TOp::DeleteShell:
       DeleteShell(step.File, step.Shell, true);
@@ -284,7 +284,7 @@ void ApplyToScene(const TStep& step) {
       DeleteMarkedFacets(step.File);
       break;
     case TOp::DeleteFileFacets:
-      for (int s = 1; s <= g.Files[step.File].ShellCount; ++s) MarkShell(step.File, s, false);
+      for (int s = 1; s <= g.Scene.Files[step.File].ShellCount; ++s) MarkShell(step.File, s, false);
       DeleteMarkedFacets(step.File);
       break;
   }
@@ -340,13 +340,13 @@ TEST_F(SceneFree, DeleteSequencesRenumberEverything) {
 TEST_F(SceneFree, DeletingTheOnlyFileClearsTheScene) {
   AddLoadedFile("file1", Tetra(0));
   AddAnnotation("S 0", 1, 1);
-  g.CustomViews.push_back(TcView());
+  g.Scene.CustomViews.push_back(TcView());
   DeleteFileSet(1, true);
-  EXPECT_EQ(g.FileCount, 0);
-  EXPECT_EQ(g.Files.size(), 1u);
-  EXPECT_EQ(g.MaterialCount, 0);
-  EXPECT_TRUE(g.Annotations.empty());
-  EXPECT_TRUE(g.CustomViews.empty());
+  EXPECT_EQ(g.Scene.FileCount, 0);
+  EXPECT_EQ(g.Scene.Files.size(), 1u);
+  EXPECT_EQ(g.Scene.MaterialCount, 0);
+  EXPECT_TRUE(g.Scene.Annotations.empty());
+  EXPECT_TRUE(g.Scene.CustomViews.empty());
   EXPECT_EQ(calls_.BeforeClear, 1);
   EXPECT_EQ(calls_.AfterClear, 1);
   EXPECT_EQ(gPools.Facets.LiveCount(), 0u);
@@ -364,7 +364,7 @@ TEST_F(SceneFree, ShellsArrayShrinksOnlyWithMoreThan1000SpareSlots) {
     SCOPED_TRACE(c.ShellsBefore);
     ResetProgramState();
     const int f = test::NewFileRecord("big");
-    TFileSet& file = g.Files[f];
+    TFileSet& file = g.Scene.Files[f];
     file.Shells.resize(1500);
     file.ShellCount = c.ShellsBefore;
     if (c.ShellsBefore == 2) file.Shells.resize(3);
@@ -381,36 +381,36 @@ TEST_F(SceneFree, DeleteMarkedFacetsKeepsNeighboursAndBounds) {
   const auto second = Tetra(10);
   tris.insert(tris.end(), second.begin(), second.end());
   AddLoadedFile("file1", tris);
-  ASSERT_EQ(g.Files[1].ShellCount, 2);
+  ASSERT_EQ(g.Scene.Files[1].ShellCount, 2);
   int k = 0;
-  for (TFacet* f = g.Files[1].Shells[1].Facets; f; f = f->Next, ++k)
+  for (TFacet* f = g.Scene.Files[1].Shells[1].Facets; f; f = f->Next, ++k)
     if (k > 0) f->Flags |= kFacetDeleteMark;
-  g.OperationFailed = false;
+  g.Mesh.OperationFailed = false;
   DeleteMarkedFacets(1);
   EXPECT_SCENE_SOUND(1);
   EXPECT_NODES_ACCOUNTED();
-  const TShell& shell = g.Files[1].Shells[1];
+  const TShell& shell = g.Scene.Files[1].Shells[1];
   EXPECT_EQ(shell.FacetCount, 1);
   EXPECT_EQ(shell.BadEdgeCount, 3);
   EXPECT_EQ(shell.BoxMax.Z, 0.0f);
   EXPECT_EQ(shell.Volume, 0.0f);
-  EXPECT_EQ(g.Files[1].FacetTotal, 5);
-  EXPECT_TRUE(g.RepairMeshChanged);
-  EXPECT_FALSE(g.OperationFailed);  // a successful rebuild reports no failure
+  EXPECT_EQ(g.Scene.Files[1].FacetTotal, 5);
+  EXPECT_TRUE(g.Mesh.RepairMeshChanged);
+  EXPECT_FALSE(g.Mesh.OperationFailed);  // a successful rebuild reports no failure
 }
 
 TEST_F(SceneFree, RemoveDegenerateFacetsDropsOnlyZeroNormals) {
   std::vector<TTri> tris = Tetra(0);
   tris.push_back({{5, 0, 0}, {6, 0, 0}, {7, 0, 0}});  // corners on one line
   AddLoadedFile("file1", tris);
-  ASSERT_EQ(g.Files[1].ShellCount, 2);
-  for (TFacet* f = g.Files[1].Shells[1].Facets; f; f = f->Next) f->Flags |= kFacetDeleteMark | 1;
+  ASSERT_EQ(g.Scene.Files[1].ShellCount, 2);
+  for (TFacet* f = g.Scene.Files[1].Shells[1].Facets; f; f = f->Next) f->Flags |= kFacetDeleteMark | 1;
   RemoveDegenerateFacets(1);
   EXPECT_SCENE_SOUND(1);
   EXPECT_NODES_ACCOUNTED();
-  ASSERT_EQ(g.Files[1].ShellCount, 1);
-  EXPECT_EQ(g.Files[1].Shells[1].FacetCount, 4);
-  for (TFacet* f = g.Files[1].Shells[1].Facets; f; f = f->Next)
+  ASSERT_EQ(g.Scene.Files[1].ShellCount, 1);
+  EXPECT_EQ(g.Scene.Files[1].Shells[1].FacetCount, 4);
+  for (TFacet* f = g.Scene.Files[1].Shells[1].Facets; f; f = f->Next)
     EXPECT_EQ(f->Flags, 1) << "bit 7 cleared, other bits kept";
 }
 
@@ -418,25 +418,25 @@ TEST_F(SceneFree, AnnotationsFreeAndFollowTheActiveIndex) {
   AddAnnotation("a", 1, 1);
   AddAnnotation("b", 1, 2);
   AddAnnotation("c", 1, 3);
-  g.Annotations[1]->Kind = kAnnotationPicture;
-  g.Annotations[1]->Picture = {1, 2, 3};
+  g.Scene.Annotations[1]->Kind = kAnnotationPicture;
+  g.Scene.Annotations[1]->Picture = {1, 2, 3};
   int texture = 0;
-  g.Annotations[1]->Texture = &texture;
-  g.ActiveAnnotationIndex = 2;
+  g.Scene.Annotations[1]->Texture = &texture;
+  g.Scene.ActiveAnnotationIndex = 2;
 
   FreeAnnotation(-1);
   FreeAnnotation(3);
-  EXPECT_EQ(g.Annotations.size(), 3u);
+  EXPECT_EQ(g.Scene.Annotations.size(), 3u);
 
   RemoveAnnotation(1);
   EXPECT_EQ(calls_.FreeTexture, 1);
-  ASSERT_EQ(g.Annotations.size(), 2u);
-  EXPECT_EQ(g.Annotations[1]->Text, "c");
-  EXPECT_EQ(g.ActiveAnnotationIndex, 1);
+  ASSERT_EQ(g.Scene.Annotations.size(), 2u);
+  EXPECT_EQ(g.Scene.Annotations[1]->Text, "c");
+  EXPECT_EQ(g.Scene.ActiveAnnotationIndex, 1);
   RemoveAnnotation(1);
-  EXPECT_EQ(g.ActiveAnnotationIndex, -1);
+  EXPECT_EQ(g.Scene.ActiveAnnotationIndex, -1);
   FreeAnnotation(0);
-  EXPECT_EQ(g.Annotations[0], nullptr);
+  EXPECT_EQ(g.Scene.Annotations[0], nullptr);
   FreeAnnotation(0);  // a null entry is left alone
 }
 
@@ -445,7 +445,7 @@ TEST_F(SceneFree, FreeingProceduresSelectFilesAndShells) {
   AddFileWithShells("file2", {Tetra(20)});
   int hover_resets = 0;
   Services().ResetHoverPickKind = [&hover_resets] { ++hover_resets; };
-  TShell& cut = g.Files[1].Shells[2];
+  TShell& cut = g.Scene.Files[1].Shells[2];
   for (int k = 0; k < 3; ++k) {
     TSectionSegment* seg = gPools.SectionSegments.Alloc();
     if (cut.SectionSegmentsTail)
@@ -472,13 +472,13 @@ TEST_F(SceneFree, FreeingProceduresSelectFilesAndShells) {
   EXPECT_EQ(cut.SectionCapCount, 0);
   EXPECT_TRUE(cut.Strips.empty());
   EXPECT_EQ(cut.StripSize, 0);
-  EXPECT_EQ(g.Files[1].Shells[2].Facets, nullptr);
-  EXPECT_EQ(g.Files[1].Shells[2].FacetCount, 0);
-  EXPECT_NE(g.Files[1].Shells[1].Facets, nullptr);
-  EXPECT_NE(g.Files[2].Shells[1].Facets, nullptr);
+  EXPECT_EQ(g.Scene.Files[1].Shells[2].Facets, nullptr);
+  EXPECT_EQ(g.Scene.Files[1].Shells[2].FacetCount, 0);
+  EXPECT_NE(g.Scene.Files[1].Shells[1].Facets, nullptr);
+  EXPECT_NE(g.Scene.Files[2].Shells[1].Facets, nullptr);
   FreeShellData(0, 1);  // file 0: every shell of every file
-  EXPECT_EQ(g.Files[1].Shells[1].Facets, nullptr);
-  EXPECT_EQ(g.Files[2].Shells[1].Facets, nullptr);
+  EXPECT_EQ(g.Scene.Files[1].Shells[1].Facets, nullptr);
+  EXPECT_EQ(g.Scene.Files[2].Shells[1].Facets, nullptr);
   EXPECT_EQ(gPools.Facets.LiveCount(), 0u);
   EXPECT_EQ(gPools.Vertices.LiveCount(), 0u);
   EXPECT_EQ(gPools.BadEdges.LiveCount(), 0u);
@@ -486,33 +486,33 @@ TEST_F(SceneFree, FreeingProceduresSelectFilesAndShells) {
   FreeShellData(7, 9);  // outside the arrays: nothing
 
   FreeFileSetData(2);
-  EXPECT_EQ(g.Files[2].ShellCount, 0);
-  EXPECT_EQ(g.Files[2].Shells.size(), 1u);
+  EXPECT_EQ(g.Scene.Files[2].ShellCount, 0);
+  EXPECT_EQ(g.Scene.Files[2].Shells.size(), 1u);
 }
 
 TEST_F(SceneFree, ClearSceneReturnsToAnEmptyScene) {
   AddLoadedFile("file1", Tetra(0));
   AddLoadedFile("file2", Tetra(10));
   AddAnnotation("S 0", 1, 1);
-  g.ActiveAnnotationIndex = 0;
-  g.CustomViews.push_back(TcView());
-  g.Animations.push_back(TAnimation());
-  g.CurrentFileIndex = 2;
-  g.RandomColorIndex = 7;
-  g.Data3DLoaded = true;
+  g.Scene.ActiveAnnotationIndex = 0;
+  g.Scene.CustomViews.push_back(TcView());
+  g.Scene.Animations.push_back(TAnimation());
+  g.Scene.CurrentFileIndex = 2;
+  g.Scene.RandomColorIndex = 7;
+  g.Scene.Data3DLoaded = true;
   hooks_.StatusTexts.clear();
   ClearScene();
-  EXPECT_EQ(g.FileCount, 0);
-  EXPECT_EQ(g.Files.size(), 1u);
-  EXPECT_EQ(g.MaterialCount, 0);
-  EXPECT_EQ(g.Materials.size(), 1u);
-  EXPECT_EQ(g.RandomColorIndex, 1);
-  EXPECT_EQ(g.CurrentFileIndex, 0);
-  EXPECT_FALSE(g.Data3DLoaded);
-  EXPECT_TRUE(g.Annotations.empty());
-  EXPECT_EQ(g.ActiveAnnotationIndex, -1);
-  EXPECT_TRUE(g.CustomViews.empty());
-  EXPECT_TRUE(g.Animations.empty());
+  EXPECT_EQ(g.Scene.FileCount, 0);
+  EXPECT_EQ(g.Scene.Files.size(), 1u);
+  EXPECT_EQ(g.Scene.MaterialCount, 0);
+  EXPECT_EQ(g.Scene.Materials.size(), 1u);
+  EXPECT_EQ(g.Scene.RandomColorIndex, 1);
+  EXPECT_EQ(g.Scene.CurrentFileIndex, 0);
+  EXPECT_FALSE(g.Scene.Data3DLoaded);
+  EXPECT_TRUE(g.Scene.Annotations.empty());
+  EXPECT_EQ(g.Scene.ActiveAnnotationIndex, -1);
+  EXPECT_TRUE(g.Scene.CustomViews.empty());
+  EXPECT_TRUE(g.Scene.Animations.empty());
   EXPECT_GE(calls_.RebuildTree, 1);
   EXPECT_EQ(gPools.Facets.LiveCount(), 0u);
   EXPECT_EQ(gPools.Vertices.LiveCount(), 0u);
@@ -523,10 +523,10 @@ TEST_F(SceneFree, ClearSceneReturnsToAnEmptyScene) {
 TEST_F(SceneFree, LayoutToolFollowsAFileDeletion) {
   AddLoadedFile("file1", Tetra(0));
   AddLoadedFile("file2", Tetra(10));
-  g.RPLayoutToolActive = true;
+  g.UiState.RPLayoutToolActive = true;
   DeleteFileSet(1, true);
   EXPECT_EQ(calls_.LayoutChanged, 1);
-  EXPECT_EQ(g.FileCount, 1);
+  EXPECT_EQ(g.Scene.FileCount, 1);
 }
 
 }  // namespace

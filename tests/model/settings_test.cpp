@@ -50,8 +50,8 @@ class SettingsTest : public ::testing::Test {
 // ---- Fresh store ----
 
 TEST_F(SettingsTest, FreshStoreHoldsEveryDefaultAfterFirstStart) {
-  g.LocaleUnits = 1;
-  g.WheelMousePresent = true;
+  g.Startup.LocaleUnits = 1;
+  g.Startup.WheelMousePresent = true;
   LoadSettings();
 
   struct Row {
@@ -119,18 +119,18 @@ TEST_F(SettingsTest, FreshStoreHoldsEveryDefaultAfterFirstStart) {
   EXPECT_FLOAT_EQ(s.LightPosition[2], 26.0f);
   EXPECT_FLOAT_EQ(s.LightPosition[3], 0.0f);
   EXPECT_FLOAT_EQ(s.Back_Top, 0.5f);
-  EXPECT_FLOAT_EQ(g.BackgroundRed, 0.753f);
-  EXPECT_FLOAT_EQ(g.BackgroundTop, 0.5f);
-  EXPECT_TRUE(g.ShowTips);
-  EXPECT_EQ(g.PlatformList.size(), 1u);
+  EXPECT_FLOAT_EQ(g.Display.BackgroundRed, 0.753f);
+  EXPECT_FLOAT_EQ(g.Display.BackgroundTop, 0.5f);
+  EXPECT_TRUE(g.Startup.ShowTips);
+  EXPECT_EQ(g.Store.PlatformList.size(), 1u);
   // Nothing differs from the system here, so no question is asked.
   EXPECT_TRUE(hooks.Messages.empty());
 }
 
 TEST_F(SettingsTest, DefaultsThatFollowTheMachine) {
-  g.LocaleUnits = 2;
-  g.WheelMousePresent = false;
-  g.DrawStripsActive = false;
+  g.Startup.LocaleUnits = 2;
+  g.Startup.WheelMousePresent = false;
+  g.Display.DrawStripsActive = false;
   LoadSettings();
   EXPECT_EQ(g.Settings.Units, 2);
   EXPECT_EQ(g.Settings.WheelZoom, 15);
@@ -140,9 +140,9 @@ TEST_F(SettingsTest, DefaultsThatFollowTheMachine) {
   ResetProgramState();
   MarkStarted();
   Put("DrawStrips", TStoredValue::FromInteger(1));
-  g.DrawStripsActive = false;
+  g.Display.DrawStripsActive = false;
   LoadSettings();
-  EXPECT_TRUE(g.DrawStripsActive);
+  EXPECT_TRUE(g.Display.DrawStripsActive);
 }
 
 // ---- Repair of bad values ----
@@ -289,7 +289,7 @@ TEST_F(SettingsTest, FastMoveAutoIsWrittenOnlyWhenAsked) {
 // ---- First start ----
 
 TEST_F(SettingsTest, FirstStartAsksAndResetsTheFirstStartValues) {
-  g.LocaleUnits = 1;
+  g.Startup.LocaleUnits = 1;
   Put("FirstStart", TStoredValue::FromInteger(79));
   Put("HardwareAcceleration", TStoredValue::FromInteger(1));
   Put("Units", TStoredValue::FromInteger(2));
@@ -316,7 +316,7 @@ TEST_F(SettingsTest, FirstStartAsksAndResetsTheFirstStartValues) {
   EXPECT_EQ(g.Settings.Units, 1);
   EXPECT_FLOAT_EQ(g.Settings.Wire_Angle, 20.0f);
   EXPECT_FLOAT_EQ(g.Settings.Back_Red, 0.753f);
-  EXPECT_FLOAT_EQ(g.BackgroundBlue, 0.753f);
+  EXPECT_FLOAT_EQ(g.Display.BackgroundBlue, 0.753f);
 
   // The questions come once.
   hooks.Messages.clear();
@@ -326,7 +326,7 @@ TEST_F(SettingsTest, FirstStartAsksAndResetsTheFirstStartValues) {
 }
 
 TEST_F(SettingsTest, FirstStartAnswersNoKeepTheUnitsAndSmoothing) {
-  g.LocaleUnits = 2;
+  g.Startup.LocaleUnits = 2;
   Put("Units", TStoredValue::FromInteger(1));
   PutFloat("Smooth_Angle", 30);
   hooks.Answers = {mrNo, mrNo};
@@ -413,24 +413,24 @@ TEST_F(SettingsTest, WindowPlacementAtShutdown) {
 
 TEST_F(SettingsTest, PlatformsKeepTheirOrderAcrossARestart) {
   MarkStarted();
-  g.PlatformList.assign(1, TRPPlatform());
+  g.Store.PlatformList.assign(1, TRPPlatform());
   for (int i = 1; i <= 12; ++i) {
     TRPPlatform p;
     p.Name = "Machine " + std::to_string(i);
     p.SizeX = 100.0f + i;
     p.FieldsY = i;
-    g.PlatformList.push_back(p);
+    g.Store.PlatformList.push_back(p);
   }
-  const auto saved = g.PlatformList;
+  const auto saved = g.Store.PlatformList;
   SavePlatforms();
   ASSERT_EQ(store.User.SubKeys["Platforms"].Values.size(), 12u);
 
   ResetProgramState();
   LoadSettings();
-  ASSERT_EQ(g.PlatformList.size(), 13u);
+  ASSERT_EQ(g.Store.PlatformList.size(), 13u);
   for (int i = 1; i <= 12; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(g.PlatformList[i], saved[i]);  // Pf2 before Pf10
+    EXPECT_EQ(g.Store.PlatformList[i], saved[i]);  // Pf2 before Pf10
   }
 }
 
@@ -447,11 +447,11 @@ TEST_F(SettingsTest, PlatformValuesOfTheWrongShapeAreSkipped) {
   pf["Pf3"] = TStoredValue::FromString("not a platform");
   pf["Other"] = TStoredValue::FromInteger(1);
   LoadSettings();
-  ASSERT_EQ(g.PlatformList.size(), 4u);
-  EXPECT_EQ(g.PlatformList[1], good);
-  EXPECT_EQ(g.PlatformList[2], TRPPlatform());
-  EXPECT_EQ(g.PlatformList[3], TRPPlatform());
-  EXPECT_TRUE(g.SettingsChanged);
+  ASSERT_EQ(g.Store.PlatformList.size(), 4u);
+  EXPECT_EQ(g.Store.PlatformList[1], good);
+  EXPECT_EQ(g.Store.PlatformList[2], TRPPlatform());
+  EXPECT_EQ(g.Store.PlatformList[3], TRPPlatform());
+  EXPECT_TRUE(g.Store.SettingsChanged);
   EXPECT_EQ(g.Settings.CurrentPlatform, 3);  // lowered to the last platform
   EXPECT_EQ(pf.count("Pf2"), 1u);            // nothing is written over a bad platform
 }
@@ -486,17 +486,17 @@ TEST_F(SettingsTest, MachineValuesReplaceTheAddressesUnlessViewer) {
   store.Machine.Values["Mail"] = TStoredValue::FromString("help@example.org");
   store.Machine.Values["www"] = TStoredValue::FromString("");
   store.Machine.Values["Language"] = TStoredValue::FromString("deu");
-  const std::string web = g.WebAddress;
+  const std::string web = g.Startup.WebAddress;
   LoadSettings();
-  EXPECT_EQ(g.SupportMail, "help@example.org");
-  EXPECT_EQ(g.WebAddress, web);  // empty values are ignored
-  EXPECT_EQ(g.LanguageCode, "deu");
+  EXPECT_EQ(g.Startup.SupportMail, "help@example.org");
+  EXPECT_EQ(g.Startup.WebAddress, web);  // empty values are ignored
+  EXPECT_EQ(g.Startup.LanguageCode, "deu");
   EXPECT_EQ(store.Machine.Values.size(), 3u);
 
   ResetProgramState();
-  g.ViewerMode = true;
+  g.Startup.ViewerMode = true;
   LoadSettings();
-  EXPECT_EQ(g.LanguageCode, "eng");
+  EXPECT_EQ(g.Startup.LanguageCode, "eng");
 }
 
 // ---- Single values and dialog answers ----
@@ -548,46 +548,46 @@ TEST_F(SettingsTest, DontShowAgainAnswersArePersistent) {
 
 TEST_F(SettingsTest, RecentFilesKeepOrderAndLength) {
   for (int i = 1; i <= 9; ++i) AddRecentFile("1/data/part" + std::to_string(i) + ".stl");
-  ASSERT_EQ(g.RecentFiles.size(), 8u);
+  ASSERT_EQ(g.Store.RecentFiles.size(), 8u);
   EXPECT_EQ(At("RecentFiles00").Text, "1/data/part9.stl");
   EXPECT_EQ(At("RecentFiles07").Text, "1/data/part2.stl");
   EXPECT_FALSE(Has("RecentFiles08"));
   AddRecentFile("1/data/part5.stl");  // a known name moves to the top
-  EXPECT_EQ(g.RecentFiles[0], "1/data/part5.stl");
-  EXPECT_EQ(g.RecentFiles[1], "1/data/part9.stl");
-  EXPECT_EQ(g.RecentFiles[5], "1/data/part4.stl");
-  EXPECT_EQ(g.RecentFiles.size(), 8u);
+  EXPECT_EQ(g.Store.RecentFiles[0], "1/data/part5.stl");
+  EXPECT_EQ(g.Store.RecentFiles[1], "1/data/part9.stl");
+  EXPECT_EQ(g.Store.RecentFiles[5], "1/data/part4.stl");
+  EXPECT_EQ(g.Store.RecentFiles.size(), 8u);
 
-  const auto saved = g.RecentFiles;
-  g.RecentFiles.clear();
+  const auto saved = g.Store.RecentFiles;
+  g.Store.RecentFiles.clear();
   Put("RecentFiles03", TStoredValue::FromInteger(5));  // not a string: dropped and deleted
   LoadRecentFiles();
   EXPECT_FALSE(Has("RecentFiles03"));
-  ASSERT_EQ(g.RecentFiles.size(), 7u);
-  EXPECT_EQ(g.RecentFiles[2], saved[2]);
-  EXPECT_EQ(g.RecentFiles[3], saved[4]);
+  ASSERT_EQ(g.Store.RecentFiles.size(), 7u);
+  EXPECT_EQ(g.Store.RecentFiles[2], saved[2]);
+  EXPECT_EQ(g.Store.RecentFiles[3], saved[4]);
 }
 
 TEST_F(SettingsTest, PenWidths) {
   PutFloat("Pen2", 11);
   PutFloat("Pen3", 0.5);
   LoadPenWidths();
-  EXPECT_FLOAT_EQ(g.PenWidths[0], 0.15f);
-  EXPECT_FLOAT_EQ(g.PenWidths[2], 0.15f);
-  EXPECT_FLOAT_EQ(g.PenWidths[3], 0.5f);
+  EXPECT_FLOAT_EQ(g.Store.PenWidths[0], 0.15f);
+  EXPECT_FLOAT_EQ(g.Store.PenWidths[2], 0.15f);
+  EXPECT_FLOAT_EQ(g.Store.PenWidths[3], 0.5f);
   EXPECT_DOUBLE_EQ(StoredDouble("Pen2"), 0.15);
-  g.PenWidths[7] = 2.25f;
+  g.Store.PenWidths[7] = 2.25f;
   SavePenWidths();
   LoadPenWidths();
-  EXPECT_FLOAT_EQ(g.PenWidths[7], 2.25f);
+  EXPECT_FLOAT_EQ(g.Store.PenWidths[7], 2.25f);
 }
 
 TEST_F(SettingsTest, CustomColours) {
   LoadCustomColors();  // nothing stored: all white, nothing created
-  for (uint32_t c : g.CustomColorValues) EXPECT_EQ(c, 0xFFFFFFu);
+  for (uint32_t c : g.Store.CustomColorValues) EXPECT_EQ(c, 0xFFFFFFu);
   EXPECT_FALSE(store.UserExists);
 
-  for (int i = 0; i < 16; ++i) g.CustomColorValues[i] = 0x010203u * i;
+  for (int i = 0; i < 16; ++i) g.Store.CustomColorValues[i] = 0x010203u * i;
   SaveCustomColors();
   auto& values = store.User.SubKeys.at("CustomColors").Values;
   EXPECT_EQ(values.at("ColorB").Text, "010203");
@@ -598,10 +598,10 @@ TEST_F(SettingsTest, CustomColours) {
   values["ColorF"] = TStoredValue::FromInteger(5);
   values["ColorG"] = TStoredValue::FromString("ff00ff");
   LoadCustomColors();
-  EXPECT_EQ(g.CustomColorValues[1], 0x010203u);
-  for (int i : {2, 3, 4, 5}) EXPECT_EQ(g.CustomColorValues[i], 0xFFFFFFu) << i;
-  EXPECT_EQ(g.CustomColorValues[6], 0xFF00FFu);
-  EXPECT_EQ(g.CustomColorValues[15], 0x0F1E2Du);
+  EXPECT_EQ(g.Store.CustomColorValues[1], 0x010203u);
+  for (int i : {2, 3, 4, 5}) EXPECT_EQ(g.Store.CustomColorValues[i], 0xFFFFFFu) << i;
+  EXPECT_EQ(g.Store.CustomColorValues[6], 0xFF00FFu);
+  EXPECT_EQ(g.Store.CustomColorValues[15], 0x0F1E2Du);
 }
 
 // ---- Menu captions ----

@@ -11,9 +11,9 @@ namespace {
 // A shell of two facets over four vertices, linked across their shared edge.
 void MakeSquareShell() {
   ResetProgramState();
-  g.Files.resize(2);
-  g.FileCount = 1;
-  TFileSet& file = g.Files[1];
+  g.Scene.Files.resize(2);
+  g.Scene.FileCount = 1;
+  TFileSet& file = g.Scene.Files[1];
   file.Shells.resize(2);
   file.ShellCount = 1;
   TShell& s = file.Shells[1];
@@ -45,13 +45,13 @@ void MakeSquareShell() {
   file.VertexTotal = 4;
   TcView view;
   InitViewShellState(view, 1, 1, false);
-  g.CustomViews.push_back(view);
+  g.Scene.CustomViews.push_back(view);
 }
 
 TEST(ShellCopy, CopyOwnsItsNodesAndKeepsItsLinksInside) {
   MakeSquareShell();
   ASSERT_EQ(CopyShellOrFile(1, 1, "", false, 0), 2);
-  TFileSet& file = g.Files[1];
+  TFileSet& file = g.Scene.Files[1];
   ASSERT_EQ(file.ShellCount, 2);
   const TShell& src = file.Shells[1];
   const TShell& c = file.Shells[2];
@@ -70,11 +70,11 @@ TEST(ShellCopy, CopyOwnsItsNodesAndKeepsItsLinksInside) {
   EXPECT_EQ(c.Facets->Neighbour[2], c.FacetsTail);
   EXPECT_EQ(c.FacetsTail->Neighbour[0], c.Facets);
   // The custom view got a state for the copy, taken from the source.
-  ASSERT_EQ(g.CustomViews[0].FileStates[1].size(), 3u);
-  EXPECT_EQ(g.CustomViews[0].FileStates[1][2].Visible, 0);
+  ASSERT_EQ(g.Scene.CustomViews[0].FileStates[1].size(), 3u);
+  EXPECT_EQ(g.Scene.CustomViews[0].FileStates[1][2].Visible, 0);
   EXPECT_SCENE_SOUND(1);
   EXPECT_EQ(CopyShellOrFile(1, 1, "Other", false, 0), 3);
-  EXPECT_EQ(g.Files[1].Shells[3].Name, "Other");
+  EXPECT_EQ(g.Scene.Files[1].Shells[3].Name, "Other");
 }
 
 TEST(ShellCopy, UnsupportedFormsChangeNothing) {
@@ -83,7 +83,7 @@ TEST(ShellCopy, UnsupportedFormsChangeNothing) {
   EXPECT_EQ(CopyShellOrFile(1, 2, "", false, 0), 0);   // no such shell
   EXPECT_EQ(CopyShellOrFile(2, 1, "", false, 0), 0);   // no such file
   EXPECT_EQ(CopyShellOrFile(1, 1, "", true, 0), 0);
-  EXPECT_EQ(g.Files[1].ShellCount, 1);
+  EXPECT_EQ(g.Scene.Files[1].ShellCount, 1);
 }
 
 }  // namespace

@@ -43,17 +43,17 @@ class ShellEdit : public ::testing::Test {
 
 int FacetTotal(int f) {
   int n = 0;
-  for (int s = 1; s <= g.Files[f].ShellCount; ++s)
-    for (TFacet* p = g.Files[f].Shells[s].Facets; p; p = p->Next) ++n;
+  for (int s = 1; s <= g.Scene.Files[f].ShellCount; ++s)
+    for (TFacet* p = g.Scene.Files[f].Shells[s].Facets; p; p = p->Next) ++n;
   return n;
 }
 
 void AddView(int f) {
   TcView view;
   view.FileStates.resize(f + 1);
-  view.FileStates[f].resize(g.Files[f].ShellCount + 1);
-  for (int s = 1; s <= g.Files[f].ShellCount; ++s) view.FileStates[f][s].RenderMode = 100 + s;
-  g.CustomViews.push_back(view);
+  view.FileStates[f].resize(g.Scene.Files[f].ShellCount + 1);
+  for (int s = 1; s <= g.Scene.Files[f].ShellCount; ++s) view.FileStates[f][s].RenderMode = 100 + s;
+  g.Scene.CustomViews.push_back(view);
 }
 
 void AddAnnotation(int f1, int s1, int f2 = -1, int s2 = -1) {
@@ -62,7 +62,7 @@ void AddAnnotation(int f1, int s1, int f2 = -1, int s2 = -1) {
   a->Shell1 = s1;
   a->File2 = f2;
   a->Shell2 = s2;
-  g.Annotations.push_back(std::move(a));
+  g.Scene.Annotations.push_back(std::move(a));
 }
 
 std::vector<TTri> Join(std::initializer_list<std::vector<TTri>> parts) {
@@ -108,9 +108,9 @@ TEST_F(ShellEdit, SplitByConnectivity) {
     SCOPED_TRACE(c.Name);
     ResetProgramState();
     const int f = AddFileWithShells("file", {Tetra(-10), c.Split, Tetra(40)}, {"A", "Part", "C"});
-    g.Files[f].Shells[2].Path = "Asm+:+";
-    g.Files[f].Shells[2].HasTransform = 1;
-    g.Files[f].Shells[2].Transform.M[12] = 5;
+    g.Scene.Files[f].Shells[2].Path = "Asm+:+";
+    g.Scene.Files[f].Shells[2].HasTransform = 1;
+    g.Scene.Files[f].Shells[2].Transform.M[12] = 5;
     AddView(f);
     AddAnnotation(f, 3);
     AddAnnotation(f, 2);
@@ -121,24 +121,24 @@ TEST_F(ShellEdit, SplitByConnectivity) {
     EXPECT_SCENE_SOUND(f);
     EXPECT_NODES_ACCOUNTED();
     EXPECT_EQ(FacetTotal(f), facets);
-    EXPECT_TRUE(g.OldShells.empty());
-    const TFileSet& file = g.Files[f];
+    EXPECT_TRUE(g.Scene.OldShells.empty());
+    const TFileSet& file = g.Scene.Files[f];
     ASSERT_EQ(file.ShellCount, static_cast<int>(c.Names.size()));
-    ASSERT_EQ(g.CustomViews[0].FileStates[f].size(), c.Names.size() + 1);
+    ASSERT_EQ(g.Scene.CustomViews[0].FileStates[f].size(), c.Names.size() + 1);
     for (int s = 1; s <= file.ShellCount; ++s) {
       SCOPED_TRACE("shell " + std::to_string(s));
       EXPECT_EQ(file.Shells[s].Name, c.Names[s - 1]);
       EXPECT_EQ(file.Shells[s].Path, c.Paths[s - 1]);
       EXPECT_EQ(file.Shells[s].FacetCount, c.Facets[s - 1]);
-      EXPECT_EQ(g.CustomViews[0].FileStates[f][s].RenderMode, c.Views[s - 1]);
+      EXPECT_EQ(g.Scene.CustomViews[0].FileStates[f][s].RenderMode, c.Views[s - 1]);
       if (s != 1 && s != 3) {
         EXPECT_EQ(file.Shells[s].Transform.M[12], 5.0f);
       }
     }
     // The annotations keep their shells: the pieces follow the old ones.
-    ASSERT_EQ(g.Annotations.size(), 2u);
-    EXPECT_EQ(g.Annotations[0]->Shell1, 3);
-    EXPECT_EQ(g.Annotations[1]->Shell1, 2);
+    ASSERT_EQ(g.Scene.Annotations.size(), 2u);
+    EXPECT_EQ(g.Scene.Annotations[0]->Shell1, 3);
+    EXPECT_EQ(g.Scene.Annotations[1]->Shell1, 2);
   }
 }
 
@@ -148,7 +148,7 @@ TEST_F(ShellEdit, SplitOfAnEmptyOrMissingShellDoesNothing) {
   SplitShellByConnectivity(f, 3);
   SplitShellByConnectivity(f, 0);
   SplitShellByConnectivity(9, 1);
-  EXPECT_EQ(g.Files[f].ShellCount, 2);
+  EXPECT_EQ(g.Scene.Files[f].ShellCount, 2);
   EXPECT_SCENE_SOUND(f);
 }
 
@@ -161,7 +161,7 @@ TEST_F(ShellEdit, StitchInsideOneShellSharesVertices) {
   const TVector3 a{0, 0, 0}, b{1, 0, 0}, c{0.5f, -1, 0};
   const TVector3 a2{0, 0, 5}, b2{1, 0, 5}, d{0.5f, 1, 5}, e{-0.5f, 1, 5};
   const int f = AddFileWithShells("file", {{{a, b, c}, {b2, a2, d}, {a2, e, d}}});
-  ASSERT_EQ(g.Files[f].Shells[1].VertexCount, 7);
+  ASSERT_EQ(g.Scene.Files[f].Shells[1].VertexCount, 7);
   TVertex* va2 = test::ShellVertexAt(f, 1, a2);
   TVertex* vb2 = test::ShellVertexAt(f, 1, b2);
   va2->Z = 0;
@@ -171,11 +171,11 @@ TEST_F(ShellEdit, StitchInsideOneShellSharesVertices) {
 
   EXPECT_SCENE_SOUND(f);
   EXPECT_NODES_ACCOUNTED();
-  const TShell& shell = g.Files[f].Shells[1];
-  EXPECT_EQ(g.Files[f].ShellCount, 1);
+  const TShell& shell = g.Scene.Files[f].Shells[1];
+  EXPECT_EQ(g.Scene.Files[f].ShellCount, 1);
   EXPECT_EQ(shell.FacetCount, 3);
   EXPECT_EQ(shell.VertexCount, 5);
-  EXPECT_EQ(g.Files[f].VertexTotal, 5);
+  EXPECT_EQ(g.Scene.Files[f].VertexTotal, 5);
   const TFacet* t1 = shell.Facets;
   const TFacet* t2 = t1->Next;
   const TFacet* t3 = t2->Next;
@@ -196,7 +196,7 @@ TEST_F(ShellEdit, StitchAcrossShellsMergesThem) {
 
   EXPECT_SCENE_SOUND(f);
   EXPECT_NODES_ACCOUNTED();
-  const TFileSet& file = g.Files[f];
+  const TFileSet& file = g.Scene.Files[f];
   ASSERT_EQ(file.ShellCount, 2);
   // The shell of the facet met later takes the other one in.
   EXPECT_EQ(file.Shells[1].Name, "other");
@@ -205,13 +205,13 @@ TEST_F(ShellEdit, StitchAcrossShellsMergesThem) {
   EXPECT_EQ(file.Shells[2].VertexCount, 4);
   EXPECT_EQ(file.Shells[2].BadEdgeCount, 4);
   EXPECT_EQ(FacetTotal(f), 6);
-  ASSERT_EQ(g.Annotations.size(), 2u);
-  EXPECT_EQ(g.Annotations[0]->Shell1, 2);
-  EXPECT_EQ(g.Annotations[1]->Shell1, 1);
-  EXPECT_EQ(g.Annotations[1]->Shell2, 2);
-  ASSERT_EQ(g.CustomViews[0].FileStates[f].size(), 3u);
-  EXPECT_EQ(g.CustomViews[0].FileStates[f][1].RenderMode, 102);
-  EXPECT_EQ(g.CustomViews[0].FileStates[f][2].RenderMode, 103);
+  ASSERT_EQ(g.Scene.Annotations.size(), 2u);
+  EXPECT_EQ(g.Scene.Annotations[0]->Shell1, 2);
+  EXPECT_EQ(g.Scene.Annotations[1]->Shell1, 1);
+  EXPECT_EQ(g.Scene.Annotations[1]->Shell2, 2);
+  ASSERT_EQ(g.Scene.CustomViews[0].FileStates[f].size(), 3u);
+  EXPECT_EQ(g.Scene.CustomViews[0].FileStates[f][1].RenderMode, 102);
+  EXPECT_EQ(g.Scene.CustomViews[0].FileStates[f][2].RenderMode, 103);
 }
 
 TEST_F(ShellEdit, StitchJoiningSeveralPairsLeavesNoLinkAcrossShells) {
@@ -243,27 +243,27 @@ TEST_F(ShellEdit, StitchJoiningSeveralPairsLeavesNoLinkAcrossShells) {
 
     EXPECT_SCENE_SOUND(f);
     EXPECT_NODES_ACCOUNTED();
-    EXPECT_EQ(g.Files[f].ShellCount, c.ShellsAfter);
+    EXPECT_EQ(g.Scene.Files[f].ShellCount, c.ShellsAfter);
     EXPECT_EQ(FacetTotal(f), facets);
 
     // First the facets above y = 0 (one side of every seam), then the rest.
     for (int pass = 0; pass < 2; ++pass) {
       SCOPED_TRACE(pass == 0 ? "upper side deleted" : "everything deleted");
-      for (int s = 1; s <= g.Files[f].ShellCount; ++s)
-        for (TFacet* facet = g.Files[f].Shells[s].Facets; facet; facet = facet->Next)
+      for (int s = 1; s <= g.Scene.Files[f].ShellCount; ++s)
+        for (TFacet* facet = g.Scene.Files[f].Shells[s].Facets; facet; facet = facet->Next)
           if (pass == 1 || facet->Vertex[2]->Y > 0) facet->Flags |= kFacetDeleteMark;
       DeleteMarkedFacets(f);
       EXPECT_SCENE_SOUND(f);
       EXPECT_NODES_ACCOUNTED();
     }
-    EXPECT_EQ(g.Files[f].ShellCount, 0);
+    EXPECT_EQ(g.Scene.Files[f].ShellCount, 0);
   }
 }
 
 TEST_F(ShellEdit, StitchWithNothingOpenChangesNothing) {
   const int f = AddFileWithShells("file", {Tetra(0), Tetra(10)});
   StitchOpenEdges(f);
-  EXPECT_EQ(g.Files[f].ShellCount, 2);
+  EXPECT_EQ(g.Scene.Files[f].ShellCount, 2);
   EXPECT_SCENE_SOUND(f);
   EXPECT_NODES_ACCOUNTED();
 }
@@ -292,14 +292,14 @@ TEST_F(ShellEdit, MergeShellsWeldsAndDropsUnusedVertices) {
                                     {{{a, b, px}, {a, cc, b}}, Tetra(10), {{a, qx, b}, {a, b, cc}}},
                                     {"one", "two", "three"});
     // An orphan vertex in the source: no facet uses it.
-    TShell& src = g.Files[f].Shells[c.Source];
+    TShell& src = g.Scene.Files[f].Shells[c.Source];
     TVertex* orphan = gPools.Vertices.Alloc();
     orphan->X = 99;
     src.VerticesTail->Next = orphan;
     src.VerticesTail = orphan;
     ++src.VertexCount;
-    ++g.Files[f].VertexTotal;
-    g.Files[f].Shells[c.Source].Selected = 1;
+    ++g.Scene.Files[f].VertexTotal;
+    g.Scene.Files[f].Shells[c.Source].Selected = 1;
     AddAnnotation(f, c.Source, f, 2);
     AddView(f);
 
@@ -307,7 +307,7 @@ TEST_F(ShellEdit, MergeShellsWeldsAndDropsUnusedVertices) {
 
     EXPECT_SCENE_SOUND(f);
     EXPECT_NODES_ACCOUNTED();
-    const TFileSet& file = g.Files[f];
+    const TFileSet& file = g.Scene.Files[f];
     ASSERT_EQ(file.ShellCount, 2);
     const TShell& merged = file.Shells[c.MergedAt];
     EXPECT_EQ(merged.FacetCount, c.Facets);
@@ -317,10 +317,10 @@ TEST_F(ShellEdit, MergeShellsWeldsAndDropsUnusedVertices) {
     EXPECT_EQ(merged.BadEdgeCount, 4);
     EXPECT_NE(merged.FeatureEdges, nullptr);
     EXPECT_EQ(file.Shells[3 - c.MergedAt].Name, c.Other);
-    ASSERT_EQ(g.Annotations.size(), 1u);
-    EXPECT_EQ(g.Annotations[0]->Shell1, c.MergedAt);
+    ASSERT_EQ(g.Scene.Annotations.size(), 1u);
+    EXPECT_EQ(g.Scene.Annotations[0]->Shell1, c.MergedAt);
     const int two_at = c.Target == 2 ? c.MergedAt : 3 - c.MergedAt;
-    EXPECT_EQ(g.Annotations[0]->Shell2, two_at);
+    EXPECT_EQ(g.Scene.Annotations[0]->Shell2, two_at);
   }
 }
 
@@ -330,7 +330,7 @@ TEST_F(ShellEdit, MergeWithBadArgumentsDoesNothing) {
   MergeShells(f, 0, 2);
   MergeShells(f, 1, 3);
   MergeShells(4, 1, 2);
-  EXPECT_EQ(g.Files[f].ShellCount, 2);
+  EXPECT_EQ(g.Scene.Files[f].ShellCount, 2);
   EXPECT_SCENE_SOUND(f);
 }
 
@@ -346,18 +346,18 @@ TEST_F(ShellEdit, InsertOrMatchVertexQueuesOnlyReplacedVertices) {
   InitVertexHash();
   EXPECT_EQ(InsertOrMatchVertex(v), v);
   EXPECT_EQ(InsertOrMatchVertex(v), v);  // the very vertex: itself, nothing queued
-  EXPECT_TRUE(g.ReplacedVertexQueue.empty());
+  EXPECT_TRUE(g.Mesh.ReplacedVertexQueue.empty());
   EXPECT_EQ(InsertOrMatchVertex(twin), v);
   EXPECT_EQ(InsertOrMatchVertex(twin), v);  // queued twice
   EXPECT_EQ(InsertOrMatchVertex(other), other);
-  EXPECT_EQ(g.ReplacedVertexQueue.size(), 2u);
-  EXPECT_EQ(g.WeldListHead, v);
+  EXPECT_EQ(g.Mesh.ReplacedVertexQueue.size(), 2u);
+  EXPECT_EQ(g.Mesh.WeldListHead, v);
   EXPECT_EQ(v->Next, other);
-  EXPECT_EQ(g.WeldListTail, other);
+  EXPECT_EQ(g.Mesh.WeldListTail, other);
   FreeVertexHash();
   FreeReplacedVertices();  // frees the twin once
   EXPECT_EQ(gPools.Vertices.LiveCount(), 2u);
-  EXPECT_TRUE(g.ReplacedVertexQueue.empty());
+  EXPECT_TRUE(g.Mesh.ReplacedVertexQueue.empty());
 }
 
 TEST_F(ShellEdit, InsertOrMatchVertexTakesANanVertexOnce) {
@@ -368,13 +368,13 @@ TEST_F(ShellEdit, InsertOrMatchVertexTakesANanVertexOnce) {
   EXPECT_EQ(InsertOrMatchVertex(v), v);
   EXPECT_EQ(InsertOrMatchVertex(v), v);
   FreeVertexHash();
-  EXPECT_EQ(g.WeldListHead, v);
+  EXPECT_EQ(g.Mesh.WeldListHead, v);
   EXPECT_EQ(v->Next, nullptr);  // not appended behind itself
 }
 
 TEST_F(ShellEdit, RemoveUnusedVerticesKeepsListsAndEdgesSound) {
   const int f = AddFileWithShells("file", {Tetra(0)});
-  TShell& shell = g.Files[f].Shells[1];
+  TShell& shell = g.Scene.Files[f].Shells[1];
   for (int k = 0; k < 2; ++k) {  // one in the middle and one at the tail
     TVertex* extra = gPools.Vertices.Alloc();
     extra->X = 50.0f + k;
@@ -387,7 +387,7 @@ TEST_F(ShellEdit, RemoveUnusedVerticesKeepsListsAndEdgesSound) {
     }
   }
   RemoveUnusedVertices(f);
-  g.Files[f].VertexTotal = 4;
+  g.Scene.Files[f].VertexTotal = 4;
   EXPECT_SCENE_SOUND(f);
   EXPECT_NODES_ACCOUNTED();
   EXPECT_EQ(shell.VertexCount, 4);
@@ -411,18 +411,18 @@ TEST_F(ShellEdit, OpenEdgeTable) {
     SCOPED_TRACE(c.Name);
     ResetProgramState();
     const int f = AddFileWithShells("file", c.Shells);
-    EXPECT_FALSE(g.OperationFailed) << "building a mesh is no failure";
+    EXPECT_FALSE(g.Mesh.OperationFailed) << "building a mesh is no failure";
     BuildOpenEdgeTable(f);
-    EXPECT_TRUE(g.MeshChecked);
-    EXPECT_TRUE(g.OpenEdgeTableBuilt);
-    EXPECT_EQ(g.OperationFailed, c.Failed);
+    EXPECT_TRUE(g.Mesh.MeshChecked);
+    EXPECT_TRUE(g.Mesh.OpenEdgeTableBuilt);
+    EXPECT_EQ(g.Mesh.OperationFailed, c.Failed);
   }
 }
 
 TEST_F(ShellEdit, OpenEdgeTableLinksNewFacetsAndIsDroppedWithFreedFacets) {
   const TVector3 a{0, 0, 0}, b{1, 0, 0}, c{0, 1, 0}, d{0.5f, -1, 0};
   const int f = AddFileWithShells("file", {{{a, b, c}}});
-  TShell& shell = g.Files[f].Shells[1];
+  TShell& shell = g.Scene.Files[f].Shells[1];
   BuildOpenEdgeTable(f);
   // A new facet across edge a-b, as the repair tool makes it.
   TFacet* added = test::NewFacet(shell.Facets->Vertex[1], shell.Facets->Vertex[0],
@@ -444,18 +444,18 @@ TEST_F(ShellEdit, OpenEdgeTableGoesWhenFacetsAreFreed) {
   const TTri t{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
   const int f = AddFileWithShells("file", {{t}, {t}});
   BuildOpenEdgeTable(f);
-  for (TFacet* p = g.Files[f].Shells[1].Facets; p; p = p->Next) p->Flags |= kFacetDeleteMark;
+  for (TFacet* p = g.Scene.Files[f].Shells[1].Facets; p; p = p->Next) p->Flags |= kFacetDeleteMark;
   DeleteMarkedFacets(f);
-  EXPECT_FALSE(g.OpenEdgeTableBuilt);
-  TFacet* probe = test::NewFacet(g.Files[f].Shells[1].Facets->Vertex[1],
-                                 g.Files[f].Shells[1].Facets->Vertex[0],
-                                 g.Files[f].Shells[1].Facets->Vertex[2]);
+  EXPECT_FALSE(g.Mesh.OpenEdgeTableBuilt);
+  TFacet* probe = test::NewFacet(g.Scene.Files[f].Shells[1].Facets->Vertex[1],
+                                 g.Scene.Files[f].Shells[1].Facets->Vertex[0],
+                                 g.Scene.Files[f].Shells[1].Facets->Vertex[2]);
   EXPECT_FALSE(LinkMatchingEdge(probe, 0));  // would have met the freed facet
   gPools.Facets.Free(probe);
 
   BuildOpenEdgeTable(f);
   DeleteShell(f, 1, true);
-  EXPECT_FALSE(g.OpenEdgeTableBuilt);
+  EXPECT_FALSE(g.Mesh.OpenEdgeTableBuilt);
 }
 
 }  // namespace
@@ -468,7 +468,7 @@ TEST_F(ShellEdit, RebuildWithOldShellsThatNameNoFacet) {
   // The repair tool may hand over old shells that carry only their identity (through the
   // facets' WallThickness) and no first facet: the facets must still all get shells.
   const int f = test::NewFileRecord("file");
-  TFileSet& file = g.Files[f];
+  TFileSet& file = g.Scene.Files[f];
   InitVertexHash();
   int n = 0;
   for (const auto& tetra : {Tetra(0), Tetra(10)}) {
@@ -480,9 +480,9 @@ TEST_F(ShellEdit, RebuildWithOldShellsThatNameNoFacet) {
     }
   }
   FreeVertexHash();
-  g.OldShells.assign(3, TOldShell());
-  g.OldShells[2].Name = "old";
-  g.OldShells[2].Path = "Asm+:+";
+  g.Scene.OldShells.assign(3, TOldShell());
+  g.Scene.OldShells[2].Name = "old";
+  g.Scene.OldShells[2].Path = "Asm+:+";
   AddView(f);
 
   BuildMesh(f);
@@ -492,7 +492,7 @@ TEST_F(ShellEdit, RebuildWithOldShellsThatNameNoFacet) {
   ASSERT_EQ(file.ShellCount, 2);
   EXPECT_EQ(file.Shells[1].Path, "");
   EXPECT_EQ(file.Shells[2].Path, "Asm+:+");
-  EXPECT_TRUE(g.OldShells.empty());
+  EXPECT_TRUE(g.Scene.OldShells.empty());
 }
 
 }  // namespace

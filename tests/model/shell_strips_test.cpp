@@ -31,9 +31,9 @@ struct SceneTri {
 
 // A new file made of the triangles, welded and built like a loaded file (flat facets).
 int AddFile(const std::vector<SceneTri>& tris) {
-  const int f = ++g.FileCount;
-  g.Files.resize(f + 1);
-  g.Files[f].Name = "test" + std::to_string(f);
+  const int f = ++g.Scene.FileCount;
+  g.Scene.Files.resize(f + 1);
+  g.Scene.Files[f].Name = "test" + std::to_string(f);
   InitVertexHash();
   for (const SceneTri& t : tris) test::AddRawTriangle(f, {t.A, t.B, t.C}, t.Material);
   FreeVertexHash();
@@ -109,7 +109,7 @@ std::vector<SceneTri> RandomTris(uint32_t seed) {
 
 // Decodes every stream of the file as the display draws it and checks it against the facets.
 void ExpectStreamsDrawTheFacets(int f) {
-  const TFileSet& file = g.Files[f];
+  const TFileSet& file = g.Scene.Files[f];
   for (int s = 1; s <= file.ShellCount; ++s) {
     SCOPED_TRACE("shell " + std::to_string(s));
     const TShell& shell = file.Shells[s];
@@ -243,8 +243,8 @@ TEST_F(ShellStrips, JoiningFollowsOrientationMaterialAndSentNormals) {
     const int f = AddFile(c.tris);
     if (c.smooth) CalcSmoothNormals(f, false);
     BuildTriangleStrips();
-    ASSERT_EQ(g.Files[f].ShellCount, 1);
-    const TShell& shell = g.Files[f].Shells[1];
+    ASSERT_EQ(g.Scene.Files[f].ShellCount, 1);
+    const TShell& shell = g.Scene.Files[f].Shells[1];
     ASSERT_FALSE(shell.Strips.empty());
     EXPECT_EQ(shell.Strips[0].Count, c.strips);
     EXPECT_EQ(shell.StripSize, 1 + c.strips + (c.strips == 1 ? 4 : 6));
@@ -256,7 +256,7 @@ TEST_F(ShellStrips, SwapSendsOneUnitMore) {
   // An open fan of four triangles: six records, one of them a swap, so seven vertex units.
   const int f = AddFile(FanTris(4));
   BuildTriangleStrips();
-  const TShell& shell = g.Files[f].Shells[1];
+  const TShell& shell = g.Scene.Files[f].Shells[1];
   ASSERT_EQ(shell.StripSize, 1 + 1 + 7);
   EXPECT_EQ(shell.Strips[0].Count, 1);
   EXPECT_EQ(shell.Strips[1].Count, 7);
@@ -271,8 +271,8 @@ TEST_F(ShellStrips, NormalChangeBitsMarkWhatTheFacetDrawingSends) {
                          {P(1, 0, 0), P(1, 1, 0), P(0, 1, 0)},
                          {P(5, 0, 0), P(5, 1, 0), P(5, 0, 1)}});
   TShell* first = nullptr;
-  for (int s = 1; s <= g.Files[f].ShellCount; ++s)
-    if (g.Files[f].Shells[s].FacetCount == 2) first = &g.Files[f].Shells[s];
+  for (int s = 1; s <= g.Scene.Files[f].ShellCount; ++s)
+    if (g.Scene.Files[f].Shells[s].FacetCount == 2) first = &g.Scene.Files[f].Shells[s];
   ASSERT_NE(first, nullptr);
   TFacet* a = first->Facets;
   TFacet* b = a->Next;
@@ -295,7 +295,7 @@ TEST_F(ShellStrips, NormalChangeBitsMarkWhatTheFacetDrawingSends) {
     EXPECT_EQ(r.facet->NormalChangeBits, r.bits);
   }
   EXPECT_TRUE(PointsEqual(a->Normal, up) || PointsEqual(a->Normal, P(0, 0, -1)));
-  EXPECT_EQ(g.Files[f].HasCornerNormals, 1);
+  EXPECT_EQ(g.Scene.Files[f].HasCornerNormals, 1);
   EXPECT_EQ(hooks.StatusTexts.back(), "");
   EXPECT_EQ(hooks.StatusTexts[hooks.StatusTexts.size() - 2], "Build Triangle Strips");
 }
@@ -303,18 +303,18 @@ TEST_F(ShellStrips, NormalChangeBitsMarkWhatTheFacetDrawingSends) {
 TEST_F(ShellStrips, StripsOffBuildsTheBitsButNoStreams) {
   const int f = AddFile(GridTris(3, 3, 1, 1));
   BuildTriangleStrips();
-  ASSERT_FALSE(g.Files[f].Shells[1].Strips.empty());
+  ASSERT_FALSE(g.Scene.Files[f].Shells[1].Strips.empty());
   g.Settings.DrawStrips = false;
-  g.Files[f].Shells[1].Facets->NormalChangeBits = 0;
+  g.Scene.Files[f].Shells[1].Facets->NormalChangeBits = 0;
   BuildTriangleStrips();
-  EXPECT_TRUE(g.Files[f].Shells[1].Strips.empty()) << "the old stream is freed";
-  EXPECT_EQ(g.Files[f].Shells[1].StripSize, 0);
-  EXPECT_EQ(g.Files[f].Shells[1].Facets->NormalChangeBits & 0x03, 0x03);
+  EXPECT_TRUE(g.Scene.Files[f].Shells[1].Strips.empty()) << "the old stream is freed";
+  EXPECT_EQ(g.Scene.Files[f].Shells[1].StripSize, 0);
+  EXPECT_EQ(g.Scene.Files[f].Shells[1].Facets->NormalChangeBits & 0x03, 0x03);
 }
 
 TEST_F(ShellStrips, EmptyShellGetsNoStreamAndScratchFieldsAreAsPromised) {
   const int f = AddFile(SphereTris(5, 3));
-  TFileSet& file = g.Files[f];
+  TFileSet& file = g.Scene.Files[f];
   file.Shells.resize(file.ShellCount + 2);
   InitShell(f, file.ShellCount + 1);
   ++file.ShellCount;
@@ -336,13 +336,13 @@ TEST_F(ShellStrips, EmptyShellGetsNoStreamAndScratchFieldsAreAsPromised) {
 TEST_F(ShellStrips, OneShellOfOneFileIsRebuiltAlone) {
   const int f1 = AddFile(GridTris(2, 2, 1, 1));
   const int f2 = AddFile(GridTris(2, 2, 2, 1));
-  g.Files[f2].Shells[1].Facets->NormalKind = kFacetSmoothed;
+  g.Scene.Files[f2].Shells[1].Facets->NormalKind = kFacetSmoothed;
   BuildShellStrips(f2, 1);
-  EXPECT_TRUE(g.Files[f1].Shells[1].Strips.empty());
-  EXPECT_FALSE(g.Files[f2].Shells[1].Strips.empty());
-  EXPECT_EQ(g.Files[f2].HasCornerNormals, 1);
+  EXPECT_TRUE(g.Scene.Files[f1].Shells[1].Strips.empty());
+  EXPECT_FALSE(g.Scene.Files[f2].Shells[1].Strips.empty());
+  EXPECT_EQ(g.Scene.Files[f2].HasCornerNormals, 1);
   BuildShellStrips(0, 0);
-  EXPECT_FALSE(g.Files[f1].Shells[1].Strips.empty());
+  EXPECT_FALSE(g.Scene.Files[f1].Shells[1].Strips.empty());
   BuildShellStrips(7, 0);  // no such file: nothing
   BuildShellStrips(-1, 0);
 }

@@ -33,8 +33,8 @@ struct SceneTri {
 TVector3 P(float x, float y, float z) { return {x, y, z}; }
 
 int AddFile(const std::vector<SceneTri>& tris) {
-  const int f = ++g.FileCount;
-  g.Files.resize(f + 1);
+  const int f = ++g.Scene.FileCount;
+  g.Scene.Files.resize(f + 1);
   InitVertexHash();
   for (const SceneTri& t : tris) test::AddRawTriangle(f, {t.A, t.B, t.C}, 1);
   FreeVertexHash();
@@ -70,7 +70,7 @@ std::vector<SceneTri> BumpyTris(uint32_t seed, int w, int h) {
 }
 
 void ForEachFacet(int f, const std::function<void(TFacet&)>& fn) {
-  TFileSet& file = g.Files[f];
+  TFileSet& file = g.Scene.Files[f];
   for (int s = 1; s <= file.ShellCount; ++s)
     for (TFacet* x = file.Shells[s].Facets; x; x = x->Next) fn(*x);
 }
@@ -225,7 +225,7 @@ TEST_F(Smoothing, KindsTakingPartAndTheResetToFlat) {
     const float s = r.fold == 90 ? 1.0f : std::sin(r.fold * std::numbers::pi_v<float> / 180);
     const int f = AddFile({{P(0, 0, 0), P(1, 0, 0), P(0.5f, 1, 0)},
                            {P(1, 0, 0), P(0, 0, 0), P(0.5f, -c, s)}});
-    TFacet* a = g.Files[f].Shells[1].Facets;
+    TFacet* a = g.Scene.Files[f].Shells[1].Facets;
     TFacet* b = a->Next;
     const TVector3 own = P(0.6f, 0.8f, 0);
     a->NormalKind = r.kind;
@@ -317,7 +317,7 @@ TEST_F(Smoothing, ProgressStepsEveryFivePercent) {
     hooks.ProgressSteps = 0;
     g.Settings.Smooth_Angle = angle;
     const int f = AddFile(BumpyTris(9, 7, 7));  // 98 + 2 facets
-    ASSERT_EQ(g.Files[f].FacetTotal, 100);
+    ASSERT_EQ(g.Scene.Files[f].FacetTotal, 100);
     CalcSmoothNormals(f, false);
     EXPECT_EQ(hooks.ProgressSteps, 19);
   }

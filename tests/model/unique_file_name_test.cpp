@@ -9,12 +9,12 @@ namespace vx {
 namespace {
 
 void Load(std::initializer_list<const char*> names) {
-  g.Files.resize(1);
+  g.Scene.Files.resize(1);
   for (const char* n : names) {
-    g.Files.emplace_back();
-    g.Files.back().Name = n;
+    g.Scene.Files.emplace_back();
+    g.Scene.Files.back().Name = n;
   }
-  g.FileCount = static_cast<int>(g.Files.size()) - 1;
+  g.Scene.FileCount = static_cast<int>(g.Scene.Files.size()) - 1;
 }
 
 TEST(MakeUniqueFileName, OneCaseRuleForTakenAndFree) {

@@ -6,11 +6,11 @@
 namespace vx::test {
 
 int NewTestFile(const char* name) {
-  g.Files.resize(g.FileCount + 2);
-  ++g.FileCount;
-  g.Files[g.FileCount].Name = name;
-  g.LoadFileIndex = g.FileCount;
-  return g.FileCount;
+  g.Scene.Files.resize(g.Scene.FileCount + 2);
+  ++g.Scene.FileCount;
+  g.Scene.Files[g.Scene.FileCount].Name = name;
+  g.Load.LoadFileIndex = g.Scene.FileCount;
+  return g.Scene.FileCount;
 }
 
 TFacet* AddRawTriangle(int file, const TTriangle& t, int material) {
@@ -22,7 +22,7 @@ TFacet* AddRawTriangle(int file, const TTriangle& t, int material) {
   for (int i = 0; i < 3; ++i) f->Vertex[i] = v[i];
   FacetNormal(*f, f->Normal);
   for (auto& n : f->CornerNormal) n = f->Normal;
-  TFileSet& fs = g.Files[file];
+  TFileSet& fs = g.Scene.Files[file];
   if (fs.RawFacets) fs.RawFacetsTail->Next = f; else fs.RawFacets = f;
   fs.RawFacetsTail = f;
   return f;

@@ -12,7 +12,7 @@ namespace vx::test {
 
 using TTriangle = std::array<TVector3, 3>;
 
-// Appends an empty file record and returns its index (it becomes g.LoadFileIndex).
+// Appends an empty file record and returns its index (it becomes g.Load.LoadFileIndex).
 int NewTestFile(const char* name = "test");
 
 // Welds the corners into the file's raw vertex list and appends a facet to its raw list.

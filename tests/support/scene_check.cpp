@@ -23,11 +23,11 @@ std::string Where(int f, int s) {
 std::vector<std::string> CheckSceneInvariants(int file_index) {
   std::vector<std::string> problems;
   const int first = file_index == 0 ? 1 : file_index;
-  const int last = file_index == 0 ? g.FileCount : file_index;
+  const int last = file_index == 0 ? g.Scene.FileCount : file_index;
   std::unordered_map<const TVertex*, int> vertex_shell;  // vertex -> global shell id
   int shell_id = 0;
   for (int f = first; f <= last; ++f) {
-    const TFileSet& file = g.Files[f];
+    const TFileSet& file = g.Scene.Files[f];
     if (file.RawFacets || file.RawVertices) problems.push_back(Where(f, 0) + "raw lists not empty");
     if (file.ShellCount + 1 > static_cast<int>(file.Shells.size()))
       problems.push_back(Where(f, 0) + "ShellCount beyond the Shells array");

@@ -1,0 +1,70 @@
+// The 3D and 2D view: the camera and the stored views, the render state of the next frame, the
+// viewport, the section plane, the context's capabilities and glyph lists, the background and
+// the frame-rate bookkeeping.
+#pragma once
+
+#include "model/display_records.h"
+#include "model/drawing2d.h"
+#include "model/vector_types.h"
+#include "model/view_records.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace vx {
+
+struct TDisplayState {
+  TCamera ViewState;                // the one camera
+  TRenderState CurrentRenderState;  // what the next frame is drawn from
+  TSavedView PreviousView, SavedView;
+  TSavedView StandardViewStore[2];  // 0: the 3D camera kept in 2D, 1: the 2D camera kept in 3D
+  TViewport Viewport;
+  double AspectRatio = 1.0;  // viewport width / height
+  TGLDrawState DrawFlags;
+  bool FullScreenActive = false;                  // the full-screen window shows the scene
+  int32_t InfoFileIndex = 0, InfoShellIndex = 0;  // chosen in the information tool; 0 = all
+  // Picture export at a fixed scale (ExportScale 0: none), in the export's units.
+  float ExportScale = 0, ExportWidth = 0, ExportUnitFactor = 1;
+  TVector3 ExplodeOffset;
+  // Section plane: normal and distance D, side mode (1..4) and kept side (+1 / -1).
+  float SectionPlane[4] = {0, 0, 1, 0};
+  uint8_t SectionSideMode = 1;
+  float SectionSide = 1;
+
+  // The current background, taken from the Back_ settings on a new scene and the first start.
+  float BackgroundRed = 0, BackgroundGreen = 0, BackgroundBlue = 0, BackgroundTop = 0;
+  bool BackgroundBlend = false;
+
+  // Context state of the main view.
+  bool GLReady = false;
+  bool AccumBufferAvailable = false;
+  bool HardwareAccelerationUsed = false;
+  float MaterialSpecular[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+  bool DrawStripsActive = true;
+  // Facets and edges go out through client vertex arrays (off: immediate mode, for comparison).
+  bool VertexArraysOn = true;
+  // Corner numbers of the last tessellated face, three per triangle.
+  std::vector<int32_t> TessIndices;
+  // First of the 256 glyph display lists of the current context (0: none) and the advances of
+  // their glyphs by character code (the text boxes of the 2D drawing read CellIncX). The saved
+  // pair is what the latest BuildFontLists replaced, put back by DeleteFontLists.
+  uint32_t FontListBase = 0;
+  TGlyphMetrics GlyphMetrics[256] = {};
+  uint32_t SavedFontListBase = 0;
+  TGlyphMetrics SavedGlyphMetrics[256] = {};
+
+  // Shell drawing and frame paint.
+  float PaintTransparency = 0.55f;  // alpha of transparent shells: Transparency / 100
+  float HighlightColour[4] = {1, 0, 0, 1};
+  float ExplodeShellsColour[4] = {1, 0, 0, 1};
+  float FramesPerSecond = 100.0f;  // smoothed frame rate of the main view
+  float SmoothedFrameTime = 0;     // twice the smoothed frame time, seconds
+  bool FastMoveActive = false;     // automatic fast move in force
+  bool ViewInMotion = false;       // the next frame uses the simplified display; consumed
+  bool SkipPictureNotesOnce = false;
+  float PixelAspect = 1.0f;
+  TMatrix4 DragRotation;  // running rotation drag, about DragRotationCentre
+  TVector3 DragRotationCentre;
+};
+
+}  // namespace vx

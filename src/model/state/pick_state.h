@@ -1,0 +1,23 @@
+// Picking and navigation: the two pick slots, the interaction modes, the trackball's drag
+// state, the element under the mouse and the per-shell pick index.
+#pragma once
+
+#include "model/pick_records.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace vx {
+
+struct TPickState {
+  TPickSlot PickRecord[3];       // slots 1 and 2; element 0 unused
+  int32_t MeasurePickCount = 1;  // the slot the measuring tool's next pick fills
+  bool FacetMarksPresent = false;
+  TInteractionModes Modes;
+  TNavigationState Nav;
+  // The element under the mouse of the measuring tools (kind 32: a whole element).
+  int32_t HoverElementKind = 0, HoverElementFile = 0, HoverElementShell = 0;
+  std::shared_ptr<TPickIndexCache> PickIndex;
+};
+
+}  // namespace vx

@@ -1,0 +1,38 @@
+// How the program was started and what it found at start: viewer mode, the batch options of
+// the command line, the help file, the display and the live copies of the addresses.
+#pragma once
+
+#include "model/constants.h"
+
+#include <cstdint>
+#include <string>
+
+namespace vx {
+
+struct TStartupState {
+  bool ViewerMode = false;
+  bool ExeCarriesData = false;
+  bool ViewerStartCancelled = false;  // the user aborted the viewer's start dialog
+  // Batch publishing options of the command line.
+  bool SilentMode = false;
+  std::string OutputExeName, ZipPassword, StartMessage;
+  bool CreateZip = false;
+  uint8_t ViewerLanguage = 0;  // 0 English, 1 German
+
+  std::string OwnExePath, HelpFileName, LogoResourceName;
+  std::string UpdateAnswer;
+  bool TrueColorDisplay = true;
+  uint8_t LocaleUnits = 1;
+  bool WheelMousePresent = true;
+  bool OpenGLFailed = false;
+  bool ShowTips = false;
+
+  // Live copies of the addresses (replaced from the machine-wide settings at start; the update
+  // link later by the one the online version answer sends).
+  std::string SupportMail{DefaultSupportMail};
+  std::string WebAddress{DefaultWebAddress};
+  std::string LanguageCode{DefaultLanguageCode};
+  std::string UpdateInfoUrl{DefaultWebAddress};
+};
+
+}  // namespace vx
