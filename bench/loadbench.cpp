@@ -43,17 +43,20 @@ int main(int argc, char** argv) {
     vx::SetUiHooks(&hooks);
     const auto start = std::chrono::steady_clock::now();
     const int file = vx::LoadSingleFile(argv[i]);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     vx::SetUiHooks(nullptr);
     if (file <= 0) {
       std::printf("%s: error: %s\n", argv[i],
-                  hooks.first_message.empty() ? "the file could not be loaded" : hooks.first_message.c_str());
+                  hooks.first_message.empty() ? "the file could not be loaded"
+                                              : hooks.first_message.c_str());
       status = 1;
       continue;
     }
     const vx::TFileSet& fs = vx::g.Scene.Files[file];
-    std::printf("%s: facets=%d vertices=%d shells=%d bad_edges=%d seconds=%.3f peak_rss_mb=%.0f\n", argv[i],
-                fs.FacetTotal, fs.VertexTotal, fs.ShellCount, fs.BadEdgeTotal, seconds, PeakRssMb());
+    std::printf("%s: facets=%d vertices=%d shells=%d bad_edges=%d seconds=%.3f peak_rss_mb=%.0f\n",
+                argv[i], fs.FacetTotal, fs.VertexTotal, fs.ShellCount, fs.BadEdgeTotal, seconds,
+                PeakRssMb());
   }
   return status;
 }

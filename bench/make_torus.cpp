@@ -43,8 +43,15 @@ int main(int argc, char** argv) {
     for (int j = 0; j < nv; ++j) {
       for (int t = 0; t < 2; ++t) {
         at += 12;  // normal left zero: readers recompute it
-        if (t == 0) { put(i, j); put(i + 1, j); put(i + 1, j + 1); }
-        else { put(i, j); put(i + 1, j + 1); put(i, j + 1); }
+        if (t == 0) {
+          put(i, j);
+          put(i + 1, j);
+          put(i + 1, j + 1);
+        } else {
+          put(i, j);
+          put(i + 1, j + 1);
+          put(i, j + 1);
+        }
         at += 2;
       }
     }

@@ -20,7 +20,10 @@ TVertex* NewVertex(TShell& shell, float x, float y, float z) {
   v->Y = y;
   v->Z = z;
   v->Owner = 1;
-  if (shell.Vertices) shell.VerticesTail->Next = v; else shell.Vertices = v;
+  if (shell.Vertices)
+    shell.VerticesTail->Next = v;
+  else
+    shell.Vertices = v;
   shell.VerticesTail = v;
   ++shell.VertexCount;
   return v;
@@ -34,7 +37,10 @@ void AddFacet(TShell& shell, TVertex* a, TVertex* b, TVertex* c) {
   f->Vertex[1] = b;
   f->Vertex[2] = c;
   f->Normal = {0, 0, 1};
-  if (shell.Facets) shell.FacetsTail->Next = f; else shell.Facets = f;
+  if (shell.Facets)
+    shell.FacetsTail->Next = f;
+  else
+    shell.Facets = f;
   shell.FacetsTail = f;
   ++shell.FacetCount;
 }

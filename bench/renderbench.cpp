@@ -7,12 +7,12 @@
 //   FILE: facets=N frames=N ms_per_frame=X
 // or "FILE: error: MESSAGE" (exit status 1). With --immediate last on the line, facets and edges
 // are sent in immediate mode instead of through vertex arrays (for comparison).
+#include "bench_hooks.h"
 #include "display/camera.h"
 #include "display/gl_library.h"
 #include "display/gl_state.h"
 #include "display/offscreen_context.h"
 #include "display/shell_drawing.h"
-#include "bench_hooks.h"
 #include "import/loader.h"
 #include "model/globals.h"
 #include "model/hooks.h"
@@ -54,8 +54,8 @@ void FollowFrameRate(float frames_per_second) {
 float PaintTurnedFrame(int width, int height) {
   vx::g.Pick.Nav.PendingRotationAxis = {0, 1, 0};
   vx::g.Pick.Nav.PendingRotationAngle = kTurnPerFrameDeg;
-  vx::g.Display.ViewInMotion =
-      vx::UseFastMoveDisplay(vx::g.Display.FastMoveActive, vx::g.Display.CurrentRenderState.RenderMode);
+  vx::g.Display.ViewInMotion = vx::UseFastMoveDisplay(vx::g.Display.FastMoveActive,
+                                                      vx::g.Display.CurrentRenderState.RenderMode);
   const float fps = vx::Services().PaintFrame(width, height);
   vx::gl.glFinish();
   FollowFrameRate(fps);
@@ -102,8 +102,8 @@ int main(int argc, char** argv) {
   const int file = vx::LoadSingleFile(file_name);
   vx::SetUiHooks(nullptr);
   if (file <= 0) {
-    return Fail(file_name, hooks.first_message.empty() ? "the file could not be loaded"
-                                                        : hooks.first_message);
+    return Fail(file_name,
+                hooks.first_message.empty() ? "the file could not be loaded" : hooks.first_message);
   }
 
   r.BackgroundRed = vx::g.Display.BackgroundRed;

@@ -40,15 +40,42 @@ TTitle::TTitle(TCaptionPanel* owner)
 void TTitle::Changed() {
   if (owner_) owner_->TitleChanged();
 }
-void TTitle::SetBGColor(QColor c) { bg_ = c; Changed(); }
-void TTitle::SetTextColor(QColor c) { text_ = c; Changed(); }
-void TTitle::SetGlyphPos(TGlyphPos p) { glyph_pos_ = p; Changed(); }
-void TTitle::SetHeight(int h) { height_ = h; Changed(); }
-void TTitle::SetGlyphDistanceHor(int d) { glyph_dist_ = d; Changed(); }
-void TTitle::SetTextDistanceHor(int d) { text_dist_ = d; Changed(); }
-void TTitle::SetButtonLine(bool on) { button_line_ = on; Changed(); }
-void TTitle::SetImageList(const TImageStrip* images) { images_ = images; Changed(); }
-void TTitle::SetIndex(int index) { index_ = index; Changed(); }
+void TTitle::SetBGColor(QColor c) {
+  bg_ = c;
+  Changed();
+}
+void TTitle::SetTextColor(QColor c) {
+  text_ = c;
+  Changed();
+}
+void TTitle::SetGlyphPos(TGlyphPos p) {
+  glyph_pos_ = p;
+  Changed();
+}
+void TTitle::SetHeight(int h) {
+  height_ = h;
+  Changed();
+}
+void TTitle::SetGlyphDistanceHor(int d) {
+  glyph_dist_ = d;
+  Changed();
+}
+void TTitle::SetTextDistanceHor(int d) {
+  text_dist_ = d;
+  Changed();
+}
+void TTitle::SetButtonLine(bool on) {
+  button_line_ = on;
+  Changed();
+}
+void TTitle::SetImageList(const TImageStrip* images) {
+  images_ = images;
+  Changed();
+}
+void TTitle::SetIndex(int index) {
+  index_ = index;
+  Changed();
+}
 
 TCaptionLayout CaptionBarLayout(const TTitle& title, int panel_width, int font_height) {
   TCaptionLayout l;

@@ -89,7 +89,10 @@ class TCaptionPanel : public QFrame {
   void SetAllowMinimize(bool on);
   void SetAlignPanel(TPanelAlign align);
   QRect RestoreRect() const { return restore_; }
-  void SetRestoreRect(const QRect& r) { restore_ = r; restore_set_ = true; }
+  void SetRestoreRect(const QRect& r) {
+    restore_ = r;
+    restore_set_ = true;
+  }
   QWidget* CaptionBar() const { return bar_; }
   // The caption bar's double click: folds the panel to its bar or returns it (see header).
   void CaptionDoubleClicked();

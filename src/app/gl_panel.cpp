@@ -12,21 +12,21 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QLinearGradient>
 #include <QMenu>
+#include <QOpenGLContext>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTimer>
-#include <QLinearGradient>
-#include <QGuiApplication>
-#include <QOpenGLContext>
 
-#include <cmath>
-#include <cstdlib>
 #include <QPainter>
 #include <QSurfaceFormat>
+#include <cmath>
+#include <cstdlib>
 
 #include <algorithm>
 
@@ -67,7 +67,8 @@ void ApplyPanelSize(TglRender* form, QWidget* panel, int w, int h) {
   g.Pick.Nav.TrackballWidth = w;
   g.Pick.Nav.TrackballHeight = h;
   const qreal ratio = panel->devicePixelRatioF();
-  g.Display.Viewport = TViewport{0, 0, static_cast<int32_t>(w * ratio), static_cast<int32_t>(h * ratio)};
+  g.Display.Viewport =
+      TViewport{0, 0, static_cast<int32_t>(w * ratio), static_cast<int32_t>(h * ratio)};
   g.Display.AspectRatio = h > 0 ? static_cast<double>(w) / h : 1.0;
 }
 
@@ -79,10 +80,14 @@ namespace {
 
 TViewButton ButtonOf(Qt::MouseButton b) {
   switch (b) {
-    case Qt::LeftButton: return TViewButton::Left;
-    case Qt::RightButton: return TViewButton::Right;
-    case Qt::MiddleButton: return TViewButton::Middle;
-    default: return TViewButton::None;
+    case Qt::LeftButton:
+      return TViewButton::Left;
+    case Qt::RightButton:
+      return TViewButton::Right;
+    case Qt::MiddleButton:
+      return TViewButton::Middle;
+    default:
+      return TViewButton::None;
   }
 }
 
@@ -103,11 +108,16 @@ TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons butto
 
 TViewKey ViewKeyOf(int qt_key) {
   switch (qt_key) {
-    case Qt::Key_Shift: return TViewKey::Shift;
-    case Qt::Key_Escape: return TViewKey::Escape;
-    case Qt::Key_Delete: return TViewKey::Delete;
-    case Qt::Key_F: return TViewKey::F;
-    default: return TViewKey::Other;
+    case Qt::Key_Shift:
+      return TViewKey::Shift;
+    case Qt::Key_Escape:
+      return TViewKey::Escape;
+    case Qt::Key_Delete:
+      return TViewKey::Delete;
+    case Qt::Key_F:
+      return TViewKey::F;
+    default:
+      return TViewKey::Other;
   }
 }
 
@@ -153,10 +163,17 @@ void ApplyViewCursor(QWidget* panel, int id) {
   if (!panel || g.Display.FullScreenActive) return;  // the full-screen window shows its own
   const TViewCursor c = ViewCursorFor(id);
   switch (c.Kind) {
-    case TViewCursor::Arrow: panel->unsetCursor(); break;
-    case TViewCursor::HourGlass: panel->setCursor(Qt::WaitCursor); break;
-    case TViewCursor::Picture: panel->setCursor(ScreenCursor(c.Image)); break;
-    case TViewCursor::Remember: break;
+    case TViewCursor::Arrow:
+      panel->unsetCursor();
+      break;
+    case TViewCursor::HourGlass:
+      panel->setCursor(Qt::WaitCursor);
+      break;
+    case TViewCursor::Picture:
+      panel->setCursor(ScreenCursor(c.Image));
+      break;
+    case TViewCursor::Remember:
+      break;
   }
 }
 
@@ -165,7 +182,8 @@ void PaintRubberBand(QWidget* panel) {
   if (kind != 1 && kind != 2) return;
   QPainter p(panel);
   // Cyan dashes over a dark outline: visible on light and dark backgrounds alike.
-  const QPoint a(g.Input.RubberBandStartX, g.Input.RubberBandStartY), b(g.Input.RubberBandEndX, g.Input.RubberBandEndY);
+  const QPoint a(g.Input.RubberBandStartX, g.Input.RubberBandStartY),
+      b(g.Input.RubberBandEndX, g.Input.RubberBandEndY);
   for (int pass = 0; pass < 2; ++pass) {
     QPen pen(pass == 0 ? QColor(0, 0, 0, 160) : QColor(0, 255, 255));
     pen.setWidth(1);
@@ -182,16 +200,14 @@ void PaintRubberBand(QWidget* panel) {
 
 // ---- The window side of the switchboard -------------------------------------------------------
 
-TViewInputBinding::TViewInputBinding(TglRender* form, QWidget* panel)
-    : form_(form), panel_(panel) {
+TViewInputBinding::TViewInputBinding(TglRender* form, QWidget* panel) : form_(form), panel_(panel) {
   clock_.start();
   SetViewInputHooks(this);
   space_mouse_ = std::make_unique<T3DConnexionDevice>("Vexlora", MakeSpnavSource());
   if (space_mouse_->Loaded()) {
     T3DConnexionDevice* device = space_mouse_.get();
-    device->SetOnSensorInput([this, device] {
-      OnSensorInput(*device, static_cast<uint32_t>(clock_.elapsed()) + 1);
-    });
+    device->SetOnSensorInput(
+        [this, device] { OnSensorInput(*device, static_cast<uint32_t>(clock_.elapsed()) + 1); });
     device->SetOnKeyboardInput([](int key, bool pressed) { OnKeyboardInput(key, pressed); });
     device->OnRotation = [](double x, double y, double z, double a) {
       SpaceMouseOnRotation(x, y, z, a);

@@ -30,8 +30,8 @@ double DistanceToLine(const TPoint2& p, const TPoint2& a, const TPoint2& b) {
 // of its control points, so control points within the tolerance of the chord bound the error.
 void FlattenCubic(const TPoint2& p0, const TPoint2& p1, const TPoint2& p2, const TPoint2& p3,
                   double tolerance, int depth, std::vector<TPoint2>& out) {
-  if (depth >= 16 || (DistanceToLine(p1, p0, p3) <= tolerance &&
-                      DistanceToLine(p2, p0, p3) <= tolerance)) {
+  if (depth >= 16 ||
+      (DistanceToLine(p1, p0, p3) <= tolerance && DistanceToLine(p2, p0, p3) <= tolerance)) {
     out.push_back(p3);
     return;
   }
@@ -91,8 +91,7 @@ QFont OutlineFont(int weight) {
 
 }  // namespace
 
-void PathToGlyphOutline(const QPainterPath& path, double em, double deviation,
-                        TGlyphOutline& out) {
+void PathToGlyphOutline(const QPainterPath& path, double em, double deviation, TGlyphOutline& out) {
   out.Contours.clear();
   out.NonZeroWinding = path.fillRule() == Qt::WindingFill;
   if (!(em > 0)) return;

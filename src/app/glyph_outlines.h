@@ -38,8 +38,7 @@ const TQtGlyphOutlines& AppGlyphOutlines();
 // The outline of `path` (a glyph drawn at the origin by a font of em height `em` pixels, y
 // downwards) in em units, y upwards: one contour per subpath, curves flattened so that no point
 // of the curve lies farther than `deviation` em from its chord, the fill rule of the path.
-void PathToGlyphOutline(const QPainterPath& path, double em, double deviation,
-                        TGlyphOutline& out);
+void PathToGlyphOutline(const QPainterPath& path, double em, double deviation, TGlyphOutline& out);
 
 // Builds the font lists in the panel's context (current now, as in initializeGL) with the
 // program's source bound, and deletes them again when that context goes.

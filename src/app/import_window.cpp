@@ -48,8 +48,9 @@ TImp_FormWindow::TImp_FormWindow(const TImportWindowView& view, QWidget* parent)
   panel1->setObjectName("Panel1");
   panel1->setStyleSheet("#Panel1 { background: #c0c0e0; }");
   auto* inner = new QVBoxLayout(panel1);
-  type_label_ = CaptionLabel(view.TypeLabel.empty() ? "Import - File" : QString::fromStdString(view.TypeLabel),
-                             "#ff0000", 11, panel1);
+  type_label_ = CaptionLabel(
+      view.TypeLabel.empty() ? "Import - File" : QString::fromStdString(view.TypeLabel), "#ff0000",
+      11, panel1);
   type_label_->setObjectName("TypeLabel");
   label1_ = new QLabel(QString::fromStdString(view.Label1), panel1);
   label1_->setObjectName("Label1");
@@ -69,9 +70,11 @@ void RunImportWindowDialog(const TImportWindowView& view, const std::function<vo
   // Centred over the active window and kept on the screen.
   if (owner) {
     const QRect o = owner->frameGeometry();
-    const QRect screen = owner->screen() ? owner->screen()->availableGeometry() : QRect(0, 0, 1920, 1080);
-    const TWindowRect r = ImportWindowPlacement({o.left(), o.top(), o.width(), o.height()}, screen.right() + 1,
-                                                screen.bottom() + 1, form.width(), form.height());
+    const QRect screen =
+        owner->screen() ? owner->screen()->availableGeometry() : QRect(0, 0, 1920, 1080);
+    const TWindowRect r =
+        ImportWindowPlacement({o.left(), o.top(), o.width(), o.height()}, screen.right() + 1,
+                              screen.bottom() + 1, form.width(), form.height());
     form.move(r.Left, r.Top);
   }
   TImp_FormWindow* outer = running;

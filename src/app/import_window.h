@@ -1,6 +1,6 @@
-// The window of the import progress (the view of TImp_Form): a small borderless box over the active window naming the format
-// and the file while a reader runs. It is shown modally, the work starts once it has been painted,
-// and it closes itself when the work returns.
+// The window of the import progress (the view of TImp_Form): a small borderless box over the active
+// window naming the format and the file while a reader runs. It is shown modally, the work starts
+// once it has been painted, and it closes itself when the work returns.
 #pragma once
 
 #include "model/hooks.h"

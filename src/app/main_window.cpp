@@ -11,20 +11,19 @@
 #include "display/camera.h"
 #include "display/pick_modes.h"
 #include "import/loader.h"
-#include "model/globals.h"
-#include "model/scene_free.h"
-#include "model/hooks.h"
-#include "model/services.h"
-#include "model/settings.h"
 #include "model/constants.h"
 #include "model/dialog_answers.h"
+#include "model/globals.h"
+#include "model/hooks.h"
+#include "model/scene_free.h"
+#include "model/services.h"
+#include "model/settings.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QResizeEvent>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDialog>
@@ -39,6 +38,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -204,10 +204,9 @@ const std::vector<TMenuDef>& MainMenuDefs() {
 }
 
 const std::vector<TActionDef>& SubmenuItems(const char* submenu) {
-  static const std::vector<TActionDef> fast = {
-      {"MM_Disp_FastMoveOn", "On", kCheck, ""},
-      {"MM_Disp_FastMoveOff", "Off", kCheck, ""},
-      {"MM_Disp_FastMoveAuto", "Automatic", kCheck, ""}};
+  static const std::vector<TActionDef> fast = {{"MM_Disp_FastMoveOn", "On", kCheck, ""},
+                                               {"MM_Disp_FastMoveOff", "Off", kCheck, ""},
+                                               {"MM_Disp_FastMoveAuto", "Automatic", kCheck, ""}};
   static const std::vector<TActionDef> back = {
       {"MM_Disp_BackfacesSameColor", "Same Color", kCheck, ""},
       {"MM_Disp_BackfacesBackColor", "Back Face Color", kCheck, ""},
@@ -293,27 +292,36 @@ const TToolButtonDef kSideButtons[] = {
 // Commands of this build; every other named action stays disabled.
 const std::set<QString>& AvailableCommands() {
   static const std::set<QString> names = {
-      "MM_3D",         "MM_2D",         "TBTop_2D_3D",   "MM_File_NewScene",
-      "TBTop_NewScene", "MM_File_Load", "TBTop_Load",    "MM_File_MRU",
-      "MM_File_Exit",  "TBTop_Exit",    "MM_Help_LicenseTerms",
-      "MM_Help_Help",  "TBTop_Help",
+      "MM_3D",          "MM_2D",        "TBTop_2D_3D",          "MM_File_NewScene",
+      "TBTop_NewScene", "MM_File_Load", "TBTop_Load",           "MM_File_MRU",
+      "MM_File_Exit",   "TBTop_Exit",   "MM_Help_LicenseTerms", "MM_Help_Help",
+      "TBTop_Help",
   };
   return names;
 }
 
 const char* const kEListButtons[] = {
-    "EList_Function_Show",        "EList_Function_Hide",          "EList_Function_ShowOnly",
-    "EList_Function_ShowAll",     "EList_Function_HideAll",       "EList_Function_UndoShowHide",
-    "EList_Function_FindInList",  "EList_Function_SM_Shade",      "EList_Function_SM_ShadeWithEdges",
-    "EList_Function_SM_WireFrame", "EList_Function_SM_Reset",     "EList_Function_TransparencyOn",
-    "EList_Function_TransparencyOff", "EList_Function_NewColor",
+    "EList_Function_Show",
+    "EList_Function_Hide",
+    "EList_Function_ShowOnly",
+    "EList_Function_ShowAll",
+    "EList_Function_HideAll",
+    "EList_Function_UndoShowHide",
+    "EList_Function_FindInList",
+    "EList_Function_SM_Shade",
+    "EList_Function_SM_ShadeWithEdges",
+    "EList_Function_SM_WireFrame",
+    "EList_Function_SM_Reset",
+    "EList_Function_TransparencyOn",
+    "EList_Function_TransparencyOff",
+    "EList_Function_NewColor",
 };
 
-const char* const kToolPages[] = {"MeasurePanel",       "RepairPanel", "LayoutPanel",
-                                  "PainterPanel",       "AnglePanel",  "WallThicknessPanel",
-                                  "PlacePanel",         "InfoPanel"};
+const char* const kToolPages[] = {"MeasurePanel", "RepairPanel", "LayoutPanel",
+                                  "PainterPanel", "AnglePanel",  "WallThicknessPanel",
+                                  "PlacePanel",   "InfoPanel"};
 
-const char* const kFloatingPanels[] = {"MovePanel",  "RotPanel",       "ScalePanel",
+const char* const kFloatingPanels[] = {"MovePanel",   "RotPanel",        "ScalePanel",
                                        "MirrorPanel", "DragNTransPanel", "ExplodePanel"};
 
 bool IsInputEvent(QEvent::Type t) {
@@ -375,8 +383,7 @@ TglRender::TglRender(QWidget* parent) : QMainWindow(parent) {
   // Starting state of the command layout.
   for (const char* name :
        {"MM_File_Save", "MM_File_SaveAs", "MM_File_PublishEXEVXL", "MM_File_Publish3DPDF",
-        "TBTop_Save", "TBTop_SaveAll", "TBTop_Publish3DPDF", "MM_View_LoadView",
-        "TBSide_LoadView"})
+        "TBTop_Save", "TBTop_SaveAll", "TBTop_Publish3DPDF", "MM_View_LoadView", "TBSide_LoadView"})
     SetCommand(QString::fromLatin1(name), false);
   for (const auto& m : MainMenuDefs()) {
     if (std::string(m.Name) != "MM_Tools" && std::string(m.Name) != "MM_ElementList") continue;
@@ -384,7 +391,8 @@ TglRender::TglRender(QWidget* parent) : QMainWindow(parent) {
       if (!(item.Flags & kSeparator)) SetCommand(QString::fromLatin1(item.Name), false);
   }
   for (const auto& b : kTopButtons)
-    if (std::string(b.Name).rfind("TBTop_Tool", 0) == 0) SetCommand(QString::fromLatin1(b.Name), false);
+    if (std::string(b.Name).rfind("TBTop_Tool", 0) == 0)
+      SetCommand(QString::fromLatin1(b.Name), false);
   SetVisible(QStringLiteral("MM_Displ_BlackWhite"), false);
   SetVisible(QStringLiteral("TBTop_BWLines"), false);
   SetChecked(QStringLiteral("MM_3D"), true);
@@ -455,8 +463,8 @@ void TglRender::StartViewer() {
       setWindowState(windowState() | Qt::WindowMaximized);
     }
   }
-  const TViewerStartOutcome o =
-      ViewerStartOutcome(g.Startup.ExeCarriesData, g.Mesh.OperationFailed, g.Startup.ViewerStartCancelled);
+  const TViewerStartOutcome o = ViewerStartOutcome(g.Startup.ExeCarriesData, g.Mesh.OperationFailed,
+                                                   g.Startup.ViewerStartCancelled);
   if (o.HideElementList) SetVisible(QStringLiteral("MM_ElementList"), false);
   if (o.ShowNoDataMessage) CenteredMessageDlg(kNoDataMessage, TMsgDlgType::Error, mbOK);
   if (o.AbortStart) {
@@ -518,11 +526,11 @@ void TglRender::BuildMenus() {
     for (const TActionDef& item : m.Items) {
       QActionGroup* g_for_item = group;
       const std::string n = item.Name;
-      if (n.rfind("MM_Displ_", 0) == 0 && (n == "MM_Displ_Shade" || n == "MM_Displ_ShadeWithEdges" ||
-                                           n == "MM_Displ_ShadeWithTriangles" ||
-                                           n == "MM_Displ_HiddenLine" || n == "MM_Displ_HiddenLineBW" ||
-                                           n == "MM_Displ_WireFrame" || n == "MM_Displ_Triangles" ||
-                                           n == "MM_Displ_Points")) {
+      if (n.rfind("MM_Displ_", 0) == 0 &&
+          (n == "MM_Displ_Shade" || n == "MM_Displ_ShadeWithEdges" ||
+           n == "MM_Displ_ShadeWithTriangles" || n == "MM_Displ_HiddenLine" ||
+           n == "MM_Displ_HiddenLineBW" || n == "MM_Displ_WireFrame" || n == "MM_Displ_Triangles" ||
+           n == "MM_Displ_Points")) {
         static QActionGroup* modes = nullptr;
         modes = menu->findChild<QActionGroup*>(QStringLiteral("DisplayModes"));
         if (!modes) {
@@ -542,9 +550,11 @@ void TglRender::BuildMenus() {
   }
   QAction* save_as = Menu(QStringLiteral("PM_Save"))->addAction(QStringLiteral("Save ... as"));
   save_as->setObjectName(QStringLiteral("PM_Save_SaveAs"));
-  QAction* pub_exe = Menu(QStringLiteral("PM_SaveAll"))->addAction(QStringLiteral("Publish as *.exe"));
+  QAction* pub_exe =
+      Menu(QStringLiteral("PM_SaveAll"))->addAction(QStringLiteral("Publish as *.exe"));
   pub_exe->setObjectName(QStringLiteral("PM_SaveAll_WRL"));
-  QAction* pub_vxl = Menu(QStringLiteral("PM_SaveAll"))->addAction(QStringLiteral("Publish as *.vxl"));
+  QAction* pub_vxl =
+      Menu(QStringLiteral("PM_SaveAll"))->addAction(QStringLiteral("Publish as *.vxl"));
   pub_vxl->setObjectName(QStringLiteral("PM_SaveAll_VXL"));
   for (QAction* a : {save_as, pub_exe, pub_vxl}) SetCommand(a->objectName(), true);
 }
@@ -571,9 +581,11 @@ void TglRender::BuildToolBars() {
   struct {
     const char* Button;
     const char* Menu;
-  } drop_downs[] = {{"TBTop_Load", "PM_Load"}, {"TBTop_Save", "PM_Save"}, {"TBTop_SaveAll", "PM_SaveAll"}};
+  } drop_downs[] = {
+      {"TBTop_Load", "PM_Load"}, {"TBTop_Save", "PM_Save"}, {"TBTop_SaveAll", "PM_SaveAll"}};
   for (const auto& d : drop_downs) {
-    if (auto* button = qobject_cast<QToolButton*>(top->widgetForAction(Action(QString::fromLatin1(d.Button))))) {
+    if (auto* button = qobject_cast<QToolButton*>(
+            top->widgetForAction(Action(QString::fromLatin1(d.Button))))) {
       button->setMenu(Menu(QString::fromLatin1(d.Menu)));
       button->setPopupMode(QToolButton::MenuButtonPopup);
     }
@@ -760,8 +772,11 @@ void TglRender::BuildTimers() {
   struct {
     const char* Name;
     int Interval;
-  } timers[] = {{"TimerFreeViewerLoader", 100}, {"Timer_Rotate", 75}, {"TimerWheel", 1000},
-                {"TimerHighlite", 600}, {"MenuFadeOutTimer", 300}};
+  } timers[] = {{"TimerFreeViewerLoader", 100},
+                {"Timer_Rotate", 75},
+                {"TimerWheel", 1000},
+                {"TimerHighlite", 600},
+                {"MenuFadeOutTimer", 300}};
   for (const auto& t : timers) {
     auto* timer = new QTimer(this);
     timer->setObjectName(QString::fromLatin1(t.Name));
@@ -879,7 +894,6 @@ void TglRender::keyPressEvent(QKeyEvent* e) {
   ViewFormKeyDown(e);
   QMainWindow::keyPressEvent(e);
 }
-
 
 void TglRender::CalcStatusBar() {
   int64_t triangles = 0, vertices = 0;
@@ -1036,27 +1050,26 @@ void TglRender::SetCurrentRenderState() {
 bool TglRender::Is3DMode() const { return Checked(QStringLiteral("MM_3D")); }
 
 void TglRender::DisableEditCommands() {
-  for (const char* name : {"MM_Disp_CalcSmoothing", "MM_Options_ChangeWireFrameAngle",
-                           "MM_Tools_Move", "MM_Tools_Rotate", "MM_Tools_Scale", "MM_Tools_Mirror",
-                           "TBTop_ToolMove", "TBTop_ToolRotate", "TBTop_ToolScale",
-                           "TBTop_ToolMirror"})
+  for (const char* name :
+       {"MM_Disp_CalcSmoothing", "MM_Options_ChangeWireFrameAngle", "MM_Tools_Move",
+        "MM_Tools_Rotate", "MM_Tools_Scale", "MM_Tools_Mirror", "TBTop_ToolMove",
+        "TBTop_ToolRotate", "TBTop_ToolScale", "TBTop_ToolMirror"})
     SetCommand(QString::fromLatin1(name), false);
 }
 
 void TglRender::EnableEditCommands() {
   SetCommand(QStringLiteral("MM_Disp_CalcSmoothing"), true);
   SetCommand(QStringLiteral("MM_Options_ChangeWireFrameAngle"), true);
-  for (const char* name : {"MM_Tools_Move", "MM_Tools_Rotate", "MM_Tools_Scale", "MM_Tools_Mirror",
-                           "TBTop_ToolMove", "TBTop_ToolRotate", "TBTop_ToolScale",
-                           "TBTop_ToolMirror"})
+  for (const char* name :
+       {"MM_Tools_Move", "MM_Tools_Rotate", "MM_Tools_Scale", "MM_Tools_Mirror", "TBTop_ToolMove",
+        "TBTop_ToolRotate", "TBTop_ToolScale", "TBTop_ToolMirror"})
     SetCommand(QString::fromLatin1(name), g.Scene.Data3DLoaded);
 }
 
 namespace {
-const char* const kSaveCommands[] = {"MM_File_Save",          "MM_File_SaveAs",
-                                     "MM_File_Publish3DPDF",  "MM_File_PublishEXEVXL",
-                                     "TBTop_Save",            "TBTop_SaveAll",
-                                     "TBTop_Publish3DPDF"};
+const char* const kSaveCommands[] = {
+    "MM_File_Save", "MM_File_SaveAs", "MM_File_Publish3DPDF", "MM_File_PublishEXEVXL",
+    "TBTop_Save",   "TBTop_SaveAll",  "TBTop_Publish3DPDF"};
 }
 
 void TglRender::DisableSaveCommands() {
@@ -1072,14 +1085,16 @@ void TglRender::EnableSaveCommands() {
 
 void TglRender::EnableToolCommands(bool enable) {
   for (const char* name :
-       {"MM_Tools_Move", "MM_Tools_Rotate", "MM_Tools_Scale", "MM_Tools_Mirror", "ToolPainter_MI",
-        "ToolExplode_MI", "ToolAnnotation_MI", "ToolPlacement_MI", "ToolAngleAnalysis_MI",
-        "ToolWallThickness_MI", "ToolRPLayout_MI", "ToolRepair_MI", "ToolInformation_MI",
-        "ToolAnimation_MI", "ToolPropertyEditor_MI", "ToolcViewEditor_MI", "TBTop_ToolMove",
-        "TBTop_ToolRotate", "TBTop_ToolScale", "TBTop_ToolMirror", "TBTop_ToolPainter",
-        "TBTop_ToolExplode", "TBTop_ToolAnnotation", "TBTop_ToolPlacement",
+       {"MM_Tools_Move",           "MM_Tools_Rotate",         "MM_Tools_Scale",
+        "MM_Tools_Mirror",         "ToolPainter_MI",          "ToolExplode_MI",
+        "ToolAnnotation_MI",       "ToolPlacement_MI",        "ToolAngleAnalysis_MI",
+        "ToolWallThickness_MI",    "ToolRPLayout_MI",         "ToolRepair_MI",
+        "ToolInformation_MI",      "ToolAnimation_MI",        "ToolPropertyEditor_MI",
+        "ToolcViewEditor_MI",      "TBTop_ToolMove",          "TBTop_ToolRotate",
+        "TBTop_ToolScale",         "TBTop_ToolMirror",        "TBTop_ToolPainter",
+        "TBTop_ToolExplode",       "TBTop_ToolAnnotation",    "TBTop_ToolPlacement",
         "TBTop_ToolWallthickness", "TBTop_ToolAngleAnalysis", "TBTop_ToolPropertyEditor",
-        "TBTop_ToolInformation", "TBTop_ToolAnimation", "TBTop_ToolcViewEditor"})
+        "TBTop_ToolInformation",   "TBTop_ToolAnimation",     "TBTop_ToolcViewEditor"})
     SetCommand(QString::fromLatin1(name), enable);
   for (const char* name : {"EList_Function_Show", "EList_Function_Hide", "EList_Function_ShowOnly",
                            "EList_Function_SM_Shade", "EList_Function_SM_ShadeWithEdges",
@@ -1094,15 +1109,16 @@ void TglRender::EnableToolCommands(bool enable) {
   SetCommand(QStringLiteral("MM_EL_Activate"), enable && selected > 0);
   SetCommand(QStringLiteral("MM_EL_MoveUp"), false);
   SetCommand(QStringLiteral("MM_EL_MoveDown"), false);
-  for (const char* name : {"EList_Function_ShowAll", "EList_Function_HideAll",
-                           "EList_Function_NewColor"})
+  for (const char* name :
+       {"EList_Function_ShowAll", "EList_Function_HideAll", "EList_Function_NewColor"})
     SetCommand(QString::fromLatin1(name), enable);
   if (!enable) SetCommand(QStringLiteral("EList_Function_UndoShowHide"), false);
   for (const char* name : {"EList_Function_FindInList", "EList_Function_TransparencyOn",
                            "EList_Function_TransparencyOff", "MM_EL_PickShell", "MM_EL_Arrange",
                            "MM_EL_Delete", "MM_EL_Highlight"})
     SetCommand(QString::fromLatin1(name), enable);
-  const TSaveCommandStates s = SaveCommandStates(enable, g.Scene.Data3DLoaded, g.Scene.Data2DLoaded, Is3DMode());
+  const TSaveCommandStates s =
+      SaveCommandStates(enable, g.Scene.Data3DLoaded, g.Scene.Data2DLoaded, Is3DMode());
   for (const char* name : {"MM_File_Save", "TBTop_Save", "MM_File_SaveAs", "MM_File_Publish3DPDF",
                            "MM_File_PublishEXEVXL"})
     SetCommand(QString::fromLatin1(name), s.Save);
@@ -1113,7 +1129,8 @@ void TglRender::EnableToolCommands(bool enable) {
 void TglRender::UpdateToolToggleButtons() {
   QAction* annotations = Action(QStringLiteral("TBTop_ShowAnnotations"));
   QAction* explode = Action(QStringLiteral("TBTop_ShowExplode"));
-  if (CommandEnabled(annotations->objectName())) state_.ToggleMemoryAnnotations = annotations->isChecked();
+  if (CommandEnabled(annotations->objectName()))
+    state_.ToggleMemoryAnnotations = annotations->isChecked();
   if (CommandEnabled(explode->objectName())) state_.ToggleMemoryExplode = explode->isChecked();
   const bool no_tool = CurrentToolMode() == 0;
   annotations->setChecked(no_tool && state_.ToggleMemoryAnnotations);
@@ -1149,31 +1166,70 @@ void TglRender::ShowCommandsFor2D3D(bool is_2d) {
       SetVisible(QString::fromLatin1(name), is_3d);
     if (!g.Startup.ViewerMode) SetVisible(QStringLiteral("TBTop_ToolPlacement"), is_3d);
   }
-  for (const char* name :
-       {"MM_Displ_RotateScreenCenter", "MM_Displ_PerspectiveView", "MM_Displ_Shade",
-        "MM_Displ_ShadeWithEdges", "MM_Displ_ShadeWithTriangles", "MM_Displ_HiddenLine",
-        "MM_Displ_HiddenLineBW", "MM_Displ_WireFrame", "MM_Displ_Triangles", "MM_Displ_Points",
-        "MM_Displ_N1", "MM_Disp_FastMove", "MM_Disp_Backfaces", "MM_Displ_BadEdges",
-        "MM_Displ_CS0", "MM_Displ_Orientation", "MM_Displ_Annotations", "MM_Displ_Transparency",
-        "MM_Displ_Explode", "MM_Displ_Smooth", "MM_Disp_CalcSmoothing"})
+  for (const char* name : {"MM_Displ_RotateScreenCenter",
+                           "MM_Displ_PerspectiveView",
+                           "MM_Displ_Shade",
+                           "MM_Displ_ShadeWithEdges",
+                           "MM_Displ_ShadeWithTriangles",
+                           "MM_Displ_HiddenLine",
+                           "MM_Displ_HiddenLineBW",
+                           "MM_Displ_WireFrame",
+                           "MM_Displ_Triangles",
+                           "MM_Displ_Points",
+                           "MM_Displ_N1",
+                           "MM_Disp_FastMove",
+                           "MM_Disp_Backfaces",
+                           "MM_Displ_BadEdges",
+                           "MM_Displ_CS0",
+                           "MM_Displ_Orientation",
+                           "MM_Displ_Annotations",
+                           "MM_Displ_Transparency",
+                           "MM_Displ_Explode",
+                           "MM_Displ_Smooth",
+                           "MM_Disp_CalcSmoothing"})
     SetVisible(QString::fromLatin1(name), is_3d);
   SetVisible(QStringLiteral("MM_Displ_BlackWhite"), is_2d);
   SetVisible(QStringLiteral("TBTop_BWLines"), is_2d);
-  for (const char* name :
-       {"MM_Ani_RotLeft", "MM_Ani_RotRight", "MM_Ani_RotUp", "MM_Ani_RotDown", "MM_Ani_N1",
-        "MM_Ani_FullscreenAnimation", "MM_Ani_Animation", "MM_Tools", "MM_View_Section",
-        "MM_View_N3", "MM_View_Front", "MM_View_Back", "MM_View_Left", "MM_View_Right",
-        "MM_View_Top", "MM_View_Bottom", "MM_View_3D", "MM_View_AlignView", "MM_View_N4",
-        "MM_View_RotViewHor180", "MM_View_RotViewVert180", "MM_View_RotViewNorm180",
-        "MM_View_RotViewNorm90", "MM_Options_PreHighlight", "MM_Options_UseAnimation",
-        "MM_Options_HWAcceleration", "MM_Options_N1", "MM_Options_ChangeWireFrameAngle",
-        "MM_Options_Background", "TBTop_ShowAnnotations", "TBTop_ShowExplode", "TBTop_Section",
-        "TBTop_ToolExplode", "TBTop_ToolPainter", "TBTop_ToolInformation"})
+  for (const char* name : {"MM_Ani_RotLeft",
+                           "MM_Ani_RotRight",
+                           "MM_Ani_RotUp",
+                           "MM_Ani_RotDown",
+                           "MM_Ani_N1",
+                           "MM_Ani_FullscreenAnimation",
+                           "MM_Ani_Animation",
+                           "MM_Tools",
+                           "MM_View_Section",
+                           "MM_View_N3",
+                           "MM_View_Front",
+                           "MM_View_Back",
+                           "MM_View_Left",
+                           "MM_View_Right",
+                           "MM_View_Top",
+                           "MM_View_Bottom",
+                           "MM_View_3D",
+                           "MM_View_AlignView",
+                           "MM_View_N4",
+                           "MM_View_RotViewHor180",
+                           "MM_View_RotViewVert180",
+                           "MM_View_RotViewNorm180",
+                           "MM_View_RotViewNorm90",
+                           "MM_Options_PreHighlight",
+                           "MM_Options_UseAnimation",
+                           "MM_Options_HWAcceleration",
+                           "MM_Options_N1",
+                           "MM_Options_ChangeWireFrameAngle",
+                           "MM_Options_Background",
+                           "TBTop_ShowAnnotations",
+                           "TBTop_ShowExplode",
+                           "TBTop_Section",
+                           "TBTop_ToolExplode",
+                           "TBTop_ToolPainter",
+                           "TBTop_ToolInformation"})
     SetVisible(QString::fromLatin1(name), is_3d);
   if (!g.Startup.ViewerMode) {
-    for (const char* name : {"TBTop_Publish3DPDF", "TBTop_BackfacesSame", "TBTop_BackfacesRed",
-                             "TBTop_BackfacesNone", "TBTop_ToolMove", "TBTop_ToolRotate",
-                             "TBTop_ToolScale", "TBTop_ToolMirror"})
+    for (const char* name :
+         {"TBTop_Publish3DPDF", "TBTop_BackfacesSame", "TBTop_BackfacesRed", "TBTop_BackfacesNone",
+          "TBTop_ToolMove", "TBTop_ToolRotate", "TBTop_ToolScale", "TBTop_ToolMirror"})
       SetVisible(QString::fromLatin1(name), is_3d);
   }
 }
@@ -1181,12 +1237,12 @@ void TglRender::ShowCommandsFor2D3D(bool is_2d) {
 void TglRender::SetViewerModeCommands() {
   ApplyTopButtonWidth(35);
   if (g.Startup.ExeCarriesData) SetVisible(QStringLiteral("MM_Help_CheckForUpdate"), false);
-  for (const char* name : {"TBTop_Save", "TBTop_SaveAll", "TBTop_Publish3DPDF", "MM_File_N1",
-                           "MM_File_Save", "MM_File_SaveAs", "MM_File_Publish3DPDF",
-                           "MM_File_PublishEXEVXL"})
+  for (const char* name :
+       {"TBTop_Save", "TBTop_SaveAll", "TBTop_Publish3DPDF", "MM_File_N1", "MM_File_Save",
+        "MM_File_SaveAs", "MM_File_Publish3DPDF", "MM_File_PublishEXEVXL"})
     SetVisible(QString::fromLatin1(name), false);
-  for (const char* name : {"MM_File_Print", "TBTop_Print", "MM_File_CreatePicture",
-                           "TBTop_CreatePicture"})
+  for (const char* name :
+       {"MM_File_Print", "TBTop_Print", "MM_File_CreatePicture", "TBTop_CreatePicture"})
     SetCommand(QString::fromLatin1(name), true);
   for (const char* name :
        {"ToolRPLayout_MI", "ToolRepair_MI", "ToolPlacement_MI", "TBTop_ToolPlacement",
@@ -1199,9 +1255,9 @@ void TglRender::SetViewerModeCommands() {
 }
 
 void TglRender::HideAnalysisTools() {
-  for (const char* name : {"ToolAnnotation_MI", "TBTop_ToolAnnotation", "ToolAngleAnalysis_MI",
-                           "TBTop_ToolAngleAnalysis", "ToolWallThickness_MI",
-                           "TBTop_ToolWallthickness", "SecDXF"})
+  for (const char* name :
+       {"ToolAnnotation_MI", "TBTop_ToolAnnotation", "ToolAngleAnalysis_MI",
+        "TBTop_ToolAngleAnalysis", "ToolWallThickness_MI", "TBTop_ToolWallthickness", "SecDXF"})
     SetVisible(QString::fromLatin1(name), false);
 }
 
@@ -1231,8 +1287,8 @@ void TglRender::Switch2D3D(bool to_3d, bool fit) {
     TCamera& cam = g.Display.ViewState;
     cam.BoxMin = TVector3{lo.X, lo.Y, lo.Z - 1.0f};
     cam.BoxMax = TVector3{hi.X, hi.Y, hi.Z + 1.0f};
-    cam.SceneSize = std::max({cam.BoxMax.X - cam.BoxMin.X, cam.BoxMax.Y - cam.BoxMin.Y,
-                              cam.BoxMax.Z - cam.BoxMin.Z});
+    cam.SceneSize = std::max(
+        {cam.BoxMax.X - cam.BoxMin.X, cam.BoxMax.Y - cam.BoxMin.Y, cam.BoxMax.Z - cam.BoxMin.Z});
     cam.Pan = TVector3{};
     const TVector3 centre{(cam.BoxMin.X + cam.BoxMax.X) / 2, (cam.BoxMin.Y + cam.BoxMax.Y) / 2,
                           (cam.BoxMin.Z + cam.BoxMax.Z) / 2};
@@ -1449,7 +1505,8 @@ void TglRender::InitProgramState() {
   }
   if (g.Startup.ViewerMode && g.Startup.ExeCarriesData) {
     // The viewer of its own scene starts with fixed settings, not the user's.
-    ApplyViewerSettings(g.Settings, g.Startup.LocaleUnits, g.Startup.WheelMousePresent, g.Display.DrawStripsActive);
+    ApplyViewerSettings(g.Settings, g.Startup.LocaleUnits, g.Startup.WheelMousePresent,
+                        g.Display.DrawStripsActive);
     g.Startup.ShowTips = LoadTipVersion() < TipVersionCurrent;
     const TWindowBox box = ViewerWindowBox(desktop.WorkArea);
     setGeometry(box.Left, box.Top, box.Width, box.Height);
@@ -1458,8 +1515,7 @@ void TglRender::InitProgramState() {
     LoadSettings(desktop);
     LoadRecentFiles();
     if (g.Settings.SaveWindowSize && g.Settings.WinWidth > 0 && g.Settings.WinHeight > 0)
-      setGeometry(g.Settings.WinLeft, g.Settings.WinTop, g.Settings.WinWidth,
-                  g.Settings.WinHeight);
+      setGeometry(g.Settings.WinLeft, g.Settings.WinTop, g.Settings.WinWidth, g.Settings.WinHeight);
     if (g.Settings.WindowState) setWindowState(windowState() | Qt::WindowMaximized);
   }
 
@@ -1472,10 +1528,20 @@ void TglRender::InitProgramState() {
   for (int i = 0; i < 4; ++i) state_.LightPositionCurrent[i] = s.LightPosition[i];
   findChild<QRadioButton*>(QStringLiteral("Light_RB5"))->setText(QStringLiteral("Normal"));
   switch (s.FastMove) {
-    case 1: SetChecked(QStringLiteral("MM_Disp_FastMoveOn"), true); g.Display.FastMoveActive = true; break;
-    case 2: SetChecked(QStringLiteral("MM_Disp_FastMoveOff"), true); g.Display.FastMoveActive = false; break;
-    case 3: SetChecked(QStringLiteral("MM_Disp_FastMoveAuto"), true); g.Display.FastMoveActive = false; break;
-    default: break;
+    case 1:
+      SetChecked(QStringLiteral("MM_Disp_FastMoveOn"), true);
+      g.Display.FastMoveActive = true;
+      break;
+    case 2:
+      SetChecked(QStringLiteral("MM_Disp_FastMoveOff"), true);
+      g.Display.FastMoveActive = false;
+      break;
+    case 3:
+      SetChecked(QStringLiteral("MM_Disp_FastMoveAuto"), true);
+      g.Display.FastMoveActive = false;
+      break;
+    default:
+      break;
   }
   const char* const back_2d[] = {"Backgr_2D_1", "Backgr_2D_2", "Backgr_2D_3"};
   if (s.Setting2D_BackgroundColor >= 1 && s.Setting2D_BackgroundColor <= 3)
@@ -1524,7 +1590,8 @@ void TglRender::InitProgramState() {
   SetChecked(QStringLiteral("MM_Options_PreHighlight"), s.PreHighlighte);
   SetChecked(QStringLiteral("MM_Options_UseAnimation"), s.AniTime > 0);
   SetChecked(QStringLiteral("MM_Options_HWAcceleration"), s.HardwareAcceleration);
-  findChild<QLabel*>(QStringLiteral("LogoLabel1"))->setText(QString::fromStdString(g.Startup.WebAddress));
+  findChild<QLabel*>(QStringLiteral("LogoLabel1"))
+      ->setText(QString::fromStdString(g.Startup.WebAddress));
   g.Display.CurrentRenderState.RefreshOnPaint = 1;
   CalcStatusBar();
 }
@@ -1540,7 +1607,8 @@ void TglRender::showEvent(QShowEvent* e) {
     std::vector<std::string> args;
     const QStringList list = QCoreApplication::arguments();
     for (int i = 1; i < list.size(); ++i) args.push_back(list[i].toStdString());
-    QMetaObject::invokeMethod(this, [this, args] { AfterShow(args); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, args] { AfterShow(args); }, Qt::QueuedConnection);
   }
 }
 
@@ -1650,8 +1718,7 @@ void TglRender::FormHelp() { ShowHelp(g.Startup.HelpFileName, HelpContext()); }
 // ---- Element list commands ---------------------------------------------------------------------
 
 TElementListCommandStates ElementListCommandStates(const std::vector<TListRowInfo>& selected,
-                                                   int selected_index, int row_count,
-                                                   bool data3d) {
+                                                   int selected_index, int row_count, bool data3d) {
   TElementListCommandStates c;
   bool same_file = !selected.empty();
   for (const TListRowInfo& r : selected) {
@@ -1763,8 +1830,8 @@ void TglRender::FormResize() {
   // The floating panels stand at the right edge of the view, the transform panels at its top.
   for (const char* name : kFloatingPanels) {
     if (auto* panel = findChild<QWidget*>(QString::fromLatin1(name))) {
-      const bool at_top = std::string(name) != "DragNTransPanel" &&
-                          std::string(name) != "ExplodePanel";
+      const bool at_top =
+          std::string(name) != "DragNTransPanel" && std::string(name) != "ExplodePanel";
       panel->move(std::max(0, gl_panel_->width() - panel->width()), at_top ? 0 : panel->y());
     }
   }

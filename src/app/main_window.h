@@ -55,30 +55,29 @@ struct TMainFormState {
   int RenderMode = 1;
   TPendingRotation PendingRotation;
   int TrackballWidth = 0, TrackballHeight = 0;
-  int ExitCode = 0;              // the program's exit status (batch mode reports failure)
-  int TopButtonWidth = 27;       // buttons of ToolBarTop: 35 in viewer mode, 31 on wide screens
-  double UpdateCheckStart = 0;   // seconds since the epoch when an update check started; 0 none
+  int ExitCode = 0;             // the program's exit status (batch mode reports failure)
+  int TopButtonWidth = 27;      // buttons of ToolBarTop: 35 in viewer mode, 31 on wide screens
+  double UpdateCheckStart = 0;  // seconds since the epoch when an update check started; 0 none
 };
 
 // One selected row of the element list as the command states see it.
 struct TListRowInfo {
   int File = 0;
-  int Shell = 0;             // 0 for a file or assembly row
+  int Shell = 0;  // 0 for a file or assembly row
   bool Assembly = false;
-  bool Unsplit = false;      // the shell still holds all facets of its file as loaded
+  bool Unsplit = false;  // the shell still holds all facets of its file as loaded
   bool FirstChild = false, LastChild = false;
 };
 // The Element List menu by the selection.
 struct TElementListCommandStates {
   bool Activate = false, Arrange = false, SplitCombine = false, MoveUp = false, MoveDown = false;
-  int SplitCombineTag = 0;   // 0 nothing, 1 split into shells, 2 combine
+  int SplitCombineTag = 0;  // 0 nothing, 1 split into shells, 2 combine
   int SplitCombineImage = -1;
   const char* SplitCombineCaption = nullptr;  // null: unchanged
 };
 // selected_index: list index of the single selected row (for the row-count test).
 TElementListCommandStates ElementListCommandStates(const std::vector<TListRowInfo>& selected,
-                                                   int selected_index, int row_count,
-                                                   bool data3d);
+                                                   int selected_index, int row_count, bool data3d);
 
 // Closing: an automatic update check that started less than 20 seconds ago was interrupted.
 bool UpdateCheckInterrupted(double now_seconds, double start_seconds);
@@ -178,8 +177,7 @@ class TglRender : public QMainWindow {
   bool LoadRunning() const { return load_depth_ > 0; }
   // Answers the New Scene dialog instead of showing it (tests): given whether the 2D and 3D
   // boxes are enabled and checked, returns the mask (0 = No).
-  std::function<int(bool enable_2d, bool check_2d, bool enable_3d, bool check_3d)>
-      NewSceneAsker;
+  std::function<int(bool enable_2d, bool check_2d, bool enable_3d, bool check_3d)> NewSceneAsker;
 
   // ---- Start-up and drops ----
   void InitProgramState();

@@ -69,8 +69,8 @@ void ChooseSaveFileName(std::string default_ext, std::string& file_name,
   if (!run) {
     run = [](std::string& chosen) {
       // The overwrite question is asked below, after the extension is settled.
-      QString name = QFileDialog::getSaveFileName(nullptr, QString(), QString(), QString(),
-                                                  nullptr, QFileDialog::DontConfirmOverwrite);
+      QString name = QFileDialog::getSaveFileName(nullptr, QString(), QString(), QString(), nullptr,
+                                                  QFileDialog::DontConfirmOverwrite);
       chosen = name.toStdString();
       return !name.isEmpty();
     };
@@ -103,8 +103,8 @@ void StoreColorDialogCustomColors() {
   for (int i = 0; i < 16; ++i) {
     QColor c = QColorDialog::customColor(i);
     g.Store.CustomColorValues[i] = static_cast<uint32_t>(c.red()) |
-                             static_cast<uint32_t>(c.green()) << 8 |
-                             static_cast<uint32_t>(c.blue()) << 16;
+                                   static_cast<uint32_t>(c.green()) << 8 |
+                                   static_cast<uint32_t>(c.blue()) << 16;
   }
   SaveCustomColors();
 }

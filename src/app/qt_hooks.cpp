@@ -40,10 +40,14 @@ struct TButtonMap {
   int Result;
 };
 constexpr TButtonMap kButtons[] = {
-    {mbYes, QMessageBox::Yes, mrYes},         {mbNo, QMessageBox::No, mrNo},
-    {mbOK, QMessageBox::Ok, mrOk},            {mbCancel, QMessageBox::Cancel, mrCancel},
-    {mbAbort, QMessageBox::Abort, mrAbort},   {mbRetry, QMessageBox::Retry, mrRetry},
-    {mbIgnore, QMessageBox::Ignore, mrIgnore}, {mbAll, QMessageBox::YesToAll, mrAll},
+    {mbYes, QMessageBox::Yes, mrYes},
+    {mbNo, QMessageBox::No, mrNo},
+    {mbOK, QMessageBox::Ok, mrOk},
+    {mbCancel, QMessageBox::Cancel, mrCancel},
+    {mbAbort, QMessageBox::Abort, mrAbort},
+    {mbRetry, QMessageBox::Retry, mrRetry},
+    {mbIgnore, QMessageBox::Ignore, mrIgnore},
+    {mbAll, QMessageBox::YesToAll, mrAll},
 };
 
 // The box centres itself once Qt has given it its final size, before it appears.
@@ -84,8 +88,8 @@ class TCenteredMessageBox : public QMessageBox {
  private:
   void PlaceCheck() {
     int h = std::min(check_->sizeHint().height(), kCheckStripHeight);
-    check_->setGeometry(8, height() - kCheckStripHeight + (kCheckStripHeight - h) / 2,
-                        width() - 16, h);
+    check_->setGeometry(8, height() - kCheckStripHeight + (kCheckStripHeight - h) / 2, width() - 16,
+                        h);
   }
 
   QWidget* form_;
@@ -139,8 +143,8 @@ int TQtUiHooks::MessageDlg(const std::string& msg, TMsgDlgType type, uint32_t bu
   return RunBox(msg, type, buttons, nullptr);
 }
 
-int TQtUiHooks::MessageDlgWithCheck(const std::string& msg, TMsgDlgType type, uint32_t buttons,
-                                    int, bool* dont_show_again) {
+int TQtUiHooks::MessageDlgWithCheck(const std::string& msg, TMsgDlgType type, uint32_t buttons, int,
+                                    bool* dont_show_again) {
   bool checked = false;
   int result = RunBox(msg, type, buttons, &checked);
   if (dont_show_again) *dont_show_again = checked;

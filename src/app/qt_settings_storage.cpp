@@ -15,9 +15,7 @@ namespace {
 constexpr char kHexPrefix[] = "hex:";
 constexpr char kStrPrefix[] = "str:";
 
-bool StartsWith(const std::string& s, const char* prefix) {
-  return s.rfind(prefix, 0) == 0;
-}
+bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
 bool ParseInteger(const std::string& text, int32_t& v) {
   if (text.empty()) return false;

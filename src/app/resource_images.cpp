@@ -108,7 +108,8 @@ QIcon GlyphIcon(const QImage& strip, const QImage* grey_strip, int index) {
   QImage cell = StripCell(strip, index);
   if (cell.isNull()) return icon;
   icon.addPixmap(QPixmap::fromImage(cell), QIcon::Normal);
-  if (grey_strip) icon.addPixmap(QPixmap::fromImage(StripCell(*grey_strip, index)), QIcon::Disabled);
+  if (grey_strip)
+    icon.addPixmap(QPixmap::fromImage(StripCell(*grey_strip, index)), QIcon::Disabled);
   return icon;
 }
 
@@ -129,9 +130,9 @@ struct TCursorResource {
   int HotX, HotY;  // in the 32 x 32 drawing
 };
 constexpr TCursorResource kCursors[] = {
-    {11, "MOVE", 16, 16},      {12, "ROTATE", 16, 16},      {13, "ZOOM", 13, 13},
-    {14, "MEASURE_1", 16, 16}, {15, "ZOOMWIN", 3, 3},       {16, "PICK1", 2, 2},
-    {17, "INDICATESEC", 2, 2}, {18, "RPMOVE", 16, 16},      {19, "RPROT", 16, 16},
+    {11, "MOVE", 16, 16},      {12, "ROTATE", 16, 16},       {13, "ZOOM", 13, 13},
+    {14, "MEASURE_1", 16, 16}, {15, "ZOOMWIN", 3, 3},        {16, "PICK1", 2, 2},
+    {17, "INDICATESEC", 2, 2}, {18, "RPMOVE", 16, 16},       {19, "RPROT", 16, 16},
     {20, "PICKTEXT", 2, 2},    {21, "MOVEANNOTATION", 2, 2},
 };
 
@@ -142,52 +143,90 @@ struct TButtonGlyph {
 
 // Buttons with a disabled look of their own (step 5 of the start-up).
 constexpr TButtonGlyph kGreyedButtons[] = {
-    {"MoveBitBtnUndo", 144}, {"RotBitBtnUndo", 144}, {"ScaleBitBtnUndo", 144},
-    {"MirrorBitBtnUndo", 144}, {"DragNTransBitBtnUndo", 144}, {"ExplodeBitBtnUndo", 144},
-    {"RP_Undo", 144}, {"Place_Undo", 144}, {"cViews_MasterView", 145}, {"cViews_Save", 146},
-    {"cViews_Delete", 147}, {"cViews_PrevView", 123}, {"Place_Align_SB1", 148},
-    {"Place_Align_SB2", 149}, {"RP_AutoPos", 160}, {"Dim_SB1", 150}, {"Dim_SB3", 152},
-    {"Dim_SB4", 153}, {"Dim_SB5", 155}, {"Dim_SB6", 154}, {"Dim_SB7", 156}, {"Dim_SB8", 157},
-    {"Dim_SB9", 158}, {"Dim_SB10", 159}, {"EList_Function_Show", 83},
-    {"EList_Function_Hide", 84}, {"EList_Function_ShowOnly", 92},
-    {"EList_Function_ShowAll", 93}, {"EList_Function_HideAll", 94},
-    {"EList_Function_UndoShowHide", 161}, {"EList_Function_FindInList", 109},
-    {"EList_Function_SM_Shade", 67}, {"EList_Function_SM_ShadeWithEdges", 8},
-    {"EList_Function_SM_WireFrame", 10}, {"EList_Function_SM_Reset", 126},
-    {"EList_Function_TransparencyOn", 100}, {"EList_Function_TransparencyOff", 101},
-    {"EList_Function_NewColor", 99}, {"ChangeColor_BitBtn", 99}, {"D2D_Show_Hide", 122},
-    {"D2D_ChangeText_cancel", 102}, {"D2D_BitBtn_Delete", 102}, {"D2D_BitBtn_Color", 99},
-    {"Dim_Filter_SB1", 134}, {"Dim_Filter_SB2", 135}, {"Dim_Filter_SB3", 137},
-    {"Dim_Filter_SB4", 136}, {"Dim_Filter_SB5", 139}, {"Dim_Filter_SB6", 138},
-    {"Dim_Filter_SB7", 143}, {"Dim_Filter_SB8", 140}, {"Dim_Filter_SB9", 141},
-    {"Dim_Filter_SB10", 142}, {"SecOnOff", 162},
+    {"MoveBitBtnUndo", 144},
+    {"RotBitBtnUndo", 144},
+    {"ScaleBitBtnUndo", 144},
+    {"MirrorBitBtnUndo", 144},
+    {"DragNTransBitBtnUndo", 144},
+    {"ExplodeBitBtnUndo", 144},
+    {"RP_Undo", 144},
+    {"Place_Undo", 144},
+    {"cViews_MasterView", 145},
+    {"cViews_Save", 146},
+    {"cViews_Delete", 147},
+    {"cViews_PrevView", 123},
+    {"Place_Align_SB1", 148},
+    {"Place_Align_SB2", 149},
+    {"RP_AutoPos", 160},
+    {"Dim_SB1", 150},
+    {"Dim_SB3", 152},
+    {"Dim_SB4", 153},
+    {"Dim_SB5", 155},
+    {"Dim_SB6", 154},
+    {"Dim_SB7", 156},
+    {"Dim_SB8", 157},
+    {"Dim_SB9", 158},
+    {"Dim_SB10", 159},
+    {"EList_Function_Show", 83},
+    {"EList_Function_Hide", 84},
+    {"EList_Function_ShowOnly", 92},
+    {"EList_Function_ShowAll", 93},
+    {"EList_Function_HideAll", 94},
+    {"EList_Function_UndoShowHide", 161},
+    {"EList_Function_FindInList", 109},
+    {"EList_Function_SM_Shade", 67},
+    {"EList_Function_SM_ShadeWithEdges", 8},
+    {"EList_Function_SM_WireFrame", 10},
+    {"EList_Function_SM_Reset", 126},
+    {"EList_Function_TransparencyOn", 100},
+    {"EList_Function_TransparencyOff", 101},
+    {"EList_Function_NewColor", 99},
+    {"ChangeColor_BitBtn", 99},
+    {"D2D_Show_Hide", 122},
+    {"D2D_ChangeText_cancel", 102},
+    {"D2D_BitBtn_Delete", 102},
+    {"D2D_BitBtn_Color", 99},
+    {"Dim_Filter_SB1", 134},
+    {"Dim_Filter_SB2", 135},
+    {"Dim_Filter_SB3", 137},
+    {"Dim_Filter_SB4", 136},
+    {"Dim_Filter_SB5", 139},
+    {"Dim_Filter_SB6", 138},
+    {"Dim_Filter_SB7", 143},
+    {"Dim_Filter_SB8", 140},
+    {"Dim_Filter_SB9", 141},
+    {"Dim_Filter_SB10", 142},
+    {"SecOnOff", 162},
 };
 
 // Buttons that take their glyph straight from the image list (step 6).
 constexpr TButtonGlyph kPlainButtons[] = {
-    {"RP_DialogMove", 48}, {"Place_DialogMove", 48}, {"RP_DialogRotate", 49},
-    {"Place_DialogRotate", 49}, {"RP_DialogScale", 50}, {"Place_DialogScale", 50},
-    {"RP_DialogMirror", 51}, {"Place_DialogMirror", 51}, {"RP_DragNTrans", 52},
-    {"Place_DragNTrans", 52}, {"Explode_SB1", 48}, {"Explode_SB2", 49}, {"Explode_SB3", 76},
-    {"Explode_SB4", 77}, {"Explode_SB5", 56}, {"DragNTrans_SB1", 48}, {"DragNTrans_SB2", 49},
-    {"DragNTrans_SB3", 56}, {"D2D_ChangeText_ok", 90}, {"D2D_BitBtn_Move", 48},
-    {"D2D_BitBtn_Scale", 50}, {"D2D_BitBtn_Text", 62}, {"D2D_BitBtn_Select", 59},
-    {"D2D_BitBtn_DeSelect", 60}, {"D2D_BitBtn_Resolution", 61},
+    {"RP_DialogMove", 48},         {"Place_DialogMove", 48},   {"RP_DialogRotate", 49},
+    {"Place_DialogRotate", 49},    {"RP_DialogScale", 50},     {"Place_DialogScale", 50},
+    {"RP_DialogMirror", 51},       {"Place_DialogMirror", 51}, {"RP_DragNTrans", 52},
+    {"Place_DragNTrans", 52},      {"Explode_SB1", 48},        {"Explode_SB2", 49},
+    {"Explode_SB3", 76},           {"Explode_SB4", 77},        {"Explode_SB5", 56},
+    {"DragNTrans_SB1", 48},        {"DragNTrans_SB2", 49},     {"DragNTrans_SB3", 56},
+    {"D2D_ChangeText_ok", 90},     {"D2D_BitBtn_Move", 48},    {"D2D_BitBtn_Scale", 50},
+    {"D2D_BitBtn_Text", 62},       {"D2D_BitBtn_Select", 59},  {"D2D_BitBtn_DeSelect", 60},
+    {"D2D_BitBtn_Resolution", 61},
 };
 constexpr int kRepairCells[6] = {117, 116, 118, 119, 120, 121};
 
 constexpr TButtonGlyph kCViewEditorButtons[] = {
-    {"CVED_BitBtnRename", 132}, {"CVED_BitBtnDelete", 102}, {"CVED_BitBtnUp", 130},
+    {"CVED_BitBtnRename", 132},
+    {"CVED_BitBtnDelete", 102},
+    {"CVED_BitBtnUp", 130},
     {"CVED_BitBtnDown", 131},
 };
 
 constexpr TButtonGlyph kAnimationBoxButtons[] = {
-    {"BitBtn_New", 0},      {"BitBtn_AVI", 74},    {"BitBtn_Delete", 102}, {"BitBtn_Add", 127},
-    {"BitBtn_Remove", 128}, {"BitBtn_Up", 130},    {"BitBtn_Down", 131},   {"Play_BitBtn", 129},
+    {"BitBtn_New", 0},      {"BitBtn_AVI", 74},   {"BitBtn_Delete", 102}, {"BitBtn_Add", 127},
+    {"BitBtn_Remove", 128}, {"BitBtn_Up", 130},   {"BitBtn_Down", 131},   {"Play_BitBtn", 129},
     {"BitBtn_Rename", 132}, {"BitBtn_Copy", 133},
 };
 
-const char* const kPickButtons[] = {"Place_PickSel", "Info_PickSel", "Dim_PickSel",
+const char* const kPickButtons[] = {"Place_PickSel", "Info_PickSel",      "Dim_PickSel",
                                     "Angle_PickSel", "Info_PickSelShell", "RP_PickSel",
                                     "Wall_AtPoint"};
 

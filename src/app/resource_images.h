@@ -45,8 +45,8 @@ void SetSpeedButtonGlyph(QAbstractButton* button, const QImage& strip, const QIm
 struct TResourceImages {
   std::map<int, QCursor> Cursors;  // 11 "MOVE" .. 21 "MOVEANNOTATION"
   QImage Logo;
-  QImage ImageListToolBar;     // the strip
-  QImage ImageListToolBarGr;   // its grey copy (offset 60) for disabled tool-bar buttons
+  QImage ImageListToolBar;    // the strip
+  QImage ImageListToolBarGr;  // its grey copy (offset 60) for disabled tool-bar buttons
   QImage CheckedBitmap, UncheckedBitmap;
   QImage Bitmap2D, Bitmap3D, BitmapVideo;
   QImage AngleDirGlyph1, AngleDirGlyph2, AngleDirGlyph3;
@@ -59,8 +59,8 @@ TResourceImages& ResourceImages();
 QCursor ScreenCursor(int id);
 
 // Start-up: installs the cursors, loads the images (the low-colour path when
-// g.Startup.TrueColorDisplay is off: no disabled-image strip), and gives the buttons and images found
-// by object name under `main_form` (may be null) their glyphs.
+// g.Startup.TrueColorDisplay is off: no disabled-image strip), and gives the buttons and images
+// found by object name under `main_form` (may be null) their glyphs.
 void LoadResourceImages(QWidget* main_form = nullptr);
 // The custom-view editor's and the animation dialog's buttons, found by object name.
 void LoadCViewEditorGlyphs(QWidget* form);

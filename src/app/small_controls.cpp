@@ -211,9 +211,7 @@ void TStartExeBox::SetHardwareAcceleration(bool on) {
 
 // ---- Popup list ----
 
-TPopupListEx::TPopupListEx(QObject* parent) : QObject(parent) {
-  qApp->installEventFilter(this);
-}
+TPopupListEx::TPopupListEx(QObject* parent) : QObject(parent) { qApp->installEventFilter(this); }
 
 TPopupListEx::~TPopupListEx() {
   if (qApp) qApp->removeEventFilter(this);

@@ -27,8 +27,7 @@ class TOwnListView : public QTreeWidget {
   // Asked before a left click is handled (x, y in the viewport); false keeps the selection.
   std::function<bool(int x, int y)> OnAllowSelect;
   // Raised for every mouse press, vetoed ones included.
-  std::function<void(Qt::MouseButton button, Qt::KeyboardModifiers mods, int x, int y)>
-      OnMouseDown;
+  std::function<void(Qt::MouseButton button, Qt::KeyboardModifiers mods, int x, int y)> OnMouseDown;
 
  protected:
   void mousePressEvent(QMouseEvent* e) override;
@@ -79,8 +78,7 @@ class TStartExeBox : public QDialog {
 
 // Events the popup list sends to the active window (none when there is no active window).
 inline constexpr QEvent::Type kPopupMenuClosed = static_cast<QEvent::Type>(QEvent::User + 0x3E9);
-inline constexpr QEvent::Type kPopupMenuEnterLoop =
-    static_cast<QEvent::Type>(QEvent::User + 0x3EA);
+inline constexpr QEvent::Type kPopupMenuEnterLoop = static_cast<QEvent::Type>(QEvent::User + 0x3EA);
 inline constexpr QEvent::Type kPopupMenuExitLoop = static_cast<QEvent::Type>(QEvent::User + 0x3EB);
 
 // Watches every menu of the program: the first menu shown starts the menu loop (EnterLoop);

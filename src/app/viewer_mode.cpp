@@ -44,8 +44,8 @@ void ApplyViewerSettings(TSettingValues& s, uint8_t locale_units, bool wheel_mou
   s.AppyAA = true;
   s.Create3DSSmoothGroups = false;
   s.Setting2D_Resolution = 32;
-  s.Setting2D_CustomBackgroundR = s.Setting2D_CustomBackgroundG =
-      s.Setting2D_CustomBackgroundB = 0.75f;
+  s.Setting2D_CustomBackgroundR = s.Setting2D_CustomBackgroundG = s.Setting2D_CustomBackgroundB =
+      0.75f;
   s.Setting2D_BackgroundColor = 1;
   const float light[4] = {4, 4, 26, 0};
   for (int i = 0; i < 4; ++i) s.LightPosition[i] = light[i];

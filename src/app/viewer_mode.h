@@ -2,10 +2,10 @@
 // the user's, the window it opens in, the start dialog of a published file with its layout,
 // and the start-up decisions that follow the reading of the carried data.
 //
-// The run is the viewer when the entry sets g.Startup.ViewerMode (and g.Startup.ExeCarriesData when its own
-// program file carries the scene) before the main window is created. Reading the carried data
-// belongs to the native scene reader, bound with SetCarriedSettingsReader; unbound, nothing can
-// be read and a viewer that carries data ends its start with "No Data loaded. Application
+// The run is the viewer when the entry sets g.Startup.ViewerMode (and g.Startup.ExeCarriesData when
+// its own program file carries the scene) before the main window is created. Reading the carried
+// data belongs to the native scene reader, bound with SetCarriedSettingsReader; unbound, nothing
+// can be read and a viewer that carries data ends its start with "No Data loaded. Application
 // terminated.".
 #pragma once
 
@@ -65,8 +65,8 @@ void SetStartDialogRunner(TStartDialogRunner runner);
 
 // Reads the carried settings of `file` from `offset` and shows the start dialog: when the data
 // carry a start message, and always when the program is the viewer of its own data
-// (g.Startup.ExeCarriesData). As that viewer: unreadable data set g.Mesh.OperationFailed; Abort sets
-// g.Startup.ViewerStartCancelled and g.Mesh.OperationFailed; Start takes the box into
+// (g.Startup.ExeCarriesData). As that viewer: unreadable data set g.Mesh.OperationFailed; Abort
+// sets g.Startup.ViewerStartCancelled and g.Mesh.OperationFailed; Start takes the box into
 // g.Settings.HardwareAcceleration; g.Load.ViewOnlyData follows the data.
 void ViewerOpenFile(const std::string& file, int64_t offset);
 

@@ -162,17 +162,28 @@ int HelpContextFor(const THelpInputs& in) {
       if (in.DragNTransPanel) ctx = 11275;
       return ctx;
     }
-    case kToolPainter: return 11215;
-    case kToolAnnotation: return 11220;
-    case kToolPlacement: return 11225;
-    case kToolRepair: return 11230;
-    case kToolLayout: return 11235;
-    case kToolDraftAngle: return 11240;
-    case kToolWallThickness: return 11245;
-    case kToolInformation: return 11250;
-    case kToolExplode: return 11020;
-    case kToolMode2D: return 10700;
-    default: return 1000;
+    case kToolPainter:
+      return 11215;
+    case kToolAnnotation:
+      return 11220;
+    case kToolPlacement:
+      return 11225;
+    case kToolRepair:
+      return 11230;
+    case kToolLayout:
+      return 11235;
+    case kToolDraftAngle:
+      return 11240;
+    case kToolWallThickness:
+      return 11245;
+    case kToolInformation:
+      return 11250;
+    case kToolExplode:
+      return 11020;
+    case kToolMode2D:
+      return 10700;
+    default:
+      return 1000;
   }
 }
 

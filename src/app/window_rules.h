@@ -79,10 +79,10 @@ void UpdateFastMoveAuto(bool auto_checked, float frames_per_second, int on, int 
                         bool& fast_move_active);
 
 // Status-bar panel texts.
-std::string StatusTrianglesText(int64_t triangles);  // "Triangles: %7d", or "Triangles: "
-std::string StatusFilesText(int files);               // "Files: %7d", or "Files: "
-std::string StatusResolutionText(int resolution);     // "Resolution: %d"
-std::string StatusSelectedText(int selected);         // "Selected: %7d"
+std::string StatusTrianglesText(int64_t triangles);     // "Triangles: %7d", or "Triangles: "
+std::string StatusFilesText(int files);                 // "Files: %7d", or "Files: "
+std::string StatusResolutionText(int resolution);       // "Resolution: %d"
+std::string StatusSelectedText(int selected);           // "Selected: %7d"
 std::string StatusCoordinateText(char axis, double v);  // "x: %7.3f", "%7.5g" from 1e6 on
 
 // F1: the help topic for the active tool, the section and the visible transform panels.
@@ -96,7 +96,7 @@ int HelpContextFor(const THelpInputs& in);
 
 // The save commands' enabled state after EnableToolCommands(enable).
 struct TSaveCommandStates {
-  bool Save = false;         // MM_File_Save, TBTop_Save, MM_File_SaveAs, the publish items
+  bool Save = false;                // MM_File_Save, TBTop_Save, MM_File_SaveAs, the publish items
   bool Publish3DPDFButton = false;  // TBTop_Publish3DPDF
   bool SaveAllButton = false;       // TBTop_SaveAll
 };

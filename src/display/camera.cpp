@@ -33,8 +33,8 @@ void Widen(TVector3& lo, TVector3& hi, const TVector3& p) {
 // would stretch the scene box to those values.
 bool UsableBox(const TVector3& lo, const TVector3& hi) {
   return lo.X <= hi.X && lo.Y <= hi.Y && lo.Z <= hi.Z && std::isfinite(lo.X) &&
-         std::isfinite(lo.Y) && std::isfinite(lo.Z) && std::isfinite(hi.X) &&
-         std::isfinite(hi.Y) && std::isfinite(hi.Z);
+         std::isfinite(lo.Y) && std::isfinite(lo.Z) && std::isfinite(hi.X) && std::isfinite(hi.Y) &&
+         std::isfinite(hi.Z);
 }
 
 float LargestEdge(const TVector3& lo, const TVector3& hi) {
@@ -157,17 +157,18 @@ TSceneExtent CalcSceneExtent(int file_index, int shell_index, bool transformed,
     b.AddPlatform(g.Store.PlatformList[0]);
   }
   if (with_annotations && r.Is3D && file_index == 0) {
-    b.AddAnnotations(r.ToolMode == kToolAnnotation ||
-                         (r.ShowAnnotations &&
-                          (r.ToolMode == kToolNone || r.ToolMode == kToolSlideShow)),
-                     -1);
+    b.AddAnnotations(
+        r.ToolMode == kToolAnnotation ||
+            (r.ShowAnnotations && (r.ToolMode == kToolNone || r.ToolMode == kToolSlideShow)),
+        -1);
   }
   return b.Finish();
 }
 
 TSceneExtent CalcCViewSceneExtent(int view_index, bool transformed, bool with_annotations) {
   TExtentBuilder b;
-  if (view_index < 0 || view_index >= static_cast<int>(g.Scene.CustomViews.size())) return b.Finish();
+  if (view_index < 0 || view_index >= static_cast<int>(g.Scene.CustomViews.size()))
+    return b.Finish();
   const TcView view = g.Scene.CustomViews[view_index];  // a copy: the scene may change under it
   if (view.Kind == kViewKind2D) return b.Finish();
   for (int f = 1; f <= g.Scene.FileCount && f < static_cast<int>(g.Scene.Files.size()); ++f) {
@@ -258,7 +259,8 @@ void AnnotationExtent(TVector3& min, TVector3& max, bool only_shown, int view_in
   const std::function<void(TVector3)> add = [&](TVector3 p) {
     if (std::isfinite(p.X) && std::isfinite(p.Y) && std::isfinite(p.Z)) Widen(min, max, p);
   };
-  const double view_scale = static_cast<double>(g.Display.ViewState.ZoomFactor) * g.Display.ViewState.HalfSize;
+  const double view_scale =
+      static_cast<double>(g.Display.ViewState.ZoomFactor) * g.Display.ViewState.HalfSize;
   for (int i = 0; i < static_cast<int>(g.Scene.Annotations.size()); ++i) {
     const TAnnotation* a = g.Scene.Annotations[i].get();
     if (!a) continue;
@@ -428,7 +430,8 @@ void FitZoomToViewport(bool is_2d) {
 
 bool NothingVisible() {
   for (int f = 1; f <= g.Scene.FileCount && f < static_cast<int>(g.Scene.Files.size()); ++f) {
-    if (g.Display.CurrentRenderState.ToolMode == kToolRepair && f != g.Scene.CurrentFileIndex) continue;
+    if (g.Display.CurrentRenderState.ToolMode == kToolRepair && f != g.Scene.CurrentFileIndex)
+      continue;
     const TFileSet& file = g.Scene.Files[f];
     for (int s = 1; s <= file.ShellCount && s < static_cast<int>(file.Shells.size()); ++s) {
       if (file.Shells[s].Visible) return false;

@@ -1,6 +1,6 @@
-// The one camera of the 3D and 2D view (g.Display.ViewState): reset, fitting to the scene, stored views
-// (previous, saved, one per display mode) and the scene extent that fitting rests on. Everything
-// here is computed on the processor (projection.h), so it runs without a GL context.
+// The one camera of the 3D and 2D view (g.Display.ViewState): reset, fitting to the scene, stored
+// views (previous, saved, one per display mode) and the scene extent that fitting rests on.
+// Everything here is computed on the processor (projection.h), so it runs without a GL context.
 #pragma once
 
 #include "model/display_records.h"
@@ -27,17 +27,17 @@ struct TSceneExtent {
 // boxes also take in the active platform's floor, which counts as a shown shell.
 TSceneExtent CalcSceneExtent(int file_index, int shell_index, bool transformed,
                              bool with_annotations = true, bool with_platform = false);
-// The same extent as custom view `view_index` (index into g.Scene.CustomViews) shows it: every shell
-// of every file, shown when the view's state of it is visible, its corners under the view's
+// The same extent as custom view `view_index` (index into g.Scene.CustomViews) shows it: every
+// shell of every file, shown when the view's state of it is visible, its corners under the view's
 // placement of it when `transformed`, the state's HasTransform and the view's ShowExplode are
 // set; no platform. With `with_annotations` the all box takes in every annotation and, when the
 // view shows annotations, the shown box those visible in the view. A 2D view, or an index
 // outside the list, gives the fall-back boxes.
 TSceneExtent CalcCViewSceneExtent(int view_index, bool transformed, bool with_annotations);
 
-// Both attachments of annotation `annotation` (index into g.Scene.Annotations) are visible in custom
-// view `view` (index into g.Scene.CustomViews): an attachment to no shell counts as visible, one to a
-// file beyond the loaded files as not, otherwise the view's visible flag of that shell (a
+// Both attachments of annotation `annotation` (index into g.Scene.Annotations) are visible in
+// custom view `view` (index into g.Scene.CustomViews): an attachment to no shell counts as visible,
+// one to a file beyond the loaded files as not, otherwise the view's visible flag of that shell (a
 // shell the view does not know: not visible). False for a null entry or an index outside
 // either list.
 bool AnnotationVisibleInCView(int view, int annotation);

@@ -14,7 +14,8 @@ void InitDisplayServices() {
   TSceneServices& sv = Services();
   sv.ZoomToFit = [] {
     ZoomToFit();
-    if (g.Display.Viewport.Width > 0 && g.Display.Viewport.Height > 0) FitZoomToViewport(!g.Display.CurrentRenderState.Is3D);
+    if (g.Display.Viewport.Width > 0 && g.Display.Viewport.Height > 0)
+      FitZoomToViewport(!g.Display.CurrentRenderState.Is3D);
     g.Display.CurrentRenderState.Camera = g.Display.ViewState;
   };
   sv.InitFrameContext = [] { InitGLState(false); };

@@ -3,9 +3,9 @@
 // draws this frame, and the vertices of the rotation-drag preview.
 //
 // The cache operations skip the GL call when the requested state is already in force, so they
-// are only correct while g.Display.DrawFlags mirrors the context: the frame paint forces all three at
-// the start of every frame (ForceKnownGLSwitches) and InitGLState writes them for a new
-// context. Every routine that calls GL needs a current context.
+// are only correct while g.Display.DrawFlags mirrors the context: the frame paint forces all three
+// at the start of every frame (ForceKnownGLSwitches) and InitGLState writes them for a new context.
+// Every routine that calls GL needs a current context.
 #pragma once
 
 #include "model/vector_types.h"
@@ -40,9 +40,9 @@ bool TransformToolActive();
 // indices that name no file or shell mark nothing.
 void MarkHighlightedShells(bool main_view);
 
-// The rotation-drag preview: P rotated about g.Display.DragRotationCentre by the upper-left 3 x 3 of
-// g.Display.DragRotation, sent with glVertex3fv (RotatedVertex is the same computation without GL).
-// The matrix is applied as the shell drawing applies it (row vectors, glMultMatrixf), so the
+// The rotation-drag preview: P rotated about g.Display.DragRotationCentre by the upper-left 3 x 3
+// of g.Display.DragRotation, sent with glVertex3fv (RotatedVertex is the same computation without
+// GL). The matrix is applied as the shell drawing applies it (row vectors, glMultMatrixf), so the
 // preview turns the same way as the dragged shells.
 TVector3 RotatedVertex(const TVector3& p);
 TVector3 RotatedNormal(const TVector3& n);

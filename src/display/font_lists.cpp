@@ -18,10 +18,10 @@ constexpr int kSymbolDiameterGlyph = 198;
 constexpr int kLastTextCode = 254;  // 255 gets a list but no glyph
 
 // Windows-1252 0x80..0x9F; 0 marks the five codes the set leaves undefined.
-constexpr char16_t kAnsiHigh[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+constexpr char16_t kAnsiHigh[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 template <class F>
 _GLUfuncptr Callback(F* fn) {
@@ -40,7 +40,7 @@ void GlyphVertex(void* vertex, void*) {
   const auto* p = static_cast<const std::array<GLdouble, 3>*>(vertex);
   gl.glVertex3d((*p)[0], (*p)[1], 0.0);
 }
-void GlyphCombine(GLdouble coords[3], void*[4], GLfloat[4], void** out, void* run) {
+void GlyphCombine(GLdouble coords[3], void* [4], GLfloat[4], void** out, void* run) {
   auto* r = static_cast<TGlyphRun*>(run);
   r->Points.push_back({coords[0], coords[1], 0.0});
   *out = &r->Points.back();
@@ -141,7 +141,8 @@ bool BuildFontLists(const TGlyphOutlineSource* source) {
 }
 
 void DeleteFontLists() {
-  if (OpenGLLoaded() && g.Display.FontListBase != 0) gl.glDeleteLists(g.Display.FontListBase, kListCount);
+  if (OpenGLLoaded() && g.Display.FontListBase != 0)
+    gl.glDeleteLists(g.Display.FontListBase, kListCount);
   for (int i = 0; i < kListCount; ++i) g.Display.GlyphMetrics[i] = g.Display.SavedGlyphMetrics[i];
   g.Display.FontListBase = g.Display.SavedFontListBase;
 }

@@ -48,12 +48,12 @@ class TGlyphOutlineSource {
 void SetGlyphOutlineSource(const TGlyphOutlineSource* source);
 const TGlyphOutlineSource* GlyphOutlineSource();
 
-// Makes the 256 lists in the current context: g.Display.SavedGlyphMetrics := g.Display.GlyphMetrics and
-// g.Display.SavedFontListBase := g.Display.FontListBase (so that DeleteFontLists of a temporary context gives
-// the previous context its lists back), g.Display.FontListBase := glGenLists(256), then every code's
-// glyph and g.Display.GlyphMetrics from the source. Without a source the lists are made empty and
-// the metrics zero. False when GL is not loaded or no lists could be had (then g.Display.FontListBase
-// is 0 and a DeleteFontLists still pairs with this call).
+// Makes the 256 lists in the current context: g.Display.SavedGlyphMetrics := g.Display.GlyphMetrics
+// and g.Display.SavedFontListBase := g.Display.FontListBase (so that DeleteFontLists of a temporary
+// context gives the previous context its lists back), g.Display.FontListBase := glGenLists(256),
+// then every code's glyph and g.Display.GlyphMetrics from the source. Without a source the lists
+// are made empty and the metrics zero. False when GL is not loaded or no lists could be had (then
+// g.Display.FontListBase is 0 and a DeleteFontLists still pairs with this call).
 bool BuildFontLists(const TGlyphOutlineSource* source);
 bool BuildFontLists();  // with the bound source
 // Deletes the lists of the current context (g.Display.FontListBase, when not 0) and puts back the

@@ -79,7 +79,8 @@ void CollectSelectedShellNodes(std::vector<TVTNode*>& list) {
 
 void ChooseHighlightedElements(bool main_view) {
   const TRenderState& r = g.Display.CurrentRenderState;
-  if (!(r.ToolMode == kToolExplode && g.UiState.ToolPanels.ExplodePickDown[2])) g.Scene.ExplodeShells.clear();
+  if (!(r.ToolMode == kToolExplode && g.UiState.ToolPanels.ExplodePickDown[2]))
+    g.Scene.ExplodeShells.clear();
   if (main_view) {
     if (TransformToolActive()) {
       const float red[4] = {1, 0, 0, 1};
@@ -91,8 +92,8 @@ void ChooseHighlightedElements(bool main_view) {
       AppendShellNodes(&g.Scene.ElementTree, g.Scene.SelectedShells);
     }
     g.Scene.ExplodeShells = g.Scene.SelectedShells;
-    if (g.UiState.ToolPanels.ExplodePanelVisible && g.UiState.ToolPanels.ExplodeSelectionMode == 1 &&
-        g.Scene.ExplodePickedNode) {
+    if (g.UiState.ToolPanels.ExplodePanelVisible &&
+        g.UiState.ToolPanels.ExplodeSelectionMode == 1 && g.Scene.ExplodePickedNode) {
       g.Scene.ExplodeShells.assign(1, g.Scene.ExplodePickedNode);
     }
   }
@@ -173,7 +174,8 @@ void LoadCameraModelView(float jitter_x, float jitter_y) {
   if (jitter_x != 0 || jitter_y != 0) {
     const TViewport& vp = g.Display.Viewport;
     double s = static_cast<double>(c.ZoomFactor) * c.HalfSize;
-    if (g.Display.ExportScale != 0 && g.Display.ExportWidth != 0) s = (g.Display.ExportWidth / 2) / g.Display.ExportScale;
+    if (g.Display.ExportScale != 0 && g.Display.ExportWidth != 0)
+      s = (g.Display.ExportWidth / 2) / g.Display.ExportScale;
     const double w = std::max(vp.Width, 1), h = std::max(vp.Height, 1);
     gl.glTranslatef(static_cast<float>(jitter_x * 2 * std::fabs(s) / w),
                     static_cast<float>(jitter_y * 2 * s / h), 0);

@@ -1,7 +1,7 @@
 // One complete frame of the 3D view (or of the 2D drawing view) into the current context, from
-// g.Display.CurrentRenderState, the scene and g.Display.DrawFlags; the only place where the scene reaches the
-// screen. The caller makes the context current (and, for the main view, refreshes the render
-// state first) and presents the frame afterwards: the window layer swaps, not the frame.
+// g.Display.CurrentRenderState, the scene and g.Display.DrawFlags; the only place where the scene
+// reaches the screen. The caller makes the context current (and, for the main view, refreshes the
+// render state first) and presents the frame afterwards: the window layer swaps, not the frame.
 //
 // Anti-aliasing (g.Display.DrawFlags.AntiAliasFrame, a one-shot request of the picture, print and
 // preview paths) draws eight passes with the camera shifted by sub-pixel jitter and averages

@@ -65,8 +65,8 @@ bool ResolveOpenGLEntryPoints() {
     complete = false;
   };
   if (opengl_handle) {
-#define VX_BIND_REQUIRED(ret, name, params)    \
-  Bind(opengl_handle, #name, gl.name);         \
+#define VX_BIND_REQUIRED(ret, name, params) \
+  Bind(opengl_handle, #name, gl.name);      \
   if (!gl.name) note_missing(#name);
 #define VX_BIND_OPTIONAL(ret, name, params) Bind(opengl_handle, #name, gl.name);
     VX_GL_REQUIRED(VX_BIND_REQUIRED)

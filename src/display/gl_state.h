@@ -21,8 +21,8 @@ void SetGLViewport(const TViewport& v);
 void GetGLViewport(TViewport& v);
 
 // The fixed state, in this order: dithering, depth test (less or equal, range 0..1); front faces
-// counter-clockwise, back faces culled and clip plane 0 off (recorded in g.Display.DrawFlags); lighting
-// with one-sided light, no local viewer and global ambient 0.2; light 0; the material.
+// counter-clockwise, back faces culled and clip plane 0 off (recorded in g.Display.DrawFlags);
+// lighting with one-sided light, no local viewer and global ambient 0.2; light 0; the material.
 void SetupFixedGLState();
 // Model-view identity; lighting and light 0 on; light 0 at the render state's LightPosition
 // (given under the identity, so the light keeps its place relative to the viewer) with ambient
@@ -30,8 +30,8 @@ void SetupFixedGLState();
 void SetupLight0();
 // Front and back: ambient and diffuse 1.0, specular g.Display.MaterialSpecular, shininess 65.
 void SetupMaterial();
-// SetupFixedGLState, then g.Display.GLReady := true; reset_rotation puts the isometric view into the
-// render state's camera.
+// SetupFixedGLState, then g.Display.GLReady := true; reset_rotation puts the isometric view into
+// the render state's camera.
 void InitGLState(bool reset_rotation);
 // g.Display.MaterialSpecular from the shininess setting (0..100, clamped).
 void SetMaterialShininess(int shininess);

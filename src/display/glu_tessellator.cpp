@@ -99,7 +99,7 @@ void CapBegin(GLenum type, void* run) { static_cast<TCapRun*>(run)->Assembler.Be
 void CapVertex(void* vertex, void* run) {
   static_cast<TCapRun*>(run)->Assembler.Vertex(VertexNumber(vertex));
 }
-void CapCombine(GLdouble coords[3], void*[4], GLfloat[4], void** out, void* run) {
+void CapCombine(GLdouble coords[3], void* [4], GLfloat[4], void** out, void* run) {
   auto* r = static_cast<TCapRun*>(run);
   r->Points.push_back({static_cast<float>(coords[0]), static_cast<float>(coords[1]),
                        static_cast<float>(coords[2])});

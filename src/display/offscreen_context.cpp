@@ -74,11 +74,16 @@ bool MakeContext(TContext& c, EGLDisplay display, bool with_pbuffer) {
   EGLint major = 0, minor = 0;
   if (display == EGL_NO_DISPLAY || !c.Egl.Initialize(display, &major, &minor)) return false;
   if (!c.Egl.BindAPI(EGL_OPENGL_API)) return false;
-  const EGLint config_attribs[] = {EGL_SURFACE_TYPE,    with_pbuffer ? EGL_PBUFFER_BIT : 0,
-                                   EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
-                                   EGL_RED_SIZE,        8,
-                                   EGL_GREEN_SIZE,      8,
-                                   EGL_BLUE_SIZE,       8,
+  const EGLint config_attribs[] = {EGL_SURFACE_TYPE,
+                                   with_pbuffer ? EGL_PBUFFER_BIT : 0,
+                                   EGL_RENDERABLE_TYPE,
+                                   EGL_OPENGL_BIT,
+                                   EGL_RED_SIZE,
+                                   8,
+                                   EGL_GREEN_SIZE,
+                                   8,
+                                   EGL_BLUE_SIZE,
+                                   8,
                                    EGL_NONE};
   EGLConfig config = nullptr;
   EGLint count = 0;
@@ -104,9 +109,10 @@ void CreateSharedContext(TContext& c) {
   c.Tried = true;
   if (!LoadEgl(c.Egl, c.Failure)) return;
   if (c.Egl.GetPlatformDisplayEXT &&
-      MakeContext(c, c.Egl.GetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA,
-                                                 EGL_DEFAULT_DISPLAY, nullptr),
-                  false)) {
+      MakeContext(
+          c,
+          c.Egl.GetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr),
+          false)) {
     c.Kind = "surfaceless";
   } else if (MakeContext(c, c.Egl.GetDisplay(EGL_DEFAULT_DISPLAY), true)) {
     c.Kind = "pbuffer";
@@ -152,8 +158,8 @@ bool OpenOffscreenView(int width, int height, TOffscreenFrame& frame, std::strin
     const int max_size = MaxOffscreenSize();
     failure = max_size <= 0 ? "the context offers no framebuffer objects"
                             : "no off-screen frame of " + std::to_string(width) + " x " +
-                                  std::to_string(height) + " (at most " +
-                                  std::to_string(max_size) + " each way)";
+                                  std::to_string(height) + " (at most " + std::to_string(max_size) +
+                                  " each way)";
     return false;
   }
   g.Display.Viewport = {0, 0, width, height};

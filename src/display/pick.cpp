@@ -24,7 +24,8 @@ bool ShellExists(int file, int shell) {
 }
 
 int ShellCountOf(int file) {
-  return std::min(g.Scene.Files[file].ShellCount, static_cast<int>(g.Scene.Files[file].Shells.size()) - 1);
+  return std::min(g.Scene.Files[file].ShellCount,
+                  static_cast<int>(g.Scene.Files[file].Shells.size()) - 1);
 }
 
 int FileCount() { return std::min(g.Scene.FileCount, static_cast<int>(g.Scene.Files.size()) - 1); }
@@ -121,8 +122,8 @@ void PickSucceeded() {
 
 }  // namespace
 
-bool PickFacet(int x, int y, TVector3& hit, TVector3& normal, TFacet*& facet, int& file,
-               int& shell, bool all_files, bool with_caps, bool cap_refused) {
+bool PickFacet(int x, int y, TVector3& hit, TVector3& normal, TFacet*& facet, int& file, int& shell,
+               bool all_files, bool with_caps, bool cap_refused) {
   const TRenderState& r = g.Display.CurrentRenderState;
   TPickMatrices m;
   GetPickMatrices(m);

@@ -36,8 +36,8 @@ int MarkPickCandidateShells(int x, int y, bool all_files, float margin);
 // plane choice) turned to face the viewer, hit in world coordinates, file and shell set; True.
 // With with_caps and cap_refused a cap hit shows "Filled Section cannot be selected.\r\nPlease
 // try again." and gives False.
-bool PickFacet(int x, int y, TVector3& hit, TVector3& normal, TFacet*& facet, int& file,
-               int& shell, bool all_files, bool with_caps, bool cap_refused);
+bool PickFacet(int x, int y, TVector3& hit, TVector3& normal, TFacet*& facet, int& file, int& shell,
+               bool all_files, bool with_caps, bool cap_refused);
 
 // The vertex nearest the ray within `tolerance` pixels (turned into model units by a second ray
 // that many pixels to the left, or to the right near the left edge). File and shell are set to

@@ -107,10 +107,9 @@ void Build(std::vector<TBuildItem>& b, size_t begin, size_t end, TShellIndex& in
     return;
   }
   const size_t mid = begin + n / 2;
-  std::nth_element(b.begin() + begin, b.begin() + mid, b.begin() + end,
-                   [axis](const TBuildItem& x, const TBuildItem& y) {
-                     return x.Centre[axis] < y.Centre[axis];
-                   });
+  std::nth_element(
+      b.begin() + begin, b.begin() + mid, b.begin() + end,
+      [axis](const TBuildItem& x, const TBuildItem& y) { return x.Centre[axis] < y.Centre[axis]; });
   Build(b, begin, mid, index);
   const uint32_t second = static_cast<uint32_t>(index.Nodes.size());
   Build(b, mid, end, index);
@@ -288,7 +287,8 @@ bool FindNearestFacet(int file_index, int shell_index, const TFacetRayQuery& que
         near_entries[n++] = {c, NearestParameter(t0, t1)};
       }
     }
-    if (n == 2 && near_entries[0].T < near_entries[1].T) std::swap(near_entries[0], near_entries[1]);
+    if (n == 2 && near_entries[0].T < near_entries[1].T)
+      std::swap(near_entries[0], near_entries[1]);
     for (int i = 0; i < n; ++i) {
       if (top < 128) stack[top++] = near_entries[i];
     }

@@ -9,19 +9,32 @@ namespace {
 
 bool& ModeFlag(TInteractionModes& m, TInteractionMode mode) {
   switch (mode) {
-    case TInteractionMode::Select: return m.PickModeSelect;
-    case TInteractionMode::WallPoint: return m.PickModeWallPoint;
-    case TInteractionMode::Window: return m.PickModeWindow;
-    case TInteractionMode::RepairNew: return m.PickModeRepairNew;
-    case TInteractionMode::RepairMove: return m.PickModeRepairMove;
-    case TInteractionMode::AnglePlane: return m.PickModeAnglePlane;
-    case TInteractionMode::Section: return m.PickModeSection;
-    case TInteractionMode::RPAlign: return m.PickModeRPAlign;
-    case TInteractionMode::Placement: return m.PickModePlacement;
-    case TInteractionMode::PaintPart: return m.PickModePaintPart;
-    case TInteractionMode::PaintSurface: return m.PickModePaintSurface;
-    case TInteractionMode::Text2D: return m.Text2DMode;
-    case TInteractionMode::Move2D: return m.Move2DMode;
+    case TInteractionMode::Select:
+      return m.PickModeSelect;
+    case TInteractionMode::WallPoint:
+      return m.PickModeWallPoint;
+    case TInteractionMode::Window:
+      return m.PickModeWindow;
+    case TInteractionMode::RepairNew:
+      return m.PickModeRepairNew;
+    case TInteractionMode::RepairMove:
+      return m.PickModeRepairMove;
+    case TInteractionMode::AnglePlane:
+      return m.PickModeAnglePlane;
+    case TInteractionMode::Section:
+      return m.PickModeSection;
+    case TInteractionMode::RPAlign:
+      return m.PickModeRPAlign;
+    case TInteractionMode::Placement:
+      return m.PickModePlacement;
+    case TInteractionMode::PaintPart:
+      return m.PickModePaintPart;
+    case TInteractionMode::PaintSurface:
+      return m.PickModePaintSurface;
+    case TInteractionMode::Text2D:
+      return m.Text2DMode;
+    case TInteractionMode::Move2D:
+      return m.Move2DMode;
   }
   return m.PickModeSelect;
 }
@@ -43,11 +56,15 @@ bool AnyInteractionModeActive() {
 
 int InteractionModeCursor(TInteractionMode mode) {
   switch (mode) {
-    case TInteractionMode::Select: return kCursorPick;
-    case TInteractionMode::Section: return kCursorIndicateSection;
+    case TInteractionMode::Select:
+      return kCursorPick;
+    case TInteractionMode::Section:
+      return kCursorIndicateSection;
     case TInteractionMode::Text2D:
-    case TInteractionMode::Move2D: return -1;
-    default: return kCursorMeasure;
+    case TInteractionMode::Move2D:
+      return -1;
+    default:
+      return kCursorMeasure;
   }
 }
 

@@ -1,5 +1,5 @@
-// The one-shot interaction modes of the view (g.Pick.Modes): a command arms one, the next click picks
-// instead of turning the view, and a successful pick or any view command ends them all.
+// The one-shot interaction modes of the view (g.Pick.Modes): a command arms one, the next click
+// picks instead of turning the view, and a successful pick or any view command ends them all.
 #pragma once
 
 namespace vx {
@@ -45,8 +45,8 @@ void EnterInteractionMode(TInteractionMode mode);
 // the section, then the element select); -1 when none of them is armed.
 int ArmedModeCursor();
 
-// The tool whose code is `tool` is open (g.Display.CurrentRenderState.ToolMode; the repair and layout
-// tools also by their own flags).
+// The tool whose code is `tool` is open (g.Display.CurrentRenderState.ToolMode; the repair and
+// layout tools also by their own flags).
 bool ToolOpen(int tool);
 
 }  // namespace vx

@@ -19,7 +19,8 @@ bool ValidSlot(int slot) { return slot == 1 || slot == 2; }
 
 int FileCount() { return std::min(g.Scene.FileCount, static_cast<int>(g.Scene.Files.size()) - 1); }
 int ShellCountOf(int f) {
-  return std::min(g.Scene.Files[f].ShellCount, static_cast<int>(g.Scene.Files[f].Shells.size()) - 1);
+  return std::min(g.Scene.Files[f].ShellCount,
+                  static_cast<int>(g.Scene.Files[f].Shells.size()) - 1);
 }
 
 template <class Fn>
@@ -273,8 +274,7 @@ bool AddCirclePointFromHover(int slot, const TPickSlot& hover) {
   return r == TCirclePoint::Circle;
 }
 
-bool ToggleFacetInSlot(int slot, bool toggle, int x, int y, TFacet* facet, int& file,
-                       int& shell) {
+bool ToggleFacetInSlot(int slot, bool toggle, int x, int y, TFacet* facet, int& file, int& shell) {
   if (!ValidSlot(slot)) return false;
   TPickBracket bracket;
   TFacet* f = PickOneFacet(x, y, facet, file, shell);

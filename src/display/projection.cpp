@@ -108,7 +108,9 @@ TMatrix4D ComputeProjection(TRenderState& state, bool unbounded_depth) {
   const bool perspective = state.Perspective && state.Is3D;
   if (perspective && c.EyeDistance < 0.000001f) c.EyeDistance = 1.0f;
 
-  const double aspect = g.Display.AspectRatio > 0 && std::isfinite(g.Display.AspectRatio) ? g.Display.AspectRatio : 1.0;
+  const double aspect = g.Display.AspectRatio > 0 && std::isfinite(g.Display.AspectRatio)
+                            ? g.Display.AspectRatio
+                            : 1.0;
   const double s = static_cast<double>(c.ZoomFactor) * c.HalfSize;
   double hw = 0, hh = 0;
   if (g.Display.ExportScale == 0) {
@@ -131,9 +133,9 @@ TMatrix4D ComputeProjection(TRenderState& state, bool unbounded_depth) {
   const TSceneExtent extent = CalcSceneExtent(0, 0, true);
   const double span = extent.AllSpan;
   if (perspective) {
-    const double diagonal = Length(extent.AllMax.X - extent.AllMin.X,
-                                   extent.AllMax.Y - extent.AllMin.Y,
-                                   extent.AllMax.Z - extent.AllMin.Z);
+    const double diagonal =
+        Length(extent.AllMax.X - extent.AllMin.X, extent.AllMax.Y - extent.AllMin.Y,
+               extent.AllMax.Z - extent.AllMin.Z);
     const double d = c.EyeDistance;
     double n = 3;
     double t = diagonal - (n - 1) * d;
@@ -165,7 +167,8 @@ TMatrix4D ComputeProjection(TRenderState& state, bool unbounded_depth) {
                c.CentreOffset.Z - c.ModelOffset.Z);
   }
   if (state.DragMode > 0 && g.Display.DrawFlags.Dragging) {
-    e += Length(g.Display.ExplodeOffset.X, g.Display.ExplodeOffset.Y, g.Display.ExplodeOffset.Z) / 0.95;
+    e += Length(g.Display.ExplodeOffset.X, g.Display.ExplodeOffset.Y, g.Display.ExplodeOffset.Z) /
+         0.95;
   }
   double depth = s > 500.0 ? (span + e + 17.5) / 0.95 : (span + e + 0.035 * s) / 0.95;
   if (unbounded_depth) depth = 1e10;
@@ -178,8 +181,7 @@ TMatrix4D ComputeModelView(const TRenderState& state) {
   if (state.Is3D) {
     m = MultiplyGL(m, FromSingle(c.Rotation));
     if (state.RotateAboutCentre) {
-      m = MultiplyGL(m, Translation(-c.RotationCentre.X, -c.RotationCentre.Y,
-                                    -c.RotationCentre.Z));
+      m = MultiplyGL(m, Translation(-c.RotationCentre.X, -c.RotationCentre.Y, -c.RotationCentre.Z));
     } else {
       m = MultiplyGL(m, Translation(c.ModelOffset.X, c.ModelOffset.Y, c.ModelOffset.Z));
     }
@@ -221,8 +223,8 @@ bool ProjectToWindow(const TPickMatrices& m, double x, double y, double z, TVect
   return true;
 }
 
-bool UnprojectWindow(const TPickMatrices& m, double wx, double wy, double wz, double& x,
-                     double& y, double& z) {
+bool UnprojectWindow(const TPickMatrices& m, double wx, double wy, double wz, double& x, double& y,
+                     double& z) {
   if (m.Viewport.Width <= 0 || m.Viewport.Height <= 0) return false;
   TMatrix4D inverse;
   if (!InvertMatrix(MultiplyGL(m.Projection, m.ModelView), inverse)) return false;

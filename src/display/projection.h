@@ -18,19 +18,19 @@ struct TPickMatrices {
   TViewport Viewport;
 };
 
-// The projection of the render state's camera for g.Display.Viewport, g.Display.AspectRatio and the export
-// values (g.Display.ExportScale ...): a perspective frustum when state.Perspective and state.Is3D, else
-// an orthographic box. Like the GL routine it stands for, it replaces an eye distance below
-// 0.000001 in state.Camera by 1.0. A viewport or aspect ratio of zero size counts as square.
-// unbounded_depth: the orthographic depth range is -1e10..1e10 instead of the scene's.
+// The projection of the render state's camera for g.Display.Viewport, g.Display.AspectRatio and the
+// export values (g.Display.ExportScale ...): a perspective frustum when state.Perspective and
+// state.Is3D, else an orthographic box. Like the GL routine it stands for, it replaces an eye
+// distance below 0.000001 in state.Camera by 1.0. A viewport or aspect ratio of zero size counts as
+// square. unbounded_depth: the orthographic depth range is -1e10..1e10 instead of the scene's.
 TMatrix4D ComputeProjection(TRenderState& state, bool unbounded_depth = false);
 // The model-view of the render state's camera: translate by the pan, then (3D) multiply by the
 // rotation and translate by -RotationCentre (RotateAboutCentre) or ModelOffset; 2D translates
 // by ModelOffset only.
 TMatrix4D ComputeModelView(const TRenderState& state);
 
-// GL: multiplies the current matrix by ComputeProjection(g.Display.CurrentRenderState). The caller has
-// made the projection matrix current and loaded the identity. Needs a current context.
+// GL: multiplies the current matrix by ComputeProjection(g.Display.CurrentRenderState). The caller
+// has made the projection matrix current and loaded the identity. Needs a current context.
 void SetProjection(bool unbounded_depth = false);
 // GL: SetProjection, then the model-view matrix made current and loaded with ComputeModelView;
 // in 2D also switches clip plane 0 off. Leaves the model-view matrix current.
@@ -47,8 +47,8 @@ bool InvertMatrix(const TMatrix4D& m, TMatrix4D& r);
 // gluProject on the processor. False when the point lies in the eye plane (w = 0).
 bool ProjectToWindow(const TPickMatrices& m, double x, double y, double z, TVector3& window);
 // gluUnProject on the processor. False for a singular transformation or w = 0.
-bool UnprojectWindow(const TPickMatrices& m, double wx, double wy, double wz, double& x,
-                     double& y, double& z);
+bool UnprojectWindow(const TPickMatrices& m, double wx, double wy, double wz, double& x, double& y,
+                     double& z);
 
 // The pick ray through mouse point (x, y) (pixels from the top left of the view): window x is
 // x - 1 in the main view and x in the full-screen window, window y is viewport height - y;

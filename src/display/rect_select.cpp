@@ -24,7 +24,8 @@ namespace {
 
 int FileCount() { return std::min(g.Scene.FileCount, static_cast<int>(g.Scene.Files.size()) - 1); }
 int ShellCountOf(int f) {
-  return std::min(g.Scene.Files[f].ShellCount, static_cast<int>(g.Scene.Files[f].Shells.size()) - 1);
+  return std::min(g.Scene.Files[f].ShellCount,
+                  static_cast<int>(g.Scene.Files[f].Shells.size()) - 1);
 }
 
 // Signed distance-like value of P to the section plane, scaled by the kept side: below 0 on the
@@ -32,10 +33,10 @@ int ShellCountOf(int f) {
 double SectionSideValue(const TVector3& p) {
   const TRenderState& r = g.Display.CurrentRenderState;
   const double side = r.SectionSide;
-  const double dot = (static_cast<double>(p.X) * r.SectionPlane[0] +
-                      static_cast<double>(p.Y) * r.SectionPlane[1] +
-                      static_cast<double>(p.Z) * r.SectionPlane[2]) *
-                     side;
+  const double dot =
+      (static_cast<double>(p.X) * r.SectionPlane[0] + static_cast<double>(p.Y) * r.SectionPlane[1] +
+       static_cast<double>(p.Z) * r.SectionPlane[2]) *
+      side;
   return dot + r.SectionPlane[3] * side;
 }
 
@@ -242,8 +243,7 @@ int Select2DEntitiesInRect(int x1, int y1, int x2, int y2) {
     if (!d.IsLayerVisible2D(arc.Layer)) continue;
     arc_points.clear();
     ArcToPoints(arc.P1, arc.P2, arc.P3, arc.P4, g.Settings.Setting2D_Resolution, arc_points);
-    if (!PolylineTouches(arc_points.data(), static_cast<int>(arc_points.size()), false, lo,
-                         hi)) {
+    if (!PolylineTouches(arc_points.data(), static_cast<int>(arc_points.size()), false, lo, hi)) {
       continue;
     }
     d.SelectArc2D(i);
@@ -346,10 +346,8 @@ int Pick2DText(int x, int y) {
       TVector3 hit;
       float dist = 0;
       bool in_front = false;
-      if (RayTriangleIntersection(false, c[0], c[1], c[2], near_point, dir, hit, dist,
-                                  in_front) ||
-          RayTriangleIntersection(false, c[0], c[2], c[3], near_point, dir, hit, dist,
-                                  in_front)) {
+      if (RayTriangleIntersection(false, c[0], c[1], c[2], near_point, dir, hit, dist, in_front) ||
+          RayTriangleIntersection(false, c[0], c[2], c[3], near_point, dir, hit, dist, in_front)) {
         return i;
       }
     } else {

@@ -10,9 +10,9 @@ namespace vx {
 
 class TGeometry2D;
 
-// Marks (TFacet::PickMark) and appends to g.Pick.PickRecord[slot].Facets every facet of a shown shell
-// that the rectangle covers at any depth and that does not carry the mark yet. Nothing with the
-// section on in side mode 4; with side mode 1 or 2 only the part of a facet the section keeps
+// Marks (TFacet::PickMark) and appends to g.Pick.PickRecord[slot].Facets every facet of a shown
+// shell that the rectangle covers at any depth and that does not carry the mark yet. Nothing with
+// the section on in side mode 4; with side mode 1 or 2 only the part of a facet the section keeps
 // counts (vertices beyond the plane by the section margin are cut away). front_only drops facets
 // facing away from the viewer where the view culls back faces. Redraws when something was
 // added. Returns the number of facets added; slots other than 1 and 2 give 0.

@@ -63,9 +63,15 @@ void DrawSectionPlane() {
   };
 
   if (!r.SectionClose) {
-    if (r.SideMode == 3) gl.glDisable(GL_DEPTH_TEST); else gl.glEnable(GL_DEPTH_TEST);
+    if (r.SideMode == 3)
+      gl.glDisable(GL_DEPTH_TEST);
+    else
+      gl.glEnable(GL_DEPTH_TEST);
     if (!r.SectionLine && !hidden_line) return;
-    if (r.RenderMode == 11) gl.glColor4d(0, 0, 0, 1); else gl.glColor4d(1, 0, 0, 1);
+    if (r.RenderMode == 11)
+      gl.glColor4d(0, 0, 0, 1);
+    else
+      gl.glColor4d(1, 0, 0, 1);
     for_shown([&](const TShell& s) {
       if (r.RenderMode != 11 && !r.SectionLine) SendMaterial(s.Facets ? s.Facets->Material : 1);
       if (!TakesPart(s)) return;
@@ -90,8 +96,8 @@ void DrawSectionPlane() {
     if (!TakesPart(s)) return;
     PushShellMatrix(s);
     int m = 1;
-    const size_t corners = std::min(s.SectionCap.size(),
-                                    static_cast<size_t>(std::max(s.SectionCapCount, 0)));
+    const size_t corners =
+        std::min(s.SectionCap.size(), static_cast<size_t>(std::max(s.SectionCapCount, 0)));
     if (corners >= 3) {
       if (s.Facets) m = s.Facets->Material;
       if (r.RenderMode == 10) {
@@ -109,7 +115,10 @@ void DrawSectionPlane() {
       gl.glEnd();
     }
     if (r.SectionLine || hidden_line) {
-      if (r.SideMode == 3) gl.glDisable(GL_DEPTH_TEST); else gl.glEnable(GL_DEPTH_TEST);
+      if (r.SideMode == 3)
+        gl.glDisable(GL_DEPTH_TEST);
+      else
+        gl.glEnable(GL_DEPTH_TEST);
       if (r.RenderMode == 11) {
         gl.glColor4d(0, 0, 0, 1);
       } else if (r.SectionLine) {

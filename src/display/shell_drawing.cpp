@@ -17,7 +17,8 @@ namespace vx {
 namespace {
 
 TShell* FindShell(int file, int shell) {
-  if (file < 1 || file > g.Scene.FileCount || file >= static_cast<int>(g.Scene.Files.size())) return nullptr;
+  if (file < 1 || file > g.Scene.FileCount || file >= static_cast<int>(g.Scene.Files.size()))
+    return nullptr;
   TFileSet& fs = g.Scene.Files[file];
   if (shell < 1 || shell > fs.ShellCount || shell >= static_cast<int>(fs.Shells.size())) {
     return nullptr;
@@ -38,7 +39,8 @@ void PushShellTransform(const TShell& s) {
   const TRenderState& r = g.Display.CurrentRenderState;
   gl.glPushMatrix();
   if (r.DragMode == 1 && s.DrawMark) {
-    gl.glTranslatef(g.Display.ExplodeOffset.X, g.Display.ExplodeOffset.Y, g.Display.ExplodeOffset.Z);
+    gl.glTranslatef(g.Display.ExplodeOffset.X, g.Display.ExplodeOffset.Y,
+                    g.Display.ExplodeOffset.Z);
   }
   if (r.DragMode == 2 && s.DrawMark) gl.glMultMatrixf(g.Display.DragRotation.M);
   if ((r.ExplodeShown || g.Display.DrawFlags.ShellTransformsThisFrame) && s.HasTransform) {
@@ -273,11 +275,21 @@ TShellArrays* ShellArrays(const TShell& s, TArrayKind kind) {
   a.Source = source;
   a.Usable = true;
   switch (kind) {
-    case TArrayKind::StripsFlat: BuildStripArrays(s, false, a); break;
-    case TArrayKind::StripsSmooth: BuildStripArrays(s, true, a); break;
-    case TArrayKind::TrianglesFlat: BuildTriangleArrays(s, false, a); break;
-    case TArrayKind::TrianglesSmooth: BuildTriangleArrays(s, true, a); break;
-    case TArrayKind::Edges: BuildEdgeArrays(s, a); break;
+    case TArrayKind::StripsFlat:
+      BuildStripArrays(s, false, a);
+      break;
+    case TArrayKind::StripsSmooth:
+      BuildStripArrays(s, true, a);
+      break;
+    case TArrayKind::TrianglesFlat:
+      BuildTriangleArrays(s, false, a);
+      break;
+    case TArrayKind::TrianglesSmooth:
+      BuildTriangleArrays(s, true, a);
+      break;
+    case TArrayKind::Edges:
+      BuildEdgeArrays(s, a);
+      break;
   }
   return a.Usable ? &a : nullptr;
 }
@@ -407,7 +419,10 @@ void DrawShellFacets(int file, int shell, bool transparent_pass, bool use_colour
     const TPass& pass = passes[p];
     gl.glEdgeFlag(GL_TRUE);
     gl.glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    if (pass.Lit) gl.glEnable(GL_LIGHTING); else gl.glDisable(GL_LIGHTING);
+    if (pass.Lit)
+      gl.glEnable(GL_LIGHTING);
+    else
+      gl.glDisable(GL_LIGHTING);
     if (pass.Outline) gl.glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
     if (pass.Offset) {
       gl.glEnable(GL_POLYGON_OFFSET_FILL);
@@ -419,8 +434,8 @@ void DrawShellFacets(int file, int shell, bool transparent_pass, bool use_colour
     if (drawn) {
       const bool smooth_normals = r.Smooth != 0;
       if (strips) {
-        TShellArrays* a = ShellArrays(
-            s, smooth_normals ? TArrayKind::StripsSmooth : TArrayKind::StripsFlat);
+        TShellArrays* a =
+            ShellArrays(s, smooth_normals ? TArrayKind::StripsSmooth : TArrayKind::StripsFlat);
         if (a) {
           DrawArrayRuns(*a, GL_TRIANGLE_STRIP, use_colours, alpha);
         } else {
@@ -605,7 +620,10 @@ void DrawBoundingBoxes(int file, int shell) {
       lo = {lo.X + d.X, lo.Y + d.Y, lo.Z + d.Z};
       hi = {hi.X + d.X, hi.Y + d.Y, hi.Z + d.Z};
     }
-    if (file == 0) gl.glColor4d(1, 1, 0, 1); else gl.glColor4d(1.0, 0.5, 0.0, 1.0);
+    if (file == 0)
+      gl.glColor4d(1, 1, 0, 1);
+    else
+      gl.glColor4d(1.0, 0.5, 0.0, 1.0);
     BoxLines(lo, hi);
   }
 }

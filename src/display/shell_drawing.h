@@ -36,8 +36,8 @@ enum : int {
 
 // The shell's facets for display mode `mode` (two passes in mode 3: lit faces pushed back by a
 // polygon offset, then unlit outlines). With use_colours the facets of a transparent shell are
-// drawn only when transparent_pass is set (in alpha g.Display.PaintTransparency), the others only when
-// it is not; without it every facet is drawn in the colour the caller set. Strips are used
+// drawn only when transparent_pass is set (in alpha g.Display.PaintTransparency), the others only
+// when it is not; without it every facet is drawn in the colour the caller set. Strips are used
 // when the DrawStrips setting is on and the shell has a strip stream.
 void DrawShellFacets(int file, int shell, bool transparent_pass, bool use_colours, bool smooth,
                      bool set_clipping, int mode);

@@ -24,7 +24,8 @@ constexpr float kRadius = 0.75f;
 constexpr float kZoomMin = 1e-5f, kZoomMax = 50;
 
 void MarkMotion() {
-  g.Display.ViewInMotion = UseFastMoveDisplay(g.Display.FastMoveActive, g.Display.CurrentRenderState.RenderMode);
+  g.Display.ViewInMotion =
+      UseFastMoveDisplay(g.Display.FastMoveActive, g.Display.CurrentRenderState.RenderMode);
 }
 
 // Keeps ZoomFactor x HalfSize / SceneSize within the limits.
@@ -156,7 +157,8 @@ void MouseWheelZoom(int delta) {
     } else {
       c.ZoomFactor -= step * c.ZoomFactor;
       rest += 120;
-      if (g.UiState.ViewChecks.RotateScreenCenter && !g.UiState.ViewChecks.Mode2D && UpdateRotationCentre()) {
+      if (g.UiState.ViewChecks.RotateScreenCenter && !g.UiState.ViewChecks.Mode2D &&
+          UpdateRotationCentre()) {
         c.RotateAboutCentre = 1;
       }
     }

@@ -22,7 +22,7 @@ namespace vx {
 namespace {
 
 constexpr int kTool2D = 200;
-constexpr int kMoveThreshold = 5;    // pixels a press may move and still count as a click
+constexpr int kMoveThreshold = 5;  // pixels a press may move and still count as a click
 constexpr int kWheelNotch = 120;
 constexpr int kWheelMaxPending = 100 * kWheelNotch;  // a hostile delta cannot loop for long
 constexpr float kZoomMin = 0.00001f, kZoomMax = 50;
@@ -57,7 +57,9 @@ bool SlotFilled(int slot) {
   return p.Used || p.RefPointSet || p.CircleValid || !p.Facets.empty() || !p.Vertices.empty();
 }
 
-bool FastMove() { return UseFastMoveDisplay(g.Display.FastMoveActive, g.Display.CurrentRenderState.RenderMode); }
+bool FastMove() {
+  return UseFastMoveDisplay(g.Display.FastMoveActive, g.Display.CurrentRenderState.RenderMode);
+}
 
 void SetExplodeColour(float r, float gr, float b) {
   g.Display.ExplodeShellsColour[0] = r;
@@ -94,7 +96,8 @@ bool PressElementPickMode(TViewInputHooks& h, int tool, int x, int y) {
       if (h.PickSelectKind() == 1) {
         h.ShowShellInList(g.Scene.CurrentFileIndex, 0, true);
         const int f = g.Scene.CurrentFileIndex;
-        const bool one = f >= 1 && f < static_cast<int>(g.Scene.Files.size()) && g.Scene.Files[f].ShellCount == 1;
+        const bool one = f >= 1 && f < static_cast<int>(g.Scene.Files.size()) &&
+                         g.Scene.Files[f].ShellCount == 1;
         g.Display.InfoShellIndex = one ? 1 : 0;
         h.RefreshInfoPanel();
         FitToScreen();
@@ -117,23 +120,29 @@ void PressRepairPick(TViewInputHooks& h, int tool, TViewButton button, int x, in
     int file = 0, shell = 0;
     if (tool == kToolPainter || page == "TabDelete" || page == "TabNormal") {
       switch (g.Input.RepairPickKind) {
-        case 1: ToggleFacetInSlot(1, true, x, y, nullptr, file, shell); break;
+        case 1:
+          ToggleFacetInSlot(1, true, x, y, nullptr, file, shell);
+          break;
         case 2:
           PickFaceIntoSlot(1, true, true, x, y, nullptr, file, shell, g.Settings.PlaneTolerance);
           break;
         case 3:
-          PickFaceIntoSlot(1, false, true, x, y, nullptr, file, shell,
-                           g.Settings.SurfaceTolerance);
+          PickFaceIntoSlot(1, false, true, x, y, nullptr, file, shell, g.Settings.SurfaceTolerance);
           break;
-        case 4: PickConnectedSurfaceIntoSlot(1, x, y); break;
+        case 4:
+          PickConnectedSurfaceIntoSlot(1, x, y);
+          break;
         case 5:
           g.Input.ZoomInMode = 2;
           g.Display.DrawFlags.RubberBandKind = 1;
           BeginRubberBand(x, y);
           g.Pick.Modes.RubberBandActive = true;
           break;
-        case 6: PickConnectedFacets(1, x, y); break;
-        default: break;
+        case 6:
+          PickConnectedFacets(1, x, y);
+          break;
+        default:
+          break;
       }
     } else if (page == "TabNew") {
       h.RepairCreateTriangle(x, y);
@@ -163,7 +172,8 @@ bool PressAnnotation(TViewInputHooks& h, int x, int y) {
     g.Pick.Nav.MouseDragging = false;
     g.Input.AnnotationUnderMouse = g.Scene.ActiveAnnotationIndex = label;
     g.Input.AnnotationDragPart = 0;
-    const bool is_note = label < static_cast<int>(g.Scene.Annotations.size()) && g.Scene.Annotations[label] &&
+    const bool is_note = label < static_cast<int>(g.Scene.Annotations.size()) &&
+                         g.Scene.Annotations[label] &&
                          g.Scene.Annotations[label]->Kind == kAnnotationNote;
     if (is_note) h.OpenNoteEditor(label);
     h.AnnotationDragMove(x, y);
@@ -208,8 +218,7 @@ void PressPlacementPick(TViewInputHooks& h, int x, int y) {
     hit = PickVertex(x, y, 10, file, shell) != nullptr;
   }
   if (!hit) return;
-  const int slot =
-      file == g.Scene.CurrentFileIndex && (!SlotFilled(1) || kind2 > 8) ? 1 : 2;
+  const int slot = file == g.Scene.CurrentFileIndex && (!SlotFilled(1) || kind2 > 8) ? 1 : 2;
   const int kind = h.GetPlaceRefKind(slot);
   if (kind >= 9) return;
   if (kind != 2) ClearPickSlots(slot);
@@ -218,15 +227,32 @@ void PressPlacementPick(TViewInputHooks& h, int x, int y) {
   bool filled = false;
   int f = file, s = shell;
   switch (kind) {
-    case 1: filled = PickSurfacePointIntoSlot(slot, x, y, f, s); break;
-    case 2: filled = PickCircleVertexIntoSlot(slot, x, y, false); break;
-    case 3: filled = PickFileCentreIntoSlot(slot, x, y, facet, f, s); break;
-    case 4: filled = PickFileMinCornerIntoSlot(slot, x, y, facet, f, s); break;
-    case 5: filled = PickFileMaxCornerIntoSlot(slot, x, y, facet, f, s); break;
-    case 6: filled = PickVertexIntoSlot(slot, x, y); break;
-    case 7: filled = ToggleFacetInSlot(slot, true, x, y, facet, f, s); break;
-    case 8: filled = PickFaceIntoSlot(slot, true, true, x, y, facet, f, s, 0.2f); break;
-    default: break;
+    case 1:
+      filled = PickSurfacePointIntoSlot(slot, x, y, f, s);
+      break;
+    case 2:
+      filled = PickCircleVertexIntoSlot(slot, x, y, false);
+      break;
+    case 3:
+      filled = PickFileCentreIntoSlot(slot, x, y, facet, f, s);
+      break;
+    case 4:
+      filled = PickFileMinCornerIntoSlot(slot, x, y, facet, f, s);
+      break;
+    case 5:
+      filled = PickFileMaxCornerIntoSlot(slot, x, y, facet, f, s);
+      break;
+    case 6:
+      filled = PickVertexIntoSlot(slot, x, y);
+      break;
+    case 7:
+      filled = ToggleFacetInSlot(slot, true, x, y, facet, f, s);
+      break;
+    case 8:
+      filled = PickFaceIntoSlot(slot, true, true, x, y, facet, f, s, 0.2f);
+      break;
+    default:
+      break;
   }
   if (filled && (kind == 3 || kind == 4 || kind == 5 || kind == 7 || kind == 8))
     g.Pick.PickRecord[slot].File = f;
@@ -303,7 +329,8 @@ void Press2DMove(TViewInputHooks& h, int x, int y) {
   TPickMatrices m;
   GetPickMatrices(m);
   TVector3 a, b;
-  if (ScreenToModel2D(g.Input.Move2DStart[0], g.Input.Move2DStart[1], m, a) && ScreenToModel2D(x, y, m, b))
+  if (ScreenToModel2D(g.Input.Move2DStart[0], g.Input.Move2DStart[1], m, a) &&
+      ScreenToModel2D(x, y, m, b))
     h.MoveSelected2D(static_cast<double>(b.X) - a.X, static_cast<double>(b.Y) - a.Y);
 }
 
@@ -328,7 +355,8 @@ void TViewInputHooks::ShowShellInList(int file, int shell, bool clear_selection)
 }
 
 bool TViewInputHooks::ShellRowSelected(int file, int shell) {
-  if (file < 1 || file > g.Scene.FileCount || file >= static_cast<int>(g.Scene.Files.size())) return false;
+  if (file < 1 || file > g.Scene.FileCount || file >= static_cast<int>(g.Scene.Files.size()))
+    return false;
   const TFileSet& f = g.Scene.Files[file];
   if (shell < 1 || shell > f.ShellCount || shell >= static_cast<int>(f.Shells.size())) return false;
   return f.Shells[shell].Selected != 0;
@@ -352,18 +380,35 @@ void SetViewInputHooks(TViewInputHooks* hooks) { g_hooks = hooks; }
 TViewCursor ViewCursorFor(int id) {
   TViewCursor c;
   switch (id) {
-    case 0: c.Kind = TViewCursor::Arrow; c.Screen = true; break;
-    case 1: c.Kind = TViewCursor::HourGlass; c.Screen = true; break;
-    case 12: case 13: case 16: case 18: case 19: case 21:
+    case 0:
+      c.Kind = TViewCursor::Arrow;
+      c.Screen = true;
+      break;
+    case 1:
+      c.Kind = TViewCursor::HourGlass;
+      c.Screen = true;
+      break;
+    case 12:
+    case 13:
+    case 16:
+    case 18:
+    case 19:
+    case 21:
       c.Kind = TViewCursor::Picture;
       c.Screen = true;
       c.Image = id;
       break;
-    case 111: case 114: case 115: case 116: case 117: case 120:
+    case 111:
+    case 114:
+    case 115:
+    case 116:
+    case 117:
+    case 120:
       c.Kind = TViewCursor::Picture;
       c.Image = id - 100;
       break;
-    default: break;
+    default:
+      break;
   }
   return c;
 }
@@ -376,10 +421,11 @@ void SetMouseCursor(int id) {
 void UpdateMouseCursor(TShiftState shift) {
   TViewInputHooks& h = ViewInput();
   if (!shift.Shift && !AnyInteractionModeActive()) {
-    if (!shift.Left && !shift.Right && g.Input.InputCursorId != kCursorPanelZoomWindow) SetMouseCursor(0);
+    if (!shift.Left && !shift.Right && g.Input.InputCursorId != kCursorPanelZoomWindow)
+      SetMouseCursor(0);
     if (!Is2D() && shift.Left) {
       SetMouseCursor(!g.Input.ViewClick && g.Input.AnnotationUnderMouse >= 0 ? kCursorMoveAnnotation
-                                                                  : kCursorRotate);
+                                                                             : kCursorRotate);
     }
     const bool part_drag = g.Input.HandleDragging && (DragPanelActive(h) || ExplodePanelActive(h));
     if (shift.Middle) SetMouseCursor(kCursorZoom);
@@ -390,7 +436,8 @@ void UpdateMouseCursor(TShiftState shift) {
       if (h.Checked("Explode_SB3") || h.Checked("Explode_SB4")) SetMouseCursor(kCursorPick);
     }
   }
-  if (Is2D() && g.Pick.Modes.Text2DMode && g.Scene.Data2DLoaded) SetMouseCursor(kCursorPanelPickText);
+  if (Is2D() && g.Pick.Modes.Text2DMode && g.Scene.Data2DLoaded)
+    SetMouseCursor(kCursorPanelPickText);
 }
 
 // ---- Rubber band ------------------------------------------------------------------------------
@@ -439,7 +486,10 @@ void OpenGlPanelMouseDown(TViewButton button, TShiftState shift, int x, int y) {
   };
 
   if (Is2D() && left && shift.Shift) h.D2D_SelectClick();
-  if (tool != kToolSlideShow) h.RefreshViewCombo(); else Ui().RedrawView();
+  if (tool != kToolSlideShow)
+    h.RefreshViewCombo();
+  else
+    Ui().RedrawView();
   h.StopAutoRotation();
 
   if (g.Input.ZoomInMode > 0 && left) {
@@ -551,7 +601,8 @@ void OpenGlPanelMouseDown(TViewButton button, TShiftState shift, int x, int y) {
       PressPlacementPick(h, x, y);
       take(true);
     }
-    if (!element_picked && h.Visible("DragNTransPanel")) g.Input.HandleDragging = PickedFileIsCurrent(x, y);
+    if (!element_picked && h.Visible("DragNTransPanel"))
+      g.Input.HandleDragging = PickedFileIsCurrent(x, y);
   }
 
   if (tool == kTool2D || Is2D()) {
@@ -623,7 +674,8 @@ void OpenGlPanelMouseMove(TShiftState shift, int x, int y) {
     if (g.Pick.Nav.ZoomDragging && !shift.Middle) g.Pick.Nav.ZoomDragging = false;
     if (any_button) {
       h.StopAutoRotation();
-      const bool part_drag = g.Input.HandleDragging && (DragPanelActive(h) || ExplodePanelActive(h));
+      const bool part_drag =
+          g.Input.HandleDragging && (DragPanelActive(h) || ExplodePanelActive(h));
       if (part_drag) {
         if (shift.Left && !shift.Right && !shift.Middle) h.DragTransformMouse(x, y, shift.Ctrl);
       } else if (g.Input.ViewClick) {
@@ -673,8 +725,8 @@ void OpenGlPanelMouseUp(TViewButton button, TShiftState shift, int x, int y) {
     Ui().RedrawView();
   }
 
-  const bool tool_claims_right = tool == kToolInformation || tool == kToolWallThickness ||
-                                 tool == kToolLayout;
+  const bool tool_claims_right =
+      tool == kToolInformation || tool == kToolWallThickness || tool == kToolLayout;
   if (button == TViewButton::Right && !moved && (is_2d || !tool_claims_right)) {
     g.Pick.Nav.MouseDragging = g.Pick.Nav.PanDragging = false;
     g.Input.PopupPage = 0;
@@ -690,8 +742,10 @@ void OpenGlPanelMouseUp(TViewButton button, TShiftState shift, int x, int y) {
     g.Input.RubberBandEndY = ey;
     EndRubberBand();
     CancelZoomInMode();
-    const int x0 = std::min(g.Input.RubberBandStartX, ex), x1 = std::max(g.Input.RubberBandStartX, ex);
-    const int y0 = std::min(g.Input.RubberBandStartY, ey), y1 = std::max(g.Input.RubberBandStartY, ey);
+    const int x0 = std::min(g.Input.RubberBandStartX, ex),
+              x1 = std::max(g.Input.RubberBandStartX, ex);
+    const int y0 = std::min(g.Input.RubberBandStartY, ey),
+              y1 = std::max(g.Input.RubberBandStartY, ey);
     const int min_size = h.MinRubberBandSize();
     if (g.Pick.Modes.RubberBandActive) {
       SetMouseCursor(0);
@@ -710,12 +764,13 @@ void OpenGlPanelMouseUp(TViewButton button, TShiftState shift, int x, int y) {
       const TCamera old_camera = g.Display.ViewState;
       TCamera& c = g.Display.ViewState;
       const double w = x1 - x0, hh = y1 - y0;
-      const double vw = std::max(g.Pick.Nav.TrackballWidth, 1), vh = std::max(g.Pick.Nav.TrackballHeight, 1);
+      const double vw = std::max(g.Pick.Nav.TrackballWidth, 1),
+                   vh = std::max(g.Pick.Nav.TrackballHeight, 1);
       const double aspect = g.Display.AspectRatio > 0 ? g.Display.AspectRatio : 1.0;
       const double s = w / vw > hh / vh ? w : hh * aspect;
       c.Pan.X -= static_cast<float>(((x0 + w / 2) - vw / 2) * c.HalfSize * c.ZoomFactor / vw * 2);
-      c.Pan.Y +=
-          static_cast<float>(((y0 + hh / 2) - vh / 2) * c.HalfSize * c.ZoomFactor / aspect / vh * 2);
+      c.Pan.Y += static_cast<float>(((y0 + hh / 2) - vh / 2) * c.HalfSize * c.ZoomFactor / aspect /
+                                    vh * 2);
       c.ZoomFactor = static_cast<float>(c.ZoomFactor * (s / vw));
       ClampViewZoom();
       if (!is_2d) {
@@ -744,10 +799,10 @@ void OpenGlPanelMouseUp(TViewButton button, TShiftState shift, int x, int y) {
   if (left && g.Display.DrawFlags.Dragging && (drag_shown || explode_shown)) {
     g.Input.HandleDragging = false;
     g.Display.DrawFlags.Dragging = false;
-    const bool move = (drag_shown && h.Checked("DragNTrans_SB1")) ||
-                      (explode_shown && h.Checked("Explode_SB1"));
-    const bool rotate = (drag_shown && h.Checked("DragNTrans_SB2")) ||
-                        (explode_shown && h.Checked("Explode_SB2"));
+    const bool move =
+        (drag_shown && h.Checked("DragNTrans_SB1")) || (explode_shown && h.Checked("Explode_SB1"));
+    const bool rotate =
+        (drag_shown && h.Checked("DragNTrans_SB2")) || (explode_shown && h.Checked("Explode_SB2"));
     const TVector3& d = g.Display.ExplodeOffset;
     if (move && (d.X != 0 || d.Y != 0 || d.Z != 0)) h.FinishDragMove(!drag_shown);
     if (rotate && g.Input.InputDragAngle != 0) h.FinishDragRotate(!drag_shown);
@@ -790,9 +845,11 @@ void WMMouseWheel(int delta) {
     g.Input.WheelViewStored = true;
   }
   // Parts of a notch add up (fine wheels and touchpads send them); a turn drops them.
-  if ((g.Input.WheelDelta > 0 && delta < 0) || (g.Input.WheelDelta < 0 && delta > 0)) g.Input.WheelDelta = 0;
-  g.Input.WheelDelta = std::clamp(g.Input.WheelDelta + std::clamp(delta, -kWheelMaxPending, kWheelMaxPending),
-                            -kWheelMaxPending, kWheelMaxPending);
+  if ((g.Input.WheelDelta > 0 && delta < 0) || (g.Input.WheelDelta < 0 && delta > 0))
+    g.Input.WheelDelta = 0;
+  g.Input.WheelDelta =
+      std::clamp(g.Input.WheelDelta + std::clamp(delta, -kWheelMaxPending, kWheelMaxPending),
+                 -kWheelMaxPending, kWheelMaxPending);
   TCamera& c = g.Display.ViewState;
   const float step = g.Settings.WheelZoom * 0.0025f;
   while (g.Input.WheelDelta >= kWheelNotch || g.Input.WheelDelta <= -kWheelNotch) {
@@ -845,11 +902,12 @@ bool CommonKeyDown(TViewInputHooks& h, TViewKey& key) {
     const bool tool_picks = tool == kToolDraftAngle || tool == kToolLayout ||
                             tool == kToolPainter || tool == kToolPlacement ||
                             tool == kToolWallThickness;
-    const bool repair_pick = page == "TabDelete" || page == "TabNormal" || page == "TabNew" ||
-                             page == "TabMove";
+    const bool repair_pick =
+        page == "TabDelete" || page == "TabNormal" || page == "TabNew" || page == "TabMove";
     if ((g.Pick.MeasurePickCount > 0 || tool_picks || repair_pick) && tool != kToolAnnotation &&
         !g.Pick.Nav.MouseDragging && !g.Pick.Nav.PanDragging) {
-      if (tool == kToolDraftAngle && h.ItemIndex("Angle_AngleRefPlane") != 3) h.ApplyDraftRefPlane();
+      if (tool == kToolDraftAngle && h.ItemIndex("Angle_AngleRefPlane") != 3)
+        h.ApplyDraftRefPlane();
       SetMouseCursor(kCursorPanelMeasure);
     }
     if (tool == kToolNone) SetMouseCursor(kCursorPanelPick);

@@ -52,8 +52,9 @@ constexpr int kCursorPanelPick = 116;
 constexpr int kCursorPanelIndicateSection = 117;
 constexpr int kCursorPanelPickText = 120;
 
-// What a cursor id shows: the arrow, the hour-glass, or cursor image `Image` (11..21, kind Picture), for the
-// whole screen or only for the view panel; Remember: any other id, only kept in CurrentCursorId.
+// What a cursor id shows: the arrow, the hour-glass, or cursor image `Image` (11..21, kind
+// Picture), for the whole screen or only for the view panel; Remember: any other id, only kept in
+// CurrentCursorId.
 struct TViewCursor {
   enum TKind { Arrow, HourGlass, Picture, Remember } Kind = Remember;
   bool Screen = false;
@@ -71,8 +72,8 @@ class TViewInputHooks {
   virtual int Answer(const std::string& /*name*/, int fallback) { return fallback; }
 
   // ---- Form state ----
-  // Mirrors the window's check states into the model (g.UiState.ViewChecks, g.UiState.SectionShown) before an
-  // event is handled.
+  // Mirrors the window's check states into the model (g.UiState.ViewChecks, g.UiState.SectionShown)
+  // before an event is handled.
   virtual void SyncFormState() {}
   virtual int CurrentToolMode() { return Answer("CurrentToolMode", 0); }
   // Menu item ticked or tool button down ("Dim_SB1", "Explode_SB5", "ToolInformation_MI").
@@ -92,7 +93,9 @@ class TViewInputHooks {
   virtual void SetPanelText(const std::string& name, const std::string& /*text*/) {
     Trace("SetPanelText:" + name);
   }
-  virtual void SetStatusPanel(int /*panel*/, const std::string& /*text*/) { Trace("SetStatusPanel"); }
+  virtual void SetStatusPanel(int /*panel*/, const std::string& /*text*/) {
+    Trace("SetStatusPanel");
+  }
   virtual void Statusbar_Update_2DXY(int /*x*/, int /*y*/) { Trace("Statusbar_Update_2DXY"); }
   virtual void StatusBarUpdateSelected() { Trace("StatusBarUpdateSelected"); }
   virtual void SetEnabled(const std::string& name, bool /*on*/) { Trace("SetEnabled:" + name); }
@@ -169,7 +172,9 @@ class TViewInputHooks {
   virtual void ClearHotPickReadout();
   // The measure button's creator by name: "CreateDimensionFromPicks", "CreateRadiusDimension",
   // "CreateThicknessDimension", "CreateClearanceDimension", or the button ("Dim_SB5".."Dim_SB9").
-  virtual void CreateAnnotation(const std::string& creator) { Trace("CreateAnnotation:" + creator); }
+  virtual void CreateAnnotation(const std::string& creator) {
+    Trace("CreateAnnotation:" + creator);
+  }
   virtual void Dim_DeleteClick() { Trace("Dim_DeleteClick"); }
 
   // ---- Analysis, section ----
@@ -231,7 +236,8 @@ void FormKeyUp(TViewKey key, TShiftState shift);
 void SetMouseCursor(int id);
 void UpdateMouseCursor(TShiftState shift);
 
-// ---- Rubber band (drawn by the panel as an overlay while g.Display.DrawFlags.RubberBandKind != 0) ----
+// ---- Rubber band (drawn by the panel as an overlay while g.Display.DrawFlags.RubberBandKind != 0)
+// ----
 void BeginRubberBand(int x, int y);
 void MoveRubberBand(int x, int y);
 void EndRubberBand();

@@ -19,8 +19,8 @@ bool PointCutBySection(const TVector3& p);
 // or 2 when P lies on the removed side; False with both sides kept or the section off.
 bool PointRemovedBySection(const TVector3& p);
 
-// Annotation `index` of g.Scene.Annotations (0-based, drawing order) is drawn in the active tool: only
-// with no tool, the annotation tool or the slide show; each of its two attachments counts as
+// Annotation `index` of g.Scene.Annotations (0-based, drawing order) is drawn in the active tool:
+// only with no tool, the annotation tool or the slide show; each of its two attachments counts as
 // shown when it is bound to no shell (file or shell 0 or below), as not shown when its file is
 // beyond the loaded files, else by IsShellShown. False for a null entry or an index outside the
 // list.

@@ -36,7 +36,8 @@ TBatchIntake::TBatchIntake(int file_index, size_t expected_vertices) : file_(fil
 
 TBatchIntake::~TBatchIntake() = default;
 
-void TBatchIntake::Commit(std::span<const TPreparedTriangle> batch, std::span<const int32_t> colours) {
+void TBatchIntake::Commit(std::span<const TPreparedTriangle> batch,
+                          std::span<const int32_t> colours) {
   accepted_.clear();
   for (size_t r = 0; r < batch.size(); ++r)
     if (batch[r].Accepted) accepted_.push_back(static_cast<uint32_t>(r));
@@ -47,11 +48,13 @@ void TBatchIntake::Commit(std::span<const TPreparedTriangle> batch, std::span<co
 
   // 1. Weld by class; a position met for the first time in this batch stays pending. Corners
   //    are bucketed by class first (in order), so each class walks only its own corners.
-  auto corner_point = [&](size_t i) -> const TVector3& { return batch[accepted_[i / 3]].Corner[i % 3]; };
+  auto corner_point = [&](size_t i) -> const TVector3& {
+    return batch[accepted_[i / 3]].Corner[i % 3];
+  };
   auto corner_hash = [&](size_t i) { return batch[accepted_[i / 3]].Hash[i % 3]; };
   const unsigned classes = classes_;
-  BucketIndicesByClass(n * 3, classes, [&](size_t i) { return (corner_hash(i) >> 20) % classes; }, order_,
-                       begin_);
+  BucketIndicesByClass(
+      n * 3, classes, [&](size_t i) { return (corner_hash(i) >> 20) % classes; }, order_, begin_);
   auto weld_class = [&](size_t cls) {
     TTable& table = *tables_[cls];
     for (size_t k = begin_[cls]; k < begin_[cls + 1]; ++k) {
@@ -82,14 +85,18 @@ void TBatchIntake::Commit(std::span<const TPreparedTriangle> batch, std::span<co
     v->X = p.X;
     v->Y = p.Y;
     v->Z = p.Z;
-    if (tail_) tail_->Next = v; else file.RawVertices = v;
+    if (tail_)
+      tail_->Next = v;
+    else
+      file.RawVertices = v;
     tail_ = v;
     corner_vertex_[i] = v;
   }
 
   // 3. Every corner gets its vertex; the tables forget the pending marks.
   ParallelFor(n * 3, [&](size_t i) {
-    if (first_of_[i] != kNotNew && first_of_[i] != i) corner_vertex_[i] = corner_vertex_[first_of_[i]];
+    if (first_of_[i] != kNotNew && first_of_[i] != i)
+      corner_vertex_[i] = corner_vertex_[first_of_[i]];
   });
   ParallelForDynamic(classes, [&](size_t cls) {
     TTable& table = *tables_[cls];
@@ -114,7 +121,10 @@ void TBatchIntake::Commit(std::span<const TPreparedTriangle> batch, std::span<co
     for (int c = 0; c < 3; ++c) f->Vertex[c] = corner_vertex_[3 * k + c];
     f->Next = k + 1 < n ? facets[k + 1] : nullptr;
   });
-  if (file.RawFacets) file.RawFacetsTail->Next = facets[0]; else file.RawFacets = facets[0];
+  if (file.RawFacets)
+    file.RawFacetsTail->Next = facets[0];
+  else
+    file.RawFacets = facets[0];
   file.RawFacetsTail = facets[n - 1];
   g.Load.FacetsAdded = true;
   g.Scene.Data3DLoaded = true;

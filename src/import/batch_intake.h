@@ -31,12 +31,12 @@ class TBatchIntake {
   int file_;
   unsigned classes_;
   std::vector<std::unique_ptr<TTable>> tables_;
-  std::vector<TVertex*> corner_vertex_;   // per corner of the batch
-  std::vector<uint32_t> first_of_;        // per corner: index of the first corner at its position
-  std::vector<uint32_t> accepted_;        // batch indices of the accepted facets
-  std::vector<uint32_t> order_;           // corners bucketed by hash class
-  std::vector<size_t> begin_;             // start of each class in order_
-  TVertex* tail_ = nullptr;               // last vertex of the raw list
+  std::vector<TVertex*> corner_vertex_;  // per corner of the batch
+  std::vector<uint32_t> first_of_;       // per corner: index of the first corner at its position
+  std::vector<uint32_t> accepted_;       // batch indices of the accepted facets
+  std::vector<uint32_t> order_;          // corners bucketed by hash class
+  std::vector<size_t> begin_;            // start of each class in order_
+  TVertex* tail_ = nullptr;              // last vertex of the raw list
 };
 
 }  // namespace vx

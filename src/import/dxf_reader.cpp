@@ -80,8 +80,10 @@ void OcsAxes(const double n_in[3], double ax[3], double ay[3], double n[3]) {
     r[2] = a[0] * b[1] - a[1] * b[0];
   };
   const double wy[3] = {0, 1, 0}, wz[3] = {0, 0, 1};
-  if (std::fabs(n[0]) < 1.0 / 64 && std::fabs(n[1]) < 1.0 / 64) cross(wy, n, ax);
-  else cross(wz, n, ax);
+  if (std::fabs(n[0]) < 1.0 / 64 && std::fabs(n[1]) < 1.0 / 64)
+    cross(wy, n, ax);
+  else
+    cross(wz, n, ax);
   len = std::sqrt(ax[0] * ax[0] + ax[1] * ax[1] + ax[2] * ax[2]);
   for (int i = 0; i < 3; ++i) ax[i] /= len;
   cross(n, ax, ay);
@@ -102,7 +104,8 @@ TAffine InsertTransform(const TDxfInsert& ins, const TDxfBlock& block, int colum
                         {0, 0, ins.Scale[2]}};
   double lt[3];
   for (int i = 0; i < 3; ++i)
-    lt[i] = -(local[i][0] * block.Base[0] + local[i][1] * block.Base[1] + local[i][2] * block.Base[2]);
+    lt[i] =
+        -(local[i][0] * block.Base[0] + local[i][1] * block.Base[1] + local[i][2] * block.Base[2]);
   lt[0] += c * off[0] - s * off[1] + ins.Point[0];
   lt[1] += s * off[0] + c * off[1] + ins.Point[1];
   lt[2] += ins.Point[2];
@@ -127,8 +130,10 @@ class TDxfReader {
       Progress();
       if (g.Load.LoadCancelled) return;
       if (code_ == "0" && (value_ == "BLOCK" || value_ == "INSERT")) {
-        if (value_ == "BLOCK") ReadBlockHeader();
-        else ReadInsert();
+        if (value_ == "BLOCK")
+          ReadBlockHeader();
+        else
+          ReadInsert();
         continue;
       }
       if (code_ == "0" && value_ == "ENDBLK") block_ = nullptr;
@@ -144,9 +149,10 @@ class TDxfReader {
     // References to blocks defined after them.
     for (const TDxfInsert& ins : deferred_) Place(ins, TAffine(), 256, 0);
     if (budget_exceeded_)
-      CenteredMessageDlg("The File places more faces through block references than can be "
-                         "loaded; some faces were left out.",
-                         TMsgDlgType::Warning, mbOK);
+      CenteredMessageDlg(
+          "The File places more faces through block references than can be "
+          "loaded; some faces were left out.",
+          TMsgDlgType::Warning, mbOK);
   }
 
   bool Failed() const { return failed_; }
@@ -224,8 +230,10 @@ class TDxfReader {
   }
 
   void Face(const TDxfFace& face) {
-    if (block_) block_->Faces.push_back(face);
-    else EmitFace(face, nullptr, face.Colour);
+    if (block_)
+      block_->Faces.push_back(face);
+    else
+      EmitFace(face, nullptr, face.Colour);
   }
 
   // Places a block reference; `outer` maps the inserting space to the world, `by_block` is the
@@ -264,10 +272,14 @@ class TDxfReader {
     std::string name;
     do {
       ReadPair();
-      if (code_ == "2") name = value_;
-      else if (code_ == "10" && !ToDouble(header.Base[0])) return;
-      else if (code_ == "20" && !ToDouble(header.Base[1])) return;
-      else if (code_ == "30" && !ToDouble(header.Base[2])) return;
+      if (code_ == "2")
+        name = value_;
+      else if (code_ == "10" && !ToDouble(header.Base[0]))
+        return;
+      else if (code_ == "20" && !ToDouble(header.Base[1]))
+        return;
+      else if (code_ == "30" && !ToDouble(header.Base[2]))
+        return;
     } while (code_ != "0" && !g.Load.LineReaderEOF);
     TDxfBlock& block = blocks_[name];
     block = std::move(header);
@@ -280,22 +292,38 @@ class TDxfReader {
       ReadPair();
       const std::string& c = code_;
       bool ok = true;
-      if (c == "2") ins.Block = value_;
-      else if (c == "10") ok = ToDouble(ins.Point[0]);
-      else if (c == "20") ok = ToDouble(ins.Point[1]);
-      else if (c == "30") ok = ToDouble(ins.Point[2]);
-      else if (c == "41") ok = ToDouble(ins.Scale[0]);
-      else if (c == "42") ok = ToDouble(ins.Scale[1]);
-      else if (c == "43") ok = ToDouble(ins.Scale[2]);
-      else if (c == "50") ok = ToDouble(ins.Angle);
-      else if (c == "210") ok = ToDouble(ins.Extrusion[0]);
-      else if (c == "220") ok = ToDouble(ins.Extrusion[1]);
-      else if (c == "230") ok = ToDouble(ins.Extrusion[2]);
-      else if (c == "62") ok = ToIntLenient(ins.Colour);
-      else if (c == "70") ok = ToIntLenient(ins.Columns);
-      else if (c == "71") ok = ToIntLenient(ins.Rows);
-      else if (c == "44") ok = ToDouble(ins.ColumnSpacing);
-      else if (c == "45") ok = ToDouble(ins.RowSpacing);
+      if (c == "2")
+        ins.Block = value_;
+      else if (c == "10")
+        ok = ToDouble(ins.Point[0]);
+      else if (c == "20")
+        ok = ToDouble(ins.Point[1]);
+      else if (c == "30")
+        ok = ToDouble(ins.Point[2]);
+      else if (c == "41")
+        ok = ToDouble(ins.Scale[0]);
+      else if (c == "42")
+        ok = ToDouble(ins.Scale[1]);
+      else if (c == "43")
+        ok = ToDouble(ins.Scale[2]);
+      else if (c == "50")
+        ok = ToDouble(ins.Angle);
+      else if (c == "210")
+        ok = ToDouble(ins.Extrusion[0]);
+      else if (c == "220")
+        ok = ToDouble(ins.Extrusion[1]);
+      else if (c == "230")
+        ok = ToDouble(ins.Extrusion[2]);
+      else if (c == "62")
+        ok = ToIntLenient(ins.Colour);
+      else if (c == "70")
+        ok = ToIntLenient(ins.Columns);
+      else if (c == "71")
+        ok = ToIntLenient(ins.Rows);
+      else if (c == "44")
+        ok = ToDouble(ins.ColumnSpacing);
+      else if (c == "45")
+        ok = ToDouble(ins.RowSpacing);
       if (!ok) return;
     } while (code_ != "0" && !g.Load.LineReaderEOF);
     if (block_) {
@@ -319,7 +347,7 @@ class TDxfReader {
       if (code_.size() != 2) continue;
       const int axis = code_[0] - '1', corner = code_[1] - '0';
       if (axis < 0 || axis > 2 || corner < 0 || corner > 3) continue;
-      float* target = axis == 0 ? &face.Corner[corner].X
+      float* target = axis == 0   ? &face.Corner[corner].X
                       : axis == 1 ? &face.Corner[corner].Y
                                   : &face.Corner[corner].Z;
       if (!ToFloat(*target)) return;
@@ -351,8 +379,10 @@ class TDxfReader {
     while (!(code_ == "0" && value_ == "SEQEND") && !g.Load.LineReaderEOF && !failed_) {
       Progress();
       if (g.Load.LoadCancelled) return;
-      if (code_ == "0" && value_ == "VERTEX") ReadVertex(colour);
-      else ReadPair();
+      if (code_ == "0" && value_ == "VERTEX")
+        ReadVertex(colour);
+      else
+        ReadPair();
     }
   }
 

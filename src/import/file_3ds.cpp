@@ -20,7 +20,9 @@ const char* const k3DSWrongObject =
     "The Name passed to the functions exists but is not the type of object asked for.\r"
     "For example asking for a mesh object with the GetCameraByName3DS function.";
 
-std::string InvalidIndexMessage(int index) { return "Invalid index " + std::to_string(index) + "."; }
+std::string InvalidIndexMessage(int index) {
+  return "Invalid index " + std::to_string(index) + ".";
+}
 
 namespace {
 
@@ -101,40 +103,76 @@ bool InList(uint16_t tag, std::initializer_list<uint16_t> list) {
 
 bool NoLead(uint16_t tag) {
   if (tag >= 0xB001 && tag <= 0xB007) return true;
-  return InList(tag, {0x4D4D, 0xC23D, 0x3DAA, 0x3D3D, 0x4100, 0xAFFF, 0xB000, 0x8000, 0x8001,
-                      0xA010, 0xA020, 0xA030, 0xA040, 0xA041, 0xA042, 0xA050, 0xA052, 0xA053,
-                      0xA084, 0xA200, 0xA204, 0xA210, 0xA220, 0xA230, 0xA33A, 0xA33C, 0xA33D,
-                      0xA33E, 0xA340, 0xA342, 0xA344, 0xA346, 0xA348, 0xA34A, 0xA34C, 0x1200,
-                      0x2100, 0x2D2D, 0x2D3D, 0x3000, 0x3DFF});
+  return InList(
+      tag, {0x4D4D, 0xC23D, 0x3DAA, 0x3D3D, 0x4100, 0xAFFF, 0xB000, 0x8000, 0x8001, 0xA010, 0xA020,
+            0xA030, 0xA040, 0xA041, 0xA042, 0xA050, 0xA052, 0xA053, 0xA084, 0xA200, 0xA204, 0xA210,
+            0xA220, 0xA230, 0xA33A, 0xA33C, 0xA33D, 0xA33E, 0xA340, 0xA342, 0xA344, 0xA346, 0xA348,
+            0xA34A, 0xA34C, 0x1200, 0x2100, 0x2D2D, 0x2D3D, 0x3000, 0x3DFF});
 }
 
 bool NoContent(uint16_t tag) {
   if (tag >= 0xB000 && tag <= 0xB007) return true;
-  return InList(tag, {0x4D4D, 0xC23D, 0x3DAA, 0x3D3D, 0x4100, 0xAFFF, 0x1200, 0x2100, 0x3000,
-                      0x8000, 0x8009, 0x80F0, 0xA010, 0xA020, 0xA030, 0xA040, 0xA041, 0xA042,
-                      0xA050, 0xA052, 0xA053, 0xA084, 0xA200, 0xA204, 0xA210, 0xA220, 0xA230,
-                      0xA33A, 0xA33C, 0xA33D, 0xA33E, 0xA340, 0xA342, 0xA344, 0xA346, 0xA348,
-                      0xA34A, 0xA34C});
+  return InList(tag,
+                {0x4D4D, 0xC23D, 0x3DAA, 0x3D3D, 0x4100, 0xAFFF, 0x1200, 0x2100, 0x3000, 0x8000,
+                 0x8009, 0x80F0, 0xA010, 0xA020, 0xA030, 0xA040, 0xA041, 0xA042, 0xA050, 0xA052,
+                 0xA053, 0xA084, 0xA200, 0xA204, 0xA210, 0xA220, 0xA230, 0xA33A, 0xA33C, 0xA33D,
+                 0xA33E, 0xA340, 0xA342, 0xA344, 0xA346, 0xA348, 0xA34A, 0xA34C});
 }
 
 int FixedLead(uint16_t tag) {
   switch (tag) {
-    case 0x0030: case 0x1420: case 0x1430: case 0xB030: return 2;
-    case 0x0011: return 3;
-    case 0x0002: case 0x0031: case 0x0100: case 0x1300: case 0x1400: case 0x1410: case 0x3D3E:
-    case 0xB009: case 0xB015: case 0xD000: return 4;
-    case 0xB008: return 8;
-    case 0x4641: return 10;
-    case 0x0010: case 0x1500: case 0x4600: case 0xA310: case 0xB013: return 12;
-    case 0x7001: return 14;
-    case 0x2200: case 0x2300: case 0x2302: case 0x3010: case 0x3020: case 0x3030: case 0x3040:
-    case 0x3050: case 0x3060: return 16;
-    case 0x4610: return 20;
-    case 0xB014: return 24;
-    case 0x3070: return 28;
-    case 0x4700: return 32;
-    case 0x4160: return 48;
-    default: return -1;
+    case 0x0030:
+    case 0x1420:
+    case 0x1430:
+    case 0xB030:
+      return 2;
+    case 0x0011:
+      return 3;
+    case 0x0002:
+    case 0x0031:
+    case 0x0100:
+    case 0x1300:
+    case 0x1400:
+    case 0x1410:
+    case 0x3D3E:
+    case 0xB009:
+    case 0xB015:
+    case 0xD000:
+      return 4;
+    case 0xB008:
+      return 8;
+    case 0x4641:
+      return 10;
+    case 0x0010:
+    case 0x1500:
+    case 0x4600:
+    case 0xA310:
+    case 0xB013:
+      return 12;
+    case 0x7001:
+      return 14;
+    case 0x2200:
+    case 0x2300:
+    case 0x2302:
+    case 0x3010:
+    case 0x3020:
+    case 0x3030:
+    case 0x3040:
+    case 0x3050:
+    case 0x3060:
+      return 16;
+    case 0x4610:
+      return 20;
+    case 0xB014:
+      return 24;
+    case 0x3070:
+      return 28;
+    case 0x4700:
+      return 32;
+    case 0x4160:
+      return 48;
+    default:
+      return -1;
   }
 }
 
@@ -150,10 +188,23 @@ void ReadTrack(TCursor& c, uint16_t tag, TChunkContent& out) {
   const int32_t count = c.I32();
   int values = 0;
   switch (tag) {
-    case 0xB020: case 0xB022: case 0xB025: values = 3; break;
-    case 0xB021: values = 4; break;
-    case 0xB023: case 0xB024: case 0xB027: case 0xB028: values = 1; break;
-    default: values = 0; break;
+    case 0xB020:
+    case 0xB022:
+    case 0xB025:
+      values = 3;
+      break;
+    case 0xB021:
+      values = 4;
+      break;
+    case 0xB023:
+    case 0xB024:
+    case 0xB027:
+    case 0xB028:
+      values = 1;
+      break;
+    default:
+      values = 0;
+      break;
   }
   // Every key takes at least its time and flag word plus its values: a count the chunk cannot
   // hold is refused before anything is allocated.
@@ -256,8 +307,10 @@ void TFile3DS::WalkNode(TChunkNode* node, int depth) {
     child->ChunkSize = size;
     child->Offset = static_cast<uint32_t>(pos);
     AppendChildChunk(node, child);
-    if (tag == 0x8001) WalkExtended(child, depth + 1);
-    else WalkNode(child, depth + 1);
+    if (tag == 0x8001)
+      WalkExtended(child, depth + 1);
+    else
+      WalkNode(child, depth + 1);
     pos += size;
   }
 }
@@ -306,13 +359,35 @@ TChunkContent& TFile3DS::DecodeChunkContent(TChunkNode* node) {
   TChunkContent& d = *content;
   TCursor c(bytes_, size_t{node->Offset} + 6, size_t{node->Offset} + node->ChunkSize);
   switch (tag) {
-    case 0x0002: case 0x3D3E: d.Value = c.U32(); break;
-    case 0x0100: d.Single = c.F32(); break;
-    case 0x0010: case 0x0013: d.Points.push_back(c.Point()); break;
-    case 0x0011: case 0x0012: for (uint8_t& b : d.Rgb) b = c.U8(); break;
-    case 0x0030: d.Int16 = c.I16(); break;
-    case 0x0031: case 0xB015: d.Single = c.F32(); break;
-    case 0x4000: case 0xA000: case 0xA300: case 0xB011: case 0x4181: case 0x1100: case 0x3080:
+    case 0x0002:
+    case 0x3D3E:
+      d.Value = c.U32();
+      break;
+    case 0x0100:
+      d.Single = c.F32();
+      break;
+    case 0x0010:
+    case 0x0013:
+      d.Points.push_back(c.Point());
+      break;
+    case 0x0011:
+    case 0x0012:
+      for (uint8_t& b : d.Rgb) b = c.U8();
+      break;
+    case 0x0030:
+      d.Int16 = c.I16();
+      break;
+    case 0x0031:
+    case 0xB015:
+      d.Single = c.F32();
+      break;
+    case 0x4000:
+    case 0xA000:
+    case 0xA300:
+    case 0xB011:
+    case 0x4181:
+    case 0x1100:
+    case 0x3080:
       d.Text = c.Str();
       break;
     case 0x4110: {
@@ -362,7 +437,9 @@ TChunkContent& TFile3DS::DecodeChunkContent(TChunkNode* node) {
       d.Floats.resize(12);
       for (float& f : d.Floats) f = c.F32();
       break;
-    case 0x4165: d.Value = c.U8(); break;
+    case 0x4165:
+      d.Value = c.U8();
+      break;
     case 0x4190:
       for (int i = 0; i < 6; ++i) d.Texts.push_back(c.Str());
       break;
@@ -370,12 +447,16 @@ TChunkContent& TFile3DS::DecodeChunkContent(TChunkNode* node) {
       d.Text = c.Str();
       for (int i = 0; i < 3; ++i) d.Words.push_back(c.U16());
       break;
-    case 0xB013: d.Points.push_back(c.Point()); break;
+    case 0xB013:
+      d.Points.push_back(c.Point());
+      break;
     case 0xB014:
       d.Points.push_back(c.Point());
       d.Points.push_back(c.Point());
       break;
-    case 0xB030: d.Value = c.U16(); break;
+    case 0xB030:
+      d.Value = c.U16();
+      break;
     default:
       if (tag >= 0xB020 && tag <= 0xB029) {
         ReadTrack(c, tag, d);
@@ -467,7 +548,8 @@ void TFile3DS::CompleteNodeNames() {
       e.Name = h.Text;
       e.ParentNumber = h.Words[2];
       if (n->ChunkId == 0xB002)
-        if (TChunkNode* inst = SearchChunk(n, 0xB011)) e.InstanceName = DecodeChunkContent(inst).Text;
+        if (TChunkNode* inst = SearchChunk(n, 0xB011))
+          e.InstanceName = DecodeChunkContent(inst).Text;
     }
     unnumbered |= e.NodeNumber == 0xFFFF;
     list.push_back(e);
@@ -480,7 +562,8 @@ void TFile3DS::CompleteNodeNames() {
     return nullptr;
   };
   for (uint16_t tag : kTags) {
-    for (TChunkNode* n = SearchSiblings(SearchChunk(kf, tag), tag); n; n = SearchSiblings(n->Next, tag)) {
+    for (TChunkNode* n = SearchSiblings(SearchChunk(kf, tag), tag); n;
+         n = SearchSiblings(n->Next, tag)) {
       TChunkNode* header = SearchChunk(n, 0xB010);
       TChunkNode* id = SearchChunk(n, 0xB030);
       if (!header || !id) continue;
@@ -597,16 +680,36 @@ TMaterial3DS TFile3DS::DecodeMaterial(int i) {
     const uint16_t tag = c->ChunkId;
     if (tag >= 0x8000 && tag <= 0x80FF) continue;
     switch (tag) {
-      case 0xA000: m.Name = DecodeChunkContent(c).Text; break;
-      case 0xA010: m.Ambient = colour(c); break;
-      case 0xA020: m.Diffuse = colour(c); break;
-      case 0xA030: m.Specular = colour(c); break;
-      case 0xA040: m.Gloss = percent(c); break;
-      case 0xA041: m.GlossStrength = percent(c); break;
-      case 0xA053: m.ReflectBlur = percent(c); break;
-      case 0xA050: m.Transparency = percent(c); break;
-      case 0xA052: m.TranspFalloff = percent(c); break;
-      case 0xA084: m.SelfLitPercent = percent(c); break;
+      case 0xA000:
+        m.Name = DecodeChunkContent(c).Text;
+        break;
+      case 0xA010:
+        m.Ambient = colour(c);
+        break;
+      case 0xA020:
+        m.Diffuse = colour(c);
+        break;
+      case 0xA030:
+        m.Specular = colour(c);
+        break;
+      case 0xA040:
+        m.Gloss = percent(c);
+        break;
+      case 0xA041:
+        m.GlossStrength = percent(c);
+        break;
+      case 0xA053:
+        m.ReflectBlur = percent(c);
+        break;
+      case 0xA050:
+        m.Transparency = percent(c);
+        break;
+      case 0xA052:
+        m.TranspFalloff = percent(c);
+        break;
+      case 0xA084:
+        m.SelfLitPercent = percent(c);
+        break;
       case 0xA087: {
         TCursor cur(bytes_, size_t{c->Offset} + 6, size_t{c->Offset} + c->ChunkSize);
         m.WireWidth = cur.F32();
@@ -617,21 +720,58 @@ TMaterial3DS TFile3DS::DecodeMaterial(int i) {
         m.ShadeMode = cur.I16();
         break;
       }
-      case 0xA085: m.ShadeMode = 0; break;
-      case 0xA250: m.BlurOn = true; break;
-      case 0xA240: m.FalloffOn = true; break;
-      case 0xA081: m.DoubleSided = true; break;
-      case 0xA080: m.SelfLit = true; break;
-      case 0xA083: m.AddBlend = true; break;
-      case 0xA08E: m.WireInUnits = true; break;
-      case 0xA088: m.FaceMapped = true; break;
-      case 0xA08C: m.SoftPhong = true; break;
-      case 0xA08A: m.Transparency = -m.Transparency; break;
+      case 0xA085:
+        m.ShadeMode = 0;
+        break;
+      case 0xA250:
+        m.BlurOn = true;
+        break;
+      case 0xA240:
+        m.FalloffOn = true;
+        break;
+      case 0xA081:
+        m.DoubleSided = true;
+        break;
+      case 0xA080:
+        m.SelfLit = true;
+        break;
+      case 0xA083:
+        m.AddBlend = true;
+        break;
+      case 0xA08E:
+        m.WireInUnits = true;
+        break;
+      case 0xA088:
+        m.FaceMapped = true;
+        break;
+      case 0xA08C:
+        m.SoftPhong = true;
+        break;
+      case 0xA08A:
+        m.Transparency = -m.Transparency;
+        break;
       // Maps, masks, the automatic reflection map, the bump percentage and procedural data are
       // accepted; the import uses none of them.
-      case 0xA200: case 0xA33A: case 0xA210: case 0xA230: case 0xA204: case 0xA33C: case 0xA33D:
-      case 0xA33E: case 0xA340: case 0xA342: case 0xA344: case 0xA348: case 0xA346: case 0xA34A:
-      case 0xA220: case 0xA34C: case 0xA310: case 0xA252: case 0xA042: case 0xA082:
+      case 0xA200:
+      case 0xA33A:
+      case 0xA210:
+      case 0xA230:
+      case 0xA204:
+      case 0xA33C:
+      case 0xA33D:
+      case 0xA33E:
+      case 0xA340:
+      case 0xA342:
+      case 0xA344:
+      case 0xA348:
+      case 0xA346:
+      case 0xA34A:
+      case 0xA220:
+      case 0xA34C:
+      case 0xA310:
+      case 0xA252:
+      case 0xA042:
+      case 0xA082:
         break;
       default:
         if (tag >= 0xA320 && tag <= 0xA338) break;
@@ -674,13 +814,17 @@ TMesh3DS TFile3DS::DecodeMesh(int i) {
   m.Name = DecodeChunkContent(object).Text;
   for (TChunkNode* c = mesh->FirstChild; c; c = c->Next) {
     switch (c->ChunkId) {
-      case 0x4110: m.Points = std::move(DecodeChunkContent(c).Points); break;
+      case 0x4110:
+        m.Points = std::move(DecodeChunkContent(c).Points);
+        break;
       case 0x4160: {
         const TChunkContent& d = DecodeChunkContent(c);
         std::copy(d.Floats.begin(), d.Floats.end(), m.LocalMatrix.begin());
         break;
       }
-      case 0x4165: m.ColourIndex = static_cast<uint8_t>(DecodeChunkContent(c).Value); break;
+      case 0x4165:
+        m.ColourIndex = static_cast<uint8_t>(DecodeChunkContent(c).Value);
+        break;
       case 0x4120: {
         m.Faces = std::move(DecodeChunkContent(c).Faces);
         for (TChunkNode* s = c->FirstChild; s; s = s->Next) {

@@ -44,11 +44,11 @@ struct TKeyHeader3DS {
 
 // Decoded data of one chunk; which fields are filled depends on the tag.
 struct TChunkContent {
-  uint32_t Value = 0;  // 0x0002, 0x3D3E, 0x0100, 0xB030 and the other single integers
-  int16_t Int16 = 0;   // 0x0030
-  float Single = 0;    // 0x0031, 0xB015
-  uint8_t Rgb[3] = {0, 0, 0};  // 0x0011, 0x0012
-  std::string Text;            // strings; 0xB010 name; 0x4130 material name; 0x80F0 parent name
+  uint32_t Value = 0;            // 0x0002, 0x3D3E, 0x0100, 0xB030 and the other single integers
+  int16_t Int16 = 0;             // 0x0030
+  float Single = 0;              // 0x0031, 0xB015
+  uint8_t Rgb[3] = {0, 0, 0};    // 0x0011, 0x0012
+  std::string Text;              // strings; 0xB010 name; 0x4130 material name; 0x80F0 parent name
   std::vector<TVector3> Points;  // 0x4110, 0x0010/0x0013 (one), 0xB013 (one), 0xB014 (two)
   std::vector<uint16_t> Words;   // 0x4111, 0x4130 face numbers, 0xB010 flags and parent
   std::vector<std::array<uint32_t, 4>> Faces;  // 0x4120
@@ -57,7 +57,7 @@ struct TChunkContent {
   std::vector<std::string> Texts;              // 0x4190
   uint16_t TrackFlags = 0;                     // key tracks 0xB020..0xB029
   std::vector<TKeyHeader3DS> Keys;
-  std::vector<float> KeyValues;  // per key: 3 (position, scale), 4 (rotation) or 0 values
+  std::vector<float> KeyValues;       // per key: 3 (position, scale), 4 (rotation) or 0 values
   std::vector<std::string> KeyNames;  // 0xB026
   std::vector<uint8_t> Raw;           // every other tag
 };

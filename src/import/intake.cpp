@@ -101,8 +101,8 @@ bool AddTriangle(uint8_t kind, const TImportFacet& facet, const TVector3& n1, co
   return true;
 }
 
-void CommitTriangle(const TPreparedTriangle& t, uint8_t kind, const TVector3& n1, const TVector3& n2,
-                    const TVector3& n3, int color_index) {
+void CommitTriangle(const TPreparedTriangle& t, uint8_t kind, const TVector3& n1,
+                    const TVector3& n2, const TVector3& n3, int color_index) {
   g.Load.FacetsAdded = true;
   const int file_index = g.Load.LoadFileIndex;
   TVertex* v[3];
@@ -110,7 +110,10 @@ void CommitTriangle(const TPreparedTriangle& t, uint8_t kind, const TVector3& n1
   TFacet* f = NewFacet(kind, t.Normal, n1, n2, n3, color_index);
   for (int i = 0; i < 3; ++i) f->Vertex[i] = v[i];
   TFileSet& file = g.Scene.Files[file_index];
-  if (file.RawFacets) file.RawFacetsTail->Next = f; else file.RawFacets = f;
+  if (file.RawFacets)
+    file.RawFacetsTail->Next = f;
+  else
+    file.RawFacets = f;
   file.RawFacetsTail = f;
   g.Scene.Data3DLoaded = true;
 }
@@ -126,7 +129,10 @@ bool AddShellFacet(uint8_t kind, int shell_index, TVertex* v1, TVertex* v2, TVer
   f->Vertex[1] = v2;
   f->Vertex[2] = v3;
   TShell& shell = g.Scene.Files[g.Load.LoadFileIndex].Shells[shell_index];
-  if (shell.Facets) shell.FacetsTail->Next = f; else shell.Facets = f;
+  if (shell.Facets)
+    shell.FacetsTail->Next = f;
+  else
+    shell.Facets = f;
   shell.FacetsTail = f;
   g.Scene.Data3DLoaded = true;
   return true;
@@ -313,7 +319,10 @@ void BuildShellsFromGroups() {
 
     auto append = [](TShell& shell, TFacet* f) {
       f->Next = nullptr;
-      if (shell.Facets) shell.FacetsTail->Next = f; else shell.Facets = f;
+      if (shell.Facets)
+        shell.FacetsTail->Next = f;
+      else
+        shell.Facets = f;
       shell.FacetsTail = f;
       ++shell.FacetCount;
     };

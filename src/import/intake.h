@@ -36,8 +36,8 @@ struct TPreparedTriangle {
   uint32_t Hash[3] = {0, 0, 0};
 };
 void PrepareTriangle(const TImportFacet& facet, TPreparedTriangle& out);
-void CommitTriangle(const TPreparedTriangle& t, uint8_t kind, const TVector3& n1, const TVector3& n2,
-                    const TVector3& n3, int color_index);
+void CommitTriangle(const TPreparedTriangle& t, uint8_t kind, const TVector3& n1,
+                    const TVector3& n2, const TVector3& n3, int color_index);
 void PumpLoadMessages();
 
 // Appends a facet on existing vertex records to shell `shell_index` (no rounding, no welding).

@@ -26,7 +26,9 @@ TLineReaderBinding::~TLineReaderBinding() {
 
 void FillLineBuffer(int& count) {
   count = 0;
-  if (g.Load.LineReaderFile) count = static_cast<int>(g.Load.LineReaderFile->Read(g.Load.LineBuffer, sizeof g.Load.LineBuffer));
+  if (g.Load.LineReaderFile)
+    count =
+        static_cast<int>(g.Load.LineReaderFile->Read(g.Load.LineBuffer, sizeof g.Load.LineBuffer));
   g.Load.LineBufferPos = 0;
   if (count == 0) g.Load.LineReaderEOF = true;
 }

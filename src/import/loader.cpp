@@ -6,16 +6,16 @@
 
 #include "import/asc_reader.h"
 #include "import/dxf_reader.h"
+#include "import/intake.h"
 #include "import/obj_reader.h"
 #include "import/stl_reader.h"
-#include "import/intake.h"
 #include "model/byte_source.h"
-#include "model/strips.h"
 #include "model/globals.h"
 #include "model/hooks.h"
 #include "model/mesh_build.h"
 #include "model/mesh_edges.h"
 #include "model/services.h"
+#include "model/strips.h"
 
 #include <algorithm>
 #include <cmath>
@@ -232,14 +232,25 @@ std::map<int, TLoadTypeReader>& Readers() {
 // Formats whose reader may still be missing, as the message names them.
 const char* FormatLabel(int load_type) {
   switch (load_type) {
-    case kLoadSceneFile: return "Vexlora";
-    case kLoadExeDataV2: case kLoadExeDataV3: case kLoadExeDataV4: case kLoadExeDataV5:
-    case kLoadExeDataV6: case kLoadExeDataV7: return "Vexlora EXE";
-    case kLoad3DS: return "3DS";
-    case kLoadVRML: return "VRML";
-    case kLoadInventor: return "Inventor";
-    case kLoadXGL: return "XGL/ZGL";
-    default: return nullptr;
+    case kLoadSceneFile:
+      return "Vexlora";
+    case kLoadExeDataV2:
+    case kLoadExeDataV3:
+    case kLoadExeDataV4:
+    case kLoadExeDataV5:
+    case kLoadExeDataV6:
+    case kLoadExeDataV7:
+      return "Vexlora EXE";
+    case kLoad3DS:
+      return "3DS";
+    case kLoadVRML:
+      return "VRML";
+    case kLoadInventor:
+      return "Inventor";
+    case kLoadXGL:
+      return "XGL/ZGL";
+    default:
+      return nullptr;
   }
 }
 
@@ -251,8 +262,10 @@ void ReportNotReadable(const std::string& format, const std::string& file_name) 
 }  // namespace
 
 void SetLoadTypeReader(int load_type, TLoadTypeReader reader) {
-  if (reader) Readers()[load_type] = std::move(reader);
-  else Readers().erase(load_type);
+  if (reader)
+    Readers()[load_type] = std::move(reader);
+  else
+    Readers().erase(load_type);
 }
 
 bool HasLoadTypeReader(int load_type) { return Readers().count(load_type) > 0; }
@@ -478,8 +491,10 @@ void DiscardPartialLoad(int first_file, int file_count, int first_annotation) {
   CallService(Services().FreeAnnotationsFrom, first_annotation);
   for (int i = static_cast<int>(g.Scene.CustomViews.size()); i-- > 0;) {
     if (!g.Scene.CustomViews[i].CreatedByLoad) continue;
-    if (Services().DeleteCustomView) Services().DeleteCustomView(i);
-    else g.Scene.CustomViews.erase(g.Scene.CustomViews.begin() + i);
+    if (Services().DeleteCustomView)
+      Services().DeleteCustomView(i);
+    else
+      g.Scene.CustomViews.erase(g.Scene.CustomViews.begin() + i);
   }
   g.Load.LoadFileIndex = first_file;
   for (int f = first_file + 1; f <= first_file + file_count - 1; ++f)
@@ -539,8 +554,8 @@ void AfterLoadProcessing(bool cad) {
       }
       const int units = g.Settings.Units;
       const float scale = g.Load.CADUnitScale;
-      if (scale != 0 && ((units == 1 && scale != 1.0f) ||
-                         (units == 2 && std::nearbyint(scale * 10.0) != 254))) {
+      if (scale != 0 &&
+          ((units == 1 && scale != 1.0f) || (units == 2 && std::nearbyint(scale * 10.0) != 254))) {
         const float factor = units == 1 ? scale : static_cast<float>(scale / 25.4);
         CallService(sv.RebuildElementTree);
         bool yes = g.Startup.SilentMode;
@@ -564,19 +579,21 @@ void AfterLoadProcessing(bool cad) {
       CallService(sv.CalcSmoothNormals, f, 0);
     const uint8_t kinds = kLoadFlagStl | kLoadFlagSlp;
     const uint8_t excluded = kLoadFlagNative | kLoadFlagNativeInExe | kLoadFlagPublished;
-    if (g.Settings.SortShellsOnLoad != 0 && (g.Load.LoadFlags & kinds) && !(g.Load.LoadFlags & excluded) &&
-        file.ShellCount > 1 && !g.Load.KeepShellOrder) {
+    if (g.Settings.SortShellsOnLoad != 0 && (g.Load.LoadFlags & kinds) &&
+        !(g.Load.LoadFlags & excluded) && file.ShellCount > 1 && !g.Load.KeepShellOrder) {
       CallService(sv.RebuildElementTree);
-      CallService(sv.SortElementTree, f, 0, g.Settings.SortShellsOnLoad, g.Load.ShellsPrebuilt ? 0 : 1,
-                  g.Settings.SortShellsOnLoadDirection);
+      CallService(sv.SortElementTree, f, 0, g.Settings.SortShellsOnLoad,
+                  g.Load.ShellsPrebuilt ? 0 : 1, g.Settings.SortShellsOnLoadDirection);
     }
     ++f;
   }
   g.Load.LoadFileIndex = f;
   BuildTriangleStrips();
   g.Load.LoadingFiles = false;
-  if (AskService(sv.Is3DDisplay, true) && sv.AnimatedRefit) sv.AnimatedRefit();
-  else CallService(sv.ZoomToFit);
+  if (AskService(sv.Is3DDisplay, true) && sv.AnimatedRefit)
+    sv.AnimatedRefit();
+  else
+    CallService(sv.ZoomToFit);
   CallService(sv.EnableToolCommands, true);
   Ui().DisableShellNumberButtons();
   if (g.Load.LoadedVersion == NativeVersion && g.Load.LoadedMinorVersion > NativeMinorVersion &&
@@ -626,12 +643,24 @@ void LoadExeFile(const std::string& path) {
   }
   int type = 0;
   switch (scan.Version) {
-    case '2': type = kLoadExeDataV2; break;
-    case '3': type = kLoadExeDataV3; break;
-    case '4': type = kLoadExeDataV4; break;
-    case '5': type = kLoadExeDataV5; break;
-    case 6: type = kLoadExeDataV6; break;
-    default: type = kLoadExeDataV7; break;
+    case '2':
+      type = kLoadExeDataV2;
+      break;
+    case '3':
+      type = kLoadExeDataV3;
+      break;
+    case '4':
+      type = kLoadExeDataV4;
+      break;
+    case '5':
+      type = kLoadExeDataV5;
+      break;
+    case 6:
+      type = kLoadExeDataV6;
+      break;
+    default:
+      type = kLoadExeDataV7;
+      break;
   }
   if (type == kLoadExeDataV7 && !g.Startup.SilentMode && !g.Startup.ExeCarriesData)
     CallService(Services().ViewerOpenFile, path, kExeDataStart);
@@ -639,8 +668,10 @@ void LoadExeFile(const std::string& path) {
 }
 
 void RunCADLauncher(int kind, const std::string& path, bool& cad) {
-  if (CADLauncher()) CADLauncher()(kind, path);
-  else ReportNotReadable("CAD", path);
+  if (CADLauncher())
+    CADLauncher()(kind, path);
+  else
+    ReportNotReadable("CAD", path);
   if (!g.Load.LoadFailureReported) cad = true;
 }
 
@@ -686,7 +717,8 @@ void LoadFile() {
   g.Scene.Files.resize(g.Scene.FileCount + 1);
   Ui().DisableShellNumberButtons();
   for (TcView& view : g.Scene.CustomViews)
-    if (view.Kind != kViewKind2D && static_cast<int>(view.FileStates.size()) < g.Scene.FileCount + 1)
+    if (view.Kind != kViewKind2D &&
+        static_cast<int>(view.FileStates.size()) < g.Scene.FileCount + 1)
       view.FileStates.resize(g.Scene.FileCount + 1);
   {
     TFileSet& file = g.Scene.Files[g.Load.LoadFileIndex];
@@ -712,26 +744,44 @@ void LoadFile() {
   g.Load.EscCheckEnabled = true;
   bool handled = true;
   const std::string e = Lower(ExtensionOf(path));
-  if (e == ".slp") StartImport("Import SLP - File", path, kLoadSLP);
-  else if (e == ".wrl") StartImport("Import VRML - File", path, kLoadVRML);
-  else if (e == ".iv") StartImport("Import IV - File", path, kLoadInventor);
+  if (e == ".slp")
+    StartImport("Import SLP - File", path, kLoadSLP);
+  else if (e == ".wrl")
+    StartImport("Import VRML - File", path, kLoadVRML);
+  else if (e == ".iv")
+    StartImport("Import IV - File", path, kLoadInventor);
   else if (e == ".gz") {
     if (EndsWith(Lower(path), ".slp.gz")) StartImport("Import SLP.GZ - File", path, kLoadSLPGz);
-  } else if (e == ".igs" || e == ".iges") RunCADLauncher(1, path, cad);
-  else if (e == ".stp" || e == ".step") RunCADLauncher(2, path, cad);
-  else if (e == ".vda") RunCADLauncher(3, path, cad);
-  else if (e == ".sat") RunCADLauncher(4, path, cad);
-  else if (e == ".x_t" || e == ".x_b") RunCADLauncher(5, path, cad);
-  else if (e == ".obj") StartImport("Import OBJ - File", path, kLoadOBJ);
-  else if (e == ".asc") StartImport("Import ASC - File", path, kLoadASC);
-  else if (e == ".dxf") StartImport("Import DXF - File", path, kLoadDXF3D);
-  else if (e == ".3ds" || e == ".prj" || e == ".mli") StartImport("Import 3DS - File", path, kLoad3DS);
-  else if (e == ".xgl" || (e == ".zgl" && binary)) StartImport("Import XGL - File", path, kLoadXGL);
-  else if (e == ".stl" && binary) StartImport("Import STL - File", path, kLoadBinarySTL);
-  else if (e == ".stl") StartImport("Import STL - File", path, kLoadAsciiSTL);
-  else if (e == ".vxl") StartImport("Load Vexlora File", path, kLoadSceneFile);
-  else if (e == ".exe") LoadExeFile(path);
-  else handled = false;
+  } else if (e == ".igs" || e == ".iges")
+    RunCADLauncher(1, path, cad);
+  else if (e == ".stp" || e == ".step")
+    RunCADLauncher(2, path, cad);
+  else if (e == ".vda")
+    RunCADLauncher(3, path, cad);
+  else if (e == ".sat")
+    RunCADLauncher(4, path, cad);
+  else if (e == ".x_t" || e == ".x_b")
+    RunCADLauncher(5, path, cad);
+  else if (e == ".obj")
+    StartImport("Import OBJ - File", path, kLoadOBJ);
+  else if (e == ".asc")
+    StartImport("Import ASC - File", path, kLoadASC);
+  else if (e == ".dxf")
+    StartImport("Import DXF - File", path, kLoadDXF3D);
+  else if (e == ".3ds" || e == ".prj" || e == ".mli")
+    StartImport("Import 3DS - File", path, kLoad3DS);
+  else if (e == ".xgl" || (e == ".zgl" && binary))
+    StartImport("Import XGL - File", path, kLoadXGL);
+  else if (e == ".stl" && binary)
+    StartImport("Import STL - File", path, kLoadBinarySTL);
+  else if (e == ".stl")
+    StartImport("Import STL - File", path, kLoadAsciiSTL);
+  else if (e == ".vxl")
+    StartImport("Load Vexlora File", path, kLoadSceneFile);
+  else if (e == ".exe")
+    LoadExeFile(path);
+  else
+    handled = false;
 
   if (!handled) {
     ErrorBox(path + " is not a valid File Type.");
@@ -758,7 +808,8 @@ void LoadFile() {
     if (g.Load.LoadCancelled) g.Load.FilesToLoad = 0;
     // Every record this load created goes, with every node it got.
     while (g.Scene.FileCount > files_before) RemoveFileRecord(g.Scene.FileCount);
-    if (static_cast<int>(g.Scene.Files.size()) > g.Scene.FileCount + 1) g.Scene.Files.resize(g.Scene.FileCount + 1);
+    if (static_cast<int>(g.Scene.Files.size()) > g.Scene.FileCount + 1)
+      g.Scene.Files.resize(g.Scene.FileCount + 1);
     RollBack(before);
     if (flag_2d) CallService(sv.AddRecentFile, "1" + g.Load.LoadFileName);
     g.Load.LoadingFiles = false;
@@ -829,15 +880,16 @@ void OpenFile(bool show_dialog) {
       if (!rp_layout && AskService(sv.Is3DDisplay, true)) CallService(sv.RestoreElementListPanel);
       const std::string e = Lower(ExtensionOf(name));
       if ((e == ".dxf" && g.Load.OpenDialogFilterIndex != kFilterDxf3D) || e == ".dwg" ||
-          e == ".hgl" || e == ".hpg" || e == ".hg" || e == ".hp2" || e == ".hpgl" ||
-          e == ".plo" || e == ".plt") {
+          e == ".hgl" || e == ".hpg" || e == ".hg" || e == ".hp2" || e == ".hpgl" || e == ".plo" ||
+          e == ".plt") {
         Start2DImport(name);
         g.Load.LoadingFiles = false;
         Ui().StatusReady();
         return;
       }
       LoadFile();
-      if (rp_layout && g.Scene.FileCount > 0) CallService(sv.RPLayoutFileLoaded, g.Scene.Files[g.Scene.FileCount].Name);
+      if (rp_layout && g.Scene.FileCount > 0)
+        CallService(sv.RPLayoutFileLoaded, g.Scene.Files[g.Scene.FileCount].Name);
     }
   }
   g.Load.LoadingFiles = false;

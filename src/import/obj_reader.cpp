@@ -51,8 +51,9 @@ bool ParseThree(const std::string& text, const std::string& line, TVector3& out,
   const size_t b3 = b2 == std::string::npos ? b2 : text.find(' ', b2 + 1);
   const std::string xs = text.substr(0, b1);
   const std::string ys = b1 == std::string::npos ? "" : text.substr(b1 + 1, b2 - b1 - 1);
-  const std::string zs =
-      b2 == std::string::npos ? "" : text.substr(b2 + 1, b3 == std::string::npos ? b3 : b3 - b2 - 1);
+  const std::string zs = b2 == std::string::npos
+                             ? ""
+                             : text.substr(b2 + 1, b3 == std::string::npos ? b3 : b3 - b2 - 1);
   if (!ParseFloat(xs, out.X)) return Fail(st, xs, line);
   if (!ParseFloat(ys, out.Y)) return Fail(st, ys, line);
   if (!ParseFloat(zs, out.Z)) return Fail(st, zs, line);
@@ -126,8 +127,10 @@ void ReadFace(const std::string& line, TModel& model, TReadState& st) {
       }
     }
     const int64_t vi = ResolveIndex(v, model.Vertices.size());
-    if (vi < 0) bad_index = true;
-    else points.push_back(model.Vertices[vi]);
+    if (vi < 0)
+      bad_index = true;
+    else
+      points.push_back(model.Vertices[vi]);
     normal_numbers.push_back(has_normal ? nn : 0);
     last_has_normal = has_normal;
   }
@@ -150,8 +153,8 @@ void ReadFace(const std::string& line, TModel& model, TReadState& st) {
     }
   }
   int added = 0;
-  AddFacePolygon(face_normals ? kFacetForcedSmooth : kFacetFlat, points, normals, g.Scene.MaterialCount,
-                 added);
+  AddFacePolygon(face_normals ? kFacetForcedSmooth : kFacetFlat, points, normals,
+                 g.Scene.MaterialCount, added);
 }
 
 void UseMaterial(const std::string& line, TModel& model) {
@@ -179,11 +182,11 @@ std::filesystem::path FindCaseInsensitive(const std::filesystem::path& dir,
   return full;
 }
 
-bool ReadMaterialLibrary(const std::string& path_text, const std::string& line_text,
-                         TModel& model, TReadState& st);
+bool ReadMaterialLibrary(const std::string& path_text, const std::string& line_text, TModel& model,
+                         TReadState& st);
 
-void LoadMaterialLibrary(const std::string& original_line, const std::string& folder,
-                         TModel& model, TReadState& st) {
+void LoadMaterialLibrary(const std::string& original_line, const std::string& folder, TModel& model,
+                         TReadState& st) {
   std::string name = AfterFirstBlank(original_line);
   while (name.size() >= 2 && (name[0] == '.' || name[0] == '\\' || name[0] == '/'))
     name.erase(0, 1);
@@ -200,8 +203,8 @@ void LoadMaterialLibrary(const std::string& original_line, const std::string& fo
                        TMsgDlgType::Information, mbOK);
     return;
   }
-  const std::filesystem::path dir = folder.empty() ? std::filesystem::path(".")
-                                                   : std::filesystem::path(folder);
+  const std::filesystem::path dir =
+      folder.empty() ? std::filesystem::path(".") : std::filesystem::path(folder);
   const std::filesystem::path full = FindCaseInsensitive(dir, rel);
   std::error_code ec;
   if (!std::filesystem::is_regular_file(full, ec)) {

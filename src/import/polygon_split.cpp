@@ -34,8 +34,10 @@ std::vector<TPoint2> Project(std::span<const TVector3> p) {
   double n[3];
   NewellNormal(p, n);
   int axis = 2;
-  if (std::fabs(n[0]) >= std::fabs(n[1]) && std::fabs(n[0]) >= std::fabs(n[2])) axis = 0;
-  else if (std::fabs(n[1]) >= std::fabs(n[2])) axis = 1;
+  if (std::fabs(n[0]) >= std::fabs(n[1]) && std::fabs(n[0]) >= std::fabs(n[2]))
+    axis = 0;
+  else if (std::fabs(n[1]) >= std::fabs(n[2]))
+    axis = 1;
   const bool flip = n[axis] < 0;
   std::vector<TPoint2> out(p.size());
   for (size_t i = 0; i < p.size(); ++i) {
@@ -108,9 +110,9 @@ void SplitPolygon(std::span<const TVector3> points, std::vector<std::array<int, 
   while (count > 3) {
     const int a = prev[cursor], b = cursor, c = next[cursor];
     const double turn = Cross(q[a], q[b], q[c]);
-    const bool spike = turn == 0 && (q[b].U - q[a].U) * (q[c].U - q[b].U) +
-                                           (q[b].V - q[a].V) * (q[c].V - q[b].V) <
-                                       0;
+    const bool spike =
+        turn == 0 &&
+        (q[b].U - q[a].U) * (q[c].U - q[b].U) + (q[b].V - q[a].V) * (q[c].V - q[b].V) < 0;
     if (spike) {
       // A spike back along the same edge encloses nothing.
       unlink(b);

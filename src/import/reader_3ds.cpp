@@ -83,8 +83,8 @@ void T3DSImport::Import3DSMaterials() {
     for (int i = 0; i < n; ++i) {
       const TMaterial3DS& m = file_.MaterialAt(i);
       const float alpha = 1.0f - std::fabs(m.Transparency);
-      slots_.push_back({LowerAscii(m.Name),
-                        AddMaterial(m.Diffuse.X, m.Diffuse.Y, m.Diffuse.Z, alpha), i});
+      slots_.push_back(
+          {LowerAscii(m.Name), AddMaterial(m.Diffuse.X, m.Diffuse.Y, m.Diffuse.Z, alpha), i});
     }
   }
   std::sort(slots_.begin(), slots_.end(), [](const TMaterialSlot& a, const TMaterialSlot& b) {
@@ -94,8 +94,9 @@ void T3DSImport::Import3DSMaterials() {
 
 int T3DSImport::FindSlot(const std::string& name) const {
   const std::string key = LowerAscii(name);
-  const auto it = std::lower_bound(slots_.begin(), slots_.end(), key,
-                                   [](const TMaterialSlot& s, const std::string& k) { return s.Key < k; });
+  const auto it =
+      std::lower_bound(slots_.begin(), slots_.end(), key,
+                       [](const TMaterialSlot& s, const std::string& k) { return s.Key < k; });
   return it != slots_.end() && it->Key == key ? static_cast<int>(it - slots_.begin()) : -1;
 }
 
@@ -236,8 +237,8 @@ TMatrix4 T3DSImport::InverseMeshMatrix(const std::string& name) {
 
 void T3DSImport::ApplyTracks(const TKFMesh3DS& m, TMatrix4& matrix) const {
   if (!m.Scale.Keys.empty() && m.Scale.Keys[0].Time == 0 && m.Scale.Values.size() >= 3)
-    matrix = MultiplyMatrices(matrix, MakeScaleMatrix({m.Scale.Values[0], m.Scale.Values[1],
-                                                       m.Scale.Values[2]}));
+    matrix = MultiplyMatrices(
+        matrix, MakeScaleMatrix({m.Scale.Values[0], m.Scale.Values[1], m.Scale.Values[2]}));
   if (!m.Rot.Keys.empty() && m.Rot.Keys[0].Time == 0 && m.Rot.Values.size() >= 4)
     matrix = MultiplyMatrices(
         matrix, CreateRotationMatrixRad({m.Rot.Values[1], m.Rot.Values[2], m.Rot.Values[3]},

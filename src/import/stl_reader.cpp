@@ -45,7 +45,8 @@ void GiveBackPaletteColours(int taken) {
     if (--g.Scene.RandomColorIndex < 1) g.Scene.RandomColorIndex = 100;
 }
 
-void BeginRead(const char* status, uint8_t source_kind, uint8_t direct_save, uint8_t flag, bool text) {
+void BeginRead(const char* status, uint8_t source_kind, uint8_t direct_save, uint8_t flag,
+               bool text) {
   Ui().StatusBarText(status);
   TFileSet& file = g.Scene.Files[g.Load.LoadFileIndex];
   file.SourceKind = source_kind;
@@ -163,11 +164,13 @@ void ReadBinarySTLFrom(TByteSource& src) {
         if (coloured) {
           const uint16_t attr = static_cast<uint16_t>(rec[48] | (rec[49] << 8));
           if (attr & 0x8000) {
-            if (!header_index) header_index = GetImportColorIndex(rgb[0] / 255.0f, rgb[1] / 255.0f, rgb[2] / 255.0f);
+            if (!header_index)
+              header_index = GetImportColorIndex(rgb[0] / 255.0f, rgb[1] / 255.0f, rgb[2] / 255.0f);
             colour = g.Scene.MaterialCount + header_index;
           } else {
-            colour = g.Scene.MaterialCount + GetImportColorIndex((attr & 31) / 31.0f, ((attr >> 5) & 31) / 31.0f,
-                                                           ((attr >> 10) & 31) / 31.0f);
+            colour = g.Scene.MaterialCount + GetImportColorIndex((attr & 31) / 31.0f,
+                                                                 ((attr >> 5) & 31) / 31.0f,
+                                                                 ((attr >> 10) & 31) / 31.0f);
           }
         }
         colours[r] = colour;
@@ -190,7 +193,8 @@ void ReadBinarySTLFrom(TByteSource& src) {
   FreeColorHash();
   g.Load.LoadSucceeded = true;
   EndLoadStatus();
-  if (NameEndsWithS(g.Scene.Files[g.Load.LoadFileIndex].Name)) MakeSingleShell(g.Load.LoadFileIndex);
+  if (NameEndsWithS(g.Scene.Files[g.Load.LoadFileIndex].Name))
+    MakeSingleShell(g.Load.LoadFileIndex);
 }
 
 void ReadBinarySTL(const std::string& file_name) {
@@ -256,7 +260,8 @@ void ReadAsciiSTLFrom(TByteSource& src) {
   FreeVertexHash();
   g.Load.LoadSucceeded = true;
   EndLoadStatus();
-  if (NameEndsWithS(g.Scene.Files[g.Load.LoadFileIndex].Name)) MakeSingleShell(g.Load.LoadFileIndex);
+  if (NameEndsWithS(g.Scene.Files[g.Load.LoadFileIndex].Name))
+    MakeSingleShell(g.Load.LoadFileIndex);
 }
 
 void ReadAsciiSTL(const std::string& file_name) {
@@ -307,8 +312,10 @@ bool ReadSLPLoop(int64_t size) {
 }
 
 void FinishColourRead(bool ok) {
-  if (ok) MergeImportColors();
-  else g.Load.ImportColors.clear();
+  if (ok)
+    MergeImportColors();
+  else
+    g.Load.ImportColors.clear();
   FreeVertexHash();
   FreeColorHash();
   if (ok) g.Load.LoadSucceeded = true;
@@ -371,9 +378,9 @@ bool ReadGzipHeader(TByteSource& s) {
     }
     if (tail != ".slp") {
       Ui().SetMouseCursor(0);
-      const int answer = CenteredMessageDlg(
-          "Compressed File does not seem to be a SLP-File. Cancel loading?",
-          TMsgDlgType::Confirmation, mbYes | mbNo);
+      const int answer =
+          CenteredMessageDlg("Compressed File does not seem to be a SLP-File. Cancel loading?",
+                             TMsgDlgType::Confirmation, mbYes | mbNo);
       Ui().StatusBusy();
       if (answer == mrYes) {
         g.Load.LoadFailureReported = true;
@@ -422,7 +429,8 @@ void ReadSLPGz(const std::string& file_name) {
   int64_t uncompressed = -1;
   if (src.Size() >= 18 && src.Seek(src.Size() - 4)) {
     uint8_t t[4];
-    if (src.Read(t, 4) == 4) uncompressed = t[0] | (t[1] << 8) | (t[2] << 16) | (int64_t(t[3]) << 24);
+    if (src.Read(t, 4) == 4)
+      uncompressed = t[0] | (t[1] << 8) | (t[2] << 16) | (int64_t(t[3]) << 24);
   }
   src.Seek(0);
   ReadSLPGzFrom(src, uncompressed);

@@ -22,8 +22,8 @@ TTextSource::TTextSource(TByteSource& in) : in_(in) {
     if (got == 0) break;
     head_count_ += got;
   }
-  if (head_count_ >= 2 && ((head_[0] == 0xFF && head_[1] == 0xFE) ||
-                           (head_[0] == 0xFE && head_[1] == 0xFF)))
+  if (head_count_ >= 2 &&
+      ((head_[0] == 0xFF && head_[1] == 0xFE) || (head_[0] == 0xFE && head_[1] == 0xFF)))
     utf16_ = true;
   if (std::memchr(head_, 0, head_count_)) utf16_ = true;
   if (!utf16_ && head_count_ >= 3 && head_[0] == 0xEF && head_[1] == 0xBB && head_[2] == 0xBF)

@@ -162,9 +162,8 @@ const TNode* TGenerator::FindDef(const TNode& f, const std::string& name) {
   const auto& list = it->second;
   for (const TNode* a = f.Parent; a; a = a->Parent) {
     const TNodeInfo& ai = info_[a];
-    auto pos = std::lower_bound(list.begin(), list.end(), ai.Pre, [&](const TNode* n, int64_t pre) {
-      return info_[n].Pre < pre;
-    });
+    auto pos = std::lower_bound(list.begin(), list.end(), ai.Pre,
+                                [&](const TNode* n, int64_t pre) { return info_[n].Pre < pre; });
     int64_t closed_until = -1;
     for (; pos != list.end(); ++pos) {
       const TNodeInfo& ni = info_[*pos];
@@ -339,12 +338,11 @@ TMatrix4 TGenerator::Accumulated(const TNode& f) {
   for (const TNode* a = f.Parent; a; p = a, a = a->Parent) {
     const size_t idx = info_[p].Index;
     const auto& list = LevelMatrices(*a);
-    const size_t count = static_cast<size_t>(
-        std::lower_bound(list.begin(), list.end(), idx,
-                         [](const std::pair<size_t, const TMatrix4*>& e, size_t i) {
-                           return e.first < i;
-                         }) -
-        list.begin());
+    const size_t count =
+        static_cast<size_t>(std::lower_bound(list.begin(), list.end(), idx,
+                                             [](const std::pair<size_t, const TMatrix4*>& e,
+                                                size_t i) { return e.first < i; }) -
+                            list.begin());
     if (count > 0) {
       if (std::memcmp(&m, &IdentityMatrix, sizeof m) == 0) {
         // From the identity the product is the level's own running product, computed once in
@@ -540,7 +538,8 @@ void TGenerator::Emit(const TNode& /*f*/, int64_t t, int32_t k0, int32_t k1, int
     const auto& diffuse = material_->Material->DiffuseColor;
     if (t < static_cast<int64_t>(idx.size())) {
       const int32_t i = idx[static_cast<size_t>(t)];
-      if (i >= 0 && static_cast<size_t>(i) < diffuse.size()) colour = diffuse[static_cast<size_t>(i)];
+      if (i >= 0 && static_cast<size_t>(i) < diffuse.size())
+        colour = diffuse[static_cast<size_t>(i)];
     }
   }
 
@@ -563,7 +562,8 @@ void TGenerator::Emit(const TNode& /*f*/, int64_t t, int32_t k0, int32_t k1, int
 }
 
 float LargestExtent(const TVrmlReaderState& st) {
-  return std::max({st.BoxMax.X - st.BoxMin.X, st.BoxMax.Y - st.BoxMin.Y, st.BoxMax.Z - st.BoxMin.Z});
+  return std::max(
+      {st.BoxMax.X - st.BoxMin.X, st.BoxMax.Y - st.BoxMin.Y, st.BoxMax.Z - st.BoxMin.Z});
 }
 
 }  // namespace

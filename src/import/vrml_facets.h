@@ -21,9 +21,9 @@ namespace vx {
 // One triangle. Kind 1: no corner normals (all three are (0, 0, 1)); 4: corner normals from the
 // file. The facet's normal and attribute are 0; its corners are transformed and scaled. Colour
 // components are 0..1. Returning true stops the walk (a cancelled load).
-using TVrmlFacetProc = std::function<bool(uint8_t kind, const TImportFacet& facet,
-                                          const TVector3& n1, const TVector3& n2,
-                                          const TVector3& n3, const TVector3& colour)>;
+using TVrmlFacetProc =
+    std::function<bool(uint8_t kind, const TImportFacet& facet, const TVector3& n1,
+                       const TVector3& n2, const TVector3& n3, const TVector3& colour)>;
 // A named group begins; every following triangle belongs to it.
 using TVrmlGroupProc = std::function<void(const std::string& path, bool lod_kept)>;
 

@@ -1,7 +1,7 @@
 #include "import/vrml_numbers.h"
 
-#include <charconv>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -70,17 +70,16 @@ TMatrix4 VrmlMatrixMultiply(const TMatrix4& a, const TMatrix4& b) {
   for (int i = 0; i < 4; ++i)
     for (int j = 0; j < 4; ++j) {
       long double s = 0;
-      for (int k = 0; k < 4; ++k)
-        s += static_cast<long double>(a.M[i * 4 + k]) * b.M[k * 4 + j];
+      for (int k = 0; k < 4; ++k) s += static_cast<long double>(a.M[i * 4 + k]) * b.M[k * 4 + j];
       c.M[i * 4 + j] = ToVrmlFloat(static_cast<double>(s));
     }
   return c;
 }
 
 TMatrix4 VrmlRotationMatrix(double x, double y, double z, double radians) {
-  const long double len = std::sqrt(static_cast<long double>(x) * x +
-                                    static_cast<long double>(y) * y +
-                                    static_cast<long double>(z) * z);
+  const long double len =
+      std::sqrt(static_cast<long double>(x) * x + static_cast<long double>(y) * y +
+                static_cast<long double>(z) * z);
   TMatrix4 m;
   if (!(len > 0) || !std::isfinite(static_cast<double>(len)) || !std::isfinite(radians)) return m;
   const long double ux = x / len, uy = y / len, uz = z / len;

@@ -393,8 +393,12 @@ class TScanner {
  public:
   TScanner(TVrmlReaderState& st, TCharSource& src, const TVrmlProgressProc& progress,
            std::string folder, int base_depth, int64_t corner_limit)
-      : st_(st), src_(src), progress_(progress), folder_(std::move(folder)),
-        base_depth_(base_depth), corner_limit_(corner_limit) {}
+      : st_(st),
+        src_(src),
+        progress_(progress),
+        folder_(std::move(folder)),
+        base_depth_(base_depth),
+        corner_limit_(corner_limit) {}
 
   void Run(TNode& root);
 
@@ -695,8 +699,8 @@ void TScanner::ReadInline(TNode& node, int depth) {
     const bool exists = !rel.empty() && std::filesystem::is_regular_file(path, ec);
     if (!exists) {
       Ui().SetMouseCursor(0);
-      const int answer = CenteredMessageDlg(written + st_.MissingInlineText, TMsgDlgType::Error,
-                                            mbYes | mbNo);
+      const int answer =
+          CenteredMessageDlg(written + st_.MissingInlineText, TMsgDlgType::Error, mbYes | mbNo);
       Ui().StatusBusy();
       if (answer != mrYes) st_.ErrorFlag = true;
     } else if (!st_.ErrorFlag && !st_.CancelFlag) {

@@ -26,9 +26,9 @@
 
 namespace vx {
 
-constexpr int kVrmlMaxDepth = 512;          // nested blocks, inline files included
-constexpr int kVrmlMaxInlineDepth = 16;     // inline files within inline files
-constexpr int kVrmlMaxInlines = 1000;       // inline files read in one import
+constexpr int kVrmlMaxDepth = 512;       // nested blocks, inline files included
+constexpr int kVrmlMaxInlineDepth = 16;  // inline files within inline files
+constexpr int kVrmlMaxInlines = 1000;    // inline files read in one import
 constexpr int64_t kVrmlMaxNodes = 2'000'000;
 constexpr int64_t kVrmlMaxCopiedValues = 32'000'000;  // array entries copied for USE
 constexpr int kVrmlMaxMaterialEntries = 65536;
@@ -105,15 +105,15 @@ struct TNameNode {
 struct TVrmlProblems {
   int UnknownUses = 0;
   std::string FirstUnknownUse;
-  int RefusedCopies = 0;           // USE copies beyond the size or depth bounds
-  int InlineCycles = 0;            // inline files that would reopen a file being read
+  int RefusedCopies = 0;  // USE copies beyond the size or depth bounds
+  int InlineCycles = 0;   // inline files that would reopen a file being read
   std::string FirstInlineCycle;
-  int InlinesTooDeep = 0;          // beyond kVrmlMaxInlineDepth or kVrmlMaxInlines
-  bool TooDeep = false;            // blocks nested beyond kVrmlMaxDepth
+  int InlinesTooDeep = 0;  // beyond kVrmlMaxInlineDepth or kVrmlMaxInlines
+  bool TooDeep = false;    // blocks nested beyond kVrmlMaxDepth
   bool TooManyNodes = false;
-  int64_t BadCorners = 0;          // triangles with a corner beyond the point list
-  int64_t BadPolygons = 0;         // polygons with a corner beyond the point list
-  int64_t CutPolygons = 0;         // polygons whose triangulation ran out of its work budget
+  int64_t BadCorners = 0;   // triangles with a corner beyond the point list
+  int64_t BadPolygons = 0;  // polygons with a corner beyond the point list
+  int64_t CutPolygons = 0;  // polygons whose triangulation ran out of its work budget
   bool Any() const {
     return UnknownUses || RefusedCopies || InlineCycles || InlinesTooDeep || TooDeep ||
            TooManyNodes || BadCorners || BadPolygons || CutPolygons;

@@ -7,11 +7,11 @@
 #include "import/shell_removal.h"
 #include "model/geometry.h"
 #include "model/globals.h"
-#include "model/scene_free.h"
 #include "model/hooks.h"
 #include "model/materials.h"
 #include "model/matrix3ds.h"
 #include "model/mesh_build.h"
+#include "model/scene_free.h"
 #include "model/shell_copy.h"
 
 #include <expat.h>
@@ -50,8 +50,8 @@ const char* const kXglBrokenMessage = "Error while loading File!";
 namespace {
 
 // Bounds of the instancing: expansion stops before the node table passes kMaxNodes, and no copy
-// of a shell is made once the file holds kMaxPlacedFacets facets or kMaxShells shells. A file of nested references
-// can otherwise ask for an exponential number of copies.
+// of a shell is made once the file holds kMaxPlacedFacets facets or kMaxShells shells. A file of
+// nested references can otherwise ask for an exponential number of copies.
 constexpr size_t kMaxNodes = size_t{1} << 20;
 constexpr int64_t kMaxPlacedFacets = int64_t{1} << 24;
 constexpr int kMaxShells = 1 << 17;
@@ -60,25 +60,118 @@ constexpr size_t kChunk = 65536;
 // The element of the specular colour; the names of the format are short lower-case words.
 constexpr char kSpecularTag[] = {'s', 'p', 'e', 'c', '\0'};
 
-const char* const kXglTagNames[] = {
-    "world", "object", "lighting", "transform", "mesh", "forward", "up", "position", "scale",
-    "mat", "f", "fv1", "p", "n", "matref", "id", "emiss", "diff", kSpecularTag, "amb", "shine", "alpha",
-    "surface", "name", "diffuse", "specular", "direction", "ambient", "directionallight",
-    "background", "backcolor", "pref", "nref", "meshref", "data", "str", "bin", "fv2", "fv3",
-    "patch", "tc", "tcref", "texture", "textureref", "texturergb", "texturergbref", "texturergba",
-    "texturergbaref", "replace", "modulate", "decal", "repeat", "clamp", "width", "height",
-    "texturebordercolor", "pathid", "objectref", "include", "ref", "extents", "reftype", "s", "l",
-    "lv1", "lv2", "linestyle", "linestyleref", "linewidth", "linepattern", "linepatternfactor",
-    "pt", "pv1", "pointstyle", "pointstyleref", "pointsize", "extgeom", "extgeomelem",
-    "extgeomelemdata", "extgeomelemextents", "extgeomelempriority", "includestatic", "patchid"};
+const char* const kXglTagNames[] = {"world",
+                                    "object",
+                                    "lighting",
+                                    "transform",
+                                    "mesh",
+                                    "forward",
+                                    "up",
+                                    "position",
+                                    "scale",
+                                    "mat",
+                                    "f",
+                                    "fv1",
+                                    "p",
+                                    "n",
+                                    "matref",
+                                    "id",
+                                    "emiss",
+                                    "diff",
+                                    kSpecularTag,
+                                    "amb",
+                                    "shine",
+                                    "alpha",
+                                    "surface",
+                                    "name",
+                                    "diffuse",
+                                    "specular",
+                                    "direction",
+                                    "ambient",
+                                    "directionallight",
+                                    "background",
+                                    "backcolor",
+                                    "pref",
+                                    "nref",
+                                    "meshref",
+                                    "data",
+                                    "str",
+                                    "bin",
+                                    "fv2",
+                                    "fv3",
+                                    "patch",
+                                    "tc",
+                                    "tcref",
+                                    "texture",
+                                    "textureref",
+                                    "texturergb",
+                                    "texturergbref",
+                                    "texturergba",
+                                    "texturergbaref",
+                                    "replace",
+                                    "modulate",
+                                    "decal",
+                                    "repeat",
+                                    "clamp",
+                                    "width",
+                                    "height",
+                                    "texturebordercolor",
+                                    "pathid",
+                                    "objectref",
+                                    "include",
+                                    "ref",
+                                    "extents",
+                                    "reftype",
+                                    "s",
+                                    "l",
+                                    "lv1",
+                                    "lv2",
+                                    "linestyle",
+                                    "linestyleref",
+                                    "linewidth",
+                                    "linepattern",
+                                    "linepatternfactor",
+                                    "pt",
+                                    "pv1",
+                                    "pointstyle",
+                                    "pointstyleref",
+                                    "pointsize",
+                                    "extgeom",
+                                    "extgeomelem",
+                                    "extgeomelemdata",
+                                    "extgeomelemextents",
+                                    "extgeomelempriority",
+                                    "includestatic",
+                                    "patchid"};
 static_assert(std::size(kXglTagNames) == 83);
 
 enum TXglTag : int {
-  kTagWorld = 0, kTagObject = 1, kTagTransform = 3, kTagMesh = 4, kTagForward = 5, kTagUp = 6,
-  kTagPosition = 7, kTagScale = 8, kTagMat = 9, kTagF = 10, kTagFv1 = 11, kTagP = 12, kTagN = 13,
-  kTagMatRef = 14, kTagDiff = 17, kTagPRef = 31, kTagNRef = 32, kTagMeshRef = 33, kTagFv2 = 37,
-  kTagFv3 = 38, kTagPatch = 39, kTagObjectRef = 57, kTagInclude = 58, kTagIncludeStatic = 81,
-  kTagUnknown = 100, kTagNone = -1,
+  kTagWorld = 0,
+  kTagObject = 1,
+  kTagTransform = 3,
+  kTagMesh = 4,
+  kTagForward = 5,
+  kTagUp = 6,
+  kTagPosition = 7,
+  kTagScale = 8,
+  kTagMat = 9,
+  kTagF = 10,
+  kTagFv1 = 11,
+  kTagP = 12,
+  kTagN = 13,
+  kTagMatRef = 14,
+  kTagDiff = 17,
+  kTagPRef = 31,
+  kTagNRef = 32,
+  kTagMeshRef = 33,
+  kTagFv2 = 37,
+  kTagFv3 = 38,
+  kTagPatch = 39,
+  kTagObjectRef = 57,
+  kTagInclude = 58,
+  kTagIncludeStatic = 81,
+  kTagUnknown = 100,
+  kTagNone = -1,
 };
 
 int XglTagIndex(const std::string& name) {
@@ -190,7 +283,9 @@ class TXglReader {
   void XglEndTag(const std::string& name);
   void XglContent(const std::string& text);
 
-  TXglContext Context() const { return contexts_.empty() ? TXglContext::Top : contexts_.back().Context; }
+  TXglContext Context() const {
+    return contexts_.empty() ? TXglContext::Top : contexts_.back().Context;
+  }
   int32_t ContextDepth() const { return contexts_.empty() ? 0 : contexts_.back().Depth; }
   void GetXglId(const std::vector<std::pair<std::string, std::string>>& atts);
   void PushXglContext(TXglContext c);
@@ -198,7 +293,9 @@ class TXglReader {
   void NewXglNode();
   void NewXglMesh();
   // The level that encloses the newest one for mesh and material ids (none at document level).
-  TXglLevel* EnclosingLevel() { return levels_.size() >= 3 ? &levels_[levels_.size() - 2] : nullptr; }
+  TXglLevel* EnclosingLevel() {
+    return levels_.size() >= 3 ? &levels_[levels_.size() - 2] : nullptr;
+  }
   template <class Map>
   const typename Map::mapped_type* Find(Map TXglLevel::*table, int32_t id) const;
   int32_t FindId(std::unordered_map<int32_t, int32_t> TXglLevel::*table, int32_t id) const;
@@ -309,7 +406,8 @@ void TXglReader::GetXglId(const std::vector<std::pair<std::string, std::string>>
   no_id_ = true;
   current_id_ = -1;
   for (const auto& [name, value] : atts) {
-    if (name.size() != 2 || (name[0] != 'i' && name[0] != 'I') || (name[1] != 'd' && name[1] != 'D'))
+    if (name.size() != 2 || (name[0] != 'i' && name[0] != 'I') ||
+        (name[1] != 'd' && name[1] != 'D'))
       continue;
     std::string v;
     for (char c : value)
@@ -345,7 +443,8 @@ void TXglReader::NewXglNode() {
   nodes_.push_back(node);
   const int32_t index = static_cast<int32_t>(nodes_.size()) - 1;
   if (index > 0) {
-    if (static_cast<int32_t>(child_lists_.size()) <= current_node_) child_lists_.resize(current_node_ + 1);
+    if (static_cast<int32_t>(child_lists_.size()) <= current_node_)
+      child_lists_.resize(current_node_ + 1);
     child_lists_[current_node_].push_back(index);
   }
   if (static_cast<int32_t>(child_lists_.size()) <= index) child_lists_.resize(index + 1);
@@ -392,7 +491,8 @@ const typename Map::mapped_type* TXglReader::Find(Map TXglLevel::*table, int32_t
   return nullptr;
 }
 
-int32_t TXglReader::FindId(std::unordered_map<int32_t, int32_t> TXglLevel::*table, int32_t id) const {
+int32_t TXglReader::FindId(std::unordered_map<int32_t, int32_t> TXglLevel::*table,
+                           int32_t id) const {
   const int32_t* v = Find(table, id);
   return v && *v > 0 ? *v : -1;
 }
@@ -497,9 +597,18 @@ void TXglReader::XglContent(const std::string& text) {
     case kTagUp:
     case kTagPosition:
       if (ParseXglTriple(text, v)) {
-        if (content_tag_ == kTagForward) { forward_ = v; forward_given_ = true; }
-        if (content_tag_ == kTagUp) { up_ = v; up_given_ = true; }
-        if (content_tag_ == kTagPosition) { position_ = v; position_given_ = true; }
+        if (content_tag_ == kTagForward) {
+          forward_ = v;
+          forward_given_ = true;
+        }
+        if (content_tag_ == kTagUp) {
+          up_ = v;
+          up_given_ = true;
+        }
+        if (content_tag_ == kTagPosition) {
+          position_ = v;
+          position_given_ = true;
+        }
       }
       break;
     case kTagScale: {
@@ -517,25 +626,37 @@ void TXglReader::XglContent(const std::string& text) {
       if (!ParseXglTriple(text, v)) break;
       if (!no_id_) {
         // Negative ids are never found, so they are not kept either.
-        if (current_id_ >= 0) (content_tag_ == kTagP ? levels_.back().Points : levels_.back().Normals)[current_id_] = v;
+        if (current_id_ >= 0)
+          (content_tag_ == kTagP ? levels_.back().Points : levels_.back().Normals)[current_id_] = v;
       } else if (face_vertex_ >= 1 && face_vertex_ <= 3) {
         TFaceVertex& s = slots_[face_vertex_ - 1];
-        if (content_tag_ == kTagP) { s.Position = v; s.PositionGiven = true; }
-        else { s.Normal = v; s.NormalGiven = true; }
+        if (content_tag_ == kTagP) {
+          s.Position = v;
+          s.PositionGiven = true;
+        } else {
+          s.Normal = v;
+          s.NormalGiven = true;
+        }
       }
       break;
     case kTagPRef:
     case kTagNRef: {
       if (!ParseXglInt(text, id)) break;
-      const TVector3* p = Find(content_tag_ == kTagPRef ? &TXglLevel::Points : &TXglLevel::Normals, id);
+      const TVector3* p =
+          Find(content_tag_ == kTagPRef ? &TXglLevel::Points : &TXglLevel::Normals, id);
       if (!p) {
         undefined_found_ = true;
         break;
       }
       if (face_vertex_ >= 1 && face_vertex_ <= 3) {
         TFaceVertex& s = slots_[face_vertex_ - 1];
-        if (content_tag_ == kTagPRef) { s.Position = *p; s.PositionGiven = true; }
-        else { s.Normal = *p; s.NormalGiven = true; }
+        if (content_tag_ == kTagPRef) {
+          s.Position = *p;
+          s.PositionGiven = true;
+        } else {
+          s.Normal = *p;
+          s.NormalGiven = true;
+        }
       }
       break;
     }
@@ -543,8 +664,10 @@ void TXglReader::XglContent(const std::string& text) {
       material_ = 1;
       if (ParseXglInt(text, id)) {
         const int32_t m = FindId(&TXglLevel::MaterialIds, id);
-        if (m > 0) material_ = m;
-        else undefined_found_ = true;
+        if (m > 0)
+          material_ = m;
+        else
+          undefined_found_ = true;
       }
       break;
     case kTagDiff:
@@ -940,11 +1063,14 @@ void ImportXGL(const std::string& file_name) {
   std::string ext;
   const size_t dot = file_name.find_last_of('.');
   const size_t slash = file_name.find_last_of("/\\");
-  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) ext = file_name.substr(dot);
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+    ext = file_name.substr(dot);
   for (char& c : ext)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  if (ext == ".zgl") ReadZGL(file_name);
-  else ReadXGL(file_name);
+  if (ext == ".zgl")
+    ReadZGL(file_name);
+  else
+    ReadXGL(file_name);
 }
 
 }  // namespace vx

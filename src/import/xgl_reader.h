@@ -2,8 +2,8 @@
 // files (the same text compressed in the zlib format). Every MESH becomes a shell of
 // Files[LoadFileIndex] named "Mesh %d"; object and mesh references are expanded into placed
 // copies, every shell ends in world coordinates. Materials are appended to Materials as they are
-// read. The reader reports by g.Load.LoadSucceeded and g.Load.FacetsAdded and tells the user through
-// CenteredMessageDlg.
+// read. The reader reports by g.Load.LoadSucceeded and g.Load.FacetsAdded and tells the user
+// through CenteredMessageDlg.
 //
 // Hostile input: the document is streamed (never held whole); ids may be any text: they index
 // hash maps, never tables sized from them, and negative ids are never registered. References to

@@ -43,17 +43,17 @@ struct TAnnotation {
   TPointRuns PointList1, PointList2;
   bool OwnsList1 = false, OwnsList2 = false;  // the matching list exists and is drawn
   TVector3 Dir1, Dir2;
-  float LeaderLength = 0;  // for a picture its size in percent
-  uint8_t Flags = 0;       // bit 7 clearance; for a picture bit 0 = JPEG image
-  int32_t TextSize = 14;   // pixels
-  std::string Text;        // lines separated by "@@"
-  int32_t Visible = 0;     // written by the drawing on every frame
+  float LeaderLength = 0;        // for a picture its size in percent
+  uint8_t Flags = 0;             // bit 7 clearance; for a picture bit 0 = JPEG image
+  int32_t TextSize = 14;         // pixels
+  std::string Text;              // lines separated by "@@"
+  int32_t Visible = 0;           // written by the drawing on every frame
   std::vector<uint8_t> Picture;  // the image file's bytes (background picture)
   void* Texture = nullptr;       // tiled texture made by the display; null until made
 };
 
-// Disposes g.Scene.Annotations[index] (points, picture, texture, strings) and leaves a null entry for
-// the caller to remove. An index outside the list is ignored.
+// Disposes g.Scene.Annotations[index] (points, picture, texture, strings) and leaves a null entry
+// for the caller to remove. An index outside the list is ignored.
 void FreeAnnotation(int index);
 
 // FreeAnnotation and removal of the entry; ActiveAnnotationIndex follows the removal (-1 when

@@ -78,9 +78,9 @@ inline constexpr TMatrix4 ViewMatrixRight{{0, 0, 1, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0
 inline constexpr TMatrix4 ViewMatrixTop{};
 inline constexpr TMatrix4 ViewMatrixBottom{{1, 0, 0, 0, 0, -1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1}};
 // 45 degrees about z, then a tilt of 35 degrees: the isometric "3D" view and the camera's start.
-inline constexpr TMatrix4 ViewMatrix3D{{0.7071067f, 0.4055797f, -0.5792279f, 0,    //
-                                        -0.7071067f, 0.4055797f, -0.5792279f, 0,   //
-                                        0, 0.8191521f, 0.5735764f, 0,              //
+inline constexpr TMatrix4 ViewMatrix3D{{0.7071067f, 0.4055797f, -0.5792279f, 0,   //
+                                        -0.7071067f, 0.4055797f, -0.5792279f, 0,  //
+                                        0, 0.8191521f, 0.5735764f, 0,             //
                                         0, 0, 0, 1}};
 // The identity of the 3DS-side matrix helpers.
 inline constexpr TMatrix4 IdentityMatrix3DS{};

@@ -19,13 +19,14 @@ double BSplineBasis(int degree, int i, double t, const double* knots) {
   const double d1 = knots[i + degree] - knots[i];
   if (d1 != 0) value += (t - knots[i]) / d1 * BSplineBasis(degree - 1, i, t, knots);
   const double d2 = knots[i + degree + 1] - knots[i + 1];
-  if (d2 != 0) value += (knots[i + degree + 1] - t) / d2 * BSplineBasis(degree - 1, i + 1, t, knots);
+  if (d2 != 0)
+    value += (knots[i + degree + 1] - t) / d2 * BSplineBasis(degree - 1, i + 1, t, knots);
   return value;
 }
 
 // The cubic point of span `span` at t.
-void EvalSplinePoint(const TVector3* controls, const double* knots, int span, double t,
-                     double& x, double& y) {
+void EvalSplinePoint(const TVector3* controls, const double* knots, int span, double t, double& x,
+                     double& y) {
   x = 0;
   y = 0;
   for (int j = span - 3; j <= span; ++j) {
@@ -81,14 +82,13 @@ void Widen(const TVector3& p, TVector3& min, TVector3& max) {
 }  // namespace
 
 double SplineStep(float resolution) {
-  const double r = std::isfinite(resolution) ? std::min(static_cast<double>(resolution), 99.0)
-                                             : 99.0;
+  const double r =
+      std::isfinite(resolution) ? std::min(static_cast<double>(resolution), 99.0) : 99.0;
   return 0.15 - 0.00141414 * r;
 }
 
-void EvalBSpline2D(int control_count, const TVector3* controls, int knot_count,
-                   const float* knots, float resolution, float tolerance,
-                   std::vector<TVector3>& points) {
+void EvalBSpline2D(int control_count, const TVector3* controls, int knot_count, const float* knots,
+                   float resolution, float tolerance, std::vector<TVector3>& points) {
   if (control_count <= 0 || controls == nullptr) return;
   const TVector3 first{controls[0].X, controls[0].Y, 0.0f};
   points.push_back(first);
@@ -106,8 +106,7 @@ void EvalBSpline2D(int control_count, const TVector3* controls, int knot_count,
       for (int i = 0; i < needed; ++i) k[i] = std::clamp(i - 3, 0, control_count - 3);
     }
     const int spans = control_count - 3;
-    const int per_span_cap =
-        std::clamp(kMaxSplinePoints / spans, 8, kMaxSplinePointsPerSpan);
+    const int per_span_cap = std::clamp(kMaxSplinePoints / spans, 8, kMaxSplinePointsPerSpan);
     const double base_step = SplineStep(resolution);
     int produced = 0;
     for (int span = 3; span < control_count && produced < kMaxSplinePoints; ++span) {

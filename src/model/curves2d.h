@@ -35,9 +35,8 @@ double SplineStep(float resolution);
 // larger step so that it gives at most kMaxSplinePointsPerSpan points (fewer when the spline has
 // many spans), and the whole spline at most kMaxSplinePoints. control_count <= 0 or a null
 // array appends nothing.
-void EvalBSpline2D(int control_count, const TVector3* controls, int knot_count,
-                   const float* knots, float resolution, float tolerance,
-                   std::vector<TVector3>& points);
+void EvalBSpline2D(int control_count, const TVector3* controls, int knot_count, const float* knots,
+                   float resolution, float tolerance, std::vector<TVector3>& points);
 
 // Polar angle of p about centre in [0, 2pi); -0 and +0 offsets give the same angle.
 double AngleOfPoint(const TVector3& p, const TVector3& centre);

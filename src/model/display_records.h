@@ -14,10 +14,11 @@ struct TViewport {
   int32_t X = 0, Y = 0, Width = 0, Height = 0;
 };
 
-// The camera of the 3D and 2D view (one instance, g.Display.ViewState). The model-view transformation
-// is, in GL call order: translate by (Pan.X, Pan.Y, 0); multiply by Rotation; translate by
-// -RotationCentre when RotateAboutCentre, else by ModelOffset. The orthographic half-width is
-// ZoomFactor x HalfSize for viewports up to 4:3. The reset values are set by ResetCamera.
+// The camera of the 3D and 2D view (one instance, g.Display.ViewState). The model-view
+// transformation is, in GL call order: translate by (Pan.X, Pan.Y, 0); multiply by Rotation;
+// translate by -RotationCentre when RotateAboutCentre, else by ModelOffset. The orthographic
+// half-width is ZoomFactor x HalfSize for viewports up to 4:3. The reset values are set by
+// ResetCamera.
 struct TCamera {
   TVector3 BoxMin{-5, -5, -5};  // box of the shown shells, set by ZoomToFit
   TVector3 BoxMax{5, 5, 5};
@@ -93,18 +94,18 @@ struct TRenderState {
 // plane 0, culling). Between frames each cached switch equals the context's real state; code
 // that changes one of them directly writes the cache too (draw_state.h).
 struct TGLDrawState {
-  bool Offscreen = false;  // this frame goes to an export or preview target; one-shot
-  bool Dragging = false;  // shells are being dragged
+  bool Offscreen = false;       // this frame goes to an export or preview target; one-shot
+  bool Dragging = false;        // shells are being dragged
   bool AntiAliasFrame = false;  // one-shot: the next 3D frame is drawn with eight jittered passes
   bool ShellTransformsThisFrame = false;  // a transition moves elements: shells use Transform
   bool AnimationRunning = false;
   bool TwoSidedLight = false;
   bool CullFace = true;
   bool ClipPlane0 = false;
-  bool MarksDirty = false;    // set by the repair commands, read by the repair overlay
-  bool ExportLabels = false;  // the export preview wants the information labels
-  bool HasTransparent = false;  // a shown shell is blended in this frame
-  int32_t RubberBandKind = 0;   // 1 rectangle, 2 line
+  bool MarksDirty = false;              // set by the repair commands, read by the repair overlay
+  bool ExportLabels = false;            // the export preview wants the information labels
+  bool HasTransparent = false;          // a shown shell is blended in this frame
+  int32_t RubberBandKind = 0;           // 1 rectangle, 2 line
   int32_t RubberBandStart[2] = {0, 0};  // GL window coordinates of the fixed corner
   int32_t RubberBandEnd[2] = {0, 0};
 };
@@ -115,7 +116,7 @@ struct TToolPanelState {
   bool ExplodePanelVisible = false;
   bool ExplodePickDown[3] = {false, false, false};  // the explode panel's three pick buttons
   int32_t ExplodeSelectionMode = 1;                 // 1 first, 2 second selection mode
-  bool TransformPanelVisible = false;  // the move, rotate, scale or mirror panel
+  bool TransformPanelVisible = false;               // the move, rotate, scale or mirror panel
   bool DragTranslatePanelVisible = false;
   bool DragTranslatePickDown[2] = {false, false};
   bool PlacementToolChecked = false;
@@ -123,11 +124,11 @@ struct TToolPanelState {
 
 // Check states of the view commands that the camera code reads (the menu actions mirror them).
 struct TViewChecks {
-  bool Mode2D = false;               // MM_2D ticked (else MM_3D)
-  bool PerspectiveView = false;      // MM_Displ_PerspectiveView
-  bool RotateScreenCenter = false;   // MM_Displ_RotateScreenCenter
-  bool PrevViewEnabled = false;      // TBSide_PrevView, TBTop_PrevView
-  bool LoadViewEnabled = false;      // TBSide_LoadView, MM_View_LoadView
+  bool Mode2D = false;              // MM_2D ticked (else MM_3D)
+  bool PerspectiveView = false;     // MM_Displ_PerspectiveView
+  bool RotateScreenCenter = false;  // MM_Displ_RotateScreenCenter
+  bool PrevViewEnabled = false;     // TBSide_PrevView, TBTop_PrevView
+  bool LoadViewEnabled = false;     // TBSide_LoadView, MM_View_LoadView
 };
 
 }  // namespace vx

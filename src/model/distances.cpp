@@ -78,9 +78,7 @@ float PointTriangleDistance(const TVector3& p, const TVector3& v0, const TVector
   long double s = b * f - c * e;
   long double t = b * e - a * f;
   long double sqr;
-  auto quadratic = [&] {
-    return s * (a * s + b * t + 2 * e) + t * (b * s + c * t + 2 * f) + g;
-  };
+  auto quadratic = [&] { return s * (a * s + b * t + 2 * e) + t * (b * s + c * t + 2 * f) + g; };
   // Minimum on the edge s = 0 (from v0 to v2).
   auto on_edge_s0 = [&] {
     s = 0;

@@ -216,8 +216,7 @@ int TGeometry2D::AddSpline2D(int control_count, const TVector3* controls, int kn
   std::vector<float> k;
   if (knot_count > 0 && knots != nullptr) {
     // Long enough for cubic evaluation: at least control_count + 4, padded with the last knot.
-    const int64_t pad =
-        std::max<int64_t>(0, 4 - (static_cast<int64_t>(knot_count) - cpc));
+    const int64_t pad = std::max<int64_t>(0, 4 - (static_cast<int64_t>(knot_count) - cpc));
     k.reserve(static_cast<size_t>(knot_count + pad));
     for (int i = 0; i < knot_count; ++i) k.push_back(knots[i].X);
     k.insert(k.end(), static_cast<size_t>(pad), k.back());
@@ -268,8 +267,8 @@ int TGeometry2D::AddSolid2D(const TVector3& c1, const TVector3& c2, const TVecto
   return GetSolidCount2D();
 }
 
-int TGeometry2D::AddHatchArea2D(int item_count, const TVector3* items, float width,
-                                uint32_t color, const std::string& layer_name) {
+int TGeometry2D::AddHatchArea2D(int item_count, const TVector3* items, float width, uint32_t color,
+                                const std::string& layer_name) {
   if (item_count <= 0 || items == nullptr) return -1;
   std::vector<TVector3> kept;
   TArea2D r;
@@ -313,8 +312,8 @@ int TGeometry2D::AddHatchArea2D(int item_count, const TVector3* items, float wid
   return index;
 }
 
-int TGeometry2D::AddPolygonArea2D(int point_count, const TVector3* pts, float width,
-                                  uint32_t color, const std::string& layer_name) {
+int TGeometry2D::AddPolygonArea2D(int point_count, const TVector3* pts, float width, uint32_t color,
+                                  const std::string& layer_name) {
   TArea2D r;
   AreaOutlines.push_back(CopyPoints(point_count, pts));
   for (const TVector3& p : AreaOutlines.back()) Widen(p, r.BoxMin, r.BoxMax);
@@ -339,10 +338,9 @@ int TGeometry2D::AddPoint2D(const TVector3& position, uint32_t color,
   return GetPointCount2D();
 }
 
-int TGeometry2D::AddText2D(const std::string& text, const TVector3& insertion_point,
-                           uint32_t color, int group_id, const std::string& layer_name,
-                           float height, float width_factor, float rotation, uint8_t halign,
-                           uint8_t valign) {
+int TGeometry2D::AddText2D(const std::string& text, const TVector3& insertion_point, uint32_t color,
+                           int group_id, const std::string& layer_name, float height,
+                           float width_factor, float rotation, uint8_t halign, uint8_t valign) {
   if (height == 0) return -1;
   TText2D r;
   r.InsertionPoint = {insertion_point.X, insertion_point.Y, 0.0f};
@@ -363,8 +361,8 @@ int TGeometry2D::AddText2D(const std::string& text, const TVector3& insertion_po
 
 bool TGeometry2D::GetPolyline2D(int index, int& point_count, const TVector3*& points,
                                 int& dash_count, const float*& dashes, float& width, int& color,
-                                int& group_id, int& flags, bool& layer_visible,
-                                uint8_t& selected, int& layer) const {
+                                int& group_id, int& flags, bool& layer_visible, uint8_t& selected,
+                                int& layer) const {
   const TPolyline2D* r = At(Polylines, index);
   if (!r) return false;
   point_count = r->PointCount;
@@ -381,10 +379,9 @@ bool TGeometry2D::GetPolyline2D(int index, int& point_count, const TVector3*& po
   return true;
 }
 
-bool TGeometry2D::GetSplineGeometry2D(int index, int& evaluated_count,
-                                      const TVector3*& evaluated, int& dash_count,
-                                      const float*& dashes, float& width, int& color,
-                                      bool& layer_visible, uint8_t& selected) const {
+bool TGeometry2D::GetSplineGeometry2D(int index, int& evaluated_count, const TVector3*& evaluated,
+                                      int& dash_count, const float*& dashes, float& width,
+                                      int& color, bool& layer_visible, uint8_t& selected) const {
   const TSpline2D* r = At(Splines, index);
   if (!r) return false;
   evaluated_count = r->EvaluatedPointCount;
@@ -400,8 +397,8 @@ bool TGeometry2D::GetSplineGeometry2D(int index, int& evaluated_count,
 
 bool TGeometry2D::GetSpline2D(int index, int& control_count, const TVector3*& controls,
                               int& knot_count, const float*& knots, int& dash_count,
-                              const float*& dashes, float& width, int& color,
-                              bool& layer_visible, uint8_t& selected, int& layer) const {
+                              const float*& dashes, float& width, int& color, bool& layer_visible,
+                              uint8_t& selected, int& layer) const {
   const TSpline2D* r = At(Splines, index);
   if (!r) return false;
   control_count = r->ControlPointCount;
@@ -677,8 +674,8 @@ void TGeometry2D::EvaluateSplines2D(int resolution) {
     const std::vector<float>& k = SplineKnots[i];
     pts.clear();
     EvalBSpline2D(static_cast<int>(c.size()), c.data(), static_cast<int>(k.size()),
-                  k.empty() ? nullptr : k.data(), static_cast<float>(resolution),
-                  kSplineTolerance, pts);
+                  k.empty() ? nullptr : k.data(), static_cast<float>(resolution), kSplineTolerance,
+                  pts);
     s.BoxMin = {kBig, kBig, kBig};
     s.BoxMax = {-kBig, -kBig, -kBig};
     for (const TVector3& p : pts) Widen(p, s.BoxMin, s.BoxMax);
@@ -699,10 +696,14 @@ void TGeometry2D::UnselectAll2D() {
 }
 
 void TGeometry2D::SelectGroup2D(int group_id) {
-  for (auto& r : Polylines) if (r.GroupId == group_id) r.Selected |= kSelected2D;
-  for (auto& r : Arcs) if (r.GroupId == group_id) r.Selected |= kSelected2D;
-  for (auto& r : Solids) if (r.GroupId == group_id) r.Selected |= kSelected2D;
-  for (auto& r : Texts) if (r.GroupId == group_id) r.Selected |= kSelected2D;
+  for (auto& r : Polylines)
+    if (r.GroupId == group_id) r.Selected |= kSelected2D;
+  for (auto& r : Arcs)
+    if (r.GroupId == group_id) r.Selected |= kSelected2D;
+  for (auto& r : Solids)
+    if (r.GroupId == group_id) r.Selected |= kSelected2D;
+  for (auto& r : Texts)
+    if (r.GroupId == group_id) r.Selected |= kSelected2D;
 }
 
 int TGeometry2D::CountSelected2D() const {
@@ -758,8 +759,8 @@ void TGeometry2D::GetBounds2D(TVector3& min, TVector3& max) const {
     Widen({static_cast<float>(cx), static_cast<float>(cy), 0.0f}, min, max);
     Widen({static_cast<float>(dx), static_cast<float>(dy), 0.0f}, min, max);
   }
-  const bool only_points = Polylines.empty() && Splines.empty() && Arcs.empty() &&
-                           Solids.empty() && Areas.empty() && Texts.empty();
+  const bool only_points = Polylines.empty() && Splines.empty() && Arcs.empty() && Solids.empty() &&
+                           Areas.empty() && Texts.empty();
   if (only_points) {
     for (const TPoint2DEntity& p : Points) Widen(p.Position, min, max);
   }

@@ -219,9 +219,9 @@ class TGeometry2D {
   bool GetSpline2D(int index, int& control_count, const TVector3*& controls, int& knot_count,
                    const float*& knots, int& dash_count, const float*& dashes, float& width,
                    int& color, bool& layer_visible, uint8_t& selected, int& layer) const;
-  bool GetArc2D(int index, TVector3& p1, TVector3& p2, TVector3& p3, TVector3& p4,
-                int& dash_count, const float*& dashes, float& width, int& color, int& group_id,
-                bool& layer_visible, uint8_t& selected, int& layer) const;
+  bool GetArc2D(int index, TVector3& p1, TVector3& p2, TVector3& p3, TVector3& p4, int& dash_count,
+                const float*& dashes, float& width, int& color, int& group_id, bool& layer_visible,
+                uint8_t& selected, int& layer) const;
   bool GetSolid2D(int index, const TVector3*& corners, int& color, int& group_id,
                   bool& layer_visible, uint8_t& selected, int& layer) const;
   // Loops (LoopItemCount items) when has_loops, else the outline (OutlinePointCount points).
@@ -234,12 +234,11 @@ class TGeometry2D {
     return GetAreaGeometry2D(index, item_count, items, has_loops, width, color, layer_visible,
                              selected, layer);
   }
-  bool GetPoint2D(int index, TVector3& position, int& color, bool& layer_visible,
-                  uint8_t& selected, int& layer) const;
-  bool GetText2D(int index, std::string& text, TVector3& insertion_point, int& color,
-                 int& group_id, float& height, float& width_factor, float& rotation,
-                 uint8_t& halign, uint8_t& valign, bool& layer_visible, uint8_t& selected,
-                 int& layer) const;
+  bool GetPoint2D(int index, TVector3& position, int& color, bool& layer_visible, uint8_t& selected,
+                  int& layer) const;
+  bool GetText2D(int index, std::string& text, TVector3& insertion_point, int& color, int& group_id,
+                 float& height, float& width_factor, float& rotation, uint8_t& halign,
+                 uint8_t& valign, bool& layer_visible, uint8_t& selected, int& layer) const;
 
   // ---- Small accessors, one per kind ----
   // Set...Color2D stores the number as given; Select... sets bit 0 and, where the kind has

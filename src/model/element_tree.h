@@ -87,8 +87,8 @@ class TVirtualTree : public TVTNode {
   void Clear();
   // Appends a node as the last child of `parent` (null: the root) with Level = parent's + 1 and
   // IsAssembly = (shell_index == 0); returns it.
-  TVTNode* AddChild(int32_t file_index, int32_t shell_index, const std::string& name,
-                    bool expanded, TVTNode* parent);
+  TVTNode* AddChild(int32_t file_index, int32_t shell_index, const std::string& name, bool expanded,
+                    TVTNode* parent);
   // Adds the shell node under the levels of `path` below `parent`, creating the missing levels
   // (they take the path's expanded flags; existing ones keep theirs); returns the shell node.
   // Levels are only ever matched against non-shell nodes, so a shell that shares its name with

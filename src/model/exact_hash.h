@@ -2,8 +2,8 @@
 // matching edges. Keys compare with ==, so -0.0 and +0.0 are one key and a NaN key never matches
 // (it is stored anew each time, as an exact comparison demands); the hash folds -0.0 into +0.0.
 //
-// Power-of-two capacity, linear probing, grown at three-quarter load; deletion shifts the following run
-// back (no tombstones). Every slot carries a generation stamp, so Clear() costs O(1) however
+// Power-of-two capacity, linear probing, grown at three-quarter load; deletion shifts the following
+// run back (no tombstones). Every slot carries a generation stamp, so Clear() costs O(1) however
 // large the table has grown, which the per-shell passes of the mesh builder rely on.
 #pragma once
 
@@ -99,7 +99,8 @@ class TExactHashTable {
   // Removes the entry whose value FindOrInsert returned (no other insertion in between).
   void Erase(Value* value) {
     const size_t i = static_cast<size_t>(
-        reinterpret_cast<Slot*>(reinterpret_cast<char*>(value) - offsetof(Slot, value)) - slots_.data());
+        reinterpret_cast<Slot*>(reinterpret_cast<char*>(value) - offsetof(Slot, value)) -
+        slots_.data());
     EraseAt(i);
   }
 

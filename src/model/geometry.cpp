@@ -260,7 +260,8 @@ TMatrix4 CreateRotationMatrixDeg(const TVector3& axis, float angle_deg) {
   return RotationFromSinCos(x, y, z, s, c);
 }
 
-TMatrix4 RotationFromSinCos(long double x, long double y, long double z, long double s, long double c) {
+TMatrix4 RotationFromSinCos(long double x, long double y, long double z, long double s,
+                            long double c) {
   const long double t = 1 - c;
   TMatrix4 m = IdentityMatrix;
   m[0] = static_cast<float>(t * x * x + c);

@@ -109,7 +109,8 @@ TMatrix4 MatrixScaleRows(const TMatrix4& m, float x, float y, float z);
 // is not normalised (a longer one scales the matrix); an axis of length 0 gives the identity.
 // The rotation by the angle of sine s and cosine c about the axis (x, y, z) as given (not
 // normalised), in the row-vector layout.
-TMatrix4 RotationFromSinCos(long double x, long double y, long double z, long double s, long double c);
+TMatrix4 RotationFromSinCos(long double x, long double y, long double z, long double s,
+                            long double c);
 TMatrix4 CreateRotationMatrixDeg(const TVector3& axis, float angle_deg);
 void MatrixToDouble(const TMatrix4& m, TMatrix4D& d);
 void MatrixFromDouble(const TMatrix4D& d, TMatrix4& m);

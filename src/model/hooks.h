@@ -77,7 +77,7 @@ class TUiHooks {
   virtual void StatusBusy() {}
   virtual void StatusReady() {}
   virtual void SetMouseCursor(int /*id*/) {}
-  virtual void ProgressStep() {}          // the progress bar advances by one step of 5
+  virtual void ProgressStep() {}            // the progress bar advances by one step of 5
   virtual void ProgressSet(int /*pos*/) {}  // 0..100
   virtual void SetImportLabel(const std::string& /*text*/) {}  // second label of the import window
   // Processes pending window work with keyboard and mouse input discarded.
@@ -153,7 +153,8 @@ TUiHooks& Ui();
 void SetUiHooks(TUiHooks* hooks);
 
 // The program's message box helpers.
-int CenteredMessageDlg(const std::string& msg, TMsgDlgType type, uint32_t buttons, int help_ctx = 0);
+int CenteredMessageDlg(const std::string& msg, TMsgDlgType type, uint32_t buttons,
+                       int help_ctx = 0);
 // Returns 0 at once, showing nothing, when the answer is remembered under setting_name.
 int MessageDlgDontShowAgain(const std::string& msg, TMsgDlgType type, uint32_t buttons,
                             int help_ctx, const std::string& setting_name);

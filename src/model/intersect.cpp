@@ -281,8 +281,8 @@ bool TriangleBoxOverlap(const TVector3& box_centre, const TVector3& box_half_siz
       const long double q = Dot(axis, v[second[k]]);
       const long double lo = p < q ? p : q;
       const long double hi = p < q ? q : p;
-      const long double rad = std::fabs(axis.X) * h.X + std::fabs(axis.Y) * h.Y +
-                              std::fabs(axis.Z) * h.Z;
+      const long double rad =
+          std::fabs(axis.X) * h.X + std::fabs(axis.Y) * h.Y + std::fabs(axis.Z) * h.Z;
       if (lo > rad || hi < -rad) return false;
     }
   }

@@ -88,7 +88,8 @@ bool SameMaterialColor(int a, int b) {
 
 int AddMaterial(float red, float green, float blue, float alpha) {
   ++g.Scene.MaterialCount;
-  if (static_cast<int>(g.Scene.Materials.size()) < g.Scene.MaterialCount + 1) g.Scene.Materials.resize(g.Scene.MaterialCount + 1);
+  if (static_cast<int>(g.Scene.Materials.size()) < g.Scene.MaterialCount + 1)
+    g.Scene.Materials.resize(g.Scene.MaterialCount + 1);
   TSceneMaterial& m = g.Scene.Materials[g.Scene.MaterialCount];
   m = TSceneMaterial();
   m.Red = red;

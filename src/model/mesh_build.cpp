@@ -11,10 +11,10 @@
 
 #include <algorithm>
 #include <atomic>
-#include <memory>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace vx {
@@ -192,7 +192,8 @@ void LinkListParallel(std::vector<TFacet*>& facets) {
   constexpr unsigned kClasses = 64;  // more classes than workers, so a busy core delays little
   std::vector<uint32_t> order;
   std::vector<size_t> begin;
-  BucketIndicesByClass(n * 3, kClasses, [&](size_t e) { return (hashes[e] >> 20) % kClasses; }, order, begin);
+  BucketIndicesByClass(
+      n * 3, kClasses, [&](size_t e) { return (hashes[e] >> 20) % kClasses; }, order, begin);
   ParallelForDynamic(kClasses, [&](size_t cls) {
     TEdgeTable table(4096);
     for (size_t k = begin[cls]; k < begin[cls + 1]; ++k) {
@@ -251,7 +252,8 @@ std::vector<int32_t> NumberPiecesInParallel(TFacet* head, int32_t first_shell) {
   const size_t n = facets.size();
   ParallelFor(n, [&](size_t i) { facets[i]->Shell = static_cast<int32_t>(i); });  // scratch index
   std::unique_ptr<std::atomic<uint32_t>[]> parent(new std::atomic<uint32_t>[n]);
-  ParallelFor(n, [&](size_t i) { parent[i].store(static_cast<uint32_t>(i), std::memory_order_relaxed); });
+  ParallelFor(
+      n, [&](size_t i) { parent[i].store(static_cast<uint32_t>(i), std::memory_order_relaxed); });
   auto find = [&](uint32_t x) {
     for (;;) {
       uint32_t p = parent[x].load(std::memory_order_relaxed);
@@ -325,7 +327,8 @@ void SplitFacetsIntoShells(int file_index) {
     size_t length = 0;
     for (TFacet* f = start; f && length <= kParallelThreshold; f = f->Next) ++length;
     if (length > kParallelThreshold) {
-      const std::vector<int32_t> counts = NumberPiecesInParallel(file.RawFacets, file.ShellCount + 1);
+      const std::vector<int32_t> counts =
+          NumberPiecesInParallel(file.RawFacets, file.ShellCount + 1);
       for (size_t k = 1; k < counts.size(); ++k) {
         const int n = ++file.ShellCount;
         old[0].NewIndex = n;
@@ -435,7 +438,8 @@ void SplitFacetsIntoShells(int file_index) {
   const bool visible = g.Load.LoadingFiles ? g.Settings.CView_LoadShow : true;
   for (TcView& view : g.Scene.CustomViews) {
     if (view.Kind == kViewKind2D) continue;
-    if (static_cast<int>(view.FileStates.size()) <= file_index) view.FileStates.resize(file_index + 1);
+    if (static_cast<int>(view.FileStates.size()) <= file_index)
+      view.FileStates.resize(file_index + 1);
     std::vector<TShellViewState> saved = std::move(view.FileStates[file_index]);
     view.FileStates[file_index].assign(file.ShellCount + 1, TShellViewState());
     for (int s = 1; s <= file.ShellCount; ++s) InitViewShellState(view, file_index, s, visible);
@@ -477,7 +481,10 @@ void BuildShellVertexLists(int file_index) {
         if (v->Owner == 0) {
           v->Next = nullptr;
           v->Owner = s;
-          if (shell.VerticesTail) shell.VerticesTail->Next = v; else shell.Vertices = v;
+          if (shell.VerticesTail)
+            shell.VerticesTail->Next = v;
+          else
+            shell.Vertices = v;
           shell.VerticesTail = v;
           continue;
         }
@@ -489,7 +496,10 @@ void BuildShellVertexLists(int file_index) {
           c->X = v->X;
           c->Y = v->Y;
           c->Z = v->Z;
-          if (shell.VerticesTail) shell.VerticesTail->Next = c; else shell.Vertices = c;
+          if (shell.VerticesTail)
+            shell.VerticesTail->Next = c;
+          else
+            shell.Vertices = c;
           shell.VerticesTail = c;
           *slot = c;
         }
@@ -593,10 +603,13 @@ void RecalcShellBounds(int file_index, int shell_index) {
       const std::vector<TFacet*> facets = ShellFacetArray(shell);
       const size_t parts = 64;
       std::vector<TVector3> los(parts, kPlusHugeVector), his(parts, kMinusHugeVector);
-      ParallelFor(parts, [&](size_t p) {
-        const size_t begin = facets.size() * p / parts, end = facets.size() * (p + 1) / parts;
-        for (size_t i = begin; i < end; ++i) WidenBox(*facets[i], los[p], his[p]);
-      }, 1);
+      ParallelFor(
+          parts,
+          [&](size_t p) {
+            const size_t begin = facets.size() * p / parts, end = facets.size() * (p + 1) / parts;
+            for (size_t i = begin; i < end; ++i) WidenBox(*facets[i], los[p], his[p]);
+          },
+          1);
       // Parts are joined in list order with the same strict comparisons, so even the sign of a
       // zero bound is the one the sequential walk keeps.
       for (size_t p = 0; p < parts; ++p) {
@@ -666,7 +679,8 @@ void BuildMesh(int file_index) {
   if (g.UiState.SectionShown) CallService(Services().UpdateSection, 0, 0);
   RecalcFileBounds(file_index);
   CallService(Services().ZoomToFit);
-  if (g.Load.LoadingFiles && (g.Load.LoadFlags & (kLoadFlagNative | kLoadFlagNativeInExe | kLoadFlagPublished)))
+  if (g.Load.LoadingFiles &&
+      (g.Load.LoadFlags & (kLoadFlagNative | kLoadFlagNativeInExe | kLoadFlagPublished)))
     CompactMaterials();
   Ui().CalcStatusBar();
   Ui().StatusBarText("");

@@ -42,7 +42,10 @@ double NormalAngle(const TVector3& a, const TVector3& b) {
 
 template <class Node>
 void Append(Node*& head, Node*& tail, Node* node) {
-  if (tail) tail->Next = node; else head = node;
+  if (tail)
+    tail->Next = node;
+  else
+    head = node;
   tail = node;
 }
 

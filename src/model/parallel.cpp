@@ -95,7 +95,8 @@ int wanted_threads = 0;
 
 TWorkerPool& Pool() {
   std::lock_guard<std::mutex> lock(pool_mutex);
-  if (!pool) pool = std::make_unique<TWorkerPool>(wanted_threads > 0 ? wanted_threads : DefaultThreads());
+  if (!pool)
+    pool = std::make_unique<TWorkerPool>(wanted_threads > 0 ? wanted_threads : DefaultThreads());
   return *pool;
 }
 

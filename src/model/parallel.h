@@ -50,20 +50,23 @@ void ParallelForDynamic(size_t count, Fn&& fn) {
 // Sorts the indices 0..n-1 into `classes` buckets by class_of(i), keeping index order within a
 // bucket: on return bucket c is order[begin[c] .. begin[c + 1]). Runs in parallel.
 template <class ClassOf>
-void BucketIndicesByClass(size_t n, unsigned classes, ClassOf&& class_of, std::vector<uint32_t>& order,
-                          std::vector<size_t>& begin) {
+void BucketIndicesByClass(size_t n, unsigned classes, ClassOf&& class_of,
+                          std::vector<uint32_t>& order, std::vector<size_t>& begin) {
   const size_t chunks = n < kParallelThreshold ? 1 : 64;
   std::vector<size_t> counts(chunks * classes, 0);
   auto chunk_range = [&](size_t c, size_t& lo, size_t& hi) {
     lo = n * c / chunks;
     hi = n * (c + 1) / chunks;
   };
-  ParallelFor(chunks, [&](size_t c) {
-    size_t lo, hi;
-    chunk_range(c, lo, hi);
-    size_t* row = &counts[c * classes];
-    for (size_t i = lo; i < hi; ++i) ++row[class_of(i)];
-  }, 2);
+  ParallelFor(
+      chunks,
+      [&](size_t c) {
+        size_t lo, hi;
+        chunk_range(c, lo, hi);
+        size_t* row = &counts[c * classes];
+        for (size_t i = lo; i < hi; ++i) ++row[class_of(i)];
+      },
+      2);
   begin.assign(classes + 1, 0);
   // Offsets: bucket by bucket, chunk by chunk, so each bucket keeps index order.
   std::vector<size_t> offset(chunks * classes);
@@ -77,12 +80,15 @@ void BucketIndicesByClass(size_t n, unsigned classes, ClassOf&& class_of, std::v
   }
   begin[classes] = at;
   order.resize(n);
-  ParallelFor(chunks, [&](size_t c) {
-    size_t lo, hi;
-    chunk_range(c, lo, hi);
-    size_t* row = &offset[c * classes];
-    for (size_t i = lo; i < hi; ++i) order[row[class_of(i)]++] = static_cast<uint32_t>(i);
-  }, 2);
+  ParallelFor(
+      chunks,
+      [&](size_t c) {
+        size_t lo, hi;
+        chunk_range(c, lo, hi);
+        size_t* row = &offset[c * classes];
+        for (size_t i = lo; i < hi; ++i) order[row[class_of(i)]++] = static_cast<uint32_t>(i);
+      },
+      2);
 }
 
 }  // namespace vx

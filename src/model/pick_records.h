@@ -29,7 +29,7 @@ enum : int32_t {
 // every operation that frees or replaces nodes clears the slots (Services().ClearPickSlots).
 struct TPickSlot {
   bool Used = false;
-  std::vector<TFacet*> Facets;    // the picked facets of a region, in pick order
+  std::vector<TFacet*> Facets;  // the picked facets of a region, in pick order
   std::vector<TVertex*> Vertices;
   int32_t File = -1;   // -1 none
   int32_t Shell = -1;  // -1 none, 0 the whole file
@@ -82,10 +82,10 @@ struct TNavigationState {
 
 // Controls of the tool panels that the picks read or set (the main window mirrors them).
 struct TPickPanelState {
-  bool DimAuto = false;                                        // Dim_SB1 down
+  bool DimAuto = false;                                             // Dim_SB1 down
   bool DimPlaneXY = false, DimPlaneXZ = false, DimPlaneYZ = false;  // Dim_Filter_SB8..10 down
-  bool WallPickedShown = false;                                // Wall_PickedTh visible
-  bool RPAlignEnabled = false;                                 // RP_DoAlign enabled
+  bool WallPickedShown = false;                                     // Wall_PickedTh visible
+  bool RPAlignEnabled = false;                                      // RP_DoAlign enabled
 };
 
 // The facet index of the ray pick (display/pick_index.h); opaque here.

@@ -29,11 +29,11 @@ struct TVertex {
 
 // Values of TFacet::NormalKind.
 enum : uint8_t {
-  kFacetFlat = 1,             // only Normal is used
-  kFacetCornerNormals = 2,    // the three corner normals are valid
-  kFacetImportNormals = 3,    // intake only: stored as 2 with Normal in every corner
-  kFacetForcedSmooth = 4,     // corner normals that only a forced smoothing replaces
-  kFacetSmoothed = 6,         // corner normals computed by the smoothing pass
+  kFacetFlat = 1,           // only Normal is used
+  kFacetCornerNormals = 2,  // the three corner normals are valid
+  kFacetImportNormals = 3,  // intake only: stored as 2 with Normal in every corner
+  kFacetForcedSmooth = 4,   // corner normals that only a forced smoothing replaces
+  kFacetSmoothed = 6,       // corner normals computed by the smoothing pass
 };
 
 constexpr uint8_t kFacetDeleteMark = 0x80;  // TFacet::Flags bit 7
@@ -151,10 +151,10 @@ inline std::string ShortString(std::string s) {
 }
 
 struct TFileSet {
-  std::string Name;       // display name, at most 255 characters
-  std::string Extension;  // with its dot, at most 255 characters
-  std::string Folder;     // with trailing separator, at most 255 characters
-  std::string FullPath;   // the path as loaded, never cut: Save writes here, not to Folder+Name
+  std::string Name;        // display name, at most 255 characters
+  std::string Extension;   // with its dot, at most 255 characters
+  std::string Folder;      // with trailing separator, at most 255 characters
+  std::string FullPath;    // the path as loaded, never cut: Save writes here, not to Folder+Name
   uint8_t SourceKind = 0;  // 2 native, SLP, 3D DXF, CAD import; 3 STL; 5 OBJ, ASC, 3DS, VRML, XGL
   uint8_t SaveKind = 0;    // 2 native scene file, 3 STL
   TFacet* RawFacets = nullptr;

@@ -158,7 +158,10 @@ void DeleteMarkedFacets(int file_index) {
         FreeShellData(file_index, s);
         break;
       }
-      if (prev) prev->Next = next; else shell.Facets = next;
+      if (prev)
+        prev->Next = next;
+      else
+        shell.Facets = next;
       --shell.FacetCount;
       gPools.Facets.Free(f);
       f = next;

@@ -12,7 +12,7 @@ namespace vx {
 class TGeometry2D;
 
 struct TSceneServices {
-  std::function<void()> ZoomToFit;                       // fit the camera to the scene
+  std::function<void()> ZoomToFit;                         // fit the camera to the scene
   std::function<void(int file, int shell)> UpdateSection;  // recompute section contours
   std::function<void()> RebuildElementTree;
   std::function<void()> RefreshElementList;
@@ -21,29 +21,28 @@ struct TSceneServices {
   std::function<void(TGeometry2D& drawing, int area)> TessellateArea2D;
   std::function<void()> CheckSmoothDisplay;  // tick Display > Smooth Display
 
-
   // ---- File loading (opening files, after-load processing) ----
-  std::function<void()> PaintScene;                     // one frame at once
+  std::function<void()> PaintScene;  // one frame at once
   std::function<void()> SectionOff;
-  std::function<bool()> Is3DDisplay;                    // View > 3D ticked (unbound: true)
-  std::function<bool()> RPLayoutActive;                 // build-platform tool on (unbound: false)
-  std::function<void()> RestoreElementListPanel;        // and update the right panel at once
+  std::function<bool()> Is3DDisplay;              // View > 3D ticked (unbound: true)
+  std::function<bool()> RPLayoutActive;           // build-platform tool on (unbound: false)
+  std::function<void()> RestoreElementListPanel;  // and update the right panel at once
   // Build-platform tool after a load: show the file's name, disable undo, clear the picks.
   std::function<void(const std::string& name)> RPLayoutFileLoaded;
   std::function<void(int index)> FillViewCombo;
-  std::function<void(int file)> ShowFileInList;         // file node of the element list
+  std::function<void(int file)> ShowFileInList;  // file node of the element list
   std::function<void(const std::string& entry)> AddRecentFile;
   std::function<void(bool to_3d, bool force)> Switch2D3D;
   std::function<void(bool enable)> EnableToolCommands;
   std::function<void(int file)> AutoOrientFacets;
-  std::function<void()> UpdateSceneRadius;              // camera scene radius := SceneRadius
+  std::function<void()> UpdateSceneRadius;  // camera scene radius := SceneRadius
   std::function<void(int file, int shell)> CalcSmoothNormals;
   std::function<void(int file, int shell, int key, int mode, int direction)> SortElementTree;
-  std::function<void()> AnimatedRefit;                  // standard-view move keeping rotation
+  std::function<void()> AnimatedRefit;  // standard-view move keeping rotation
   std::function<void()> ApplyViewerStartSettings;
   std::function<void(const std::string& file, int64_t offset)> ViewerOpenFile;
   std::function<void()> HideAnalysisTools;
-  std::function<void(int first)> FreeAnnotationsFrom;   // free and pack from index `first`
+  std::function<void(int first)> FreeAnnotationsFrom;  // free and pack from index `first`
   std::function<void(int index)> DeleteCustomView;
   // 2D drawings.
   std::function<bool(const std::string& file)> Import2DCADFile;

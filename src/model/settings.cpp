@@ -71,8 +71,7 @@ float RegReadFloatDef(TSettingsKey& key, const std::string& name, double min, do
   bool is_double = present && v.Kind == TStoredKind::Binary && DecodeDouble(v.Bytes, d);
   // A NaN fails both comparisons and so counts as out of range.
   if (is_double && d >= min && d <= max) return static_cast<float>(d);
-  ReplaceWithDefault(key, name, present && !is_double,
-                     TStoredValue::FromBinary(EncodeDouble(def)));
+  ReplaceWithDefault(key, name, present && !is_double, TStoredValue::FromBinary(EncodeDouble(def)));
   return static_cast<float>(def);
 }
 
@@ -151,7 +150,8 @@ void LoadPlatforms(TSettingsKey& root) {
   }
   std::sort(names.begin(), names.end(), PlatformNameLess);
   g.Store.PlatformList.assign(names.size() + 1, TRPPlatform());
-  for (size_t i = 0; i < names.size(); ++i) RegReadPlatformRecord(*key, names[i], g.Store.PlatformList[i + 1]);
+  for (size_t i = 0; i < names.size(); ++i)
+    RegReadPlatformRecord(*key, names[i], g.Store.PlatformList[i + 1]);
   int32_t count = static_cast<int32_t>(names.size());
   if (count > 0 && g.Settings.CurrentPlatform > count) g.Settings.CurrentPlatform = count;
 }
@@ -213,7 +213,8 @@ void LoadSettings(const TDesktopInfo& desktop) {
   s.PreHighlighte = RegReadBoolDef(k, "PreHighlighte", true);
   RegReadStringDef(k, "ShortMessageFile", "", s.ShortMessageFile);
   s.SaveStrips = RegReadBoolDef(k, "SaveStrips", true);
-  g.Startup.ShowTips = RegReadIntDef(k, "TipVersion", 0, 1000, TipVersionCurrent - 1) < TipVersionCurrent;
+  g.Startup.ShowTips =
+      RegReadIntDef(k, "TipVersion", 0, 1000, TipVersionCurrent - 1) < TipVersionCurrent;
   s.LastTip = RegReadIntDef(k, "LastTip", 0, 42, 0);
   int32_t first_start = RegReadIntDef(k, "FirstStart", 0, 1000, 5);
   s.InfoWindowSize = RegReadIntDef(k, "InfoWindowSize", 0, 308, 154) >= 308 ? 308 : 154;
@@ -498,7 +499,8 @@ void SaveRecentFiles() {
   if (!k) return;
   for (int n = 0; n < kRecentFilesMax; ++n) k->DeleteValue(RecentFileValueName(n));
   int count = std::min<int>(static_cast<int>(g.Store.RecentFiles.size()), kRecentFilesMax);
-  for (int i = 0; i < count; ++i) RegWriteString(*k, RecentFileValueName(i), g.Store.RecentFiles[i]);
+  for (int i = 0; i < count; ++i)
+    RegWriteString(*k, RecentFileValueName(i), g.Store.RecentFiles[i]);
 }
 
 void AddRecentFile(const std::string& file_name) {
@@ -532,7 +534,8 @@ void LoadCustomColors() {
   for (int i = 0; i < 16; ++i) {
     TStoredValue v;
     uint32_t c = 0;
-    if (k->Read(ColorValueName(i), v) && v.Kind == TStoredKind::String && ParseHexColor(v.Text, c)) {
+    if (k->Read(ColorValueName(i), v) && v.Kind == TStoredKind::String &&
+        ParseHexColor(v.Text, c)) {
       g.Store.CustomColorValues[i] = c;
     }
   }

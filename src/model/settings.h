@@ -5,8 +5,8 @@
 //
 // Every read has a default and, for numbers, an inclusive range. A missing value, a value of
 // another kind (deleted first) or a number out of range is rewritten with its default at once
-// and sets g.Store.SettingsChanged, so the store holds a complete, valid set after one start. Floats
-// are stored as 8-byte doubles; a NaN is out of every range. No settings problem shows a
+// and sets g.Store.SettingsChanged, so the store holds a complete, valid set after one start.
+// Floats are stored as 8-byte doubles; a NaN is out of every range. No settings problem shows a
 // message.
 #pragma once
 
@@ -53,10 +53,10 @@ struct TDesktopInfo {
   TScreenRect WorkArea;
 };
 
-// Reads every setting into g.Settings (and g.Startup.ShowTips, g.Display.DrawStripsActive, g.Store.PlatformList,
-// the machine-wide addresses), fits the stored window into desktop's work area (the fitted
-// placement is left in g.Settings.WinLeft .. WinHeight for the main window), and runs the
-// first-start questions while "FirstStart" is below 80.
+// Reads every setting into g.Settings (and g.Startup.ShowTips, g.Display.DrawStripsActive,
+// g.Store.PlatformList, the machine-wide addresses), fits the stored window into desktop's work
+// area (the fitted placement is left in g.Settings.WinLeft .. WinHeight for the main window), and
+// runs the first-start questions while "FirstStart" is below 80.
 void LoadSettings(const TDesktopInfo& desktop = TDesktopInfo());
 // Writes the preferences; "FastMoveAutoOn"/"FastMoveAutoOff" only with save_fast_move_auto.
 void SaveSettings(bool save_fast_move_auto);

@@ -19,7 +19,10 @@ void CopyEdgeList(const Edge* head, Edge*& out_head, Edge*& out_tail,
     const auto a = vmap.find(e->VertexA), b = vmap.find(e->VertexB);
     c->VertexA = a == vmap.end() ? nullptr : a->second;
     c->VertexB = b == vmap.end() ? nullptr : b->second;
-    if (out_tail) out_tail->Next = c; else out_head = c;
+    if (out_tail)
+      out_tail->Next = c;
+    else
+      out_head = c;
     out_tail = c;
   }
 }
@@ -69,7 +72,10 @@ int CopyShellOrFile(int file_index, int shell_index, const std::string& new_name
     c->X = v->X;
     c->Y = v->Y;
     c->Z = v->Z;
-    if (copy.VerticesTail) copy.VerticesTail->Next = c; else copy.Vertices = c;
+    if (copy.VerticesTail)
+      copy.VerticesTail->Next = c;
+    else
+      copy.Vertices = c;
     copy.VerticesTail = c;
     vmap.emplace(v, c);
   }
@@ -87,14 +93,20 @@ int CopyShellOrFile(int file_index, int shell_index, const std::string& new_name
         nv->X = v->X;
         nv->Y = v->Y;
         nv->Z = v->Z;
-        if (copy.VerticesTail) copy.VerticesTail->Next = nv; else copy.Vertices = nv;
+        if (copy.VerticesTail)
+          copy.VerticesTail->Next = nv;
+        else
+          copy.Vertices = nv;
         copy.VerticesTail = nv;
         ++copy.VertexCount;
         it = vmap.emplace(v, nv).first;
       }
       v = it->second;
     }
-    if (copy.FacetsTail) copy.FacetsTail->Next = c; else copy.Facets = c;
+    if (copy.FacetsTail)
+      copy.FacetsTail->Next = c;
+    else
+      copy.Facets = c;
     copy.FacetsTail = c;
     fmap.emplace(f, c);
   }

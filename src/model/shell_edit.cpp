@@ -88,7 +88,10 @@ void AppendOpenEdge(TFacet* f, int j) {
   t.Nodes.push_back(node);
   auto [chain, inserted] = t.Keys.FindOrInsert(key, TEdgeChain{index, index});
   if (!inserted) {
-    if (chain->Tail >= 0) t.Nodes[chain->Tail].Next = index; else chain->Head = index;
+    if (chain->Tail >= 0)
+      t.Nodes[chain->Tail].Next = index;
+    else
+      chain->Head = index;
     chain->Tail = index;
   }
   g.Mesh.OperationFailed = true;  // an open edge is a defect of the mesh
@@ -143,7 +146,10 @@ bool LinkMatchingEdge(TFacet* f, int j) {
       f->Neighbour[j] = other;
       other->Neighbour[node.Edge] = f;
     }
-    if (prev >= 0) t.Nodes[prev].Next = node.Next; else chain->Head = node.Next;
+    if (prev >= 0)
+      t.Nodes[prev].Next = node.Next;
+    else
+      chain->Head = node.Next;
     if (chain->Tail == i) chain->Tail = prev;
     if (!stale) return true;
     i = node.Next;
@@ -167,7 +173,10 @@ TVertex* InsertOrMatchVertex(TVertex* v) {
   }
   if (!SelfEqual(*v) && !UnorderedSeen().insert(v).second) return v;
   v->Next = nullptr;
-  if (g.Mesh.WeldListTail) g.Mesh.WeldListTail->Next = v; else g.Mesh.WeldListHead = v;
+  if (g.Mesh.WeldListTail)
+    g.Mesh.WeldListTail->Next = v;
+  else
+    g.Mesh.WeldListHead = v;
   g.Mesh.WeldListTail = v;
   AddVertexToHash(v);
   return v;
@@ -210,7 +219,10 @@ void RemoveUnusedVertices(int file_index) {
           FreeShellStrips(file_index, s);
           shell_freed = true;
         }
-        if (prev) prev->Next = next; else shell.Vertices = next;
+        if (prev)
+          prev->Next = next;
+        else
+          shell.Vertices = next;
         gPools.Vertices.Free(v);
       }
       v = next;
@@ -271,7 +283,10 @@ void MergeShells(int file_index, int target, int source) {
       f->WallThickness = -1.0f;
       for (TVertex*& corner : f->Vertex) corner = InsertOrMatchVertex(corner);
       f->Next = nullptr;
-      if (merged_tail) merged_tail->Next = f; else merged_head = f;
+      if (merged_tail)
+        merged_tail->Next = f;
+      else
+        merged_head = f;
       merged_tail = f;
       merged.insert(f);
       ++count;

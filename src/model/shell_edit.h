@@ -26,8 +26,8 @@ void SplitShellByConnectivity(int file_index, int s);
 void MergeShells(int file_index, int target, int source);
 
 // Re-weld by position through the running vertex hash (InitVertexHash before, FreeVertexHash
-// after). ResetWeldList starts a new list (g.Mesh.WeldListHead / g.Mesh.WeldListTail) and empties the
-// queue. InsertOrMatchVertex returns the vertex already entered at v's position, queueing v for
+// after). ResetWeldList starts a new list (g.Mesh.WeldListHead / g.Mesh.WeldListTail) and empties
+// the queue. InsertOrMatchVertex returns the vertex already entered at v's position, queueing v for
 // FreeReplacedVertices; else it appends v to the weld list (its Next cleared), enters it and
 // returns it. The very vertex entered before comes back as itself and queues nothing.
 void ResetWeldList();
@@ -46,8 +46,8 @@ void RemoveUnusedVertices(int file_index);
 
 // The open-edge table of the repair tool: every edge of the file without a neighbour, entered in
 // shell, facet and edge order (several entries may share one edge key). Each entry sets
-// g.Mesh.OperationFailed. The table holds facet pointers, so any operation that frees facets drops it
-// (g.Mesh.OpenEdgeTableBuilt false); the tool rebuilds it when it finds it dropped.
+// g.Mesh.OperationFailed. The table holds facet pointers, so any operation that frees facets drops
+// it (g.Mesh.OpenEdgeTableBuilt false); the tool rebuilds it when it finds it dropped.
 void BuildOpenEdgeTable(int file_index);
 // Links edge j of f with the oldest entry of the same end points whose edge is still open, and
 // removes the entry; false when there is none (or the table is not built).

@@ -26,7 +26,8 @@ struct TSmoothProgress {
   }
   void Step() {
     ++Count;
-    if (Total > 0 && static_cast<double>(Count) / static_cast<double>(Total) * 100.0 > NextPercent) {
+    if (Total > 0 &&
+        static_cast<double>(Count) / static_cast<double>(Total) * 100.0 > NextPercent) {
       Ui().ProgressStep();
       NextPercent += 5.0;
     }

@@ -32,8 +32,10 @@ bool CalcFileSmoothNormals(int file_index, bool force);
 inline float NormalAngleDegrees(const TVector3& a, const TVector3& b) {
   double c = static_cast<double>(a.X) * b.X + static_cast<double>(a.Y) * b.Y +
              static_cast<double>(a.Z) * b.Z;
-  if (a.X == b.X && a.Y == b.Y && a.Z == b.Z) c = 1;
-  else if (a.X == -b.X && a.Y == -b.Y && a.Z == -b.Z) c = -1;
+  if (a.X == b.X && a.Y == b.Y && a.Z == b.Z)
+    c = 1;
+  else if (a.X == -b.X && a.Y == -b.Y && a.Z == -b.Z)
+    c = -1;
   if (c > 1) c = 1;
   if (c >= 0) return static_cast<float>(std::acos(c) * 57.295779513);
   if (c < -1) c = -1;

@@ -4,9 +4,9 @@
 
 namespace vx {
 
-// Reads g.Settings (HardwareAcceleration, Units, Smooth_Angle) and g.Startup.LocaleUnits. Both answers
-// start false: take_system_units when the user accepts the system's units, no_smoothing when
-// the user turns the creation of smoothing information off.
+// Reads g.Settings (HardwareAcceleration, Units, Smooth_Angle) and g.Startup.LocaleUnits. Both
+// answers start false: take_system_units when the user accepts the system's units, no_smoothing
+// when the user turns the creation of smoothing information off.
 void StartupQuestions(bool& take_system_units, bool& no_smoothing);
 
 }  // namespace vx

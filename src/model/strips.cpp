@@ -214,7 +214,10 @@ void TSGIMesh::BuildStrips(int /*mode*/) {
     int64_t count = 0;
     for (int j = 0; j < 3; ++j) {
       int32_t a = static_cast<size_t>(t) < Adjacency.size() ? Adjacency[t][j] : -1;
-      if (a < 0 || a >= n) a = sentinel; else ++count;
+      if (a < 0 || a >= n)
+        a = sentinel;
+      else
+        ++count;
       adj[t][j] = a;
     }
     degree[t] = count;
@@ -226,7 +229,10 @@ void TSGIMesh::BuildStrips(int /*mode*/) {
   int32_t head[5] = {kNone, kNone, kNone, kNone, kNone};
   auto unlink = [&](int32_t t) {
     if (bucket[t] == kNone) return;
-    if (prev[t] != kNone) next[prev[t]] = next[t]; else head[bucket[t]] = next[t];
+    if (prev[t] != kNone)
+      next[prev[t]] = next[t];
+    else
+      head[bucket[t]] = next[t];
     if (next[t] != kNone) prev[next[t]] = prev[t];
     prev[t] = next[t] = bucket[t] = kNone;
   };

@@ -66,8 +66,8 @@ class TMesh {
   std::vector<std::array<int32_t, 3>> Triangles;
   int32_t StripCount = 0;
   int32_t RecordCount = 0;
-  std::vector<TStripRecord> Records;   // RecordCount records, strip after strip
-  std::vector<int32_t> StripStarts;    // StripCount + 1 entries; the last is RecordCount
+  std::vector<TStripRecord> Records;  // RecordCount records, strip after strip
+  std::vector<int32_t> StripStarts;   // StripCount + 1 entries; the last is RecordCount
   std::vector<std::array<int32_t, 4>> Adjacency;
   bool Swapped = false;  // the last record written was a swap
   int32_t SwapRun = 0;   // swaps in a row at the end of the records

@@ -116,7 +116,8 @@ bool TessellatePolygon(std::span<const TVector3> points, std::vector<TTriangleIn
     if (budget <= 0) {
       // Out of budget: a fan over what is left ends the work in linear time.
       tested = false;
-      for (int32_t b = next[cur]; next[b] != cur; b = next[b]) triangles.push_back({cur, b, next[b]});
+      for (int32_t b = next[cur]; next[b] != cur; b = next[b])
+        triangles.push_back({cur, b, next[b]});
       return tested;
     }
     if (is_ear(cur)) {

@@ -100,8 +100,7 @@ void TLongWordList::Delete(int32_t index) {
   if (index < 0 || index >= FCount) Error(kIndexError, index);
   --FCount;
   if (index < FCount) {
-    std::memmove(FList.get() + index, FList.get() + index + 1,
-                 sizeof(uint32_t) * (FCount - index));
+    std::memmove(FList.get() + index, FList.get() + index + 1, sizeof(uint32_t) * (FCount - index));
   }
 }
 

@@ -92,8 +92,8 @@ TEST(SmallControls, VetoedClickKeepsTheSelection) {
   view.OnMouseDown = [&](Qt::MouseButton, Qt::KeyboardModifiers, int, int) { ++downs; };
   view.show();
   const QPoint at = view.visualItemRect(view.topLevelItem(1)).center();
-  QMouseEvent press(QEvent::MouseButtonPress, at, view.viewport()->mapToGlobal(at),
-                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent press(QEvent::MouseButtonPress, at, view.viewport()->mapToGlobal(at), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(view.viewport(), &press);
   EXPECT_EQ(downs, 1);
   EXPECT_TRUE(a->isSelected());

@@ -1,6 +1,6 @@
+#include "app/main_window.h"
 #include "app/explorer_drop.h"
 #include "app/gl_panel.h"
-#include "app/main_window.h"
 #include "import/loader.h"
 #include "model/globals.h"
 #include "model/settings_storage.h"
@@ -98,27 +98,62 @@ class MainWindowTest : public ::testing::Test {
 
 TEST_F(MainWindowTest, NamedControlsExistWithTheirStartingStates) {
   TglRender& w = *window_;
-  for (const char* name :
-       {"MM_3D2D", "MM_3D", "MM_2D", "MM_File", "MM_File_NewScene", "MM_File_Load", "MM_File_MRU",
-        "MM_File_N1", "MM_File_Save", "MM_File_SaveAs", "MM_File_PublishEXEVXL",
-        "MM_File_Publish3DPDF", "MM_File_Print", "MM_File_CreatePicture", "MM_File_Exit",
-        "MM_Disp", "MM_Displ_Shade", "MM_Disp_FastMoveAuto", "MM_Disp_BackfacesNone",
-        "MM_Displ_BlackWhite", "MM_View", "MM_View_Section", "MM_View_LoadView", "MM_Animation",
-        "MM_Ani_SlideShow", "MM_Tools", "ToolPainter_MI", "ToolWallThickness_MI",
-        "MM_ElementList", "MM_EL_SplitCombine", "MM_Options", "MM_Options_HWAcceleration",
-        "MM_Help", "MM_Help_LicenseTerms", "TBTop_2D_3D", "TBTop_Load", "TBTop_Exit",
-        "TBTop_ToolMirror", "TBSide_Shade", "TBSide_ViewRotNorm90", "PM_Save_SaveAs",
-        "PM_SaveAll_WRL", "PM_SaveAll_VXL"}) {
+  for (const char* name : {"MM_3D2D",
+                           "MM_3D",
+                           "MM_2D",
+                           "MM_File",
+                           "MM_File_NewScene",
+                           "MM_File_Load",
+                           "MM_File_MRU",
+                           "MM_File_N1",
+                           "MM_File_Save",
+                           "MM_File_SaveAs",
+                           "MM_File_PublishEXEVXL",
+                           "MM_File_Publish3DPDF",
+                           "MM_File_Print",
+                           "MM_File_CreatePicture",
+                           "MM_File_Exit",
+                           "MM_Disp",
+                           "MM_Displ_Shade",
+                           "MM_Disp_FastMoveAuto",
+                           "MM_Disp_BackfacesNone",
+                           "MM_Displ_BlackWhite",
+                           "MM_View",
+                           "MM_View_Section",
+                           "MM_View_LoadView",
+                           "MM_Animation",
+                           "MM_Ani_SlideShow",
+                           "MM_Tools",
+                           "ToolPainter_MI",
+                           "ToolWallThickness_MI",
+                           "MM_ElementList",
+                           "MM_EL_SplitCombine",
+                           "MM_Options",
+                           "MM_Options_HWAcceleration",
+                           "MM_Help",
+                           "MM_Help_LicenseTerms",
+                           "TBTop_2D_3D",
+                           "TBTop_Load",
+                           "TBTop_Exit",
+                           "TBTop_ToolMirror",
+                           "TBSide_Shade",
+                           "TBSide_ViewRotNorm90",
+                           "PM_Save_SaveAs",
+                           "PM_SaveAll_WRL",
+                           "PM_SaveAll_VXL"}) {
     SCOPED_TRACE(name);
     EXPECT_NE(w.Action(QString::fromLatin1(name)), nullptr);
   }
-  for (const char* name :
-       {"ToolBarTop", "ToolBarSide", "OpenGLPanel", "RightPanel", "RightPanelSplitter",
-        "LogoPanel", "LogoImage", "LogoLabel1", "ShellPanel", "ShellListView",
-        "EList_FunctionPanel", "EList_Function_UndoShowHide", "Panel2D", "D2DButtonPanel",
-        "LayerListView", "MeasurePanel", "InfoPanel", "StatusPanel", "Status", "ProgressBar1",
-        "Light_GB", "D2D_Background", "MovePanel", "ExplodePanel", "SectionPanel", "SecTrackBar",
-        "StatusBar", "StatusBarPanel0", "StatusBarPanel6"}) {
+  for (const char* name : {"ToolBarTop",      "ToolBarSide",         "OpenGLPanel",
+                           "RightPanel",      "RightPanelSplitter",  "LogoPanel",
+                           "LogoImage",       "LogoLabel1",          "ShellPanel",
+                           "ShellListView",   "EList_FunctionPanel", "EList_Function_UndoShowHide",
+                           "Panel2D",         "D2DButtonPanel",      "LayerListView",
+                           "MeasurePanel",    "InfoPanel",           "StatusPanel",
+                           "Status",          "ProgressBar1",        "Light_GB",
+                           "D2D_Background",  "MovePanel",           "ExplodePanel",
+                           "SectionPanel",    "SecTrackBar",         "StatusBar",
+                           "StatusBarPanel0", "StatusBarPanel6"}) {
     SCOPED_TRACE(name);
     EXPECT_NE(w.findChild<QWidget*>(QString::fromLatin1(name)), nullptr);
   }
@@ -256,9 +291,8 @@ TEST_F(MainWindowTest, NewSceneFreesTheScene) {
 
 TEST_F(MainWindowTest, CloseIsRefusedWhileALoadRuns) {
   bool closed_during_load = true;
-  SetLoadTypeReader(kLoadAsciiSTL, [&](const std::string&) {
-    closed_during_load = window_->close();
-  });
+  SetLoadTypeReader(kLoadAsciiSTL,
+                    [&](const std::string&) { closed_during_load = window_->close(); });
   window_->show();
   window_->ExplorerDropDropped({WriteFile("t.stl", test::kTetraStl)});
   EXPECT_FALSE(closed_during_load);
@@ -320,7 +354,7 @@ TEST_F(MainWindowTest, CommandStatesFollowTheRules) {
   EXPECT_TRUE(w.CommandEnabled("ToolPainter_MI"));
   EXPECT_TRUE(w.CommandEnabled("MM_File_Save"));
   EXPECT_FALSE(w.CommandEnabled("EList_Function_UndoShowHide"));
-  EXPECT_FALSE(w.CommandEnabled("MM_EL_Activate"));  // no row selected
+  EXPECT_FALSE(w.CommandEnabled("MM_EL_Activate"));       // no row selected
   EXPECT_FALSE(w.Action("ToolPainter_MI")->isEnabled());  // the tool is not built
   w.EnableToolCommands(false);
   EXPECT_FALSE(w.CommandEnabled("ToolPainter_MI"));

@@ -67,11 +67,21 @@ TEST(ParseEditFloat, CommaDegreeAndBlanks) {
     bool ok;
     float value;
   } rows[] = {
-      {"12,5\xC2\xB0", true, 12.5f}, {" 3.25 ", true, 3.25f}, {"-7", true, -7.0f},
-      {"+2,5", true, 2.5f},          {"1e3", true, 1000.0f},  {"45\xC2\xB0 ", true, 45.0f},
-      {"1,5,5", false, 0},           {"abc", false, 0},        {"", false, 0},
-      {"   ", false, 0},             {"12 5", false, 0},       {"nan", false, 0},
-      {"inf", false, 0},             {"++1", false, 0},        {"1e99", false, 0},
+      {"12,5\xC2\xB0", true, 12.5f},
+      {" 3.25 ", true, 3.25f},
+      {"-7", true, -7.0f},
+      {"+2,5", true, 2.5f},
+      {"1e3", true, 1000.0f},
+      {"45\xC2\xB0 ", true, 45.0f},
+      {"1,5,5", false, 0},
+      {"abc", false, 0},
+      {"", false, 0},
+      {"   ", false, 0},
+      {"12 5", false, 0},
+      {"nan", false, 0},
+      {"inf", false, 0},
+      {"++1", false, 0},
+      {"1e99", false, 0},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.text);

@@ -143,9 +143,9 @@ TEST_F(QtDialogTest, CheckBoxSitsInTheAddedStripBelowTheButtons) {
     check->setChecked(true);
     Click(box, QMessageBox::Yes);
   });
-  EXPECT_EQ(hooks.MessageDlgWithCheck("Ok?", TMsgDlgType::Confirmation, mbYes | mbNo, 0,
-                                      &dont_show),
-            mrYes);
+  EXPECT_EQ(
+      hooks.MessageDlgWithCheck("Ok?", TMsgDlgType::Confirmation, mbYes | mbNo, 0, &dont_show),
+      mrYes);
   ASSERT_TRUE(answered);
   EXPECT_TRUE(dont_show);
   EXPECT_EQ(caption, "Don't show me again.");
@@ -166,16 +166,16 @@ TEST_F(QtDialogTest, RememberedAnswerShowsNothing) {
     box->findChild<QCheckBox*>()->setChecked(true);
     Click(box, QMessageBox::No);
   });
-  EXPECT_EQ(MessageDlgDontShowAgain("Close?", TMsgDlgType::Confirmation, mbYes | mbNo, 0,
-                                    "Dlg_AskClose"),
-            mrNo);
+  EXPECT_EQ(
+      MessageDlgDontShowAgain("Close?", TMsgDlgType::Confirmation, mbYes | mbNo, 0, "Dlg_AskClose"),
+      mrNo);
   ASSERT_TRUE(answered);
   EXPECT_EQ(store.User.Values.at("Dlg_AskClose"), TStoredValue::FromInteger(1));
   answered = false;
   AnswerNextBox([](QMessageBox* box) { Click(box, QMessageBox::Yes); });
-  EXPECT_EQ(MessageDlgDontShowAgain("Close?", TMsgDlgType::Confirmation, mbYes | mbNo, 0,
-                                    "Dlg_AskClose"),
-            0);
+  EXPECT_EQ(
+      MessageDlgDontShowAgain("Close?", TMsgDlgType::Confirmation, mbYes | mbNo, 0, "Dlg_AskClose"),
+      0);
   EXPECT_FALSE(answered);
 }
 

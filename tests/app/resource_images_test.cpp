@@ -21,16 +21,16 @@ TEST(ColourFilters, GreyAndLighten) {
   } grey_rows[] = {
       {qRgb(30, 60, 90), 20, qRgb(80, 80, 80)},
       {qRgb(250, 250, 250), 20, qRgb(240, 240, 240)},  // capped
-      {qRgb(1, 1, 2), 0, qRgb(1, 1, 1)},                // div truncates
+      {qRgb(1, 1, 2), 0, qRgb(1, 1, 1)},               // div truncates
   };
   for (const auto& r : grey_rows) EXPECT_EQ(GreyOfColor(r.in, r.offset), r.grey);
 
   const struct {
     int c, percent, out;
   } lighten_rows[] = {
-      {0, 30, 76},    // 76.5 to the even neighbour
-      {0, 10, 26},    // 25.5 to the even neighbour
-      {2, 30, 78},    // 2 + 75.9
+      {0, 30, 76},                                       // 76.5 to the even neighbour
+      {0, 10, 26},                                       // 25.5 to the even neighbour
+      {2, 30, 78},                                       // 2 + 75.9
       {100, 0, 100},  {100, 100, 255}, {100, 150, 255},  // percent capped at 100
       {255, 30, 255},
   };
@@ -67,11 +67,28 @@ class ResourceTest : public ::testing::Test {
 };
 
 TEST_F(ResourceTest, EveryResourceIsThere) {
-  for (const char* name : {"Toolbar_256", "VEXLORA_LOGO_256", "bmp_checked_16",
-                           "bmp_unchecked_16", "2D", "3D", "Video", "LightSun", "LightMask",
-                           "SL_Pick_16", "ResetShellPanel", "MOVE", "ROTATE", "ZOOM",
-                           "MEASURE_1", "ZOOMWIN", "PICK1", "INDICATESEC", "RPMOVE", "RPROT",
-                           "PICKTEXT", "MOVEANNOTATION"}) {
+  for (const char* name : {"Toolbar_256",
+                           "VEXLORA_LOGO_256",
+                           "bmp_checked_16",
+                           "bmp_unchecked_16",
+                           "2D",
+                           "3D",
+                           "Video",
+                           "LightSun",
+                           "LightMask",
+                           "SL_Pick_16",
+                           "ResetShellPanel",
+                           "MOVE",
+                           "ROTATE",
+                           "ZOOM",
+                           "MEASURE_1",
+                           "ZOOMWIN",
+                           "PICK1",
+                           "INDICATESEC",
+                           "RPMOVE",
+                           "RPROT",
+                           "PICKTEXT",
+                           "MOVEANNOTATION"}) {
     SCOPED_TRACE(name);
     QImage image = LoadResourceImage(name);
     ASSERT_FALSE(image.isNull());

@@ -16,8 +16,10 @@
 namespace vx {
 namespace {
 
-QMouseEvent Mouse(QEvent::Type type, int x, int y, Qt::MouseButton button, Qt::MouseButtons buttons) {
-  return QMouseEvent(type, QPointF(x, y), QPointF(x, y), QPointF(x, y), button, buttons, Qt::NoModifier);
+QMouseEvent Mouse(QEvent::Type type, int x, int y, Qt::MouseButton button,
+                  Qt::MouseButtons buttons) {
+  return QMouseEvent(type, QPointF(x, y), QPointF(x, y), QPointF(x, y), button, buttons,
+                     Qt::NoModifier);
 }
 
 TEST(ViewMouse, LeftDragTurnsTheViewAndTheWheelZooms) {
@@ -41,7 +43,8 @@ TEST(ViewMouse, LeftDragTurnsTheViewAndTheWheelZooms) {
   TViewMouse::Release(&panel, &up);
   ApplyPendingRotation();
   float change = 0;
-  for (int i = 0; i < 16; ++i) change += std::fabs(g.Display.ViewState.Rotation[i] - ViewMatrix3D[i]);
+  for (int i = 0; i < 16; ++i)
+    change += std::fabs(g.Display.ViewState.Rotation[i] - ViewMatrix3D[i]);
   EXPECT_GT(change, 0.1f);  // a quarter of the view's width turns the model visibly
   EXPECT_FALSE(g.Pick.Nav.MouseDragging);
 
@@ -61,10 +64,9 @@ TEST(ViewMouse, LeftDragTurnsTheViewAndTheWheelZooms) {
   ResetProgramState();
 }
 
-
 TEST(ViewMouse, QtButtonsAndModifiersBecomeTheShiftStateAndKeysTheViewKeys) {
-  const TShiftState s = ShiftStateOf(Qt::ShiftModifier | Qt::ControlModifier,
-                                     Qt::LeftButton | Qt::MiddleButton);
+  const TShiftState s =
+      ShiftStateOf(Qt::ShiftModifier | Qt::ControlModifier, Qt::LeftButton | Qt::MiddleButton);
   EXPECT_TRUE(s.Shift);
   EXPECT_TRUE(s.Ctrl);
   EXPECT_FALSE(s.Alt);

@@ -97,9 +97,9 @@ class WindowLifeTest : public ::testing::Test {
   }
   // A new settings object on the same file, as a new run of the program finds it.
   void Rebind() {
-    backend_ = std::make_unique<TQtSettingsBackend>(
-        dir_.filePath("user/Vexlora.conf").toStdString(),
-        dir_.filePath("machine/Vexlora.conf").toStdString());
+    backend_ =
+        std::make_unique<TQtSettingsBackend>(dir_.filePath("user/Vexlora.conf").toStdString(),
+                                             dir_.filePath("machine/Vexlora.conf").toStdString());
     SetSettingsBackend(backend_.get());
   }
   TglRender& Open() {
@@ -201,8 +201,8 @@ TEST(HelpPage, HasAnAnchorForEveryTopicTheWindowOpens) {
   std::stringstream text;
   text << in.rdbuf();
   const std::string page = text.str();
-  for (int context : {1000, 11000, 11255, 11260, 11265, 11270, 11275, 11215, 11220, 11225,
-                      11230, 11235, 11240, 11245, 11250, 11020, 10700}) {
+  for (int context : {1000, 11000, 11255, 11260, 11265, 11270, 11275, 11215, 11220, 11225, 11230,
+                      11235, 11240, 11245, 11250, 11020, 10700}) {
     SCOPED_TRACE(context);
     EXPECT_NE(page.find("id=\"context-" + std::to_string(context) + "\""), std::string::npos);
   }
@@ -337,7 +337,8 @@ TEST_F(WindowLifeTest, PlacementAndRecentFilesComeBackAtTheNextStart) {
   const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
   const QRect placed(work.left() + 40, work.top() + 30, std::min(600, work.width() - 200),
                      std::min(400, work.height() - 150));
-  const std::string a = WriteFile("a.stl", test::kTetraStl), b = WriteFile("b.stl", test::kTetraStl);
+  const std::string a = WriteFile("a.stl", test::kTetraStl),
+                    b = WriteFile("b.stl", test::kTetraStl);
   {
     TglRender& w = Open();
     w.setWindowState(Qt::WindowNoState);
@@ -710,9 +711,8 @@ TEST_F(WindowLifeTest, ElementListMenuFollowsTheSelection) {
   EXPECT_EQ(w.Action("MM_EL_SplitCombine")->data().toInt(), 1);
   EXPECT_TRUE(w.CommandEnabled("MM_EL_MoveUp"));
   EXPECT_FALSE(w.CommandEnabled("MM_EL_MoveDown"));
-  w.UpdateElementListCommands({{1, 1, false, false, false, false}, {2, 1, false, false, false,
-                                                                     false}},
-                              -1, 3);
+  w.UpdateElementListCommands(
+      {{1, 1, false, false, false, false}, {2, 1, false, false, false, false}}, -1, 3);
   EXPECT_FALSE(w.CommandEnabled("MM_EL_SplitCombine"));
   EXPECT_FALSE(w.CommandEnabled("MM_EL_Activate"));
   EXPECT_EQ(w.Action("MM_EL_SplitCombine")->data().toInt(), 0);

@@ -22,9 +22,12 @@ TEST(ToolMode, Precedence) {
       {"none", TToolChecks{}, 0},
       {"painter and explode", t([](TToolChecks& c) { c.Painter = c.Explode = true; }), 10},
       {"slide show and painter", t([](TToolChecks& c) { c.SlideShow = c.Painter = true; }), 100},
-      {"2D wins over all", t([](TToolChecks& c) { c.Mode2D = c.SlideShow = c.Repair = true; }), 200},
-      {"information and placement", t([](TToolChecks& c) { c.Information = c.Placement = true; }), 4},
-      {"layout is overridden by painter", t([](TToolChecks& c) { c.RPLayout = c.Painter = true; }), 2},
+      {"2D wins over all", t([](TToolChecks& c) { c.Mode2D = c.SlideShow = c.Repair = true; }),
+       200},
+      {"information and placement", t([](TToolChecks& c) { c.Information = c.Placement = true; }),
+       4},
+      {"layout is overridden by painter", t([](TToolChecks& c) { c.RPLayout = c.Painter = true; }),
+       2},
       {"wall thickness over draft angle",
        t([](TToolChecks& c) { c.WallThickness = c.AngleAnalysis = true; }), 8},
   };
@@ -54,10 +57,17 @@ TEST(RenderState, FieldsFromTheChecks) {
          EXPECT_EQ(rs.Is3D, 0);
        }},
       {"2D white",
-       [](TRenderInputs& in) { in.Mode3D = false; in.Backgr2DWhite = true; },
+       [](TRenderInputs& in) {
+         in.Mode3D = false;
+         in.Backgr2DWhite = true;
+       },
        [](const TRenderState& rs) { EXPECT_FLOAT_EQ(rs.BackgroundGreen, 1.0f); }},
       {"3D background and blend",
-       [](TRenderInputs& in) { in.BackgroundBlue = 0.3f; in.BackgroundTop = 0.5f; in.BackgroundBlend = true; },
+       [](TRenderInputs& in) {
+         in.BackgroundBlue = 0.3f;
+         in.BackgroundTop = 0.5f;
+         in.BackgroundBlend = true;
+       },
        [](const TRenderState& rs) {
          EXPECT_FLOAT_EQ(rs.BackgroundBlue, 0.3f);
          EXPECT_FLOAT_EQ(rs.BackgroundTop, 0.5f);
@@ -79,13 +89,18 @@ TEST(RenderState, FieldsFromTheChecks) {
        [](TRenderInputs& in) { in.DragNTransMove = true; },
        [](const TRenderState& rs) { EXPECT_EQ(rs.DragMode, 0); }},
       {"mirror plane is the item + 1 while the panel shows",
-       [](TRenderInputs& in) { in.MirrorPanelVisible = true; in.MirrorPlaneItem = 2; },
+       [](TRenderInputs& in) {
+         in.MirrorPanelVisible = true;
+         in.MirrorPlaneItem = 2;
+       },
        [](const TRenderState& rs) { EXPECT_EQ(rs.MirrorPlane, 3); }},
-      {"explode shown needs the item enabled",
-       [](TRenderInputs& in) { in.ExplodeChecked = true; },
+      {"explode shown needs the item enabled", [](TRenderInputs& in) { in.ExplodeChecked = true; },
        [](const TRenderState& rs) { EXPECT_EQ(rs.ExplodeShown, 0); }},
       {"pick markers: repair on its move page",
-       [](TRenderInputs& in) { in.Tools.Repair = true; in.RepairTabMoveOrNew = true; },
+       [](TRenderInputs& in) {
+         in.Tools.Repair = true;
+         in.RepairTabMoveOrNew = true;
+       },
        [](const TRenderState& rs) { EXPECT_EQ(rs.ShowPickMarkers, 1); }},
       {"pick markers: annotation auto with the vertex filter",
        [](TRenderInputs& in) { in.Tools.Annotation = in.DimAuto = in.DimFilterVertex = true; },

@@ -143,7 +143,8 @@ TEST_F(CameraGL, PickRayFindsThePointDrawnAtItsPixel) {
       TVector3 cross;
       VectorCross(p - near_point, dir, cross);
       const double distance = VectorLength(cross) / VectorLength(dir);
-      const double pixel = 2.0 * g.Display.ViewState.ZoomFactor * g.Display.ViewState.HalfSize / kHeight;
+      const double pixel =
+          2.0 * g.Display.ViewState.ZoomFactor * g.Display.ViewState.HalfSize / kHeight;
       EXPECT_LT(distance, 2 * pixel * (r.perspective ? 3 : 1));
     }
   }

@@ -86,19 +86,49 @@ TEST_F(Camera, ZoomToFitTakesTheBoxOfTheShownShells) {
       {"nothing loaded", {}, false, kToolNone, {-5, -5, -5}, {5, 5, 5}, 10},
       {"one shell", {{lo, hi}}, false, kToolNone, lo, hi, 6},
       {"hidden shell counts for the size only",
-       {{lo, hi}, {{10, 0, 0}, {30, 1, 1}, false}}, false, kToolNone, lo, hi, 30},
-      {"all hidden frames everything", {{lo, hi, false}, {{-2, 0, 0}, {0, 1, 1}, false}}, false,
-       kToolNone, {-2, 0, 0}, hi, 6},
+       {{lo, hi}, {{10, 0, 0}, {30, 1, 1}, false}},
+       false,
+       kToolNone,
+       lo,
+       hi,
+       30},
+      {"all hidden frames everything",
+       {{lo, hi, false}, {{-2, 0, 0}, {0, 1, 1}, false}},
+       false,
+       kToolNone,
+       {-2, 0, 0},
+       hi,
+       6},
       // A shell without vertices keeps the inverted start box; it must not stretch the fit.
       {"empty shell is skipped", {{lo, hi}, {kHugeMax, kHugeMin}}, false, kToolNone, lo, hi, 6},
-      {"own transform ignored without explode", {{lo, hi, true, 1, {10, 0, 0}}}, false,
-       kToolNone, lo, hi, 6},
-      {"own transform applied with explode", {{lo, hi, true, 1, {10, 0, 0}}}, true, kToolNone,
-       {10, 0, 0}, {12, 4, 6}, 6},
+      {"own transform ignored without explode",
+       {{lo, hi, true, 1, {10, 0, 0}}},
+       false,
+       kToolNone,
+       lo,
+       hi,
+       6},
+      {"own transform applied with explode",
+       {{lo, hi, true, 1, {10, 0, 0}}},
+       true,
+       kToolNone,
+       {10, 0, 0},
+       {12, 4, 6},
+       6},
       {"repair tool: only the current file",
-       {{lo, hi, true, 1}, {{50, 50, 50}, {60, 60, 60}, true, 2}}, false, kToolRepair, lo, hi, 6},
-      {"layout tool shows hidden shells", {{lo, hi}, {{0, 0, 0}, {20, 1, 1}, false}}, false,
-       kToolLayout, lo, {20, 4, 6}, 20},
+       {{lo, hi, true, 1}, {{50, 50, 50}, {60, 60, 60}, true, 2}},
+       false,
+       kToolRepair,
+       lo,
+       hi,
+       6},
+      {"layout tool shows hidden shells",
+       {{lo, hi}, {{0, 0, 0}, {20, 1, 1}, false}},
+       false,
+       kToolLayout,
+       lo,
+       {20, 4, 6},
+       20},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -112,9 +142,9 @@ TEST_F(Camera, ZoomToFitTakesTheBoxOfTheShownShells) {
     const TCamera& c = g.Display.ViewState;
     ExpectVector(c.BoxMin, r.box_min);
     ExpectVector(c.BoxMax, r.box_max);
-    ExpectVector(c.CentreOffset, {-(r.box_min.X + r.box_max.X) / 2,
-                                  -(r.box_min.Y + r.box_max.Y) / 2,
-                                  -(r.box_min.Z + r.box_max.Z) / 2});
+    ExpectVector(c.CentreOffset,
+                 {-(r.box_min.X + r.box_max.X) / 2, -(r.box_min.Y + r.box_max.Y) / 2,
+                  -(r.box_min.Z + r.box_max.Z) / 2});
     EXPECT_FLOAT_EQ(c.SceneSize, r.scene_size);
     ExpectVector(c.ModelOffset, before.ModelOffset);
     EXPECT_EQ(c.ZoomFactor, before.ZoomFactor);
@@ -130,8 +160,8 @@ std::vector<TVector3> ProjectedCorners() {
   std::vector<TVector3> out;
   for (int i = 0; i < 8; ++i) {
     TVector3 w;
-    EXPECT_TRUE(ProjectToWindow(m, i & 1 ? hi.X : lo.X, i & 2 ? hi.Y : lo.Y, i & 4 ? hi.Z : lo.Z,
-                                w));
+    EXPECT_TRUE(
+        ProjectToWindow(m, i & 1 ? hi.X : lo.X, i & 2 ? hi.Y : lo.Y, i & 4 ? hi.Z : lo.Z, w));
     out.push_back(w);
   }
   return out;
@@ -157,8 +187,14 @@ TEST_F(Camera, FitLeavesTheWholeBoxInViewWithTheMargin) {
       {"flat part from the top", {0, 0, 0}, {40, 10, 0}, 800, 600, ViewMatrixTop, false, false},
       {"perspective", {-3, -1, -2}, {3, 1, 2}, 640, 480, ViewMatrix3D, true, false},
       {"tiny part", {0, 0, 0}, {1e-3f, 2e-3f, 1e-3f}, 600, 480, ViewMatrix3D, false, false},
-      {"big part off the origin", {1e5f, 0, 0}, {3e5f, 1e5f, 5e4f}, 600, 480, ViewMatrixRight,
-       false, false},
+      {"big part off the origin",
+       {1e5f, 0, 0},
+       {3e5f, 1e5f, 5e4f},
+       600,
+       480,
+       ViewMatrixRight,
+       false,
+       false},
       {"2D drawing", {0, 0, -1}, {297, 210, 1}, 900, 600, ViewMatrixTop, false, true},
   };
   for (const Row& r : rows) {
@@ -240,7 +276,7 @@ TEST_F(Camera, PointOutsideViewportCountsTheMarginAsInside) {
   struct Row {
     float x, y;
     bool outside;
-  } rows[] = {{2, 2, false},     {98, 48, false},   {1.99f, 10, true}, {98.01f, 10, true},
+  } rows[] = {{2, 2, false},     {98, 48, false},    {1.99f, 10, true}, {98.01f, 10, true},
               {50, 1.99f, true}, {50, 48.01f, true}, {50, 25, false}};
   for (const Row& r : rows) {
     SCOPED_TRACE(testing::Message() << r.x << "," << r.y);

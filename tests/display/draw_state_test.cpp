@@ -17,9 +17,18 @@ struct TSwitchCalls {
   static inline decltype(gl.glEnable) Enable = nullptr;
   static inline decltype(gl.glDisable) Disable = nullptr;
   static inline decltype(gl.glLightModeli) LightModel = nullptr;
-  static void CountedEnable(GLenum cap) { ++Count; Enable(cap); }
-  static void CountedDisable(GLenum cap) { ++Count; Disable(cap); }
-  static void CountedLightModel(GLenum p, GLint v) { ++Count; LightModel(p, v); }
+  static void CountedEnable(GLenum cap) {
+    ++Count;
+    Enable(cap);
+  }
+  static void CountedDisable(GLenum cap) {
+    ++Count;
+    Disable(cap);
+  }
+  static void CountedLightModel(GLenum p, GLint v) {
+    ++Count;
+    LightModel(p, v);
+  }
   TSwitchCalls() {
     Count = 0;
     Enable = gl.glEnable;
@@ -43,8 +52,7 @@ struct TSwitches {
 TSwitches RealSwitches() {
   GLint two_sided = 0;
   gl.glGetIntegerv(GL_LIGHT_MODEL_TWO_SIDE, &two_sided);
-  return {two_sided != 0, gl.glIsEnabled(GL_CLIP_PLANE0) != 0,
-          gl.glIsEnabled(GL_CULL_FACE) != 0};
+  return {two_sided != 0, gl.glIsEnabled(GL_CLIP_PLANE0) != 0, gl.glIsEnabled(GL_CULL_FACE) != 0};
 }
 
 // From the state a frame starts with (two-sided off, clip off, culling on), a sequence of
@@ -61,18 +69,33 @@ TEST_F(DrawState, CacheFollowsTheRulesAndSkipsRedundantCalls) {
     int gl_calls;  // after the ForceKnownGLSwitches of the frame start
   } rows[] = {
       {"enabling the plane turns culling off", 1, 1, {kClipOn}, {false, true, false}, 2},
-      {"the plane already on still turns culling off", 1, 1, {kClipOn, kCullOn, kClipOn},
-       {false, true, false}, 4},
-      {"off with back faces shown keeps culling off", 1, 1, {kClipOn, kClipOff},
-       {false, false, false}, 3},
-      {"off in mode 3 turns culling on, even when the plane was off", 3, 1,
-       {kCullOff, kClipOff}, {false, false, true}, 2},
-      {"requests for the state in force reach no GL", 1, 1, {kTwoOff, kClipOff, kCullOn},
-       {false, false, true}, 0},
+      {"the plane already on still turns culling off",
+       1,
+       1,
+       {kClipOn, kCullOn, kClipOn},
+       {false, true, false},
+       4},
+      {"off with back faces shown keeps culling off",
+       1,
+       1,
+       {kClipOn, kClipOff},
+       {false, false, false},
+       3},
+      {"off in mode 3 turns culling on, even when the plane was off",
+       3,
+       1,
+       {kCullOff, kClipOff},
+       {false, false, true},
+       2},
+      {"requests for the state in force reach no GL",
+       1,
+       1,
+       {kTwoOff, kClipOff, kCullOn},
+       {false, false, true},
+       0},
       {"two-sided twice is one call", 1, 1, {kTwoOn, kTwoOn}, {true, false, true}, 1},
       {"clipping with one side kept", 1, 2, {kClipSet}, {false, true, false}, 2},
-      {"clipping with both sides kept is no clipping", 3, 3, {kClipSet}, {false, false, true},
-       0},
+      {"clipping with both sides kept is no clipping", 3, 3, {kClipSet}, {false, false, true}, 0},
       {"no clip wanted", 3, 1, {kClipOn, kClipUnset}, {false, false, true}, 4},
   };
   for (const Row& r : rows) {
@@ -83,14 +106,30 @@ TEST_F(DrawState, CacheFollowsTheRulesAndSkipsRedundantCalls) {
     TSwitchCalls calls;
     for (TOp op : r.ops) {
       switch (op) {
-        case kTwoOn: EnableTwoSidedLighting(); break;
-        case kTwoOff: DisableTwoSidedLighting(); break;
-        case kClipOn: EnableSectionClipPlane(); break;
-        case kClipOff: DisableSectionClipPlane(); break;
-        case kCullOn: EnableBackFaceCulling(); break;
-        case kCullOff: DisableBackFaceCulling(); break;
-        case kClipSet: SetSectionClipping(true); break;
-        case kClipUnset: SetSectionClipping(false); break;
+        case kTwoOn:
+          EnableTwoSidedLighting();
+          break;
+        case kTwoOff:
+          DisableTwoSidedLighting();
+          break;
+        case kClipOn:
+          EnableSectionClipPlane();
+          break;
+        case kClipOff:
+          DisableSectionClipPlane();
+          break;
+        case kCullOn:
+          EnableBackFaceCulling();
+          break;
+        case kCullOff:
+          DisableBackFaceCulling();
+          break;
+        case kClipSet:
+          SetSectionClipping(true);
+          break;
+        case kClipUnset:
+          SetSectionClipping(false);
+          break;
       }
     }
     EXPECT_EQ(TSwitchCalls::Count, r.gl_calls);
@@ -139,17 +178,40 @@ TEST(HighlightedShells, NodesNameShellsFilesOrTheScene) {
     int hover_kind, hover_file, hover_shell;
     TList expected;
   } rows[] = {
-      {"a file node in the highlight list marks its file", true, true, false, {&file2}, {}, 0,
-       0, 0, {{2, 1}, {2, 2}}},
+      {"a file node in the highlight list marks its file",
+       true,
+       true,
+       false,
+       {&file2},
+       {},
+       0,
+       0,
+       0,
+       {{2, 1}, {2, 2}}},
       {"the highlight list needs the blink", false, true, false, {&file2}, {}, 0, 0, 0, {}},
-      {"a root node in the explode list marks the scene", false, true, true, {}, {&root}, 0,
-       0, 0, {{1, 1}, {1, 2}, {1, 3}, {2, 1}, {2, 2}, {3, 1}}},
+      {"a root node in the explode list marks the scene",
+       false,
+       true,
+       true,
+       {},
+       {&root},
+       0,
+       0,
+       0,
+       {{1, 1}, {1, 2}, {1, 3}, {2, 1}, {2, 2}, {3, 1}}},
       {"the explode list only in the main view", false, false, true, {}, {&root}, 0, 0, 0, {}},
-      {"the explode list only with a selection tool open", false, true, false, {}, {&shell12},
-       0, 0, 0, {}},
-      {"a shell node marks the shell", false, true, true, {}, {&shell12}, 0, 0, 0, {{1, 2}}},
-      {"a node of a missing file marks nothing", true, true, true, {&file9}, {&file9}, 0, 0, 0,
+      {"the explode list only with a selection tool open",
+       false,
+       true,
+       false,
+       {},
+       {&shell12},
+       0,
+       0,
+       0,
        {}},
+      {"a shell node marks the shell", false, true, true, {}, {&shell12}, 0, 0, 0, {{1, 2}}},
+      {"a node of a missing file marks nothing", true, true, true, {&file9}, {&file9}, 0, 0, 0, {}},
       {"the hovered whole element", false, true, false, {}, {}, 32, 2, 0, {{2, 1}, {2, 2}}},
       {"the hovered element's shell", false, true, false, {}, {}, 32, 1, 3, {{1, 3}}},
       {"another hover kind marks nothing", false, true, false, {}, {}, 4, 1, 3, {}},

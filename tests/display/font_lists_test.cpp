@@ -1,7 +1,7 @@
 #include "display/font_lists.h"
 
-#include "display/gl_library.h"
 #include "display/gl_fixture.h"
+#include "display/gl_library.h"
 #include "model/globals.h"
 
 #include <gtest/gtest.h>
@@ -166,7 +166,9 @@ TEST_F(FontLists, MetricsAndListsOfEveryCode) {
   EXPECT_EQ(font.Asked.count(255), 0u);
   EXPECT_FLOAT_EQ(g.Display.GlyphMetrics[255].CellIncX, 0.0f);
   EXPECT_EQ(font.Asked['A'], 1);
-  Draw("\xff" "A");
+  Draw(
+      "\xff"
+      "A");
   EXPECT_TRUE(Lit(0.35, 0.35));
   EXPECT_FALSE(Lit(0.35 + 0.7, 0.35));
 }
@@ -178,7 +180,9 @@ TEST_F(FontLists, Code216DrawsTheSymbolFontsDiameterGlyph) {
   Draw("\xd8");
   EXPECT_TRUE(Lit(0.14, 0.14));
   EXPECT_FALSE(Lit(0.5, 0.5)) << "the text font's square is still there";
-  Draw("\xd8" "A");
+  Draw(
+      "\xd8"
+      "A");
   EXPECT_TRUE(Lit(0.35 + 0.4, 0.35));
   DeleteFontLists();
 

@@ -57,7 +57,6 @@ TEST_F(FramePaint, GradientBackgroundRunsFromBottomToTop) {
   }
 }
 
-
 bool LitGreen(const TPixel& p) { return p[1] > p[0] + 20 && p[1] > p[2] + 20; }
 bool LitRed(const TPixel& p) { return p[0] > p[1] + 20 && p[0] > p[2] + 20; }
 
@@ -150,8 +149,8 @@ TEST_F(FramePaint, HiddenShellsAreNotDrawn) {
   struct Row {
     const char* name;
     bool left_visible, right_visible;
-  } rows[] = {{"both shown", true, true}, {"right hidden", true, false},
-              {"both hidden", false, false}};
+  } rows[] = {
+      {"both shown", true, true}, {"right hidden", true, false}, {"both hidden", false, false}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     ResetProgramState();
@@ -195,9 +194,8 @@ void AddSquareContour(TShell& s) {
     n->Z = 0;
     return n;
   };
-  TSectionContourNode* nodes[] = {node(4, 0, 0),  node(1, 0, 0),  node(0, -1, -1),
-                                  node(0, 1, -1), node(0, 1, 1),  node(0, -1, 1),
-                                  node(0, 0, 0)};
+  TSectionContourNode* nodes[] = {node(4, 0, 0), node(1, 0, 0),  node(0, -1, -1), node(0, 1, -1),
+                                  node(0, 1, 1), node(0, -1, 1), node(0, 0, 0)};
   for (int i = 0; i + 1 < 7; ++i) nodes[i]->Next = nodes[i + 1];
   s.SectionContours = nodes[0];
 }
@@ -213,10 +211,9 @@ TEST_F(FramePaint, SectionCutsTheShellAndClosesItWithTheCap) {
   } rows[] = {
       {"open cut shows the inside in the back-face colour", 1, 2, false, false, false, "red",
        false},
-      {"open cut with back faces hidden still shows the inside", 1, 3, false, false, false,
-       "green", false},
-      {"closed cut shows the cap in the material colour", 1, 1, true, false, false, "cap",
+      {"open cut with back faces hidden still shows the inside", 1, 3, false, false, false, "green",
        false},
+      {"closed cut shows the cap in the material colour", 1, 1, true, false, false, "cap", false},
       {"closed cut with lines: red contour", 1, 1, true, true, false, "cap", true},
       {"both sides kept: the front face", 3, 1, true, false, false, "green", false},
       {"section only, not closed: nothing", 4, 1, false, false, false, "background", false},
@@ -391,8 +388,8 @@ TEST_F(FramePaint, ShellsWithModesOfTheirOwn) {
     int own_mode;
     bool face_drawn;  // the right box's face centre
     bool orange_box;
-  } rows[] = {{-1, true, false}, {5, false, true}, {7, false, false}, {9, false, false},
-              {6, false, false}};
+  } rows[] = {
+      {-1, true, false}, {5, false, true}, {7, false, false}, {9, false, false}, {6, false, false}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.own_mode);
     ShellAt(1, -1)->RenderMode = r.own_mode;

@@ -44,8 +44,10 @@ TEST_F(GLState, FixedStateAsTheDisplayExpectsIt) {
   struct Cap {
     GLenum cap;
     const char* name;
-  } enabled[] = {{GL_DITHER, "dither"},     {GL_DEPTH_TEST, "depth test"},
-                 {GL_CULL_FACE, "culling"}, {GL_LIGHTING, "lighting"},
+  } enabled[] = {{GL_DITHER, "dither"},
+                 {GL_DEPTH_TEST, "depth test"},
+                 {GL_CULL_FACE, "culling"},
+                 {GL_LIGHTING, "lighting"},
                  {GL_LIGHT0, "light 0"}};
   for (const Cap& c : enabled) EXPECT_TRUE(gl.glIsEnabled(c.cap)) << c.name;
 
@@ -125,8 +127,8 @@ TEST_F(GLState, ScreenLargerThanTheViewportIsReported) {
   struct Row {
     int w, h;
     bool fits;
-  } rows[] = {{max_w, max_h, true}, {1920, 1080, true}, {max_w + 1, 10, false},
-              {10, max_h + 1, false}};
+  } rows[] = {
+      {max_w, max_h, true}, {1920, 1080, true}, {max_w + 1, 10, false}, {10, max_h + 1, false}};
   for (const Row& r : rows) {
     SCOPED_TRACE(testing::Message() << r.w << "x" << r.h);
     hooks.Messages.clear();
@@ -175,10 +177,10 @@ TEST_F(GLState, OffscreenFrameReadsBackTopRowFirst) {
     const uint8_t* p = &rgb[(static_cast<size_t>(y) * 50 + x) * 3];
     return std::vector<int>{p[0], p[1], p[2]};
   };
-  EXPECT_EQ(pixel(0, 0), (std::vector<int>{255, 255, 0}));     // top left: yellow
-  EXPECT_EQ(pixel(49, 39), (std::vector<int>{0, 0, 255}));     // bottom right: blue
-  EXPECT_EQ(pixel(25, 19), (std::vector<int>{255, 255, 0}));   // just above the middle
-  EXPECT_EQ(pixel(25, 21), (std::vector<int>{0, 0, 255}));     // just below
+  EXPECT_EQ(pixel(0, 0), (std::vector<int>{255, 255, 0}));    // top left: yellow
+  EXPECT_EQ(pixel(49, 39), (std::vector<int>{0, 0, 255}));    // bottom right: blue
+  EXPECT_EQ(pixel(25, 19), (std::vector<int>{255, 255, 0}));  // just above the middle
+  EXPECT_EQ(pixel(25, 21), (std::vector<int>{0, 0, 255}));    // just below
   DeleteOffscreenFrame(frame);
   EXPECT_EQ(frame.Framebuffer, 0u);
   GLint bound = -1;
@@ -230,11 +232,11 @@ TEST(GLTable, RecordingStubSeesTheFixedStateInOrder) {
   calls = nullptr;
   auto on = [](GLenum cap) { return "enable " + std::to_string(cap); };
   const std::vector<std::string> expected = {
-      on(GL_DITHER),  on(GL_DEPTH_TEST), "depth func",  "depth range", "front face",
-      "cull face",    on(GL_CULL_FACE),  on(GL_LIGHTING), "light model", "light model",
-      "light model",  "matrix mode",     "identity",    on(GL_LIGHTING), on(GL_LIGHT0),
-      "light",        "light",           "light",       "light",       "material",
-      "material",     "material",        "material"};
+      on(GL_DITHER), on(GL_DEPTH_TEST), "depth func",    "depth range",   "front face",
+      "cull face",   on(GL_CULL_FACE),  on(GL_LIGHTING), "light model",   "light model",
+      "light model", "matrix mode",     "identity",      on(GL_LIGHTING), on(GL_LIGHT0),
+      "light",       "light",           "light",         "light",         "material",
+      "material",    "material",        "material"};
   EXPECT_EQ(log, expected);
 }
 

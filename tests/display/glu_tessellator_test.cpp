@@ -40,7 +40,9 @@ TEST_F(Tessellator, FacesBecomeTrianglesOfTheirCornersWithTheirTurningSense) {
       {"square", {0, 0, 0, 2, 0, 0, 2, 2, 0, 0, 2, 0}, 2, 4},
       {"clockwise square", {0, 0, 0, 0, 2, 0, 2, 2, 0, 2, 0, 0}, 2, -4},
       {"convex hexagon",
-       {2, 0, 0, 1, 1.7f, 0, -1, 1.7f, 0, -2, 0, 0, -1, -1.7f, 0, 1, -1.7f, 0}, 4, 10.2},
+       {2, 0, 0, 1, 1.7f, 0, -1, 1.7f, 0, -2, 0, 0, -1, -1.7f, 0, 1, -1.7f, 0},
+       4,
+       10.2},
       // An L of three unit squares: concave at (1, 1).
       {"concave L", {0, 0, 0, 2, 0, 0, 2, 1, 0, 1, 1, 0, 1, 2, 0, 0, 2, 0}, 4, 3},
       // Trailing coordinates that make no whole corner are dropped.
@@ -208,11 +210,17 @@ TEST_F(SectionCaps, ClosedContoursAreFilledByTheOddRule) {
       {"one square", {{true, Square(0, 0, 2)}}, 4, false},
       {"square with a hole", {{true, Square(0, 0, 4)}, {true, Square(1, 1, 2)}}, 12, false},
       {"two overlapping squares leave the overlap open",
-       {{true, Square(0, 0, 2)}, {true, Square(1, 1, 2)}}, 6, true},
+       {{true, Square(0, 0, 2)}, {true, Square(1, 1, 2)}},
+       6,
+       true},
       {"an open contour takes no part",
-       {{false, Square(10, 10, 5)}, {true, Square(0, 0, 1)}}, 1, false},
+       {{false, Square(10, 10, 5)}, {true, Square(0, 0, 1)}},
+       1,
+       false},
       {"a square in a tilted plane",
-       {{true, {{0, 0, 0}, {2, 0, 0}, {2, 2, 2}, {0, 2, 2}}}}, 4 * std::sqrt(2.0), false},
+       {{true, {{0, 0, 0}, {2, 0, 0}, {2, 2, 2}, {0, 2, 2}}}},
+       4 * std::sqrt(2.0),
+       false},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);

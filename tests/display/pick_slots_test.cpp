@@ -164,8 +164,8 @@ TEST_F(PickSlots, CircleThroughThreeVertices) {
   std::vector<TTriangle> grid;
   for (int j = 0; j < 4; ++j) {
     for (int i = 0; i < 4; ++i) {
-      const TVector3 a{i * 0.5f, j * 0.5f, 0}, b{a.X + 0.5f, a.Y, 0},
-          c{a.X + 0.5f, a.Y + 0.5f, 0}, d{a.X, a.Y + 0.5f, 0};
+      const TVector3 a{i * 0.5f, j * 0.5f, 0}, b{a.X + 0.5f, a.Y, 0}, c{a.X + 0.5f, a.Y + 0.5f, 0},
+          d{a.X, a.Y + 0.5f, 0};
       grid.push_back({a, b, c});
       grid.push_back({a, c, d});
     }

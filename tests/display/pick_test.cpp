@@ -72,7 +72,7 @@ struct TRayRow {
   const char* name;
   std::vector<TShellDesc> scene;
   std::function<void()> setup;
-  float x, y;          // world point under the mouse
+  float x, y;  // world point under the mouse
   bool all_files;
   int file;            // expected file, 0 = nothing found
   float hit_z;         // expected hit height
@@ -97,10 +97,10 @@ TEST_F(Pick, RaysOverSmallScenesFindWhatTheUserSees) {
   const std::vector<TTriangle> no_cap;
   const TRayRow rows[] = {
       {"plain viewing finds nothing", two_boxes, [] {}, 0.3f, 0.2f, false, 0, 0, 0, false},
-      {"all files: the nearer of two overlapping shells", two_boxes, [] {}, 0.3f, 0.2f, true, 2,
-       3, 1, false},
-      {"element pick mode takes every file", two_boxes,
-       [] { g.Pick.Modes.PickModeSelect = true; }, 0.3f, 0.2f, false, 2, 3, 1, false},
+      {"all files: the nearer of two overlapping shells", two_boxes, [] {}, 0.3f, 0.2f, true, 2, 3,
+       1, false},
+      {"element pick mode takes every file", two_boxes, [] { g.Pick.Modes.PickModeSelect = true; },
+       0.3f, 0.2f, false, 2, 3, 1, false},
       {"beside both shells nothing", two_boxes, [] {}, 3.0f, 0.2f, true, 0, 0, 0, false},
       {"repair tool: only the current file", two_boxes,
        [] {
@@ -109,37 +109,87 @@ TEST_F(Pick, RaysOverSmallScenesFindWhatTheUserSees) {
        },
        0.3f, 0.2f, false, 1, 1, 1, false},
       {"open unselected shell: the click passes to the shell behind",
-       {{{-1, -1, 0}, {1, 1, 1}}, {{-1, -1, 2}, {1, 1, 3}, true}}, [] {}, 0.3f, 0.2f, true, 1, 1,
-       1, false},
+       {{{-1, -1, 0}, {1, 1, 1}}, {{-1, -1, 2}, {1, 1, 3}, true}},
+       [] {},
+       0.3f,
+       0.2f,
+       true,
+       1,
+       1,
+       1,
+       false},
       {"open selected shell: its inside is hit, normal flipped",
-       {{{-1, -1, 0}, {1, 1, 1}}, {{-1, -1, 2}, {1, 1, 3}, true, {}, true}}, [] {}, 0.3f, 0.2f,
-       true, 2, 2, 1, false},
+       {{{-1, -1, 0}, {1, 1, 1}}, {{-1, -1, 2}, {1, 1, 3}, true, {}, true}},
+       [] {},
+       0.3f,
+       0.2f,
+       true,
+       2,
+       2,
+       1,
+       false},
       {"back faces shown: the inside is hit",
        {{{-1, -1, 0}, {1, 1, 1}}, {{-1, -1, 2}, {1, 1, 3}, true}},
-       [] { g.Display.CurrentRenderState.BackfaceMode = 1; }, 0.3f, 0.2f, true, 2, 2, 1, false},
-      {"section removes the near half: the far wall behind the cut",
-       {{{-1, -1, 0}, {1, 1, 2}}}, [] { SectionRemovingAbove(1); }, 0.3f, 0.2f, true, 1, 0, 1,
+       [] { g.Display.CurrentRenderState.BackfaceMode = 1; },
+       0.3f,
+       0.2f,
+       true,
+       2,
+       2,
+       1,
        false},
-      {"section keeps the near half: the top", {{{-1, -1, 0}, {1, 1, 2}}},
+      {"section removes the near half: the far wall behind the cut",
+       {{{-1, -1, 0}, {1, 1, 2}}},
+       [] { SectionRemovingAbove(1); },
+       0.3f,
+       0.2f,
+       true,
+       1,
+       0,
+       1,
+       false},
+      {"section keeps the near half: the top",
+       {{{-1, -1, 0}, {1, 1, 2}}},
        [] {
          SectionRemovingAbove(1);
          g.Display.CurrentRenderState.SectionSide = 1;
          g.Display.CurrentRenderState.SectionPlane[3] = -1;
        },
-       0.3f, 0.2f, true, 1, 2, 1, false},
-      {"shell excluded from the section keeps its top", {{{-1, -1, 0}, {1, 1, 2}}},
+       0.3f,
+       0.2f,
+       true,
+       1,
+       2,
+       1,
+       false},
+      {"shell excluded from the section keeps its top",
+       {{{-1, -1, 0}, {1, 1, 2}}},
        [] {
          SectionRemovingAbove(1);
          g.Scene.Files[1].Shells[1].SectionFlags = 1;
        },
-       0.3f, 0.2f, true, 1, 2, 1, false},
-      {"section only shown: nothing", {{{-1, -1, 0}, {1, 1, 2}}},
+       0.3f,
+       0.2f,
+       true,
+       1,
+       2,
+       1,
+       false},
+      {"section only shown: nothing",
+       {{{-1, -1, 0}, {1, 1, 2}}},
        [] {
          SectionRemovingAbove(1);
          g.Display.CurrentRenderState.SideMode = 4;
        },
-       0.3f, 0.2f, true, 0, 0, 0, false},
-      {"filled cap in the cut is hit before the far wall", {{{-1, -1, 0}, {1, 1, 2}}},
+       0.3f,
+       0.2f,
+       true,
+       0,
+       0,
+       0,
+       false},
+      {"filled cap in the cut is hit before the far wall",
+       {{{-1, -1, 0}, {1, 1, 2}}},
        [] {
          SectionRemovingAbove(1);
          g.Display.CurrentRenderState.SectionClose = 1;
@@ -147,7 +197,13 @@ TEST_F(Pick, RaysOverSmallScenesFindWhatTheUserSees) {
          s.SectionCap = {{-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, -1, 1}, {1, 1, 1}, {-1, 1, 1}};
          s.SectionCapCount = 6;
        },
-       0.3f, 0.2f, true, 1, 1, 1, true},
+       0.3f,
+       0.2f,
+       true,
+       1,
+       1,
+       1,
+       true},
       {"cap count shorter than the corners: only what it names",
        {{{-1, -1, 0}, {1, 1, 2}}},
        [] {
@@ -157,14 +213,43 @@ TEST_F(Pick, RaysOverSmallScenesFindWhatTheUserSees) {
          s.SectionCap = {{-1, -1, 1}, {1, 1, 1}, {-1, 1, 1}, {-1, -1, 1}, {1, -1, 1}, {1, 1, 1}};
          s.SectionCapCount = 3;  // (0.3, 0.2) lies in the second triangle
        },
-       0.3f, 0.2f, true, 1, 0, 1, false},
+       0.3f,
+       0.2f,
+       true,
+       1,
+       0,
+       1,
+       false},
       {"transformed shell under explode is picked where it is drawn",
        {{{-1, -1, 0}, {1, 1, 1}, false, {5, 0, 0}}},
-       [] { g.Display.CurrentRenderState.ExplodeShown = 1; }, 5.3f, 0.2f, true, 1, 1, 1, false},
+       [] { g.Display.CurrentRenderState.ExplodeShown = 1; },
+       5.3f,
+       0.2f,
+       true,
+       1,
+       1,
+       1,
+       false},
       {"transformed shell without explode stays in place",
-       {{{-1, -1, 0}, {1, 1, 1}, false, {5, 0, 0}}}, [] {}, 5.3f, 0.2f, true, 0, 0, 0, false},
-      {"equal distances: the first file wins", {{{-1, -1, 0}, {1, 1, 1}}, {{-1, -1, 0}, {1, 1, 1}}},
-       [] {}, 0.3f, 0.2f, true, 1, 1, 1, false},
+       {{{-1, -1, 0}, {1, 1, 1}, false, {5, 0, 0}}},
+       [] {},
+       5.3f,
+       0.2f,
+       true,
+       0,
+       0,
+       0,
+       false},
+      {"equal distances: the first file wins",
+       {{{-1, -1, 0}, {1, 1, 1}}, {{-1, -1, 0}, {1, 1, 1}}},
+       [] {},
+       0.3f,
+       0.2f,
+       true,
+       1,
+       1,
+       1,
+       false},
   };
   for (int index_on = 0; index_on < 2; ++index_on) {
     for (const TRayRow& r : rows) {
@@ -179,8 +264,8 @@ TEST_F(Pick, RaysOverSmallScenesFindWhatTheUserSees) {
       TVector3 hit{9, 9, 9}, normal{9, 9, 9};
       TFacet* facet = nullptr;
       int file = -1, shell = -1;
-      const bool found = PickFacet(m.X, m.Y, hit, normal, facet, file, shell, r.all_files, true,
-                                   false);
+      const bool found =
+          PickFacet(m.X, m.Y, hit, normal, facet, file, shell, r.all_files, true, false);
       ASSERT_EQ(found, r.file != 0);
       if (!found) {
         EXPECT_EQ(file, -1);
@@ -477,8 +562,8 @@ TEST_F(Pick, IndexAnswersAsTheWalkOnRandomScenes) {
       bool found[2];
       for (int i = 0; i < 2; ++i) {
         SetPickIndexThreshold(i == 0 ? INT_MAX : 0);
-        found[i] = PickFacet(x, y, hit[i], normal[i], facet[i], file[i], shell[i], true, false,
-                             false);
+        found[i] =
+            PickFacet(x, y, hit[i], normal[i], facet[i], file[i], shell[i], true, false, false);
       }
       ++rays;
       ASSERT_EQ(found[0], found[1]) << "scene " << scene << " ray " << ray;

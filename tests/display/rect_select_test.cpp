@@ -35,9 +35,9 @@ int SelectWorldRect(int slot, float x1, float y1, float x2, float y2, bool front
   return SelectFacetsInRect(slot, a.X, a.Y, b.X, b.Y, front_only);
 }
 
-const TTriangle kUp{{{1, 1, 0}, {2, 1, 0}, {1, 2, 0}}};     // faces the viewer
-const TTriangle kDown{{{1, 1, 0}, {1, 2, 0}, {2, 1, 0}}};   // faces away
-const TTriangle kLeft{{{-3, 1, 0}, {-2, 1, 0}, {-3, 2, 0}}};  // wholly at x < 0
+const TTriangle kUp{{{1, 1, 0}, {2, 1, 0}, {1, 2, 0}}};        // faces the viewer
+const TTriangle kDown{{{1, 1, 0}, {1, 2, 0}, {2, 1, 0}}};      // faces away
+const TTriangle kLeft{{{-3, 1, 0}, {-2, 1, 0}, {-3, 2, 0}}};   // wholly at x < 0
 const TTriangle kAcross{{{-2, 1, 0}, {2, 1, 0}, {-2, 2, 0}}};  // one corner at x > 0
 
 void SectionAtX0(int side_mode) {
@@ -64,18 +64,25 @@ TEST_F(RectSelect, FacetsInRectangles) {
       {"partly inside", {kUp}, [] {}, 0.5f, 0.5f, 1.2f, 1.2f, false, 1},
       {"beside it", {kUp}, [] {}, 1.8f, 1.8f, 2.5f, 2.5f, false, 0},
       {"both", {kUp, kLeft}, [] {}, -4, 0, 3, 3, false, 2},
-      {"hidden shell",
-       {kUp},
-       [] { g.Scene.Files[1].Shells[1].Visible = 0; },
-       0, 0, 3, 3, false, 0},
+      {"hidden shell", {kUp}, [] { g.Scene.Files[1].Shells[1].Visible = 0; }, 0, 0, 3, 3, false, 0},
       {"back face culled with front only",
        {kDown},
        [] { g.Display.CurrentRenderState.BackfaceMode = 3; },
-       0, 0, 3, 3, true, 0},
+       0,
+       0,
+       3,
+       3,
+       true,
+       0},
       {"back face kept without front only",
        {kDown},
        [] { g.Display.CurrentRenderState.BackfaceMode = 3; },
-       0, 0, 3, 3, false, 1},
+       0,
+       0,
+       3,
+       3,
+       false,
+       1},
       {"back face kept when back faces are shown", {kDown}, [] {}, 0, 0, 3, 3, true, 1},
       {"back face kept on a selected shell",
        {kDown},
@@ -83,18 +90,33 @@ TEST_F(RectSelect, FacetsInRectangles) {
          g.Display.CurrentRenderState.BackfaceMode = 3;
          g.Scene.Files[1].Shells[1].Selected = 1;
        },
-       0, 0, 3, 3, true, 1},
+       0,
+       0,
+       3,
+       3,
+       true,
+       1},
       {"wholly behind the section", {kLeft}, [] { SectionAtX0(1); }, -4, 0, 0, 3, false, 0},
       {"section keeps both sides", {kLeft}, [] { SectionAtX0(3); }, -4, 0, 0, 3, false, 1},
       {"only the section shown", {kUp}, [] { SectionAtX0(4); }, 0, 0, 3, 3, false, 0},
       {"kept part of a cut facet covered",
        {kAcross},
        [] { SectionAtX0(1); },
-       0.5f, 0.9f, 1.5f, 1.3f, false, 1},
+       0.5f,
+       0.9f,
+       1.5f,
+       1.3f,
+       false,
+       1},
       {"only the cut away part covered",
        {kAcross},
        [] { SectionAtX0(2); },
-       -1.9f, 1.5f, -1.0f, 1.9f, false, 0},
+       -1.9f,
+       1.5f,
+       -1.0f,
+       1.9f,
+       false,
+       0},
   };
   for (const TRow& r : rows) {
     SCOPED_TRACE(r.name);
@@ -185,9 +207,9 @@ class RectSelect2D : public RectSelect {
 };
 
 TEST_F(RectSelect2D, EntitiesTouchingTheRectangle) {
-  Line(0, 0, 1, 0, 7);      // 0: grouped
-  Line(5, 5, 6, 5, 7);      // 1: same group, far away
-  Line(-5, -5, -4, -5, 0);  // 2: no group
+  Line(0, 0, 1, 0, 7);               // 0: grouped
+  Line(5, 5, 6, 5, 7);               // 1: same group, far away
+  Line(-5, -5, -4, -5, 0);           // 2: no group
   Line(8, 8, 8.5f, 8, 0, "hidden");  // 3: hidden layer
   {
     // 4: an open U whose closing segment runs along y = 3 from x 2 to 4
@@ -207,21 +229,56 @@ TEST_F(RectSelect2D, EntitiesTouchingTheRectangle) {
     bool arc, point, solid, text;
   };
   const TRow rows[] = {
-      {"one line selects its group", 0.4f, -0.5f, 0.6f, 0.5f, 1, {0, 1}, false, false, false,
+      {"one line selects its group",
+       0.4f,
+       -0.5f,
+       0.6f,
+       0.5f,
+       1,
+       {0, 1},
+       false,
+       false,
+       false,
        false},
-      {"ungrouped line stays alone", -4.6f, -5.5f, -4.4f, -4.5f, 1, {2}, false, false, false,
+      {"ungrouped line stays alone",
+       -4.6f,
+       -5.5f,
+       -4.4f,
+       -4.5f,
+       1,
+       {2},
+       false,
+       false,
+       false,
        false},
       {"hidden layer", 7.9f, 7.9f, 8.6f, 8.1f, 0, {}, false, false, false, false},
-      {"closing segment of a closed polyline", 2.9f, 2.8f, 3.1f, 3.2f, 1, {4}, false, false,
-       false, false},
-      {"inside the U touches nothing", 2.9f, 3.4f, 3.1f, 3.6f, 0, {}, false, false, false,
+      {"closing segment of a closed polyline",
+       2.9f,
+       2.8f,
+       3.1f,
+       3.2f,
+       1,
+       {4},
+       false,
+       false,
+       false,
        false},
+      {"inside the U touches nothing", 2.9f, 3.4f, 3.1f, 3.6f, 0, {}, false, false, false, false},
       {"circle rim", 10.9f, -0.1f, 11.2f, 0.1f, 1, {}, true, false, false, false},
       {"circle centre is empty", 9.9f, -0.1f, 10.1f, 0.1f, 0, {}, false, false, false, false},
       {"point", -2.5f, 1.5f, -1.5f, 2.5f, 1, {}, false, true, false, false},
       {"solid's second triangle", -7.2f, 0.7f, -7.1f, 0.9f, 1, {}, false, false, true, false},
-      {"text box below the insertion point", 1.0f, -4.0f, 1.2f, -3.8f, 1, {}, false, false,
-       false, true},
+      {"text box below the insertion point",
+       1.0f,
+       -4.0f,
+       1.2f,
+       -3.8f,
+       1,
+       {},
+       false,
+       false,
+       false,
+       true},
       {"above the text", 1.0f, -2.8f, 1.2f, -2.5f, 0, {}, false, false, false, false},
   };
   for (const TRow& r : rows) {
@@ -264,11 +321,11 @@ TEST_F(RectSelect2D, NothingWithoutADrawing) {
 }
 
 TEST_F(RectSelect2D, TextPick) {
-  d().AddText2D("AB", {0, 0, 0}, 0, 0, "0", 1, 1, 0, 0, 0);    // 0: x 0..1.6, y -1.6..0
-  d().AddText2D("AB", {5, 0, 0}, 0, 0, "0", 1, 1, 90, 0, 0);   // 1: x 5..6.6, y 0..1.6
+  d().AddText2D("AB", {0, 0, 0}, 0, 0, "0", 1, 1, 0, 0, 0);       // 0: x 0..1.6, y -1.6..0
+  d().AddText2D("AB", {5, 0, 0}, 0, 0, "0", 1, 1, 90, 0, 0);      // 1: x 5..6.6, y 0..1.6
   d().AddText2D("AB", {0, 5, 0}, 0, 0, "hidden", 1, 1, 0, 0, 0);  // 2: hidden layer
-  d().AddText2D("", {0, 8, 0}, 0, 0, "0", 1, 2, 0, 0, 0);     // 3: one blank, x 0..1.6
-  d().AddText2D("AB", {0, 0, 0}, 0, 0, "0", 1, 1, 0, 0, 0);    // 4: under text 0
+  d().AddText2D("", {0, 8, 0}, 0, 0, "0", 1, 2, 0, 0, 0);         // 3: one blank, x 0..1.6
+  d().AddText2D("AB", {0, 0, 0}, 0, 0, "0", 1, 1, 0, 0, 0);       // 4: under text 0
   struct TRow {
     const char* name;
     float x, y;

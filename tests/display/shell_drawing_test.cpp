@@ -15,18 +15,23 @@ enum class TSeen {
   Background,  // the clear colour exactly
   White,
   Black,
-  Lit,         // a lit surface of the material: not the background, the material's hue
-  Material,    // the material colour exactly (unlit lines, points, fills)
-  Orange,      // bounding boxes
+  Lit,       // a lit surface of the material: not the background, the material's hue
+  Material,  // the material colour exactly (unlit lines, points, fills)
+  Orange,    // bounding boxes
 };
 
 bool Shows(const TPixel& p, TSeen seen, const TRgb& material) {
   switch (seen) {
-    case TSeen::Background: return PixelIs(p, kBackground);
-    case TSeen::White: return PixelIs(p, {1, 1, 1});
-    case TSeen::Black: return PixelIs(p, {0, 0, 0});
-    case TSeen::Material: return PixelIs(p, material);
-    case TSeen::Orange: return PixelIs(p, {1, 0.5f, 0});
+    case TSeen::Background:
+      return PixelIs(p, kBackground);
+    case TSeen::White:
+      return PixelIs(p, {1, 1, 1});
+    case TSeen::Black:
+      return PixelIs(p, {0, 0, 0});
+    case TSeen::Material:
+      return PixelIs(p, material);
+    case TSeen::Orange:
+      return PixelIs(p, {1, 0.5f, 0});
     case TSeen::Lit:
       // Green material lit by a white light: green leads, and it is not the flat background.
       return !PixelIs(p, kBackground, 6) && p[1] > p[0] + 20 && p[1] > p[2] + 20;

@@ -69,13 +69,25 @@ TEST(SpaceMouse, EventsBecomeRotationTranslationAndKeys) {
   };
   const double k = kSpaceMouseDegreesPerUnit, t = kSpaceMouseTranslationPerUnit;
   const TRow rows[] = {
-      {"at rest both handlers still run", motion(0, 0, 0, 0, 0, 0), false, {'r', 0, 0, 0, 0},
+      {"at rest both handlers still run",
+       motion(0, 0, 0, 0, 0, 0),
+       false,
+       {'r', 0, 0, 0, 0},
        {'t', 0, 0, 0, 0}},
-      {"turn about x", motion(0, 0, 0, 100, 0, 0), true, {'r', 1, 0, 0, 100 * k},
+      {"turn about x",
+       motion(0, 0, 0, 100, 0, 0),
+       true,
+       {'r', 1, 0, 0, 100 * k},
        {'t', 0, 0, 0, 0}},
-      {"turn about a slanted axis", motion(0, 0, 0, 30, 0, 40), true, {'r', 0.6, 0, 0.8, 50 * k},
+      {"turn about a slanted axis",
+       motion(0, 0, 0, 30, 0, 40),
+       true,
+       {'r', 0.6, 0, 0.8, 50 * k},
        {'t', 0, 0, 0, 0}},
-      {"push right and up", motion(30, 40, 0, 0, 0, 0), true, {'r', 0, 0, 0, 0},
+      {"push right and up",
+       motion(30, 40, 0, 0, 0, 0),
+       true,
+       {'r', 0, 0, 0, 0},
        {'t', 30 * t, 40 * t, 0, 50 * t}},
   };
   for (const TRow& r : rows) {

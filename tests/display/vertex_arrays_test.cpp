@@ -4,9 +4,9 @@
 
 #include "drawing_fixture.h"
 #include "model/geometry.h"
-#include "model/matrix3ds.h"
 #include "model/globals.h"
 #include "model/materials.h"
+#include "model/matrix3ds.h"
 #include "model/mesh_edges.h"
 #include "model/smoothing.h"
 #include "model/strips.h"
@@ -94,7 +94,11 @@ void TwoBoxes() {
 }
 
 const TScene kScenes[] = {
-    {"cube", [] { BuildTestMesh(Box({-1, -1, -1}, {1, 1, 1})); }, nullptr},
+    {"cube",
+     [] {
+       BuildTestMesh(Box({-1, -1, -1}, {1, 1, 1}));
+     },
+     nullptr},
     {"two shells", TwoBoxes, nullptr},
     {"cube of three materials, one the background colour",
      [] {
@@ -122,7 +126,9 @@ const TScene kScenes[] = {
        g.Display.CurrentRenderState.Transparency = 1;
      }},
     {"cut shell",
-     [] { BuildTestMesh(Box({-1, -1, -1}, {1, 1, 1})); },
+     [] {
+       BuildTestMesh(Box({-1, -1, -1}, {1, 1, 1}));
+     },
      [] {
        TRenderState& s = g.Display.CurrentRenderState;
        s.SectionOn = 1;
@@ -138,15 +144,13 @@ const TScene kScenes[] = {
        CalcSmoothNormals(0, false);
      },
      nullptr},
-    {"second shell inherits the normal of the first",
-     TwoBoxes,
+    {"second shell inherits the normal of the first", TwoBoxes,
      [] {
        TFacet* f = g.Scene.Files[1].Shells[2].Facets;
        f->NormalChangeBits &= ~0x03;
        MarkShellDisplayChanged(g.Scene.Files[1].Shells[2]);
      }},
-    {"back faces not shown, one shell selected",
-     TwoBoxes,
+    {"back faces not shown, one shell selected", TwoBoxes,
      [] {
        g.Display.CurrentRenderState.BackfaceMode = 3;
        g.Scene.Files[1].Shells[2].Selected = true;
@@ -211,8 +215,7 @@ TEST_F(VertexArrays, KeptArraysFollowChangesOfTheDisplayData) {
          SetMaterial(g.Scene.Files[1].Shells[2], 3);
          CompactMaterials();
        }},
-      {"shell deleted from the list",
-       [] { g.Scene.Files[1].ShellCount = 1; }},
+      {"shell deleted from the list", [] { g.Scene.Files[1].ShellCount = 1; }},
   };
   for (bool strips : {true, false}) {
     for (const Row& row : rows) {

@@ -49,7 +49,8 @@ std::string WriteBox(const std::string& name, float lo, float hi) {
   std::ofstream out(path);
   const float p[8][3] = {{lo, lo, lo}, {hi, lo, lo}, {lo, hi, lo}, {hi, hi, lo},
                          {lo, lo, hi}, {hi, lo, hi}, {lo, hi, hi}, {hi, hi, hi}};
-  const int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+  const int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                           {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
   out << "solid box\n";
   for (const auto& q : quads) {
     const int tris[2][3] = {{q[0], q[1], q[2]}, {q[0], q[2], q[3]}};
@@ -198,8 +199,8 @@ TEST_F(ProgramWindow, PlacementWrittenAtCloseIsTheNextStartsPlacement) {
     hooks_.SetWindow(&w);
     w.SaveSceneForClose = [] { return true; };
     w.show();
-    EXPECT_TRUE(Spin([&] { return w.geometry() == placed; })) << "at " << w.geometry().x() << ","
-                                                              << w.geometry().y();
+    EXPECT_TRUE(Spin([&] { return w.geometry() == placed; }))
+        << "at " << w.geometry().x() << "," << w.geometry().y();
     EXPECT_FALSE(w.isMaximized());
     Spin([] { return g.Scene.FileCount == 1; });
     EXPECT_TRUE(w.close());

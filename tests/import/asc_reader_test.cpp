@@ -43,8 +43,10 @@ TEST_F(AscReader, Scenes) {
       {"one object, default colour", kBox, 2, 1},
       {"colour lines each append", "AMB_DIFF 1 0 0 x\n" + kBox + "AMB_DIFF 1 0 0 x\n", 2, 2},
       {"face out of range skipped", kBox + "Face 2:    A:0 B:1 C:4 AB:1 BC:1 CA:1\n", 2, 1},
-      {"decimal comma", "Vertex 0: X:0,5 Y:0 Z:0\nVertex 1: X:1 Y:0 Z:0\n"
-                        "Vertex 2: X:1 Y:1 Z:0\nFace 0: A:0 B:1 C:2 AB:1 BC:1 CA:1\n", 1, 1},
+      {"decimal comma",
+       "Vertex 0: X:0,5 Y:0 Z:0\nVertex 1: X:1 Y:0 Z:0\n"
+       "Vertex 2: X:1 Y:1 Z:0\nFace 0: A:0 B:1 C:2 AB:1 BC:1 CA:1\n",
+       1, 1},
       {"second object counts its vertices from 0",
        kBox + "Named object: \"Moved\"\nTri-mesh, Vertices: 3     Faces: 1\n"
               "Vertex 0:  X:5 Y:0 Z:0\nVertex 1:  X:6 Y:0 Z:0\nVertex 2:  X:6 Y:1 Z:0\n"
@@ -63,9 +65,10 @@ TEST_F(AscReader, Scenes) {
 }
 
 TEST_F(AscReader, SecondObjectUsesItsOwnVertices) {
-  Read(kBox + "Named object: \"Moved\"\nTri-mesh, Vertices: 3     Faces: 1\n"
-              "Vertex 0:  X:5 Y:0 Z:0\nVertex 1:  X:6 Y:0 Z:0\nVertex 2:  X:6 Y:1 Z:0\n"
-              "Face 0:    A:0 B:1 C:2 AB:1 BC:1 CA:1\n");
+  Read(kBox +
+       "Named object: \"Moved\"\nTri-mesh, Vertices: 3     Faces: 1\n"
+       "Vertex 0:  X:5 Y:0 Z:0\nVertex 1:  X:6 Y:0 Z:0\nVertex 2:  X:6 Y:1 Z:0\n"
+       "Face 0:    A:0 B:1 C:2 AB:1 BC:1 CA:1\n");
   const auto t = FacetCorners(1);
   ASSERT_EQ(t.size(), 3u);
   EXPECT_EQ(t[2][0].X, 5.0f);

@@ -32,7 +32,8 @@ Soup MakeSoup(size_t count, uint32_t seed) {
   Soup s;
   s.stl.assign(80, ' ');
   const uint32_t n = static_cast<uint32_t>(count);
-  s.stl.insert(s.stl.end(), reinterpret_cast<const uint8_t*>(&n), reinterpret_cast<const uint8_t*>(&n) + 4);
+  s.stl.insert(s.stl.end(), reinterpret_cast<const uint8_t*>(&n),
+               reinterpret_cast<const uint8_t*>(&n) + 4);
   auto point = [&] {
     // Grid points, some just off the grid so that rounding merges them, some -0.
     TVector3 p{coord(rng) * 0.25f, coord(rng) * 0.5f - 10, static_cast<float>(coord(rng) % 3)};
@@ -46,9 +47,9 @@ Soup MakeSoup(size_t count, uint32_t seed) {
     f.Vertex2 = point();
     f.Vertex3 = point();
     const int k = kind(rng);
-    if (k == 1) f.Vertex2 = f.Vertex1;                                      // degenerate
-    if (k == 2) f.Vertex3.Y = std::numeric_limits<float>::quiet_NaN();      // rejected
-    if (k == 3) f.Vertex1.X = 2e9f;                                         // out of range
+    if (k == 1) f.Vertex2 = f.Vertex1;                                  // degenerate
+    if (k == 2) f.Vertex3.Y = std::numeric_limits<float>::quiet_NaN();  // rejected
+    if (k == 3) f.Vertex1.X = 2e9f;                                     // out of range
     s.facets.push_back(f);
     uint8_t rec[50];
     std::memcpy(rec, &f, 48);
@@ -59,8 +60,10 @@ Soup MakeSoup(size_t count, uint32_t seed) {
 }
 
 TEST(BatchIntake, SameResultAsFacetByFacetIntake) {
-  for (const auto& [count, workers] : {std::pair<size_t, int>{100, 0}, {5000, 0}, {70000, 0}, {70000, 1}, {70000, 3}}) {
-    // Below the parallel threshold, one slice, two slices; on the default pool, one and three threads.
+  for (const auto& [count, workers] :
+       {std::pair<size_t, int>{100, 0}, {5000, 0}, {70000, 0}, {70000, 1}, {70000, 3}}) {
+    // Below the parallel threshold, one slice, two slices; on the default pool, one and three
+    // threads.
     SCOPED_TRACE(count);
     SCOPED_TRACE(workers);
     SetParallelWorkers(workers);
@@ -76,13 +79,16 @@ TEST(BatchIntake, SameResultAsFacetByFacetIntake) {
     const int material = AddMaterial(1, 1, 1);
     InitVertexHash();
     const TVector3 none{};
-    for (const TImportFacet& f : soup.facets) AddTriangle(kFacetFlat, f, none, none, none, material);
+    for (const TImportFacet& f : soup.facets)
+      AddTriangle(kFacetFlat, f, none, none, none, material);
     FreeVertexHash();
 
     std::unordered_map<const TVertex*, int> ia, ib;
     std::vector<const TVertex*> va, vb;
-    for (const TVertex* v = g.Scene.Files[a].RawVertices; v; v = v->Next) ia[v] = static_cast<int>(va.size()), va.push_back(v);
-    for (const TVertex* v = g.Scene.Files[b].RawVertices; v; v = v->Next) ib[v] = static_cast<int>(vb.size()), vb.push_back(v);
+    for (const TVertex* v = g.Scene.Files[a].RawVertices; v; v = v->Next)
+      ia[v] = static_cast<int>(va.size()), va.push_back(v);
+    for (const TVertex* v = g.Scene.Files[b].RawVertices; v; v = v->Next)
+      ib[v] = static_cast<int>(vb.size()), vb.push_back(v);
     ASSERT_EQ(va.size(), vb.size());
     for (size_t i = 0; i < va.size(); ++i) {
       ASSERT_EQ(std::memcmp(&va[i]->X, &vb[i]->X, 12), 0) << "vertex " << i;  // bit for bit, -0 too

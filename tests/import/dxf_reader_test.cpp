@@ -1,10 +1,10 @@
 #include "import_support.h"
 
-#include "model/constants.h"
 #include "import/dxf_reader.h"
 #include "import/loader.h"
 #include "import/text_input.h"
 #include "model/byte_source.h"
+#include "model/constants.h"
 #include "support/scene_check.h"
 
 #include <cmath>
@@ -78,14 +78,15 @@ TEST_F(DxfReader, LoadsPackagedSamples) {
 }
 
 TEST_F(DxfReader, FileWithoutFacesOffersThe2DImport) {
-  g.Load.LoadFileName = WriteFile("lines.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n11\n1\n" + kEnd);
+  g.Load.LoadFileName =
+      WriteFile("lines.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n11\n1\n" + kEnd);
   g.Load.OpenDialogFilterIndex = kFilterDxf3D;
   hooks.Answers.push_back(mrNo);
   LoadFile();
   EXPECT_EQ(g.Scene.FileCount, 0);
   ASSERT_EQ(hooks.Messages.size(), 1u);
-  EXPECT_EQ(hooks.Messages[0].Text, "No Facets found in File: " + g.Load.LoadFileName +
-                                        "\r\nLoad DXF-File as 2D-File?");
+  EXPECT_EQ(hooks.Messages[0].Text,
+            "No Facets found in File: " + g.Load.LoadFileName + "\r\nLoad DXF-File as 2D-File?");
   EXPECT_EQ(g.Scene.MaterialCount, 0);
 }
 
@@ -145,9 +146,9 @@ TEST_F(DxfReader, PaletteRules) {
     int index;
     uint8_t r, g, b;
   };
-  const Row rows[] = {{1, 255, 0, 0},     {5, 0, 0, 255},     {7, 255, 255, 255},
+  const Row rows[] = {{1, 255, 0, 0},     {5, 0, 0, 255},      {7, 255, 255, 255},
                       {10, 255, 0, 0},    {11, 255, 127, 127}, {20, 255, 63, 0},
-                      {23, 165, 103, 82}, {50, 255, 255, 0},  {250, 51, 51, 51}};
+                      {23, 165, 103, 82}, {50, 255, 255, 0},   {250, 51, 51, 51}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.index);
     EXPECT_EQ(AciColors[row.index].R, row.r);
@@ -177,23 +178,25 @@ TEST_F(DxfReader, BlocksAreDrawnWhereTheyAreInserted) {
   const std::string ents = "0\nSECTION\n2\nENTITIES\n";
   const Row rows[] = {
       {"placed once", blocks + ents + Insert("SQ", "10\n5\n20\n0\n30\n0\n") + kEnd, 2, 5, 6, 1},
-      {"placed twice", blocks + ents + Insert("SQ", "10\n0\n") + Insert("SQ", "10\n3\n") + kEnd,
-       4, 0, 4, 1},
-      {"scaled and turned", blocks + ents + Insert("SQ", "41\n2\n42\n2\n50\n90\n") + kEnd, 2, -2,
-       0, 2},
+      {"placed twice", blocks + ents + Insert("SQ", "10\n0\n") + Insert("SQ", "10\n3\n") + kEnd, 4,
+       0, 4, 1},
+      {"scaled and turned", blocks + ents + Insert("SQ", "41\n2\n42\n2\n50\n90\n") + kEnd, 2, -2, 0,
+       2},
       {"never placed", blocks + ents + Face(0, 0, 1, 0, 1, 1, 1, 1) + kEnd, 1, 0, 1, 1},
-      {"base point", "0\nSECTION\n2\nBLOCKS\n" + Block("SQ", mesh, 1) + "0\nENDSEC\n" + ents +
-                         Insert("SQ", "10\n0\n") + kEnd,
+      {"base point",
+       "0\nSECTION\n2\nBLOCKS\n" + Block("SQ", mesh, 1) + "0\nENDSEC\n" + ents +
+           Insert("SQ", "10\n0\n") + kEnd,
        2, -1, 0, 1},
-      {"nested", "0\nSECTION\n2\nBLOCKS\n" + Block("SQ", mesh) +
-                     Block("TWO", Insert("SQ", "10\n0\n") + Insert("SQ", "10\n2\n")) +
-                     "0\nENDSEC\n" + ents + Insert("TWO", "10\n10\n") + kEnd,
+      {"nested",
+       "0\nSECTION\n2\nBLOCKS\n" + Block("SQ", mesh) +
+           Block("TWO", Insert("SQ", "10\n0\n") + Insert("SQ", "10\n2\n")) + "0\nENDSEC\n" + ents +
+           Insert("TWO", "10\n10\n") + kEnd,
        4, 10, 13, 1},
-      {"array of 2 x 3", blocks + ents + Insert("SQ", "70\n2\n71\n3\n44\n2\n45\n2\n") + kEnd, 12,
-       0, 3, 5},
-      {"self reference stops", "0\nSECTION\n2\nBLOCKS\n" +
-                                   Block("LOOP", mesh + Insert("LOOP", "10\n1\n")) +
-                                   "0\nENDSEC\n" + ents + Insert("LOOP", "") + kEnd,
+      {"array of 2 x 3", blocks + ents + Insert("SQ", "70\n2\n71\n3\n44\n2\n45\n2\n") + kEnd, 12, 0,
+       3, 5},
+      {"self reference stops",
+       "0\nSECTION\n2\nBLOCKS\n" + Block("LOOP", mesh + Insert("LOOP", "10\n1\n")) + "0\nENDSEC\n" +
+           ents + Insert("LOOP", "") + kEnd,
        32, 0, 16, 1},
   };
   for (const Row& row : rows) {
@@ -224,7 +227,11 @@ TEST_F(DxfReader, BadInput) {
   const Row rows[] = {
       {"coordinate no number", "0\n3DFACE\n10\nabc\n" + kEnd, "\"ABC\" is not a valid number"},
       {"colour no number", "0\n3DFACE\n62\n1.5x\n" + kEnd, "not a valid number"},
-      {"utf-16", std::string("\xFF\xFE" "0\0\n\0", 6), "UTF-16"},
+      {"utf-16",
+       std::string("\xFF\xFE"
+                   "0\0\n\0",
+                   6),
+       "UTF-16"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

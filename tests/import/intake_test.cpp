@@ -162,7 +162,8 @@ TEST_F(Intake, GroupsBecomeShells) {
     float z = 0;
     for (const std::string& name : r.groups) {
       BeginImportGroup(name);
-      AddColoredTriangle(kFacetFlat, Facet({0, 0, z}, {1, 0, z}, {0, 1, z}), none, none, none, {1, 0, 0});
+      AddColoredTriangle(kFacetFlat, Facet({0, 0, z}, {1, 0, z}, {0, 1, z}), none, none, none,
+                         {1, 0, 0});
       EndImportGroup();
       z += 1;
     }
@@ -234,7 +235,7 @@ TEST(LineReader, CleanedLines) {
   ReadTextLine(true, line);
   EXPECT_EQ(line, "");  // LF LF gives an empty exact line
   ReadTextLine(true, line);
-  EXPECT_EQ(line, "b");  // the last line without a line end is returned...
+  EXPECT_EQ(line, "b");                 // the last line without a line end is returned...
   EXPECT_TRUE(g.Mesh.OperationFailed);  // ...and marks the end
   ResetLineReader(nullptr);
   g.Load.LineReaderFile = nullptr;
@@ -284,8 +285,8 @@ TEST(ParseFloatTest, LocaleIndependentAndStrict) {
     const char* text;
     bool ok;
     float value;
-  } rows[] = {{"1.5", true, 1.5f}, {"-2", true, -2}, {"+3", true, 3},  {"1e3", true, 1000},
-              {".5", true, 0.5f},  {"nan", false, 0}, {"inf", false, 0}, {"-inf", false, 0},
+  } rows[] = {{"1.5", true, 1.5f}, {"-2", true, -2},  {"+3", true, 3},     {"1e3", true, 1000},
+              {".5", true, 0.5f},  {"nan", false, 0}, {"inf", false, 0},   {"-inf", false, 0},
               {"", false, 0},      {"1,5", false, 1}, {"12abc", false, 12}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.text);

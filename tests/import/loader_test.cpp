@@ -2,8 +2,8 @@
 
 #include "import/intake.h"
 #include "import/loader.h"
-#include "model/mesh_build.h"
 #include "model/materials.h"
+#include "model/mesh_build.h"
 #include "model/services.h"
 #include "support/scene_check.h"
 
@@ -159,9 +159,10 @@ TEST_F(Loader, SampleModelsLoadThroughFileLoad) {
   struct Row {
     const char* file;
     uint8_t source_kind;
-  } rows[] = {{"XGL/Wuson.zgl", 5},  {"XGL/sample_official.xgl", 5}, {"3DS/fels.3ds", 5},
-              {"3DS/test1.3ds", 5},  {"OBJ/spider.obj", 5},          {"DXF/PinkEggFromLW.dxf", 2},
-              {"STL/Wuson.stl", 3},  {"WRL/Wuson.wrl", 5},           {"WRL/MotionCaptureROM.WRL", 5}};
+  } rows[] = {
+      {"XGL/Wuson.zgl", 5}, {"XGL/sample_official.xgl", 5}, {"3DS/fels.3ds", 5},
+      {"3DS/test1.3ds", 5}, {"OBJ/spider.obj", 5},          {"DXF/PinkEggFromLW.dxf", 2},
+      {"STL/Wuson.stl", 3}, {"WRL/Wuson.wrl", 5},           {"WRL/MotionCaptureROM.WRL", 5}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.file);
     ResetProgramState();
@@ -230,7 +231,8 @@ TEST_F(Loader, FailedEmptyCancelledAndThrowingLoadsLeaveTheSceneAsItWas) {
     g.Load.LoadFileList = {WriteFile("new.obj", obj), WriteFile("next.stl", kAsciiStl)};
     OpenFile(false);
 
-    EXPECT_EQ(g.Scene.FileCount, row.esc_presses || std::string(row.name).find("cancel") != std::string::npos ? 1 : 2)
+    EXPECT_EQ(g.Scene.FileCount,
+              row.esc_presses || std::string(row.name).find("cancel") != std::string::npos ? 1 : 2)
         << MessagesText();
     EXPECT_EQ(g.Scene.Files[1].Name, "keep");
     if (g.Scene.FileCount == 2) {
@@ -312,9 +314,9 @@ TEST_F(Loader, UnopenableFileIsReportedAndTheNextLoads) {
 }
 
 TEST_F(Loader, DisplayNamesAndBinaryTest) {
-  const char* names[][2] = {{"/x/part.stl", "part"},     {"/x/Part.SLP.gz", "Part"},
-                            {"/x/a.tar.gz", "a.tar"},    {"/x/noext", "noext"},
-                            {"/x/a.stl.b.stl", "a"},     {"rel.obj", "rel"}};
+  const char* names[][2] = {{"/x/part.stl", "part"},  {"/x/Part.SLP.gz", "Part"},
+                            {"/x/a.tar.gz", "a.tar"}, {"/x/noext", "noext"},
+                            {"/x/a.stl.b.stl", "a"},  {"rel.obj", "rel"}};
   for (const auto& row : names) EXPECT_EQ(LoadDisplayName(row[0]), row[1]) << row[0];
 
   std::vector<uint8_t> head(300, 'a');
@@ -484,8 +486,8 @@ TEST_F(Loader, ImportWindowPlacement) {
     int left, top;
   };
   const Row rows[] = {
-      {{100, 100, 800, 600}, 339, 349},   // centred
-      {{-500, -400, 200, 200}, 0, 0},     // kept on the screen at the top left
+      {{100, 100, 800, 600}, 339, 349},     // centred
+      {{-500, -400, 200, 200}, 0, 0},       // kept on the screen at the top left
       {{1800, 1000, 400, 400}, 1597, 977},  // and at the bottom right of 1920 x 1080
   };
   for (const Row& row : rows) {

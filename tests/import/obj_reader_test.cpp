@@ -31,16 +31,16 @@ TEST_F(ObjReader, LoadsPackagedSamplesWithCheckedCounts) {
     int materials;
   };
   const Row rows[] = {
-      {"OBJ/box.obj", 12, 1},                 // 6 quads; "usemtl Default" has no library
+      {"OBJ/box.obj", 12, 1},  // 6 quads; "usemtl Default" has no library
       {"OBJ/box_without_lineending.obj", 12, 1},
-      {"OBJ/cube_usemtl.obj", 12, 11},        // two "mtl3" switches match nothing
+      {"OBJ/cube_usemtl.obj", 12, 11},  // two "mtl3" switches match nothing
       // 1368 and 2710 faces, less 56 and 4 whose corners are collinear (zero area).
-      {"OBJ/spider.obj", 1312, 19},           // 19 switches, all defined in spider.mtl
+      {"OBJ/spider.obj", 1312, 19},  // 19 switches, all defined in spider.mtl
       {"OBJ/WusonOBJ.obj", 3732, 1},
       {"OBJ/regr01.obj", 2706, 38},
-      {"OBJ/concave_polygon.obj", 64, 1},     // one face of 66 corners around a hole
+      {"OBJ/concave_polygon.obj", 64, 1},  // one face of 66 corners around a hole
       {"OBJ/box_mat_with_spaces.obj", 12, 1},
-      {"OBJ/empty_mat.obj", 256, 1},          // "Ks 0": one value is a grey
+      {"OBJ/empty_mat.obj", 256, 1},  // "Ks 0": one value is a grey
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.file);
@@ -161,8 +161,19 @@ TEST_F(ObjReader, ConcaveFacesAreCutInsideTheirOutline) {
       // The reflex corner first: a fan from it would cover the notch.
       {"notch at the first corner", {{2, 2}, {0, 4}, {0, 0}, {4, 0}, {4, 4}}},
       {"L shape", {{0, 0}, {3, 0}, {3, 1}, {1, 1}, {1, 3}, {0, 3}}},
-      {"comb", {{0, 0}, {5, 0}, {5, 3}, {4, 3}, {4, 1}, {3, 1}, {3, 3}, {2, 3}, {2, 1}, {1, 1},
-                {1, 3}, {0, 3}}},
+      {"comb",
+       {{0, 0},
+        {5, 0},
+        {5, 3},
+        {4, 3},
+        {4, 1},
+        {3, 1},
+        {3, 3},
+        {2, 3},
+        {2, 1},
+        {1, 1},
+        {1, 3},
+        {0, 3}}},
       {"clockwise star", {{0, 3}, {1, 1}, {3, 0}, {1, -1}, {0, -3}, {-1, -1}, {-3, 0}, {-1, 1}}},
   };
   for (const Row& row : rows) {
@@ -170,7 +181,8 @@ TEST_F(ObjReader, ConcaveFacesAreCutInsideTheirOutline) {
     ResetProgramState();
     // Written in the x-z plane so the face's own plane is not the one of the coordinates.
     std::string text;
-    for (const auto& [x, y] : row.outline) text += "v " + std::to_string(x) + " 5 " + std::to_string(y) + "\n";
+    for (const auto& [x, y] : row.outline)
+      text += "v " + std::to_string(x) + " 5 " + std::to_string(y) + "\n";
     text += "f";
     for (size_t i = 1; i <= row.outline.size(); ++i) text += " " + std::to_string(i);
     Read(text + "\n");
@@ -218,23 +230,41 @@ TEST_F(ObjReader, MaterialLibraries) {
     const char* message;  // start of the one message expected, or null
   };
   const Row rows[] = {
-      {"switch appends the diffuse colour", "mtllib lib.mtl\n" + tri + "usemtl red\nf 1 2 3\n",
-       {{1, 0, 0}}, nullptr},
-      {"map line gives light grey", "mtllib lib.mtl\nusemtl mapped\n" + tri + "f 1 2 3\n",
-       {{0.8f, 0.8f, 0.8f}}, nullptr},
-      {"single value grey", "mtllib lib.mtl\nusemtl grey\n" + tri + "f 1 2 3\n",
-       {{0.25f, 0.25f, 0.25f}}, nullptr},
-      {"same switch twice", "mtllib lib.mtl\nusemtl red\nusemtl red\n" + tri + "f 1 2 3\n",
-       {{1, 0, 0}, {1, 0, 0}}, nullptr},
-      {"unknown name changes nothing", "mtllib lib.mtl\n" + tri + "usemtl nothing\nf 1 2 3\n",
-       {{0.7f, 0.825f, 0.825f}}, nullptr},
+      {"switch appends the diffuse colour",
+       "mtllib lib.mtl\n" + tri + "usemtl red\nf 1 2 3\n",
+       {{1, 0, 0}},
+       nullptr},
+      {"map line gives light grey",
+       "mtllib lib.mtl\nusemtl mapped\n" + tri + "f 1 2 3\n",
+       {{0.8f, 0.8f, 0.8f}},
+       nullptr},
+      {"single value grey",
+       "mtllib lib.mtl\nusemtl grey\n" + tri + "f 1 2 3\n",
+       {{0.25f, 0.25f, 0.25f}},
+       nullptr},
+      {"same switch twice",
+       "mtllib lib.mtl\nusemtl red\nusemtl red\n" + tri + "f 1 2 3\n",
+       {{1, 0, 0}, {1, 0, 0}},
+       nullptr},
+      {"unknown name changes nothing",
+       "mtllib lib.mtl\n" + tri + "usemtl nothing\nf 1 2 3\n",
+       {{0.7f, 0.825f, 0.825f}},
+       nullptr},
       {"leading dot and backslash, other case",
-       "mtllib .\\sub\\other.mtl\nusemtl blue\n" + tri + "f 1 2 3\n", {{0, 0, 1}}, nullptr},
-      {"missing library", "mtllib none.mtl\n" + tri + "f 1 2 3\n", {{0.7f, 0.825f, 0.825f}},
+       "mtllib .\\sub\\other.mtl\nusemtl blue\n" + tri + "f 1 2 3\n",
+       {{0, 0, 1}},
+       nullptr},
+      {"missing library",
+       "mtllib none.mtl\n" + tri + "f 1 2 3\n",
+       {{0.7f, 0.825f, 0.825f}},
        "Cannot find the Material File : "},
-      {"path leaving the folder", "mtllib sub/../../lib.mtl\n" + tri + "f 1 2 3\n",
-       {{0.7f, 0.825f, 0.825f}}, "Cannot find the Material File : "},
-      {"directory", "mtllib sub\n" + tri + "f 1 2 3\n", {{0.7f, 0.825f, 0.825f}},
+      {"path leaving the folder",
+       "mtllib sub/../../lib.mtl\n" + tri + "f 1 2 3\n",
+       {{0.7f, 0.825f, 0.825f}},
+       "Cannot find the Material File : "},
+      {"directory",
+       "mtllib sub\n" + tri + "f 1 2 3\n",
+       {{0.7f, 0.825f, 0.825f}},
        "Cannot find the Material File : "},
   };
   for (const Row& row : rows) {
@@ -262,10 +292,10 @@ TEST_F(ObjReader, MaterialLibraries) {
 
 TEST_F(ObjReader, MalformedInputEndsCleanly) {
   const char* rows[] = {
-      "v 1 2\nf 1 1 1\n",           // too few numbers
-      "v 0 0 0\nf 1 x 2\n",         // corner that is no number
-      "v 0 0 0\nf 1//x 1 1\n",      // normal number that is no number
-      "v nan 0 0\n",                // not a decimal number
+      "v 1 2\nf 1 1 1\n",       // too few numbers
+      "v 0 0 0\nf 1 x 2\n",     // corner that is no number
+      "v 0 0 0\nf 1//x 1 1\n",  // normal number that is no number
+      "v nan 0 0\n",            // not a decimal number
       "f 99999999999999999999 1 2\n",
   };
   for (const char* text : rows) {

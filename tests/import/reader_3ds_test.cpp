@@ -1,5 +1,5 @@
-#include "import_support.h"
 #include "import/reader_3ds.h"
+#include "import_support.h"
 
 #include "import/file_3ds.h"
 #include "import/xgl_reader.h"
@@ -105,8 +105,10 @@ TChunk Percent(uint16_t tag, int16_t v) {
 }
 TChunk Material(const std::string& name, uint8_t r, uint8_t gr, uint8_t b, int transparency = 0,
                 std::vector<TChunk> extra = {}) {
-  TChunk m{0xAFFF, {}, {Str(0xA000, name), TChunk{0xA020, {}, {Rgb(r, gr, b)}},
-                        Percent(0xA050, static_cast<int16_t>(transparency))}};
+  TChunk m{0xAFFF,
+           {},
+           {Str(0xA000, name), TChunk{0xA020, {}, {Rgb(r, gr, b)}},
+            Percent(0xA050, static_cast<int16_t>(transparency))}};
   for (auto& e : extra) m.Kids.push_back(e);
   return m;
 }
@@ -122,8 +124,9 @@ struct TMeshDesc {
 
 TChunk MeshObject(const std::string& name, const TMeshDesc& m) {
   TChunk points{0x4110, {}, {}};
-  PutU16(points.Data, static_cast<uint16_t>(m.PointCountOverride >= 0 ? m.PointCountOverride
-                                                                      : static_cast<int>(m.Points.size())));
+  PutU16(points.Data,
+         static_cast<uint16_t>(m.PointCountOverride >= 0 ? m.PointCountOverride
+                                                         : static_cast<int>(m.Points.size())));
   for (const TVector3& p : m.Points) {
     PutF32(points.Data, p.X);
     PutF32(points.Data, p.Y);
@@ -164,8 +167,9 @@ TChunk Track(uint16_t tag, int32_t time, std::vector<float> values) {
   return t;
 }
 
-TChunk ObjectNode(uint16_t id, const std::string& name, uint16_t parent, const std::string& instance,
-                  TVector3 pos, int32_t time = 0, TVector3 scale = {1, 1, 1}) {
+TChunk ObjectNode(uint16_t id, const std::string& name, uint16_t parent,
+                  const std::string& instance, TVector3 pos, int32_t time = 0,
+                  TVector3 scale = {1, 1, 1}) {
   TChunk n{0xB002, {}, {}};
   TChunk num{0xB030, {}, {}};
   PutU16(num.Data, id);
@@ -210,8 +214,8 @@ TMeshDesc Cube(uint32_t smooth_first, bool one_group) {
   for (int i = 0; i < 8; ++i)
     m.Points.push_back({float(i & 1), float((i >> 1) & 1), float((i >> 2) & 1)});
   // Two triangles per side, wound outwards for release 3 (normal e2 x e1).
-  const std::array<std::array<uint16_t, 4>, 6> quads = {{{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
-                                                         {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}}};
+  const std::array<std::array<uint16_t, 4>, 6> quads = {
+      {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}}};
   for (int q = 0; q < 6; ++q) {
     const auto& s = quads[q];
     m.Faces.push_back({s[0], s[1], s[2]});
@@ -242,8 +246,8 @@ std::vector<double> PairDistances(const std::vector<TVector3>& p) {
   std::vector<double> d;
   for (size_t i = 0; i < p.size(); ++i)
     for (size_t j = i + 1; j < p.size(); ++j)
-      d.push_back(std::hypot(double(p[i].X) - p[j].X, double(p[i].Y) - p[j].Y,
-                             double(p[i].Z) - p[j].Z));
+      d.push_back(
+          std::hypot(double(p[i].X) - p[j].X, double(p[i].Y) - p[j].Y, double(p[i].Z) - p[j].Z));
   std::sort(d.begin(), d.end());
   return d;
 }
@@ -293,9 +297,13 @@ void Walk(const std::vector<uint8_t>& d, size_t pos, size_t end, TSample& s) {
 TEST_F(Reader3DSTest, PackagedSamplesMatchAnIndependentReading) {
   // Every sample places each mesh once, at the pose its points already have (for the animated
   // ones only the shape is compared).
-  const char* const samples[] = {"test1.3ds", "fels.3ds", "cubes_with_alpha.3DS",
-                                 "RotatingCube.3DS", "CameraRollAnim.3ds",
-                                 "CameraRollAnimWithChildObject.3ds", "TargetCameraAnim.3ds",
+  const char* const samples[] = {"test1.3ds",
+                                 "fels.3ds",
+                                 "cubes_with_alpha.3DS",
+                                 "RotatingCube.3DS",
+                                 "CameraRollAnim.3ds",
+                                 "CameraRollAnimWithChildObject.3ds",
+                                 "TargetCameraAnim.3ds",
                                  "cube_with_diffuse_texture.3DS"};
   for (const char* name : samples) {
     SCOPED_TRACE(name);
@@ -307,7 +315,8 @@ TEST_F(Reader3DSTest, PackagedSamplesMatchAnIndependentReading) {
     Import3DSFile(kModels + name);
     EXPECT_TRUE(hooks.Messages.empty());
     EXPECT_TRUE(g.Load.LoadSucceeded);
-    EXPECT_EQ(g.Scene.MaterialCount, std::max<int>(1, static_cast<int>(sample.TransparencyPercent.size())));
+    EXPECT_EQ(g.Scene.MaterialCount,
+              std::max<int>(1, static_cast<int>(sample.TransparencyPercent.size())));
     ASSERT_EQ(File().ShellCount, static_cast<int>(sample.Meshes.size()));
     for (const TSampleMesh& m : sample.Meshes) {
       SCOPED_TRACE(m.Name);
@@ -317,7 +326,8 @@ TEST_F(Reader3DSTest, PackagedSamplesMatchAnIndependentReading) {
       TVector3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
       for (const auto& f : m.Faces) {
         const TVector3 &a = m.Points[f[0]], &b = m.Points[f[1]], &c = m.Points[f[2]];
-        const double u[3] = {b.X - a.X, b.Y - a.Y, b.Z - a.Z}, v[3] = {c.X - a.X, c.Y - a.Y, c.Z - a.Z};
+        const double u[3] = {b.X - a.X, b.Y - a.Y, b.Z - a.Z},
+                     v[3] = {c.X - a.X, c.Y - a.Y, c.Z - a.Z};
         if (u[1] * v[2] - u[2] * v[1] == 0 && u[2] * v[0] - u[0] * v[2] == 0 &&
             u[0] * v[1] - u[1] * v[0] == 0)
           continue;
@@ -331,9 +341,8 @@ TEST_F(Reader3DSTest, PackagedSamplesMatchAnIndependentReading) {
       std::vector<TVector3> placed, used;
       for (const TVertex* v = shell->Vertices; v; v = v->Next) placed.push_back(VertexPosition(*v));
       for (const TVector3& p : m.Points)
-        if (std::none_of(used.begin(), used.end(), [&](const TVector3& q) {
-              return q.X == p.X && q.Y == p.Y && q.Z == p.Z;
-            }))
+        if (std::none_of(used.begin(), used.end(),
+                         [&](const TVector3& q) { return q.X == p.X && q.Y == p.Y && q.Z == p.Z; }))
           used.push_back(p);
       const auto da = PairDistances(placed), db = PairDistances(used);
       ASSERT_EQ(da.size(), db.size());
@@ -610,7 +619,8 @@ TEST_F(Reader3DSTest, HostileInputTable) {
       {"root larger than the file", root_beyond_file},
       {"face index beyond the points", Scene({MeshObject("T", bad_index)})},
       {"point count beyond the chunk", Scene({MeshObject("T", huge_count)})},
-      {"material group names a missing face", Scene({Material("m", 1, 2, 3), MeshObject("T", bad_group)})},
+      {"material group names a missing face",
+       Scene({Material("m", 1, 2, 3), MeshObject("T", bad_group)})},
       {"fewer smoothing words than faces", Scene({MeshObject("T", short_smooth)})},
       {"string without its end", Scene({MeshObject("T", Triangle()), unterminated})},
       {"nesting too deep", Scene({Str(0x4000, "d", {deep})})},

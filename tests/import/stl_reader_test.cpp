@@ -23,7 +23,8 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// ---- Fixture builders ----------------------------------------------------------------------------
+// ---- Fixture builders
+// ----------------------------------------------------------------------------
 
 void PutFloat(Bytes& b, float f) {
   uint8_t t[4];
@@ -119,11 +120,13 @@ TEST_F(StlReader, BinaryBlocksAndCounts) {
       {"84 extra bytes warn", StlBlock(Strip(2), 2) + Bytes(84, 0), 2, true},
       {"5 extra bytes are tolerated", StlBlock(Strip(2), 2) + Bytes(5, 0), 2, false},
       {"a second block follows", StlBlock(Strip(2), 2) + StlBlock(Strip(3, 5), 3), 5, false},
-      {"short last record ends quietly", [] {
+      {"short last record ends quietly",
+       [] {
          Bytes b = StlBlock(Strip(3), 3);
          b.resize(b.size() - 20);
          return b;
-       }(), 2, false},
+       }(),
+       2, false},
       {"empty file", Bytes{}, 0, false},
       {"header only: nothing is read and the length is reported", Bytes(84, 0), 0, true},
   };
@@ -147,7 +150,8 @@ TEST_F(StlReader, EveryPrefixOfABinaryFileLoadsCleanly) {
   const Bytes full = StlBlock(Strip(3), 3) + StlBlock(Strip(2, 4), 2);
   for (size_t n = 0; n <= full.size(); ++n) {
     ResetProgramState();
-    Bytes prefix(full.begin(), full.begin() + static_cast<long>(n));  // exact size: ASan sees over-reads
+    Bytes prefix(full.begin(),
+                 full.begin() + static_cast<long>(n));  // exact size: ASan sees over-reads
     const int file = LoadBytes(prefix, ReadBinarySTLFrom);
     ASSERT_TRUE(g.Load.LoadSucceeded) << n;
     EXPECT_LE(g.Scene.Files[file].FacetTotal, 5);
@@ -221,9 +225,11 @@ Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
 const char kAsciiTwo[] =
     "solid demo\n"
-    "  facet normal 0 0 1\n    outer loop\n      vertex 0 0 0\n      vertex 1 0 0\n      vertex 0 1 0\n"
+    "  facet normal 0 0 1\n    outer loop\n      vertex 0 0 0\n      vertex 1 0 0\n      vertex 0 "
+    "1 0\n"
     "    endloop\n  endfacet\n"
-    "  facet normal 0 0 1\r\n    outer loop\r\n      vertex 1 0 0\r\n      vertex 1 1 0\r\n      vertex 0 1 0\r\n"
+    "  facet normal 0 0 1\r\n    outer loop\r\n      vertex 1 0 0\r\n      vertex 1 1 0\r\n      "
+    "vertex 0 1 0\r\n"
     "    endloop\n  endfacet\n"
     "endsolid demo\n";
 
@@ -236,10 +242,14 @@ TEST_F(StlReader, AsciiFiles) {
   } rows[] = {
       {"two facets, mixed line ends", kAsciiTwo, true, 2},
       {"unreadable facet normal is tolerated",
-       "solid x\nfacet normal a b c\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\nendloop\n", true, 1},
-      {"cut off after the last keyword", "solid x\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex", false, 0},
+       "solid x\nfacet normal a b c\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 "
+       "0\nendloop\n",
+       true, 1},
+      {"cut off after the last keyword",
+       "solid x\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex", false, 0},
       {"garbage number inside a facet",
-       "solid x\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 zz 0\nvertex 0 1 0\n", false, 0},
+       "solid x\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 zz 0\nvertex 0 1 0\n",
+       false, 0},
       {"garbage outside facets is skipped", "solid x\n@@@ 12 ?\nendsolid\n", true, 0},
       {"empty file", "", true, 0},
   };
@@ -318,7 +328,8 @@ Bytes Gzip(const std::string& text, uint8_t flags, const std::string& name = "",
   deflateEnd(&z);
   if (break_data) out.resize(out.size() / 2);
   b.insert(b.end(), out.begin(), out.end());
-  PutU32(b, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(text.size()))));
+  PutU32(b, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(text.data()),
+                                        static_cast<uInt>(text.size()))));
   PutU32(b, static_cast<uint32_t>(text.size()));
   return b;
 }
@@ -393,7 +404,9 @@ Expected CountIndependently(const std::vector<std::array<std::array<float, 3>, 3
   }
   std::vector<int> parent(kept.size());
   std::iota(parent.begin(), parent.end(), 0);
-  std::function<int(int)> find = [&](int x) { return parent[x] == x ? x : parent[x] = find(parent[x]); };
+  std::function<int(int)> find = [&](int x) {
+    return parent[x] == x ? x : parent[x] = find(parent[x]);
+  };
   std::map<std::pair<P, P>, int> unpaired;
   for (size_t i = 0; i < kept.size(); ++i) {
     for (int j = 0; j < 3; ++j) {
@@ -440,7 +453,8 @@ std::vector<std::array<std::array<float, 3>, 3>> AsciiTriangles(const std::strin
     }
     corners.push_back(p);
   }
-  for (size_t i = 0; i + 3 <= corners.size(); i += 3) out.push_back({corners[i], corners[i + 1], corners[i + 2]});
+  for (size_t i = 0; i + 3 <= corners.size(); i += 3)
+    out.push_back({corners[i], corners[i + 1], corners[i + 2]});
   return out;
 }
 
@@ -449,19 +463,25 @@ TEST_F(StlReader, SampleModelsLoadWithIndependentlyCheckedCounts) {
   struct Row {
     const char* file;
     bool binary;
-  } rows[] = {{"Spider_binary.stl", true},   {"Spider_ascii.stl", false},
-              {"Wuson.stl", true},           {"3DSMaxExport.STL", true},
-              {"sphereWithHole.stl", false}, {"triangle.stl", false},
-              {"triangle_with_two_solids.stl", false}, {"triangle_with_empty_solid.stl", false}};
+  } rows[] = {{"Spider_binary.stl", true},
+              {"Spider_ascii.stl", false},
+              {"Wuson.stl", true},
+              {"3DSMaxExport.STL", true},
+              {"sphereWithHole.stl", false},
+              {"triangle.stl", false},
+              {"triangle_with_two_solids.stl", false},
+              {"triangle_with_empty_solid.stl", false}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.file);
     ResetProgramState();
     hooks_.Messages.clear();
     Bytes data;
     ASSERT_TRUE(ReadWholeFile(std::string(kSamples) + r.file, data));
-    const Expected e = r.binary ? CountIndependently(BinaryTriangles(data))
-                                : CountIndependently(AsciiTriangles(std::string(data.begin(), data.end())));
-    const int file = r.binary ? LoadBytes(data, ReadBinarySTLFrom) : LoadBytes(data, ReadAsciiSTLFrom);
+    const Expected e =
+        r.binary ? CountIndependently(BinaryTriangles(data))
+                 : CountIndependently(AsciiTriangles(std::string(data.begin(), data.end())));
+    const int file =
+        r.binary ? LoadBytes(data, ReadBinarySTLFrom) : LoadBytes(data, ReadAsciiSTLFrom);
     ASSERT_TRUE(g.Load.LoadSucceeded);
     EXPECT_TRUE(hooks_.Messages.empty());
     EXPECT_SCENE_SOUND(file);

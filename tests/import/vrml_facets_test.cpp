@@ -46,7 +46,10 @@ class VrmlFacets : public ::testing::Test {
     out.Extent = 0.001f;
     const TVrmlFacetProc facet = [&](uint8_t kind, const TImportFacet& f, const TVector3& n1,
                                      const TVector3& n2, const TVector3& n3, const TVector3& c) {
-      out.Triangles.push_back({kind, {f.Vertex1, f.Vertex2, f.Vertex3}, {n1, n2, n3}, c,
+      out.Triangles.push_back({kind,
+                               {f.Vertex1, f.Vertex2, f.Vertex3},
+                               {n1, n2, n3},
+                               c,
                                static_cast<int>(out.Groups.size()) - 1});
       return false;
     };
@@ -86,7 +89,10 @@ TEST_F(VrmlFacets, PlainShapesInEveryDialect) {
     uint8_t kind;
     std::vector<TVector3> colours;  // per triangle
   } cases[] = {
-      {"VRML 2.0 quad, default colour", kSquare2, 2, 1,
+      {"VRML 2.0 quad, default colour",
+       kSquare2,
+       2,
+       1,
        {{0.7f, 0.825f, 0.825f}, {0.7f, 0.825f, 0.825f}}},
       {"VRML 1.0 with normals and material indices",
        "#VRML V1.0 ascii\n"
@@ -100,7 +106,9 @@ TEST_F(VrmlFacets, PlainShapesInEveryDialect) {
        "    materialIndex [ 1, 0 ]\n"
        "  }\n"
        "}\n",
-       2, 4, {{0, 1, 0}, {1, 0, 0}}},
+       2,
+       4,
+       {{0, 1, 0}, {1, 0, 0}}},
       {"Inventor with a material",
        "#Inventor V2.1 ascii\n\n"
        "Separator {\n"
@@ -108,7 +116,9 @@ TEST_F(VrmlFacets, PlainShapesInEveryDialect) {
        "  Coordinate3 {\n    point [ 0 0 0, 1 0 0, 0 1 0 ]\n  }\n"
        "  IndexedFaceSet {\n    coordIndex [ 0, 1, 2, -1 ]\n  }\n"
        "}\n",
-       1, 1, {{0.2f, 0.4f, 0.6f}}},
+       1,
+       1,
+       {{0.2f, 0.4f, 0.6f}}},
       {"colorPerVertex FALSE: indices count triangles",
        "#VRML V2.0 utf8\n"
        "Shape {\n"
@@ -120,7 +130,9 @@ TEST_F(VrmlFacets, PlainShapesInEveryDialect) {
        "    colorPerVertex FALSE\n"
        "  }\n"
        "}\n",
-       2, 1, {{0, 0, 1}, {1, 0, 0}}},
+       2,
+       1,
+       {{0, 0, 1}, {1, 0, 0}}},
       {"colour per vertex: mean of the corners, missing ones black",
        "#VRML V2.0 utf8\n"
        "Shape {\n"
@@ -130,7 +142,9 @@ TEST_F(VrmlFacets, PlainShapesInEveryDialect) {
        "    coordIndex [ 0 1 2 -1 0 2 3 -1 ]\n"
        "  }\n"
        "}\n",
-       2, 1, {{1 / 3.f, 1 / 3.f, 1 / 3.f}, {1 / 3.f, 0, 1 / 3.f}}},
+       2,
+       1,
+       {{1 / 3.f, 1 / 3.f, 1 / 3.f}, {1 / 3.f, 0, 1 / 3.f}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -347,7 +361,8 @@ TEST_F(VrmlFacets, Scaling) {
        "      coordIndex [ 0 1 2 -1 ]\n    } }\n  ]\n}\n",
        0.1f, 0.1f},
       {"an ordinary model keeps its size", kSquare2, 1.0f, 1.0f},
-      {"at most 10^15", "#VRML V2.0 utf8\nShape { geometry IndexedFaceSet {\n"
+      {"at most 10^15",
+       "#VRML V2.0 utf8\nShape { geometry IndexedFaceSet {\n"
        "  coord Coordinate { point [ 0 0 0, 1e-20 0 0, 0 1e-20 0 ] }\n"
        "  coordIndex [ 0 1 2 -1 ]\n} }\n",
        1e-5f, 1e-5f},
@@ -422,14 +437,23 @@ class TRandomVrml {
     const int items = 1 + Pick(6);
     for (int i = 0; i < items; ++i) {
       switch (Pick(depth < 5 ? 13 : 9)) {
-        case 0: s += "Coordinate3 { point [ " + Triples(3 + Pick(4)) + " ] }\n"; break;
+        case 0:
+          s += "Coordinate3 { point [ " + Triples(3 + Pick(4)) + " ] }\n";
+          break;
         case 1:
           // Names repeat, so that nearer and farther DEFs of one name compete.
-          s += "DEF C" + std::to_string(1 + Pick(4)) + " Coordinate3 {\n  point [ " + Triples(4) + " ]\n}\n";
+          s += "DEF C" + std::to_string(1 + Pick(4)) + " Coordinate3 {\n  point [ " + Triples(4) +
+               " ]\n}\n";
           break;
-        case 2: s += "Normal { vector [ " + Triples(2 + Pick(4)) + " ] }\n"; break;
-        case 3: s += "Translation { translation " + Num() + " " + Num() + " " + Num() + " }\n"; break;
-        case 4: s += "Rotation { rotation 0 0 1 " + Num() + " }\n"; break;
+        case 2:
+          s += "Normal { vector [ " + Triples(2 + Pick(4)) + " ] }\n";
+          break;
+        case 3:
+          s += "Translation { translation " + Num() + " " + Num() + " " + Num() + " }\n";
+          break;
+        case 4:
+          s += "Rotation { rotation 0 0 1 " + Num() + " }\n";
+          break;
         case 5:
           s += "Transform {\n  translation " + Num() + " 0 0\n  scale 2 1 1\n}\n";
           break;
@@ -445,7 +469,8 @@ class TRandomVrml {
             s += "Material { diffuseColor 0." + std::to_string(Pick(10)) + " 0.5 0.5 }\n";
           else
             s += "Shape {\n  appearance Appearance { material Material { diffuseColor 0.1 0." +
-                 std::to_string(Pick(10)) + " 0.2 } }\n  geometry IndexedFaceSet {\n    coord USE C" +
+                 std::to_string(Pick(10)) +
+                 " 0.2 } }\n  geometry IndexedFaceSet {\n    coord USE C" +
                  std::to_string(1 + Pick(4)) + "\n    coordIndex [ 0 1 2 -1 ]\n  }\n}\n";
           break;
         case 9:
@@ -493,9 +518,10 @@ TEST(VrmlSearches, IndexedSearchesMatchTheDirectRules) {
       auto& out = runs[direct];
       const TVrmlFacetProc facet = [&](uint8_t kind, const TImportFacet& f, const TVector3& n1,
                                        const TVector3& n2, const TVector3& n3, const TVector3& c) {
-        out.push_back({float(kind), f.Vertex1.X, f.Vertex1.Y, f.Vertex1.Z, f.Vertex2.X,
-                       f.Vertex2.Y, f.Vertex2.Z, f.Vertex3.X, f.Vertex3.Y, f.Vertex3.Z, n1.X, n1.Y,
-                       n1.Z, n2.X, n2.Y, n2.Z, n3.X, n3.Y, n3.Z, c.X, c.Y, c.Z});
+        out.push_back({float(kind), f.Vertex1.X, f.Vertex1.Y, f.Vertex1.Z, f.Vertex2.X, f.Vertex2.Y,
+                       f.Vertex2.Z, f.Vertex3.X, f.Vertex3.Y, f.Vertex3.Z, n1.X,        n1.Y,
+                       n1.Z,        n2.X,        n2.Y,        n2.Z,        n3.X,        n3.Y,
+                       n3.Z,        c.X,         c.Y,         c.Z});
         return false;
       };
       GenerateVRMLFacets(st, *root, facet, {}, 1.0f, true);
@@ -503,7 +529,8 @@ TEST(VrmlSearches, IndexedSearchesMatchTheDirectRules) {
     ASSERT_EQ(runs[0].size(), runs[1].size());
     for (size_t i = 0; i < runs[0].size(); ++i) {
       // Exact: the same lists and the same matrix products in the same order.
-      ASSERT_EQ(std::memcmp(runs[0][i].data(), runs[1][i].data(), runs[0][i].size() * sizeof(float)), 0)
+      ASSERT_EQ(
+          std::memcmp(runs[0][i].data(), runs[1][i].data(), runs[0][i].size() * sizeof(float)), 0)
           << "triangle " << i;
     }
     compared += static_cast<int64_t>(runs[0].size());

@@ -1,5 +1,5 @@
-#include "import/intake.h"
 #include "import/vrml_reader.h"
+#include "import/intake.h"
 #include "import/vrml_tree.h"
 #include "model/globals.h"
 #include "model/hooks.h"
@@ -59,8 +59,8 @@ class VrmlReader : public ::testing::Test {
   }
   fs::path TempDir() {
     if (dir_.empty()) {
-      dir_ = test::ProcessTempPath(
-          std::string("vx_vrml_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+      dir_ = test::ProcessTempPath(std::string("vx_vrml_") +
+                                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
       fs::remove_all(dir_);
       fs::create_directories(dir_);
     }
@@ -83,7 +83,8 @@ class VrmlReader : public ::testing::Test {
   }
   std::multiset<std::string> ShellNames(int file) const {
     std::multiset<std::string> out;
-    for (int s = 1; s <= g.Scene.Files[file].ShellCount; ++s) out.insert(g.Scene.Files[file].Shells[s].Name);
+    for (int s = 1; s <= g.Scene.Files[file].ShellCount; ++s)
+      out.insert(g.Scene.Files[file].Shells[s].Name);
     return out;
   }
   TScriptedHooks hooks_;
@@ -112,9 +113,13 @@ std::vector<double> Numbers(const std::string& s) {
   std::vector<double> out;
   size_t i = 0;
   while (i < s.size()) {
-    while (i < s.size() && (s[i] == ' ' || s[i] == ',' || s[i] == '\n' || s[i] == '\r' || s[i] == '\t')) ++i;
+    while (i < s.size() &&
+           (s[i] == ' ' || s[i] == ',' || s[i] == '\n' || s[i] == '\r' || s[i] == '\t'))
+      ++i;
     size_t j = i;
-    while (j < s.size() && !(s[j] == ' ' || s[j] == ',' || s[j] == '\n' || s[j] == '\r' || s[j] == '\t')) ++j;
+    while (j < s.size() &&
+           !(s[j] == ' ' || s[j] == ',' || s[j] == '\n' || s[j] == '\r' || s[j] == '\t'))
+      ++j;
     if (j > i) {
       double v = 0;
       std::from_chars(s.data() + i, s.data() + j, v);
@@ -147,7 +152,9 @@ TSampleCount CountSample(const std::string& text) {
   const auto faces = Lists(text, "coordIndex");
   EXPECT_EQ(points.size(), faces.size());
   std::vector<int> parent;
-  std::function<int(int)> find = [&](int x) { return parent[x] == x ? x : parent[x] = find(parent[x]); };
+  std::function<int(int)> find = [&](int x) {
+    return parent[x] == x ? x : parent[x] = find(parent[x]);
+  };
   std::map<std::tuple<size_t, float, float, float, float, float, float>, std::vector<int>> edges;
   for (size_t k = 0; k < faces.size() && k < points.size(); ++k) {
     const auto& p = points[k];
@@ -182,12 +189,16 @@ TSampleCount CountSample(const std::string& text) {
       face.clear();
     };
     for (double v : faces[k]) {
-      if (v < 0) flush(); else face.push_back(int(v));
+      if (v < 0)
+        flush();
+      else
+        face.push_back(int(v));
     }
     flush();
   }
   for (size_t i = 0; i < parent.size(); ++i) c.Components += find(int(i)) == int(i);
-  for (size_t p = text.find("diffuseColor"); p != std::string::npos; p = text.find("diffuseColor", p + 1))
+  for (size_t p = text.find("diffuseColor"); p != std::string::npos;
+       p = text.find("diffuseColor", p + 1))
     c.Diffuse.insert(text.substr(p + 12, text.find('\n', p) - p - 12));
   return c;
 }
@@ -209,7 +220,8 @@ TEST_F(VrmlReader, SampleModels) {
     const int file = LoadFile(folder / name);
     ASSERT_TRUE(g.Load.LoadSucceeded);
     EXPECT_FALSE(g.Load.LoadFailureReported);
-    EXPECT_TRUE(hooks_.Messages.empty()) << (hooks_.Messages.empty() ? "" : hooks_.Messages[0].Text);
+    EXPECT_TRUE(hooks_.Messages.empty())
+        << (hooks_.Messages.empty() ? "" : hooks_.Messages[0].Text);
     EXPECT_EQ(g.Scene.Files[file].FacetTotal, expected.Triangles);
     // No named groups: shells come from connectivity.
     EXPECT_EQ(g.Scene.Files[file].ShellCount, expected.Components);
@@ -232,16 +244,26 @@ TEST_F(VrmlReader, ShellsFromGroups) {
     int facets;
   } cases[] = {
       {"no groups: split by connectivity", "part", kHeader2 + two_apart, {"", ""}, "part", 2},
-      {"a single named group is split by connectivity too", "part",
-       kHeader2 + ("DEF Model=Only Group { children [\n" + two_apart + "] }\n"), {"", ""}, "part", 2},
-      {"one shell per named group", "part",
+      {"a single named group is split by connectivity too",
+       "part",
+       kHeader2 + ("DEF Model=Only Group { children [\n" + two_apart + "] }\n"),
+       {"", ""},
+       "part",
+       2},
+      {"one shell per named group",
+       "part",
        kHeader2 + ("DEF Model=A Group { children [\n" + two_apart + "] }\n") +
            "DEF Shell=B Group { children [\n" + Tri2(3) + "] }\n",
-       {"A", "B"}, "part", 3},
-      {"a name ending in _a is cut", "motor_a",
+       {"A", "B"},
+       "part",
+       3},
+      {"a name ending in _a is cut",
+       "motor_a",
        kHeader2 + ("DEF Model=Engine_a Group { children [\n" + Tri2(0) + "] }\n") +
            "DEF Model=Piston_p:2 Group { children [\n" + Tri2(3) + "] }\n",
-       {"Engine", "Piston:2"}, "motor", 2},
+       {"Engine", "Piston:2"},
+       "motor",
+       2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -320,25 +342,48 @@ TEST_F(VrmlReader, FailuresAndWarnings) {
     std::vector<std::string> messages;  // each must appear in some message
     int facets;
   } cases[] = {
-      {"binary Inventor", "#Inventor V2.1 binary\n\x01\x02", true,
-       {"Sorry. This File is not supported."}, 0},
-      {"not a VRML file", "solid x\nfacet normal 0 0 1\n", true, {"Sorry. This File is not supported."}, 0},
-      {"deep nesting", std::string(kHeader2) + std::string(100000, '['), true,
-       {"nested deeper than 512", "Sorry. This File is not supported."}, 0},
+      {"binary Inventor",
+       "#Inventor V2.1 binary\n\x01\x02",
+       true,
+       {"Sorry. This File is not supported."},
+       0},
+      {"not a VRML file",
+       "solid x\nfacet normal 0 0 1\n",
+       true,
+       {"Sorry. This File is not supported."},
+       0},
+      {"deep nesting",
+       std::string(kHeader2) + std::string(100000, '['),
+       true,
+       {"nested deeper than 512", "Sorry. This File is not supported."},
+       0},
       {"corners beyond the point list",
        std::string(kHeader2) + "Shape { geometry IndexedFaceSet {\n"
-       "  coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 0 ] }\n"
-       "  coordIndex [ 0 1 2 -1 0 1 3 -1 2 1 -7 -1 ]\n} }\n",
-       false, {"1 triangles with corner numbers beyond the point list."}, 1},
+                               "  coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 0 ] }\n"
+                               "  coordIndex [ 0 1 2 -1 0 1 3 -1 2 1 -7 -1 ]\n} }\n",
+       false,
+       {"1 triangles with corner numbers beyond the point list."},
+       1},
       {"unknown USE",
-       std::string(kHeader2) + "DEF A Group { }\nShape { appearance USE Nothing\n geometry USE B }\n" + Tri2(0),
-       false, {"USE of an unknown name \"Nothing\""}, 1},
-      {"unterminated brackets keep what was read", std::string(kHeader2) + Tri2(0) + "Shape { geometry IndexedFaceSet { coord Coordinate { point [ 1 2",
-       false, {}, 1},
-      {"bad numbers", std::string(kHeader2) + "Shape { geometry IndexedFaceSet {\n"
-       "  coord Coordinate { point [ 0 -- 0, 1e 0 0, 0 1.2.3 0, e e e, 1e999 0 0 ] }\n"
-       "  coordIndex [ 0 1 2 -1 0 1 4 -1 3 1 2 -1 ]\n} }\n",
-       false, {}, 2},
+       std::string(kHeader2) +
+           "DEF A Group { }\nShape { appearance USE Nothing\n geometry USE B }\n" + Tri2(0),
+       false,
+       {"USE of an unknown name \"Nothing\""},
+       1},
+      {"unterminated brackets keep what was read",
+       std::string(kHeader2) + Tri2(0) +
+           "Shape { geometry IndexedFaceSet { coord Coordinate { point [ 1 2",
+       false,
+       {},
+       1},
+      {"bad numbers",
+       std::string(kHeader2) +
+           "Shape { geometry IndexedFaceSet {\n"
+           "  coord Coordinate { point [ 0 -- 0, 1e 0 0, 0 1.2.3 0, e e e, 1e999 0 0 ] }\n"
+           "  coordIndex [ 0 1 2 -1 0 1 4 -1 3 1 2 -1 ]\n} }\n",
+       false,
+       {},
+       2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -367,7 +412,8 @@ TEST_F(VrmlReader, EscCancelsTheLoad) {
 }
 
 TEST_F(VrmlReader, EveryPrefixLoadsCleanly) {
-  const std::string full = std::string(kHeader2) +
+  const std::string full =
+      std::string(kHeader2) +
       "DEF Model=Body Group { children [\n"
       "  Transform { translation 1 2 3 rotation 0 1 0 0.5 scale 2 2 2 children [\n"
       "    Shape {\n"
@@ -384,7 +430,8 @@ TEST_F(VrmlReader, EveryPrefixLoadsCleanly) {
       "    }\n"
       "  ] }\n"
       "  LOD { level [ Shape { appearance Appearance { material USE M }\n"
-      "    geometry IndexedFaceSet {\n        coord USE C\n        coordIndex [ 0 1 2 -1 ]\n      } } ] }\n"
+      "    geometry IndexedFaceSet {\n        coord USE C\n        coordIndex [ 0 1 2 -1 ]\n      "
+      "} } ] }\n"
       "] }\n";
   for (size_t n = 0; n <= full.size(); ++n) {
     ResetProgramState();
@@ -406,10 +453,11 @@ TEST_F(VrmlReader, EveryPrefixLoadsCleanly) {
 // ---- Inline files ----------------------------------------------------------------------------
 
 TEST_F(VrmlReader, InlinesResolveAgainstTheNamingFile) {
-  Write("main.wrl", std::string(kHeader2) +
-                        "Inline { url \"sub/wheel.wrl\" }\n"
-                        "Transform { translation 10 0 0 children [ Inline { url \"sub/wheel.wrl\" } ] }\n"
-                        "Inline { url \"sub\\\\body.wrl\" }\n");
+  Write("main.wrl",
+        std::string(kHeader2) +
+            "Inline { url \"sub/wheel.wrl\" }\n"
+            "Transform { translation 10 0 0 children [ Inline { url \"sub/wheel.wrl\" } ] }\n"
+            "Inline { url \"sub\\\\body.wrl\" }\n");
   Write("sub/wheel.wrl", std::string(kHeader2) + Tri2(1));
   Write("sub/body.wrl", std::string(kHeader2) + Tri2(2) + "Inline { url \"axle.wrl\" }\n");
   Write("sub/axle.wrl", std::string(kHeader2) + Tri2(3));
@@ -438,8 +486,9 @@ TEST_F(VrmlReader, InlineCyclesAndDepthAreRefused) {
   Write("b.wrl", std::string(kHeader2) + Tri2(2) + "Inline { url \"a.wrl\" }\n");
   Write("self.wrl", std::string(kHeader2) + Tri2(3) + "Inline { url \"./self.wrl\" }\n");
   for (int i = 0; i < 25; ++i)
-    Write("chain" + std::to_string(i) + ".wrl",
-          std::string(kHeader2) + Tri2(float(i)) + "Inline { url \"chain" + std::to_string(i + 1) + ".wrl\" }\n");
+    Write("chain" + std::to_string(i) + ".wrl", std::string(kHeader2) + Tri2(float(i)) +
+                                                    "Inline { url \"chain" + std::to_string(i + 1) +
+                                                    ".wrl\" }\n");
   Write("chain25.wrl", std::string(kHeader2) + Tri2(25));
   struct Case {
     const char* file;

@@ -1,5 +1,5 @@
-#include "import/vrml_numbers.h"
 #include "import/vrml_tree.h"
+#include "import/vrml_numbers.h"
 #include "model/globals.h"
 #include "model/hooks.h"
 
@@ -58,7 +58,11 @@ TEST_F(VrmlTree, FaceRows) {
     std::vector<Row> rows;
     bool polygons;
   } cases[] = {
-      {"triangle and quad", "coordIndex", "0 1 2 3 -1 4 5 6 -1", {{0, 1, 2}, {0, 2, 3}, {4, 5, 6}}, false},
+      {"triangle and quad",
+       "coordIndex",
+       "0 1 2 3 -1 4 5 6 -1",
+       {{0, 1, 2}, {0, 2, 3}, {4, 5, 6}},
+       false},
       {"five corners", "coordIndex", "0 1 2 3 4 -1", {{0, 1, 2}, {3, -1, -1}, {4, -1, -1}}, true},
       {"last face without -1", "coordIndex", "0 1 2 -1 3, 4, 5", {{0, 1, 2}, {3, 4, 5}}, false},
       {"negative head skips three values", "coordIndex", "-1 0 1 2 3 4 -1", {{2, 3, 4}}, false},
@@ -142,8 +146,8 @@ TEST_F(VrmlTree, NumberConversion) {
     bool valid;
     double value;
   } cases[] = {
-      {"1.5", true, 1.5},   {"-.5", true, -0.5},  {"2e3", true, 2000}, {"1e", false, 1},
-      {"--", false, 0},     {"e5", false, 0},     {"", false, 0},      {"1.2.3", false, 1.2},
+      {"1.5", true, 1.5},         {"-.5", true, -0.5},  {"2e3", true, 2000}, {"1e", false, 1},
+      {"--", false, 0},           {"e5", false, 0},     {"", false, 0},      {"1.2.3", false, 1.2},
       {"1e999", false, HUGE_VAL}, {"1e-999", false, 0},
   };
   for (const Case& c : cases) {
@@ -161,7 +165,8 @@ TEST_F(VrmlTree, NumberConversion) {
 TEST_F(VrmlTree, TransformsAndMaterials) {
   TNode& root = Parse(
       "#VRML V2.0 utf8\n"
-      "Transform {\n  translation 1 2 3\n  rotation 0 0 1 1.5707963\n  scale 2 2 2\n  children [ ]\n}\n"
+      "Transform {\n  translation 1 2 3\n  rotation 0 0 1 1.5707963\n  scale 2 2 2\n  children [ "
+      "]\n}\n"
       "DEF Look Appearance {\n  material Material { diffuseColor 1 0 0 specularColor 0 0 1 }\n}\n"
       "Shape {\n  appearance USE Look\n}\n");
   ASSERT_EQ(root.Children.size(), 3u);
@@ -214,17 +219,23 @@ TEST_F(VrmlTree, HostileStructure) {
     bool error;
   } cases[] = {
       {"deep nesting", "#VRML V2.0 utf8\n" + std::string(200000, '['), true},
-      {"deep braces", "#VRML V2.0 utf8\n" + std::string(100000, '{') + std::string(100000, '}'), true},
-      {"unterminated", "#VRML V2.0 utf8\nShape { geometry IndexedFaceSet { coord Coordinate { point [ 1 2", false},
+      {"deep braces", "#VRML V2.0 utf8\n" + std::string(100000, '{') + std::string(100000, '}'),
+       true},
+      {"unterminated",
+       "#VRML V2.0 utf8\nShape { geometry IndexedFaceSet { coord Coordinate { point [ 1 2", false},
       {"stray closing bracket", "#VRML V2.0 utf8\n}}}] Shape { }", false},
       {"comment to the end", "#VRML V2.0 utf8\n# only a comment", false},
       {"binary junk", std::string("#VRML\n\0\x01\xff{[\x80}\0]", 14), false},
-      {"huge vertex counts", "#VRML V1.0 ascii\nIndexedFaceSet { numVertices [ 2000000000 2000000000 ] }\n", false},
-      {"long line of children", "#VRML V2.0 utf8\n" + [] {
-         std::string s;
-         for (int i = 0; i < 20000; ++i) s += "a b c {} ";
-         return s;
-       }(), false},
+      {"huge vertex counts",
+       "#VRML V1.0 ascii\nIndexedFaceSet { numVertices [ 2000000000 2000000000 ] }\n", false},
+      {"long line of children",
+       "#VRML V2.0 utf8\n" +
+           [] {
+             std::string s;
+             for (int i = 0; i < 20000; ++i) s += "a b c {} ";
+             return s;
+           }(),
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

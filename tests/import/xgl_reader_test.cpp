@@ -1,5 +1,5 @@
-#include "import_support.h"
 #include "import/xgl_reader.h"
+#include "import_support.h"
 
 #include "model/byte_source.h"
 #include "model/globals.h"
@@ -103,7 +103,8 @@ TSampleCount CountSample(const std::string& doc) {
     const size_t next = doc.find('<', pos);
     const std::string text = doc.substr(pos, next - pos);
     const bool closing = !tag.empty() && tag[0] == '/';
-    std::string name = Lower(tag.substr(closing ? 1 : 0, tag.find_first_of(" />", closing ? 1 : 0) - (closing ? 1 : 0)));
+    std::string name = Lower(
+        tag.substr(closing ? 1 : 0, tag.find_first_of(" />", closing ? 1 : 0) - (closing ? 1 : 0)));
     if (closing) {
       if (name == "f" && face.size() == 3) {
         const auto& a = points[face[0]];
@@ -148,9 +149,9 @@ int64_t FacetTotal() {
 }
 
 TEST_F(XglReaderTest, PackagedSamplesLoadWithIndependentCounts) {
-  const char* const samples[] = {"sample_official.xgl", "cubes_with_alpha.zgl", "Wuson.zgl",
-                                 "Spider_ascii.zgl", "BCN_Epileptic.zgl",
-                                 "sphere_with_mat_gloss_10pc.zgl", "wuson_dxf.zgl"};
+  const char* const samples[] = {
+      "sample_official.xgl", "cubes_with_alpha.zgl",           "Wuson.zgl",    "Spider_ascii.zgl",
+      "BCN_Epileptic.zgl",   "sphere_with_mat_gloss_10pc.zgl", "wuson_dxf.zgl"};
   for (const char* name : samples) {
     SCOPED_TRACE(name);
     SetUp();
@@ -208,7 +209,8 @@ TEST_F(XglReaderTest, MeshReferencedTwiceIsPlacedTwiceInWorldCoordinates) {
 // ---- Small documents -------------------------------------------------------------------------
 
 std::string Tri(const std::string& extra = "") {
-  return "<F>" + extra + "<FV1><P>0,0,0</P></FV1><FV2><P>1,0,0</P></FV2><FV3><P>0,1,0</P></FV3></F>";
+  return "<F>" + extra +
+         "<FV1><P>0,0,0</P></FV1><FV2><P>1,0,0</P></FV2><FV3><P>0,1,0</P></FV3></F>";
 }
 
 struct TDocCase {
@@ -221,7 +223,8 @@ struct TDocCase {
 TEST_F(XglReaderTest, StructureTable) {
   const TDocCase cases[] = {
       {"mesh without id in world", "<WORLD><MESH>" + Tri() + "</MESH></WORLD>", 1, 1},
-      {"tags in any case, attribute ID", "<world><Mesh ID=\"4\">" + Tri() + "</Mesh></world>", 1, 1},
+      {"tags in any case, attribute ID", "<world><Mesh ID=\"4\">" + Tri() + "</Mesh></world>", 1,
+       1},
       {"empty-element tags change nothing",
        "<WORLD><MESH/><MESH><F><FV2><P>1,0,0</P></FV2><FV3><P>0,1,0</P></FV3><FV1/><P>0,0,0</P></F>"
        "</MESH></WORLD>",
@@ -236,7 +239,8 @@ TEST_F(XglReaderTest, StructureTable) {
            "</MESH><OBJECT><MESHREF>1</MESHREF></OBJECT></WORLD>",
        1, 1},
       {"face with a missing corner is dropped",
-       "<WORLD><MESH>" + Tri() + "<F><FV1><P>5,5,5</P></FV1><FV2><P>6,5,5</P></FV2></F></MESH></WORLD>",
+       "<WORLD><MESH>" + Tri() +
+           "<F><FV1><P>5,5,5</P></FV1><FV2><P>6,5,5</P></FV2></F></MESH></WORLD>",
        1, 1},
       {"P with semicolons or four numbers gives no corner",
        "<WORLD><MESH><F><FV1><P>0;0;0</P></FV1><FV2><P>1,0,0</P></FV2><FV3><P>0,1,0,7</P></FV3></F>"
@@ -261,10 +265,11 @@ TEST_F(XglReaderTest, StructureTable) {
 }
 
 TEST_F(XglReaderTest, IdsAreScopedToTheirElement) {
-  Load("<WORLD><OBJECT><MESH><P ID=\"5\">1,2,3</P><F><FV1><PREF>5</PREF></FV1>"
-       "<FV2><P>4,2,3</P></FV2><FV3><P>1,9,3</P></FV3></F></MESH></OBJECT>"
-       "<OBJECT><MESH><F><FV1><PREF>5</PREF></FV1><FV2><P>4,2,3</P></FV2><FV3><P>1,9,3</P></FV3>"
-       "</F></MESH></OBJECT></WORLD>");
+  Load(
+      "<WORLD><OBJECT><MESH><P ID=\"5\">1,2,3</P><F><FV1><PREF>5</PREF></FV1>"
+      "<FV2><P>4,2,3</P></FV2><FV3><P>1,9,3</P></FV3></F></MESH></OBJECT>"
+      "<OBJECT><MESH><F><FV1><PREF>5</PREF></FV1><FV2><P>4,2,3</P></FV2><FV3><P>1,9,3</P></FV3>"
+      "</F></MESH></OBJECT></WORLD>");
   // The second mesh cannot see point 5, so its face lacks a corner.
   ASSERT_EQ(File().ShellCount, 1);
   const TFacet* f = File().Shells[1].Facets;
@@ -277,13 +282,16 @@ TEST_F(XglReaderTest, IdsAreScopedToTheirElement) {
 }
 
 TEST_F(XglReaderTest, MaterialsAndNormals) {
-  Load("<WORLD><MAT ID=\"7\"><DIFF>0.1,0.2,0.3</DIFF></MAT><MAT ID=\"8\"><DIFF>0.1,0.2,0.3</DIFF></MAT>"
-       "<OBJECT><MESH>"
-       "<F><MATREF>8</MATREF><FV1><P>0,0,0</P><N>0,0,1</N></FV1><FV2><P>1,0,0</P><N>0,0,1</N></FV2>"
-       "<FV3><P>0,1,0</P><N>0,0,1</N></FV3></F>"
-       "<F><FV1><P>0,0,1</P><N>0,0,1</N></FV1><FV2><P>1,0,1</P></FV2><FV3><P>0,1,1</P></FV3></F>"
-       "<F><MATREF>99</MATREF><FV1><P>0,0,2</P></FV1><FV2><P>1,0,2</P></FV2><FV3><P>0,1,2</P></FV3></F>"
-       "</MESH></OBJECT></WORLD>");
+  Load(
+      "<WORLD><MAT ID=\"7\"><DIFF>0.1,0.2,0.3</DIFF></MAT><MAT "
+      "ID=\"8\"><DIFF>0.1,0.2,0.3</DIFF></MAT>"
+      "<OBJECT><MESH>"
+      "<F><MATREF>8</MATREF><FV1><P>0,0,0</P><N>0,0,1</N></FV1><FV2><P>1,0,0</P><N>0,0,1</N></FV2>"
+      "<FV3><P>0,1,0</P><N>0,0,1</N></FV3></F>"
+      "<F><FV1><P>0,0,1</P><N>0,0,1</N></FV1><FV2><P>1,0,1</P></FV2><FV3><P>0,1,1</P></FV3></F>"
+      "<F><MATREF>99</MATREF><FV1><P>0,0,2</P></FV1><FV2><P>1,0,2</P></FV2><FV3><P>0,1,2</P></"
+      "FV3></F>"
+      "</MESH></OBJECT></WORLD>");
   // Two MAT with the same colour give two materials.
   ASSERT_EQ(g.Scene.MaterialCount, 2);
   EXPECT_FLOAT_EQ(g.Scene.Materials[2].Green, 0.2f);
@@ -313,7 +321,8 @@ TEST_F(XglReaderTest, TransformRowsPlaceTheMesh) {
        "<FORWARD>0,0,1</FORWARD><UP>0,1,0</UP><POSITION>10,0,0</POSITION><SCALE>2</SCALE>",
        {12, 0, 0}},
       {"forward along x turns the mesh",
-       "<FORWARD>1,0,0</FORWARD><UP>0,1,0</UP><POSITION>0,0,0</POSITION>", {0, 0, -1}},
+       "<FORWARD>1,0,0</FORWARD><UP>0,1,0</UP><POSITION>0,0,0</POSITION>",
+       {0, 0, -1}},
       {"missing position keeps the identity", "<FORWARD>1,0,0</FORWARD><UP>0,1,0</UP>", {1, 0, 0}},
   };
   for (const auto& c : cases) {
@@ -345,9 +354,10 @@ TEST_F(XglReaderTest, TransformRowsPlaceTheMesh) {
 
 TEST_F(XglReaderTest, SmallScaleKeepsTheNormalRotation) {
   // A uniform scale of 0.01 has a determinant of 1e-6; the normals must still turn with the mesh.
-  Load("<WORLD><OBJECT><TRANSFORM><FORWARD>1,0,0</FORWARD><UP>0,1,0</UP><POSITION>0,0,0</POSITION>"
-       "<SCALE>0.01</SCALE></TRANSFORM><MESH>" +
-       Tri() + "</MESH></OBJECT></WORLD>");
+  Load(
+      "<WORLD><OBJECT><TRANSFORM><FORWARD>1,0,0</FORWARD><UP>0,1,0</UP><POSITION>0,0,0</POSITION>"
+      "<SCALE>0.01</SCALE></TRANSFORM><MESH>" +
+      Tri() + "</MESH></OBJECT></WORLD>");
   ASSERT_EQ(File().ShellCount, 1);
   const TFacet* f = File().Shells[1].Facets;
   // The mesh faces +z; forward along x turns +z into +x.
@@ -372,12 +382,13 @@ TEST_F(XglReaderTest, ReferencesMakePlacedCopies) {
 }
 
 TEST_F(XglReaderTest, ObjectReferenceCopiesTheSubtreeWithItsTransform) {
-  Load("<WORLD><OBJECT ID=\"1\"><TRANSFORM><FORWARD>0,0,1</FORWARD><UP>0,1,0</UP>"
-       "<POSITION>1,0,0</POSITION></TRANSFORM><MESH>" +
-       Tri() +
-       "</MESH></OBJECT>"
-       "<OBJECT><TRANSFORM><FORWARD>0,0,1</FORWARD><UP>0,1,0</UP><POSITION>0,0,100</POSITION>"
-       "</TRANSFORM><OBJECTREF>1</OBJECTREF></OBJECT></WORLD>");
+  Load(
+      "<WORLD><OBJECT ID=\"1\"><TRANSFORM><FORWARD>0,0,1</FORWARD><UP>0,1,0</UP>"
+      "<POSITION>1,0,0</POSITION></TRANSFORM><MESH>" +
+      Tri() +
+      "</MESH></OBJECT>"
+      "<OBJECT><TRANSFORM><FORWARD>0,0,1</FORWARD><UP>0,1,0</UP><POSITION>0,0,100</POSITION>"
+      "</TRANSFORM><OBJECTREF>1</OBJECTREF></OBJECT></WORLD>");
   // The mesh without id is shown where it is defined and in the copy.
   ASSERT_EQ(File().ShellCount, 2);
   EXPECT_FLOAT_EQ(File().Shells[1].BoxMin.X, 1);
@@ -402,8 +413,8 @@ struct THostileCase {
   const char* name;
   std::string doc;
   bool zgl;
-  int shells;                 // shells that survive
-  std::string message;        // expected message (first line), empty for none
+  int shells;           // shells that survive
+  std::string message;  // expected message (first line), empty for none
 };
 
 TEST_F(XglReaderTest, HostileInputTable) {
@@ -419,24 +430,29 @@ TEST_F(XglReaderTest, HostileInputTable) {
   doubling += "<OBJECT><OBJECTREF>24</OBJECTREF></OBJECT></WORLD>";
   const THostileCase cases[] = {
       {"huge ids are kept in a map",
-       "<WORLD><MESH><P ID=\"2000000000\">0,0,0</P><P ID=\"2147483647\">1,0,0</P><P ID=\"0\">0,1,0</P>"
+       "<WORLD><MESH><P ID=\"2000000000\">0,0,0</P><P ID=\"2147483647\">1,0,0</P><P "
+       "ID=\"0\">0,1,0</P>"
        "<F><FV1><PREF>2000000000</PREF></FV1><FV2><PREF>2147483647</PREF></FV2><FV3><PREF>0</PREF>"
        "</FV3></F></MESH></WORLD>",
        false, 1, ""},
       {"negative ids are never found",
        "<WORLD><MESH ID=\"-3\"><P ID=\"-5\">0,0,0</P><F><FV1><PREF>-5</PREF></FV1><FV2><P>1,0,0</P>"
-       "</FV2><FV3><P>0,1,0</P></FV3></F>" + Tri() + "</MESH><OBJECT><MESHREF>-3</MESHREF></OBJECT>"
-       "</WORLD>",
+       "</FV2><FV3><P>0,1,0</P></FV3></F>" +
+           Tri() +
+           "</MESH><OBJECT><MESHREF>-3</MESHREF></OBJECT>"
+           "</WORLD>",
        false, 1, kXglUndefinedIdMessage},
       {"id beyond 32 bits is no id",
        "<WORLD><MESH><P ID=\"99999999999\">0,0,0</P>" + Tri() + "</MESH></WORLD>", false, 1, ""},
       {"object refers to itself",
-       "<WORLD><OBJECT ID=\"1\"><MESH>" + Tri() + "</MESH><OBJECTREF>1</OBJECTREF></OBJECT>"
-       "<OBJECT><OBJECTREF>1</OBJECTREF></OBJECT></WORLD>",
+       "<WORLD><OBJECT ID=\"1\"><MESH>" + Tri() +
+           "</MESH><OBJECTREF>1</OBJECTREF></OBJECT>"
+           "<OBJECT><OBJECTREF>1</OBJECTREF></OBJECT></WORLD>",
        false, 2, kXglCycleMessage},
       {"reference cycle through a sub-object",
-       "<WORLD><OBJECT ID=\"1\"><MESH>" + Tri() + "</MESH><OBJECT ID=\"2\"><OBJECTREF>1</OBJECTREF>"
-       "</OBJECT><OBJECT><OBJECTREF>2</OBJECTREF></OBJECT></OBJECT></WORLD>",
+       "<WORLD><OBJECT ID=\"1\"><MESH>" + Tri() +
+           "</MESH><OBJECT ID=\"2\"><OBJECTREF>1</OBJECTREF>"
+           "</OBJECT><OBJECT><OBJECTREF>2</OBJECTREF></OBJECT></OBJECT></WORLD>",
        false, 1, kXglCycleMessage},
       {"references to missing ids",
        "<WORLD><OBJECT><MESHREF>42</MESHREF><OBJECTREF>43</OBJECTREF></OBJECT><MESH>" + Tri() +

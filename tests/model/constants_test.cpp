@@ -20,9 +20,9 @@ TEST(Constants, ViewMatricesAreRotations) {
     const TMatrix4& m;
   };
   const Case cases[] = {
-      {"Front", ViewMatrixFront}, {"Back", ViewMatrixBack},     {"Left", ViewMatrixLeft},
-      {"Right", ViewMatrixRight}, {"Top", ViewMatrixTop},       {"Bottom", ViewMatrixBottom},
-      {"3D", ViewMatrix3D},       {"Unit", UnitMatrix},         {"3DS", IdentityMatrix3DS},
+      {"Front", ViewMatrixFront}, {"Back", ViewMatrixBack}, {"Left", ViewMatrixLeft},
+      {"Right", ViewMatrixRight}, {"Top", ViewMatrixTop},   {"Bottom", ViewMatrixBottom},
+      {"3D", ViewMatrix3D},       {"Unit", UnitMatrix},     {"3DS", IdentityMatrix3DS},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -82,10 +82,10 @@ TEST(Constants, AciPalette) {
     int index, r, g, b;
   };
   const Case cases[] = {
-      {0, 0, 0, 0},       {1, 255, 0, 0},       {2, 255, 255, 0},     {3, 0, 255, 0},
-      {4, 0, 255, 255},   {5, 0, 0, 255},       {6, 255, 0, 255},     {7, 255, 255, 255},
-      {8, 128, 128, 128}, {9, 192, 192, 192},   {10, 255, 0, 0},      {11, 255, 127, 127},
-      {30, 255, 127, 0},  {250, 51, 51, 51},    {254, 190, 190, 190}, {255, 255, 255, 255},
+      {0, 0, 0, 0},       {1, 255, 0, 0},     {2, 255, 255, 0},     {3, 0, 255, 0},
+      {4, 0, 255, 255},   {5, 0, 0, 255},     {6, 255, 0, 255},     {7, 255, 255, 255},
+      {8, 128, 128, 128}, {9, 192, 192, 192}, {10, 255, 0, 0},      {11, 255, 127, 127},
+      {30, 255, 127, 0},  {250, 51, 51, 51},  {254, 190, 190, 190}, {255, 255, 255, 255},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.index);
@@ -111,8 +111,8 @@ TEST(Constants, AciPalette) {
 
 TEST(Constants, PaintAndAnalysisColours) {
   ASSERT_EQ(PaintColors.size(), 100u);
-  const int first[5][3] = {{181, 255, 197}, {255, 173, 255}, {165, 165, 255}, {33, 74, 66},
-                           {214, 173, 173}};
+  const int first[5][3] = {
+      {181, 255, 197}, {255, 173, 255}, {165, 165, 255}, {33, 74, 66}, {214, 173, 173}};
   for (int i = 0; i < 5; ++i)
     EXPECT_TRUE(Same(PaintColors[i], first[i][0], first[i][1], first[i][2])) << i;
   std::set<std::tuple<int, int, int>> distinct;

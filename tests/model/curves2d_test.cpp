@@ -43,8 +43,10 @@ TEST(EvalBSpline2D, HostileInputEndsWithinLimits) {
       {"infinite knots", 4, {-kInf, -kInf, -kInf, -kInf, 1, 1, 1, 1}, 32},
       {"wide span", 4, {0, 0, 0, 0, 1e7f, 1e7f, 1e7f, 1e7f}, 99},
       {"widest span", 4, {-3e38f, -3e38f, -3e38f, -3e38f, 3e38f, 3e38f, 3e38f, 3e38f}, 99},
-      {"huge close knots", 4, {1e30f, 1e30f, 1e30f, 1e30f, 1.0001e30f, 1.0001e30f, 1.0001e30f,
-                               1.0001e30f}, 99},
+      {"huge close knots",
+       4,
+       {1e30f, 1e30f, 1e30f, 1e30f, 1.0001e30f, 1.0001e30f, 1.0001e30f, 1.0001e30f},
+       99},
       {"unsorted knots", 6, {5, 4, 3, 2, 1, 0, -1, -2, -3, -4}, 32},
       {"many wide spans", 400, std::vector<float>(404, 0.0f), 99},
   };
@@ -57,8 +59,8 @@ TEST(EvalBSpline2D, HostileInputEndsWithinLimits) {
       std::copy(c.knots.begin(), c.knots.end(), knots.get());
     }
     std::vector<TVector3> pts;
-    EvalBSpline2D(c.control_count, controls.data(), static_cast<int>(c.knots.size()),
-                  knots.get(), c.resolution, 0.0f, pts);
+    EvalBSpline2D(c.control_count, controls.data(), static_cast<int>(c.knots.size()), knots.get(),
+                  c.resolution, 0.0f, pts);
     ASSERT_GE(pts.size(), 2u);
     EXPECT_LE(pts.size(), static_cast<size_t>(kMaxSplinePoints) + 2);
     for (const TVector3& p : pts) {

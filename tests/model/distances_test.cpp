@@ -56,8 +56,7 @@ TEST(Distances, PointToLineAndSegment) {
       {"beyond b", {0, 0, 0}, {2, 0, 0}, {3, 1, 0}, {0, 1, 0}, 1, std::sqrt(2.0f)},
       {"before a", {0, 0, 0}, {2, 0, 0}, {-1, 0, 0}, {0, 0, 0}, 0, 1},
       {"on the segment", {0, 0, 0}, {2, 0, 0}, {1.5f, 0, 0}, {0, 0, 0}, 0, 0},
-      {"slanted", {1, 1, 1}, {2, 2, 2}, {1, 1, 4}, {-1, -1, 2}, std::sqrt(6.0f),
-       std::sqrt(6.0f)},
+      {"slanted", {1, 1, 1}, {2, 2, 2}, {1, 1, 4}, {-1, -1, 2}, std::sqrt(6.0f), std::sqrt(6.0f)},
       // A line of practically no length counts as no line; the segment is its end point.
       {"a = b", {1, 1, 1}, {1, 1, 1}, {4, 5, 1}, {0, 0, 0}, 0, 5},
   };

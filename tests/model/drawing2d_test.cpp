@@ -1,5 +1,5 @@
-#include "model/curves2d.h"
 #include "model/drawing2d.h"
+#include "model/curves2d.h"
 #include "model/globals.h"
 #include "model/services.h"
 
@@ -57,8 +57,8 @@ TEST_F(Drawing2DTest, AddersStoreWhatTheyAreGiven) {
   float width;
   bool visible;
   uint8_t selected;
-  ASSERT_TRUE(D().GetPolyline2D(0, count, pts, dash_count, dashes, width, width_color, group,
-                                flags, visible, selected, layer));
+  ASSERT_TRUE(D().GetPolyline2D(0, count, pts, dash_count, dashes, width, width_color, group, flags,
+                                visible, selected, layer));
   EXPECT_EQ(count, 2);
   EXPECT_EQ(pts[1].Z, 0.0f);  // Z is always 0
   EXPECT_EQ(dash_count, 0);   // a single dash is no pattern
@@ -71,13 +71,13 @@ TEST_F(Drawing2DTest, AddersStoreWhatTheyAreGiven) {
   EXPECT_EQ(g.Load.ImportColors[width_color - 1].Red, 1.0f);
   EXPECT_EQ(g.Load.ImportColors[width_color - 1].Blue, 0.0f);
 
-  ASSERT_TRUE(D().GetPolyline2D(1, count, pts, dash_count, dashes, width, width_color, group,
-                                flags, visible, selected, layer));
+  ASSERT_TRUE(D().GetPolyline2D(1, count, pts, dash_count, dashes, width, width_color, group, flags,
+                                visible, selected, layer));
   EXPECT_EQ(layer, 0);  // layer names compare case-sensitively
   EXPECT_EQ(dash_count, 2);
   EXPECT_EQ(g.Load.ImportColors[width_color - 1].Green, 1.0f);
-  ASSERT_TRUE(D().GetPolyline2D(2, count, pts, dash_count, dashes, width, width_color, group,
-                                flags, visible, selected, layer));
+  ASSERT_TRUE(D().GetPolyline2D(2, count, pts, dash_count, dashes, width, width_color, group, flags,
+                                visible, selected, layer));
   EXPECT_EQ(count, 0);
   EXPECT_EQ(dash_count, 0);
   EXPECT_EQ(D().GetPolylineColor2D(0), D().GetPolylineColor2D(2));  // same RGB, same number
@@ -153,14 +153,18 @@ TEST_F(Drawing2DTest, HatchLoopsAreCleanedAndChecked) {
 
   const std::vector<Case> cases = {
       {"closing repeat dropped", Loops({{P(0, 0), P(1, 0), P(1, 1), P(0, 0.0005f)}}), 0, {3}},
-      {"coincident neighbours once", Loops({{P(0, 0), P(0, 0), P(1, 0), P(1, 1), P(0, 1)}}), 0,
+      {"coincident neighbours once",
+       Loops({{P(0, 0), P(0, 0), P(1, 0), P(1, 1), P(0, 1)}}),
+       0,
        {4}},
       {"two loops", Loops({square, {P(0.2f, 0.2f), P(0.8f, 0.2f), P(0.5f, 0.8f)}}), 0, {4, 3}},
       {"two-point loop refused", Loops({{P(0, 0), P(1, 0)}}), -1, {}},
       {"header past the items", huge_header, -1, {}},
       {"negative header", negative_header, -1, {}},
       {"second loop overruns", second_overruns, 0, {4}},
-      {"loop cleaned below 3 points is kept", Loops({square, {P(3, 3), P(3, 3), P(4, 3)}}), 0,
+      {"loop cleaned below 3 points is kept",
+       Loops({square, {P(3, 3), P(3, 3), P(4, 3)}}),
+       0,
        {4, 2}},
   };
   for (const Case& c : cases) {
@@ -169,8 +173,7 @@ TEST_F(Drawing2DTest, HatchLoopsAreCleanedAndChecked) {
     // Exact-size heap copy, so ASan sees any read past the items.
     auto items = std::make_unique<TVector3[]>(c.items.size());
     std::copy(c.items.begin(), c.items.end(), items.get());
-    const int result =
-        D().AddHatchArea2D(static_cast<int>(c.items.size()), items.get(), 0, 0, "");
+    const int result = D().AddHatchArea2D(static_cast<int>(c.items.size()), items.get(), 0, 0, "");
     EXPECT_EQ(result, c.expected_result);
     if (result < 0) {
       EXPECT_EQ(D().GetAreaCount2D(), 0);
@@ -182,8 +185,8 @@ TEST_F(Drawing2DTest, HatchLoopsAreCleanedAndChecked) {
     float width;
     int color, layer;
     bool visible;
-    ASSERT_TRUE(D().GetAreaGeometry2D(result, n, stored, has_loops, width, color, visible,
-                                      selected, layer));
+    ASSERT_TRUE(D().GetAreaGeometry2D(result, n, stored, has_loops, width, color, visible, selected,
+                                      layer));
     EXPECT_EQ(has_loops, 1);
     std::vector<int> headers;
     int expected_items = 0;
@@ -209,14 +212,14 @@ void FanTessellator(TGeometry2D& d, int area) {
   }
   std::vector<int32_t> stream = {0, kPrimTriangleFan};
   for (int i = 1; i <= LoopHeaderCount(items[0]); ++i) stream.push_back(i);
-  if (stream.size() >= 5) d.SetAreaLoopSizes2D(area, stream.data(), static_cast<int>(stream.size()));
+  if (stream.size() >= 5)
+    d.SetAreaLoopSizes2D(area, stream.data(), static_cast<int>(stream.size()));
 }
 
 TEST_F(Drawing2DTest, AreaStreamIsStoredOnlyWhenItRefersToLoopPoints) {
   Services().TessellateArea2D = FanTessellator;
   // Items: header 0, points 1-4, header 5, points 6-8.
-  const auto items =
-      Loops({{P(0, 0), P(4, 0), P(4, 4), P(0, 4)}, {P(1, 1), P(2, 1), P(2, 2)}});
+  const auto items = Loops({{P(0, 0), P(4, 0), P(4, 4), P(0, 4)}, {P(1, 1), P(2, 1), P(2, 2)}});
   ASSERT_EQ(D().AddHatchArea2D(static_cast<int>(items.size()), items.data(), 0, 0, ""), 0);
   int count;
   const int32_t* stream = D().GetAreaLoopSizes2D(0, count);
@@ -263,8 +266,8 @@ void BuildSample(TGeometry2D& d) {
     d.AddSpline2D(5, controls, 0, nullptr, 2, dashes, 0.25f, 0xFF, "");
     d.AddArc2D(P(o - 2, 2), P(o + 2, -2), P(o + 2, 0), P(o, 2), 2, dashes, 0, 0xFF, group, "");
     d.AddSolid2D(P(o, 0), P(o + 1, 0), P(o, 1), P(o + 1, 1), 0xFF, group, "");
-    const auto loops = Loops({{P(o, 0), P(o + 5, 0), P(o + 5, 5), P(o, 5)},
-                              {P(o + 1, 1), P(o + 2, 1), P(o + 2, 2)}});
+    const auto loops = Loops(
+        {{P(o, 0), P(o + 5, 0), P(o + 5, 5), P(o, 5)}, {P(o + 1, 1), P(o + 2, 1), P(o + 2, 2)}});
     d.AddHatchArea2D(static_cast<int>(loops.size()), loops.data(), 0, 0xFF, "");
     const TVector3 outline[3] = {P(o + 7, 7), P(o + 9, 7), P(o + 8, 9)};
     d.AddPolygonArea2D(3, outline, 0, 0xFF, "");
@@ -425,8 +428,9 @@ TEST_F(Drawing2DTest, SelectedOperationsTouchExactlyTheSelectedEntity) {
           for (TVector3& p : expected.Coords) p = {p.X * 2, p.Y * 2, p.Z};
           const size_t dashes = expected.Sizes.size() - (kind.Name == "spline" ? 1 : 0);
           for (size_t s = 0; s < dashes; ++s) expected.Sizes[s] *= 2;
-          if (kind.Name == "text") expected.Sizes = {before[k][i].Sizes[0] * 2,
-                                                     before[k][i].Sizes[1], before[k][i].Sizes[2]};
+          if (kind.Name == "text")
+            expected.Sizes = {before[k][i].Sizes[0] * 2, before[k][i].Sizes[1],
+                              before[k][i].Sizes[2]};
           ASSERT_EQ(got.Coords.size(), expected.Coords.size());
           for (size_t c = 0; c < got.Coords.size(); ++c) {
             EXPECT_NEAR(got.Coords[c].X, expected.Coords[c].X, 1e-4) << "coord " << c;
@@ -472,8 +476,8 @@ TEST_F(Drawing2DTest, DeleteKeepsParallelListsAligned) {
                             selected, layer));
   EXPECT_EQ(text, "Second");
   EXPECT_EQ(group, 6);
-  EXPECT_FALSE(D().GetText2D(1, text, at, color, group, height, factor, rotation, ha, va,
-                             visible, selected, layer));
+  EXPECT_FALSE(D().GetText2D(1, text, at, color, group, height, factor, rotation, ha, va, visible,
+                             selected, layer));
 }
 
 TEST_F(Drawing2DTest, BadIndicesAreRefusedByEveryKind) {
@@ -509,12 +513,12 @@ TEST_F(Drawing2DTest, BadIndicesAreRefusedByEveryKind) {
     float width;
     bool visible;
     uint8_t selected;
-    EXPECT_FALSE(D().GetArc2D(bad, a, b, c, e, dc, dashes, width, color, group, visible,
-                              selected, layer));
+    EXPECT_FALSE(
+        D().GetArc2D(bad, a, b, c, e, dc, dashes, width, color, group, visible, selected, layer));
     const TVector3* items;
     uint8_t has_loops;
-    EXPECT_FALSE(D().GetAreaGeometry2D(bad, n, items, has_loops, width, color, visible, selected,
-                                       layer));
+    EXPECT_FALSE(
+        D().GetAreaGeometry2D(bad, n, items, has_loops, width, color, visible, selected, layer));
     EXPECT_FALSE(D().GetPoint2D(bad, a, color, visible, selected, layer));
   }
   EXPECT_EQ(D().CountSelected2D(), 0);
@@ -551,25 +555,30 @@ TEST_F(Drawing2DTest, Bounds) {
   g.Display.GlyphMetrics['A'].CellIncX = 0.5f;
   const std::vector<Case> cases = {
       {"empty", [](TGeometry2D&) {}, {inf, inf, inf}, {-inf, -inf, -inf}},
-      {"one point", [](TGeometry2D& d) { d.AddPoint2D(P(2, 3), 0, ""); },
-       {1.95f, 2.95f, 0}, {2.05f, 3.05f, 0}},
+      {"one point",
+       [](TGeometry2D& d) { d.AddPoint2D(P(2, 3), 0, ""); },
+       {1.95f, 2.95f, 0},
+       {2.05f, 3.05f, 0}},
       {"point beside a polyline is not measured",
        [&](TGeometry2D& d) {
          d.AddPoint2D(P(50, 50), 0, "");
          d.AddPolyline2D(2, vertical, 0, nullptr, 0, 0, 0, "", 0);
        },
-       {3, 1, 0}, {3, 4, 0}},
+       {3, 1, 0},
+       {3, 4, 0}},
       {"unevaluated spline does not widen",
        [&](TGeometry2D& d) {
          d.AddSpline2D(4, spline_controls, 0, nullptr, 0, nullptr, 0, 0, "");
          d.AddPolyline2D(2, vertical, 0, nullptr, 0, 0, 0, "", 0);
        },
-       {3, 1, 0}, {3, 4, 0}},
+       {3, 1, 0},
+       {3, 4, 0}},
       {"full circle is its rectangle",
        [](TGeometry2D& d) {
          d.AddArc2D(P(-2, 3), P(2, -3), P(2, 0), P(2, 0), 0, nullptr, 0, 0, 0, "");
        },
-       {-2, -3, 0}, {2, 3, 0}},
+       {-2, -3, 0},
+       {2, 3, 0}},
       // 10 to 160 degrees on the unit circle: the top (90) lies between sampled points at the
       // coarsest resolution, and the end point is the leftmost.
       {"arc top between samples",
@@ -585,15 +594,20 @@ TEST_F(Drawing2DTest, Bounds) {
        [](TGeometry2D& d) {
          d.AddArc2D(P(-1, 1), P(1, -1), P(0.9f, -0.4f), P(0.9f, 0.4f), 0, nullptr, 0, 0, 0, "");
        },
-       {0, 0, 0}, {1, 0, 0}},  // X range only checked below
-      {"text", [](TGeometry2D& d) { d.AddText2D("AA", P(0, 0), 0, 0, "", 1, 1, 0, 0, 0); },
-       {0, -1.6f, 0}, {1.6f, 0, 0}},
+       {0, 0, 0},
+       {1, 0, 0}},  // X range only checked below
+      {"text",
+       [](TGeometry2D& d) { d.AddText2D("AA", P(0, 0), 0, 0, "", 1, 1, 0, 0, 0); },
+       {0, -1.6f, 0},
+       {1.6f, 0, 0}},
       {"text at 90 degrees",
        [](TGeometry2D& d) { d.AddText2D("AA", P(0, 0), 0, 0, "", 1, 1, 90, 0, 0); },
-       {0, 0, 0}, {1.6f, 1.6f, 0}},
+       {0, 0, 0},
+       {1.6f, 1.6f, 0}},
       {"text with width factor 0 is as wide as drawn",
        [](TGeometry2D& d) { d.AddText2D("AA", P(0, 0), 0, 0, "", 1, 0, 0, 0, 0); },
-       {0, -1.6f, 0}, {1.6f, 0, 0}},
+       {0, -1.6f, 0},
+       {1.6f, 0, 0}},
   };
   g.Settings.Setting2D_Resolution = 8;
   for (const Case& c : cases) {
@@ -666,7 +680,7 @@ TEST_F(Drawing2DTest, NegativeScaleKeepsAreaBoxes) {
 
 TEST_F(Drawing2DTest, EvaluateSplinesSetsCountsAndBoxes) {
   const TVector3 controls[4] = {P(0, 0), P(1, 2), P(3, 2), P(4, 0)};
-  const TVector3 wide_knots[8] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0},
+  const TVector3 wide_knots[8] = {{0, 0, 0},    {0, 0, 0},    {0, 0, 0},    {0, 0, 0},
                                   {1e8f, 0, 0}, {1e8f, 0, 0}, {1e8f, 0, 0}, {1e8f, 0, 0}};
   D().AddSpline2D(4, controls, 8, wide_knots, 0, nullptr, 0, 0, "");
   D().AddSpline2D(4, controls, 0, nullptr, 0, nullptr, 0, 0, "");

@@ -323,8 +323,8 @@ std::vector<TPathLevel> SplitDirect(const std::string& path) {
   size_t pos = 0;
   while (pos < s.size()) {
     const size_t mark = PosOfTreeSeparator(s, pos);
-    const std::string name = Trim(s.substr(pos, mark == std::string::npos ? std::string::npos
-                                                                           : mark - pos));
+    const std::string name =
+        Trim(s.substr(pos, mark == std::string::npos ? std::string::npos : mark - pos));
     if (!name.empty()) levels.push_back({name, mark != std::string::npos && s[mark] == '+'});
     if (mark == std::string::npos) break;
     pos = mark + 3;

@@ -149,7 +149,10 @@ TEST_F(GeometryTest, RotationTurnsRowVectorsCounterClockwise) {
       {"90 about X", {1, 0, 0}, 90, {0, 1, 0}, {0, 0, 1}},
       {"90 about Y", {0, 1, 0}, 90, {0, 0, 1}, {1, 0, 0}},
       {"-90 about Z", {0, 0, 1}, -90, {1, 0, 0}, {0, -1, 0}},
-      {"120 about the diagonal", {0.57735027f, 0.57735027f, 0.57735027f}, 120, {1, 0, 0},
+      {"120 about the diagonal",
+       {0.57735027f, 0.57735027f, 0.57735027f},
+       120,
+       {1, 0, 0},
        {0, 1, 0}},
       {"zero axis is the identity", {0, 0, 0}, 90, {1, 2, 3}, {1, 2, 3}},
   };
@@ -246,8 +249,8 @@ TEST_F(GeometryTest, InverseTimesMatrixIsIdentity) {
        MatrixWithTranslation(CreateScaleMatrix({0.001f, 0.001f, 0.001f}), 2, 0, -3)},
       // Exactly invertible however thin: the rows are orthogonal.
       {"one axis squashed to 1e-7", CreateScaleMatrix({1, 1, 1e-7f})},
-      {"scaled pose", MatrixScaleRows(Pose({0, 1, 1}, 20, {0.1f, 0.2f, 0.3f}), 0.002f, 0.002f,
-                                      0.002f)},
+      {"scaled pose",
+       MatrixScaleRows(Pose({0, 1, 1}, 20, {0.1f, 0.2f, 0.3f}), 0.002f, 0.002f, 0.002f)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -283,9 +286,8 @@ TEST_F(GeometryTest, SingularMatricesInvertToIdentity) {
       {"two equal rows", MatrixOf({1, 2, 3, 0, 1, 2, 3, 0, 0, 0, 1, 0, 5, 5, 5, 1})},
       {"nearly parallel unit rows", MatrixOf({1, 0, 0, 0, 1, eps, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1})},
       {"NaN element", MatrixOf({1, 0, 0, 0, 0, kNaN, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1})},
-      {"infinite element",
-       MatrixOf({1, 0, 0, 0, 0, std::numeric_limits<float>::infinity(), 0, 0, 0, 0, 1, 0, 0, 0,
-                 0, 1})},
+      {"infinite element", MatrixOf({1, 0, 0, 0, 0, std::numeric_limits<float>::infinity(), 0, 0, 0,
+                                     0, 1, 0, 0, 0, 0, 1})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -527,7 +529,10 @@ TEST_F(GeometryTest, Slerp) {
       {"t = 1 gives the end", start, z90, 1, z90},
       {"half way", start, z90, 0.5f, {0, 0, 0.38268343f, 0.92387953f}},
       {"flipped end, t = 1 gives its negation", start, z90_far, 1, z90},
-      {"flipped end, half way takes the short arc", start, z90_far, 0.5f,
+      {"flipped end, half way takes the short arc",
+       start,
+       z90_far,
+       0.5f,
        {0, 0, 0.38268343f, 0.92387953f}},
       {"equal ends interpolate linearly", z90, z90, 0.3f, z90},
       // Perpendicular quaternions (a half turn apart).
@@ -625,7 +630,7 @@ TEST_F(GeometryTest, CircleThroughThreePoints) {
     float radius = 0;
     ASSERT_TRUE(CircleFrom3Points(a, b, p, centre, radius, axis_u, axis_v));
     const float tol = 1e-4f * c.radius + 4e-7f * (std::fabs(c.centre.X) + std::fabs(c.centre.Y) +
-                                                   std::fabs(c.centre.Z));
+                                                  std::fabs(c.centre.Z));
     ExpectVectorNear(centre, c.centre, tol);
     EXPECT_NEAR(radius, c.radius, tol);
     // axis_u points from the third point towards the centre; axis_v completes the plane.
@@ -731,8 +736,8 @@ TEST_F(GeometryTest, FacetHelpersOnATetrahedron) {
   struct Case {
     const char* name;
     int file, shell;
-  } bad[] = {{"file 5", 5, 1}, {"shell 9", 1, 9}, {"negative file", -1, 1},
-             {"negative shell", 1, -3}};
+  } bad[] = {
+      {"file 5", 5, 1}, {"shell 9", 1, 9}, {"negative file", -1, 1}, {"negative shell", 1, -3}};
   for (const Case& b : bad) {
     SCOPED_TRACE(b.name);
     float fv = 1, fa = 1;

@@ -73,8 +73,7 @@ TEST(WildcardMatch, AgreesWithAPlainGlobOnAllShortInputs) {
   for (const std::string& m : masks) {
     const std::string anywhere = "*" + m + "*";
     for (const std::string& s : texts) {
-      ASSERT_EQ(WildcardMatch(s, m, false), GlobReference(s.c_str(), m.c_str()))
-          << s << " / " << m;
+      ASSERT_EQ(WildcardMatch(s, m, false), GlobReference(s.c_str(), m.c_str())) << s << " / " << m;
       ASSERT_EQ(WildcardMatch(s, m, true), GlobReference(s.c_str(), anywhere.c_str()))
           << s << " / " << m << " anywhere";
     }
@@ -173,9 +172,8 @@ TEST(TextUtils, PosOfTreeSeparator) {
     size_t expected;
   };
   const Case cases[] = {
-      {"A-:-B+:+", 0, 1},     {"A+:+B-:-", 0, 1}, {"A+:+B-:-", 2, 5},
-      {"A-:-B+:+", 4, 5},     {"AB", 0, std::string::npos},
-      {"A+:+", 4, std::string::npos},
+      {"A-:-B+:+", 0, 1}, {"A+:+B-:-", 0, 1},           {"A+:+B-:-", 2, 5},
+      {"A-:-B+:+", 4, 5}, {"AB", 0, std::string::npos}, {"A+:+", 4, std::string::npos},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.s) + " @" + std::to_string(c.offset));

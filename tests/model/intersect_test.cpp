@@ -38,9 +38,12 @@ TEST_F(IntersectTest, PointInRectIncludesBorders) {
     TVector3 p;
     bool want;
   } cases[] = {
-      {"inside", {1, 0.5f, 0}, true},          {"on the left border", {0, 0.5f, 0}, true},
-      {"on a corner", {2, 1, 0}, true},        {"Z is ignored", {1, 0.5f, -100}, true},
-      {"left of it", {-0.001f, 0.5f, 0}, false}, {"above it", {1, 1.001f, 0}, false},
+      {"inside", {1, 0.5f, 0}, true},
+      {"on the left border", {0, 0.5f, 0}, true},
+      {"on a corner", {2, 1, 0}, true},
+      {"Z is ignored", {1, 0.5f, -100}, true},
+      {"left of it", {-0.001f, 0.5f, 0}, false},
+      {"above it", {1, 1.001f, 0}, false},
       {"NaN", {kNaN, 0.5f, 0}, false},
   };
   for (const Case& c : cases) {
@@ -127,10 +130,20 @@ TEST_F(IntersectTest, LineLineIntersection) {
       {"X and Y axes", {0, 0, 0}, {1, 0, 0}, {0, 0, 0}, {0, 1, 0}, true, {0, 0, 0}},
       {"crossing off the origin", {-5, 1, 2}, {-4, 1, 2}, {3, -1, 2}, {3, 7, 2}, true, {3, 1, 2}},
       {"parallel at distance 2", {0, 0, 0}, {1, 0, 0}, {0, 2, 0}, {1, 2, 0}, false, {2, 2, 2}},
-      {"skew, 0.5 apart", {0, 0, 0}, {1, 0, 0}, {0, 0, 0.5f}, {0, 1, 0.5f}, false,
+      {"skew, 0.5 apart",
+       {0, 0, 0},
+       {1, 0, 0},
+       {0, 0, 0.5f},
+       {0, 1, 0.5f},
+       false,
        {0.5f, 0.5f, 0.5f}},
       {"the same line", {0, 0, 0}, {1, 0, 0}, {3, 0, 0}, {5, 0, 0}, true, {3, 0, 0}},
-      {"skew, 3 apart, long directions", {0, 0, 0}, {0, 0, 100}, {1, 3, 0}, {51, 3, 0}, false,
+      {"skew, 3 apart, long directions",
+       {0, 0, 0},
+       {0, 0, 100},
+       {1, 3, 0},
+       {51, 3, 0},
+       false,
        {3, 3, 3}},
   };
   for (const Case& c : cases) {
@@ -238,7 +251,10 @@ TEST_F(IntersectTest, LineBoxChordCentre) {
     TVector3 mid;
   } cases[] = {
       {"through the centre along X", {-3, 0.5f, 0.5f}, {1, 0, 0}, true, {0.5f, 0.5f, 0.5f}},
-      {"from inside, backwards direction", {0.9f, 0.5f, 0.5f}, {-2, 0, 0}, true,
+      {"from inside, backwards direction",
+       {0.9f, 0.5f, 0.5f},
+       {-2, 0, 0},
+       true,
        {0.5f, 0.5f, 0.5f}},
       {"off-centre along Y", {0.2f, 5, 0.7f}, {0, -1, 0}, true, {0.2f, 0.5f, 0.7f}},
       {"space diagonal", {-1, -1, -1}, {1, 1, 1}, true, {0.5f, 0.5f, 0.5f}},
@@ -301,8 +317,8 @@ TEST_F(IntersectTest, TriangleBoxOverlap) {
 
 // Clips the triangle against the six half-spaces of the box grown by margin; overlap when
 // something is left.
-bool ClipsBox(const TVector3& centre, const TVector3& half, const TVector3& v0,
-              const TVector3& v1, const TVector3& v2, double margin) {
+bool ClipsBox(const TVector3& centre, const TVector3& half, const TVector3& v0, const TVector3& v1,
+              const TVector3& v2, double margin) {
   std::vector<std::array<double, 3>> poly = {{double(v0.X), double(v0.Y), double(v0.Z)},
                                              {double(v1.X), double(v1.Y), double(v1.Z)},
                                              {double(v2.X), double(v2.Y), double(v2.Z)}};
@@ -318,8 +334,8 @@ bool ClipsBox(const TVector3& centre, const TVector3& half, const TVector3& v0,
         if (da >= 0) out.push_back(a);
         if ((da >= 0) != (db >= 0)) {
           const double t = da / (da - db);
-          out.push_back({a[0] + t * (b[0] - a[0]), a[1] + t * (b[1] - a[1]),
-                         a[2] + t * (b[2] - a[2])});
+          out.push_back(
+              {a[0] + t * (b[0] - a[0]), a[1] + t * (b[1] - a[1]), a[2] + t * (b[2] - a[2])});
         }
       }
       poly = out;
@@ -379,10 +395,15 @@ TEST_F(IntersectTest, RayTriangleIntersection) {
       {"back, culled", true, {0.25f, 0.25f, -5}, {0, 0, 1}, false, false, {}, 0},
       {"back, unculled", false, {0.25f, 0.25f, -5}, {0, 0, 1}, true, true, {0.25f, 0.25f, 0}, 5},
       // Hits behind the origin are reported with in_front false; the distance is |t dir|.
-      {"behind, unculled", false, {0.25f, 0.25f, 5}, {0, 0, 2}, true, false, {0.25f, 0.25f, 0},
+      {"behind, unculled", false, {0.25f, 0.25f, 5}, {0, 0, 2}, true, false, {0.25f, 0.25f, 0}, 5},
+      {"behind, culled (seen from its front)",
+       true,
+       {0.25f, 0.25f, -5},
+       {0, 0, -1},
+       true,
+       false,
+       {0.25f, 0.25f, 0},
        5},
-      {"behind, culled (seen from its front)", true, {0.25f, 0.25f, -5}, {0, 0, -1}, true, false,
-       {0.25f, 0.25f, 0}, 5},
       {"outside the triangle", false, {0.75f, 0.75f, 5}, {0, 0, -1}, false, false, {}, 0},
       {"on the long edge", false, {0.5f, 0.5f, 5}, {0, 0, -1}, true, true, {0.5f, 0.5f, 0}, 5},
       {"parallel", false, {0.25f, 0.25f, 1}, {1, 0, 0}, false, false, {}, 0},

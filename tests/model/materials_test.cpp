@@ -1,5 +1,5 @@
-#include "model/globals.h"
 #include "model/materials.h"
+#include "model/globals.h"
 #include "support/mesh_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +19,8 @@ int FileWithMaterials(const std::vector<int>& materials) {
   const int file = test::BuildTestMesh(tris);
   size_t i = 0;
   for (int s = 1; s <= g.Scene.Files[file].ShellCount; ++s)
-    for (TFacet* f = g.Scene.Files[file].Shells[s].Facets; f; f = f->Next) f->Material = materials[i++];
+    for (TFacet* f = g.Scene.Files[file].Shells[s].Facets; f; f = f->Next)
+      f->Material = materials[i++];
   return file;
 }
 
@@ -47,10 +48,12 @@ TEST(Materials, CompactionDropsUnusedAndRenumbers) {
     if (!file) continue;
     std::vector<int> got;
     for (int s = 1; s <= g.Scene.Files[file].ShellCount; ++s)
-      for (TFacet* f = g.Scene.Files[file].Shells[s].Facets; f; f = f->Next) got.push_back(f->Material);
+      for (TFacet* f = g.Scene.Files[file].Shells[s].Facets; f; f = f->Next)
+        got.push_back(f->Material);
     EXPECT_EQ(got, r.expected);
     // Each facet still shows the colour it had.
-    for (size_t i = 0; i < got.size(); ++i) EXPECT_FLOAT_EQ(g.Scene.Materials[got[i]].Red, 0.1f * r.used[i]);
+    for (size_t i = 0; i < got.size(); ++i)
+      EXPECT_FLOAT_EQ(g.Scene.Materials[got[i]].Red, 0.1f * r.used[i]);
   }
   ResetProgramState();
 }

@@ -23,7 +23,8 @@ TEST(Matrix3DS, InvertKeepsTinyDeterminantsAndRefusesSingularOnes) {
   InvertMatrixInPlace(zero);
   for (int i = 0; i < 16; ++i) EXPECT_EQ(zero[i], IdentityMatrix3DS[i]);
   // A general affine matrix times its inverse is the identity.
-  TMatrix4 a = MultiplyMatrices(CreateRotationMatrixRad({1, 2, 3}, 0.7L), MakeScaleMatrix({2, 3, 4}));
+  TMatrix4 a =
+      MultiplyMatrices(CreateRotationMatrixRad({1, 2, 3}, 0.7L), MakeScaleMatrix({2, 3, 4}));
   a[12] = 5;
   a[13] = -6;
   a[14] = 7;

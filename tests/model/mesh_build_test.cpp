@@ -1,7 +1,7 @@
+#include "model/mesh_build.h"
 #include "model/geometry.h"
 #include "model/globals.h"
 #include "model/hooks.h"
-#include "model/mesh_build.h"
 #include "model/mesh_edges.h"
 #include "support/mesh_fixtures.h"
 #include "support/scene_check.h"
@@ -63,16 +63,29 @@ TEST_F(MeshBuild, SmallMeshTable) {
       {"one triangle: three open edges", {{a, b, c}}, 1, 3, 3},
       {"shared edge, same orientation sense", {{a, b, c}, {b, d, c}}, 1, 4, 4},
       {"shared edge, opposite orientation: one shell, the edge is bad from both sides",
-       {{a, b, c}, {b, c, d}}, 1, 4, 6},
-      {"touching at one vertex: two shells with their own copy of it", {{a, b, d}, {d, e, f}}, 2, 6, 6},
-      {"a corner one ulp away is not welded", {{a, b, c}, {TVector3{one_ulp, 0, 0}, d, c}}, 2, 6, 6},
+       {{a, b, c}, {b, c, d}},
+       1,
+       4,
+       6},
+      {"touching at one vertex: two shells with their own copy of it",
+       {{a, b, d}, {d, e, f}},
+       2,
+       6,
+       6},
+      {"a corner one ulp away is not welded",
+       {{a, b, c}, {TVector3{one_ulp, 0, 0}, d, c}},
+       2,
+       6,
+       6},
       {"closed octahedron", test::Octahedron(), 1, 6, 0},
-      {"two closed boxes", [] {
+      {"two closed boxes",
+       [] {
          auto t = test::Box({0, 0, 0}, {1, 1, 1});
          auto u = test::Box({3, 0, 0}, {4, 1, 1});
          t.insert(t.end(), u.begin(), u.end());
          return t;
-       }(), 2, 16, 0},
+       }(),
+       2, 16, 0},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -134,7 +147,8 @@ TEST_F(MeshBuild, RebuildingOneShellTouchesOnlyThatShell) {
   const int file = BuildTestMesh(t);
   TShell& s1 = g.Scene.Files[file].Shells[1];
   TShell& s2 = g.Scene.Files[file].Shells[2];
-  for (TFacet* f = s1.Facets; f; f = f->Next) f->Neighbour[0] = f->Neighbour[1] = f->Neighbour[2] = nullptr;
+  for (TFacet* f = s1.Facets; f; f = f->Next)
+    f->Neighbour[0] = f->Neighbour[1] = f->Neighbour[2] = nullptr;
   TFacet* sentinel = s2.Facets->Neighbour[1];
   s2.Facets->Neighbour[1] = nullptr;
   BuildFacetNeighbours(file, 1);

@@ -51,7 +51,10 @@ inline int AddLoadedFile(const std::string& name, const std::vector<TTri>& tris)
   InitVertexHash();
   for (const TTri& t : tris) {
     TFacet* facet = NewFacet(WeldVertex(f, t.A), WeldVertex(f, t.B), WeldVertex(f, t.C));
-    if (file.RawFacetsTail) file.RawFacetsTail->Next = facet; else file.RawFacets = facet;
+    if (file.RawFacetsTail)
+      file.RawFacetsTail->Next = facet;
+    else
+      file.RawFacets = facet;
     file.RawFacetsTail = facet;
   }
   FreeVertexHash();
@@ -60,8 +63,7 @@ inline int AddLoadedFile(const std::string& name, const std::vector<TTri>& tris)
 }
 
 // One shell per group, whatever the connectivity; vertices welded within each shell.
-inline int AddFileWithShells(const std::string& name,
-                             const std::vector<std::vector<TTri>>& groups,
+inline int AddFileWithShells(const std::string& name, const std::vector<std::vector<TTri>>& groups,
                              const std::vector<std::string>& shell_names = {}) {
   const int f = NewFileRecord(name);
   TFileSet& file = g.Scene.Files[f];
@@ -80,14 +82,20 @@ inline int AddFileWithShells(const std::string& name,
         v->X = p.X;
         v->Y = p.Y;
         v->Z = p.Z;
-        if (shell.VerticesTail) shell.VerticesTail->Next = v; else shell.Vertices = v;
+        if (shell.VerticesTail)
+          shell.VerticesTail->Next = v;
+        else
+          shell.Vertices = v;
         shell.VerticesTail = v;
       }
       return v;
     };
     for (const TTri& t : groups[k]) {
       TFacet* facet = NewFacet(vertex(t.A), vertex(t.B), vertex(t.C));
-      if (shell.FacetsTail) shell.FacetsTail->Next = facet; else shell.Facets = facet;
+      if (shell.FacetsTail)
+        shell.FacetsTail->Next = facet;
+      else
+        shell.Facets = facet;
       shell.FacetsTail = facet;
       ++shell.FacetCount;
     }

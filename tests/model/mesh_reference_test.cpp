@@ -22,7 +22,8 @@ struct TRefVertex {
 
 // Weld by walking PointHash buckets; returns the vertex numbers of every corner in input order
 // and fills `vertices` in creation order.
-std::vector<int> ReferenceWeld(const std::vector<test::TTriangle>& tris, std::vector<TRefVertex>& vertices) {
+std::vector<int> ReferenceWeld(const std::vector<test::TTriangle>& tris,
+                               std::vector<TRefVertex>& vertices) {
   std::vector<std::vector<int>> buckets(kVertexHashBuckets + 1);
   std::vector<int> corners;
   for (const auto& t : tris) {
@@ -48,7 +49,8 @@ std::vector<int> ReferenceWeld(const std::vector<test::TTriangle>& tris, std::ve
 }
 
 // Neighbour links by the chained edge hash: result[3*f + j] = facet across edge j, or -1.
-std::vector<int> ReferenceNeighbours(const std::vector<int>& corners, const std::vector<TRefVertex>& vs) {
+std::vector<int> ReferenceNeighbours(const std::vector<int>& corners,
+                                     const std::vector<TRefVertex>& vs) {
   struct Node {
     int facet, a, b, edge;
   };
@@ -56,7 +58,9 @@ std::vector<int> ReferenceNeighbours(const std::vector<int>& corners, const std:
   std::vector<std::vector<Node>> buckets(9973);
   std::vector<int> links(facets * 3, -1);
   auto pos = [&](int f, int c) -> const TRefVertex& { return vs[corners[3 * f + c]]; };
-  auto same = [](const TRefVertex& p, const TRefVertex& q) { return p.X == q.X && p.Y == q.Y && p.Z == q.Z; };
+  auto same = [](const TRefVertex& p, const TRefVertex& q) {
+    return p.X == q.X && p.Y == q.Y && p.Z == q.Z;
+  };
   for (size_t f = 0; f < facets; ++f) {
     for (int j = 0; j < 3; ++j) {
       int first = j, second = (j + 1) % 3;
@@ -87,7 +91,8 @@ std::vector<int> ReferenceNeighbours(const std::vector<int>& corners, const std:
   return links;
 }
 
-std::vector<test::TTriangle> RandomSoup(std::mt19937& rng, int count, int grid, bool shuffle_orientation) {
+std::vector<test::TTriangle> RandomSoup(std::mt19937& rng, int count, int grid,
+                                        bool shuffle_orientation) {
   std::uniform_int_distribution<int> coord(0, grid - 1);
   std::uniform_int_distribution<int> coin(0, 3);
   std::vector<test::TTriangle> tris;
@@ -119,7 +124,8 @@ TEST(MeshReference, WeldAndNeighboursMatchTheBucketWalk) {
     ResetProgramState();
     // The last rounds are long enough for the parallel passes of the builder.
     const int count = round < 40 ? 20 + round * 25 : 12000 + 3000 * (round - 40);
-    const auto tris = RandomSoup(rng, count, 3 + round % 5 + (round >= 40 ? 12 : 0), round % 2 == 0);
+    const auto tris =
+        RandomSoup(rng, count, 3 + round % 5 + (round >= 40 ? 12 : 0), round % 2 == 0);
 
     std::vector<TRefVertex> ref_vertices;
     const std::vector<int> corners = ReferenceWeld(tris, ref_vertices);
@@ -140,7 +146,8 @@ TEST(MeshReference, WeldAndNeighboursMatchTheBucketWalk) {
       EXPECT_EQ(order[i]->Y, ref_vertices[i].Y);
       EXPECT_EQ(order[i]->Z, ref_vertices[i].Z);
     }
-    for (size_t c = 0; c < corners.size(); ++c) EXPECT_EQ(facets[c / 3]->Vertex[c % 3], order[corners[c]]);
+    for (size_t c = 0; c < corners.size(); ++c)
+      EXPECT_EQ(facets[c / 3]->Vertex[c % 3], order[corners[c]]);
 
     // Same links.
     BuildFacetNeighbours(file, -1);
@@ -173,7 +180,8 @@ TEST(MeshReference, WeldAndNeighboursMatchTheBucketWalk) {
     ASSERT_EQ(g.Scene.Files[file].ShellCount, pieces);
     for (int sh = 1; sh <= pieces; ++sh) {
       std::vector<size_t> members;
-      for (const TFacet* f = g.Scene.Files[file].Shells[sh].Facets; f; f = f->Next) members.push_back(index[f]);
+      for (const TFacet* f = g.Scene.Files[file].Shells[sh].Facets; f; f = f->Next)
+        members.push_back(index[f]);
       for (size_t k = 0; k < members.size(); ++k) {
         EXPECT_EQ(expected_shell[members[k]], sh);
         if (k) {

@@ -1,10 +1,10 @@
+#include "model/scene_free.h"
 #include "model/annotations.h"
 #include "model/globals.h"
 #include "model/hooks.h"
 #include "model/mesh_build.h"
-#include "model/scene_free.h"
-#include "model/services.h"
 #include "model/mesh_fixture.h"
+#include "model/services.h"
 #include "support/scene_check.h"
 
 #include <gtest/gtest.h>
@@ -25,10 +25,10 @@ using test::AddLoadedFile;
 using test::Tetra;
 using test::TTri;
 
-#define EXPECT_NODES_ACCOUNTED()                                  \
-  do {                                                            \
-    const auto vx_nodes_ = ::vx::test::CheckNodesAccounted();     \
-    for (const auto& vx_p_ : vx_nodes_) ADD_FAILURE() << vx_p_;           \
+#define EXPECT_NODES_ACCOUNTED()                                \
+  do {                                                          \
+    const auto vx_nodes_ = ::vx::test::CheckNodesAccounted();   \
+    for (const auto& vx_p_ : vx_nodes_) ADD_FAILURE() << vx_p_; \
   } while (0)
 
 // Counts of the calls the scene model makes into the subsystems above it.
@@ -302,10 +302,10 @@ TEST_F(SceneFree, DeleteSequencesRenumberEverything) {
        {{TOp::DeleteShell, 1, 1}, {TOp::DeleteShell, 2, 1}, {TOp::DeleteShell, 1, 1}}},
       {"file before the active one", {{TOp::DeleteFile, 1}}},
       {"the active file", {{TOp::DeleteFile, 2}, {TOp::DeleteShell, 1, 3}}},
-      {"the last file while it is not active, then the first", {{TOp::DeleteFile, 3},
-                                                               {TOp::DeleteFile, 1}}},
-      {"every file, last first", {{TOp::DeleteFile, 3}, {TOp::DeleteFile, 2},
-                                  {TOp::DeleteFile, 1}}},
+      {"the last file while it is not active, then the first",
+       {{TOp::DeleteFile, 3}, {TOp::DeleteFile, 1}}},
+      {"every file, last first",
+       {{TOp::DeleteFile, 3}, {TOp::DeleteFile, 2}, {TOp::DeleteFile, 1}}},
       {"facets of a middle shell", {{TOp::DeleteShellFacets, 1, 2}, {TOp::DeleteOneFacet, 1, 2}}},
       {"one facet, then the rest of that shell",
        {{TOp::DeleteOneFacet, 2, 1}, {TOp::DeleteShellFacets, 2, 1}, {TOp::DeleteShell, 1, 3}}},
@@ -314,11 +314,15 @@ TEST_F(SceneFree, DeleteSequencesRenumberEverything) {
       {"all facets of a file in the repair tool remove it",
        {{TOp::DeleteFileFacets, 1, 0, true}, {TOp::DeleteShell, 1, 2}}},
       {"last shell of the active file in the repair tool",
-       {{TOp::DeleteShell, 2, 1}, {TOp::DeleteShellFacets, 2, 1, true},
+       {{TOp::DeleteShell, 2, 1},
+        {TOp::DeleteShellFacets, 2, 1, true},
         {TOp::DeleteOneFacet, 2, 1}}},
-      {"mixed order", {{TOp::DeleteOneFacet, 3, 1}, {TOp::DeleteShell, 1, 3},
-                       {TOp::DeleteFile, 2}, {TOp::DeleteShellFacets, 1, 1},
-                       {TOp::DeleteFile, 1}}},
+      {"mixed order",
+       {{TOp::DeleteOneFacet, 3, 1},
+        {TOp::DeleteShell, 1, 3},
+        {TOp::DeleteFile, 2},
+        {TOp::DeleteShellFacets, 1, 1},
+        {TOp::DeleteFile, 1}}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -404,7 +408,8 @@ TEST_F(SceneFree, RemoveDegenerateFacetsDropsOnlyZeroNormals) {
   tris.push_back({{5, 0, 0}, {6, 0, 0}, {7, 0, 0}});  // corners on one line
   AddLoadedFile("file1", tris);
   ASSERT_EQ(g.Scene.Files[1].ShellCount, 2);
-  for (TFacet* f = g.Scene.Files[1].Shells[1].Facets; f; f = f->Next) f->Flags |= kFacetDeleteMark | 1;
+  for (TFacet* f = g.Scene.Files[1].Shells[1].Facets; f; f = f->Next)
+    f->Flags |= kFacetDeleteMark | 1;
   RemoveDegenerateFacets(1);
   EXPECT_SCENE_SOUND(1);
   EXPECT_NODES_ACCOUNTED();

@@ -1,7 +1,7 @@
+#include "model/settings.h"
 #include "model/dialog_answers.h"
 #include "model/globals.h"
 #include "model/hooks.h"
-#include "model/settings.h"
 
 #include <gtest/gtest.h>
 
@@ -60,42 +60,73 @@ TEST_F(SettingsTest, FreshStoreHoldsEveryDefaultAfterFirstStart) {
     double value;
   };
   const Row rows[] = {
-      {"AutoUpdate", TStoredKind::Integer, 1}, {"PreHighlighte", TStoredKind::Integer, 1},
-      {"SaveStrips", TStoredKind::Integer, 1}, {"TipVersion", TStoredKind::Integer, 79},
-      {"LastTip", TStoredKind::Integer, 0}, {"FirstStart", TStoredKind::Integer, 80},
-      {"InfoWindowSize", TStoredKind::Integer, 154}, {"SortShellsOnLoad", TStoredKind::Integer, 3},
-      {"SortShellsOnLoadDirection", TStoredKind::Integer, 2}, {"Units", TStoredKind::Integer, 1},
-      {"RotScreenCenter", TStoredKind::Integer, 1}, {"PerspectiveView", TStoredKind::Integer, 0},
-      {"Load_sBad", TStoredKind::Integer, 1}, {"FastMove", TStoredKind::Integer, 3},
-      {"DisplayMode", TStoredKind::Integer, 1}, {"FastMoveAutoOn", TStoredKind::Integer, 1},
-      {"FastMoveAutoOff", TStoredKind::Integer, 2}, {"DisplayBackfaces", TStoredKind::Integer, 3},
-      {"ShowOrientation", TStoredKind::Integer, 1}, {"ShowCS0", TStoredKind::Integer, 0},
-      {"ShowBadEdges", TStoredKind::Integer, 0}, {"ResetLokalShadeMode", TStoredKind::Integer, 1},
-      {"SaveWindowSize", TStoredKind::Integer, 1}, {"StlRandomColor", TStoredKind::Integer, 1},
-      {"StlColorR", TStoredKind::Binary, 0.7}, {"StlColorG", TStoredKind::Binary, 0.825},
-      {"StlColorB", TStoredKind::Binary, 0.825}, {"LoadColored", TStoredKind::Integer, 1},
-      {"SaveColored", TStoredKind::Integer, 1}, {"Transparency", TStoredKind::Integer, 55},
-      {"Shiness", TStoredKind::Integer, 50}, {"LightPosition0", TStoredKind::Binary, 4},
-      {"LightPosition1", TStoredKind::Binary, 4}, {"LightPosition2", TStoredKind::Binary, 26},
-      {"HardwareAcceleration", TStoredKind::Integer, 0}, {"DrawStrips", TStoredKind::Integer, 1},
-      {"WheelZoom", TStoredKind::Integer, 60}, {"PrintFormat", TStoredKind::Integer, 2},
-      {"JpegQuality", TStoredKind::Integer, 90}, {"AppyAA", TStoredKind::Integer, 1},
+      {"AutoUpdate", TStoredKind::Integer, 1},
+      {"PreHighlighte", TStoredKind::Integer, 1},
+      {"SaveStrips", TStoredKind::Integer, 1},
+      {"TipVersion", TStoredKind::Integer, 79},
+      {"LastTip", TStoredKind::Integer, 0},
+      {"FirstStart", TStoredKind::Integer, 80},
+      {"InfoWindowSize", TStoredKind::Integer, 154},
+      {"SortShellsOnLoad", TStoredKind::Integer, 3},
+      {"SortShellsOnLoadDirection", TStoredKind::Integer, 2},
+      {"Units", TStoredKind::Integer, 1},
+      {"RotScreenCenter", TStoredKind::Integer, 1},
+      {"PerspectiveView", TStoredKind::Integer, 0},
+      {"Load_sBad", TStoredKind::Integer, 1},
+      {"FastMove", TStoredKind::Integer, 3},
+      {"DisplayMode", TStoredKind::Integer, 1},
+      {"FastMoveAutoOn", TStoredKind::Integer, 1},
+      {"FastMoveAutoOff", TStoredKind::Integer, 2},
+      {"DisplayBackfaces", TStoredKind::Integer, 3},
+      {"ShowOrientation", TStoredKind::Integer, 1},
+      {"ShowCS0", TStoredKind::Integer, 0},
+      {"ShowBadEdges", TStoredKind::Integer, 0},
+      {"ResetLokalShadeMode", TStoredKind::Integer, 1},
+      {"SaveWindowSize", TStoredKind::Integer, 1},
+      {"StlRandomColor", TStoredKind::Integer, 1},
+      {"StlColorR", TStoredKind::Binary, 0.7},
+      {"StlColorG", TStoredKind::Binary, 0.825},
+      {"StlColorB", TStoredKind::Binary, 0.825},
+      {"LoadColored", TStoredKind::Integer, 1},
+      {"SaveColored", TStoredKind::Integer, 1},
+      {"Transparency", TStoredKind::Integer, 55},
+      {"Shiness", TStoredKind::Integer, 50},
+      {"LightPosition0", TStoredKind::Binary, 4},
+      {"LightPosition1", TStoredKind::Binary, 4},
+      {"LightPosition2", TStoredKind::Binary, 26},
+      {"HardwareAcceleration", TStoredKind::Integer, 0},
+      {"DrawStrips", TStoredKind::Integer, 1},
+      {"WheelZoom", TStoredKind::Integer, 60},
+      {"PrintFormat", TStoredKind::Integer, 2},
+      {"JpegQuality", TStoredKind::Integer, 90},
+      {"AppyAA", TStoredKind::Integer, 1},
       {"Create3DSSmoothGroups", TStoredKind::Integer, 0},
-      {"IGS_CreateBreps", TStoredKind::Integer, 0}, {"STEP_CreateBreps", TStoredKind::Integer, 0},
-      {"Back_Red", TStoredKind::Binary, 0.753}, {"Back_Green", TStoredKind::Binary, 0.753},
-      {"Back_Blue", TStoredKind::Binary, 0.753}, {"Back_Top", TStoredKind::Binary, 0.5},
-      {"Blend_Background", TStoredKind::Integer, 1}, {"Smooth_Angle", TStoredKind::Binary, 0},
-      {"Wire_Angle", TStoredKind::Binary, 20}, {"WinLeft", TStoredKind::Integer, 0},
-      {"WinTop", TStoredKind::Integer, 0}, {"WinWidth", TStoredKind::Integer, 800},
-      {"WinHeight", TStoredKind::Integer, 640}, {"WindowState", TStoredKind::Integer, 1},
-      {"PlaneTolerance", TStoredKind::Binary, 2}, {"SurfaceTolerance", TStoredKind::Binary, 25},
-      {"CView_LoadShow", TStoredKind::Integer, 0}, {"AniTime", TStoredKind::Binary, 1.5},
+      {"IGS_CreateBreps", TStoredKind::Integer, 0},
+      {"STEP_CreateBreps", TStoredKind::Integer, 0},
+      {"Back_Red", TStoredKind::Binary, 0.753},
+      {"Back_Green", TStoredKind::Binary, 0.753},
+      {"Back_Blue", TStoredKind::Binary, 0.753},
+      {"Back_Top", TStoredKind::Binary, 0.5},
+      {"Blend_Background", TStoredKind::Integer, 1},
+      {"Smooth_Angle", TStoredKind::Binary, 0},
+      {"Wire_Angle", TStoredKind::Binary, 20},
+      {"WinLeft", TStoredKind::Integer, 0},
+      {"WinTop", TStoredKind::Integer, 0},
+      {"WinWidth", TStoredKind::Integer, 800},
+      {"WinHeight", TStoredKind::Integer, 640},
+      {"WindowState", TStoredKind::Integer, 1},
+      {"PlaneTolerance", TStoredKind::Binary, 2},
+      {"SurfaceTolerance", TStoredKind::Binary, 25},
+      {"CView_LoadShow", TStoredKind::Integer, 0},
+      {"AniTime", TStoredKind::Binary, 1.5},
       {"2D_Resolution", TStoredKind::Integer, 32},
       {"2D_CustomBackground_r", TStoredKind::Binary, 0.75},
       {"2D_CustomBackground_g", TStoredKind::Binary, 0.75},
       {"2D_CustomBackground_b", TStoredKind::Binary, 0.75},
-      {"2D_BackgroundColor", TStoredKind::Integer, 1}, {"Use2D_AALines", TStoredKind::Integer, 0},
-      {"UseSmallLines", TStoredKind::Integer, 0}, {"CurrentPlatform", TStoredKind::Integer, 1},
+      {"2D_BackgroundColor", TStoredKind::Integer, 1},
+      {"Use2D_AALines", TStoredKind::Integer, 0},
+      {"UseSmallLines", TStoredKind::Integer, 0},
+      {"CurrentPlatform", TStoredKind::Integer, 1},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -172,8 +203,7 @@ TEST_F(SettingsTest, BadValuesAreReplacedByTheirDefaults) {
       {"float as integer", "StlColorR", TStoredValue::FromInteger(0), binary_07},
       {"float of 4 bytes", "StlColorR", TStoredValue::FromBinary({0, 0, 0, 0}), binary_07},
       {"float NaN", "StlColorR", TStoredValue::FromBinary(EncodeDouble(nan)), binary_07},
-      {"float above range", "StlColorR", TStoredValue::FromBinary(EncodeDouble(1.0001)),
-       binary_07},
+      {"float above range", "StlColorR", TStoredValue::FromBinary(EncodeDouble(1.0001)), binary_07},
       {"float at range end kept", "StlColorR", TStoredValue::FromBinary(EncodeDouble(1.0)),
        TStoredValue::FromBinary(EncodeDouble(1.0))},
       {"string as integer", "ShortMessageFile", TStoredValue::FromInteger(3),
@@ -530,13 +560,13 @@ TEST_F(SettingsTest, DontShowAgainAnswersArePersistent) {
   BindDialogAnswersToSettings();
   hooks.DontShowAgainAnswers = {true};
   hooks.Answers = {mrNo};
-  EXPECT_EQ(MessageDlgDontShowAgain("Close?", TMsgDlgType::Confirmation, mbYes | mbNo, 0,
-                                    "Dlg_AskClose"),
-            mrNo);
+  EXPECT_EQ(
+      MessageDlgDontShowAgain("Close?", TMsgDlgType::Confirmation, mbYes | mbNo, 0, "Dlg_AskClose"),
+      mrNo);
   EXPECT_EQ(At("Dlg_AskClose"), TStoredValue::FromInteger(1));
-  EXPECT_EQ(MessageDlgDontShowAgain("Close?", TMsgDlgType::Confirmation, mbYes | mbNo, 0,
-                                    "Dlg_AskClose"),
-            0);
+  EXPECT_EQ(
+      MessageDlgDontShowAgain("Close?", TMsgDlgType::Confirmation, mbYes | mbNo, 0, "Dlg_AskClose"),
+      0);
   EXPECT_EQ(hooks.Messages.size(), 1u);
   // An unchecked box remembers nothing (the read leaves the default False behind).
   hooks.DontShowAgainAnswers = {false};

@@ -79,9 +79,9 @@ TEST(ShellCopy, CopyOwnsItsNodesAndKeepsItsLinksInside) {
 
 TEST(ShellCopy, UnsupportedFormsChangeNothing) {
   MakeSquareShell();
-  EXPECT_EQ(CopyShellOrFile(1, 0, "", false, 0), 0);   // whole file
-  EXPECT_EQ(CopyShellOrFile(1, 2, "", false, 0), 0);   // no such shell
-  EXPECT_EQ(CopyShellOrFile(2, 1, "", false, 0), 0);   // no such file
+  EXPECT_EQ(CopyShellOrFile(1, 0, "", false, 0), 0);  // whole file
+  EXPECT_EQ(CopyShellOrFile(1, 2, "", false, 0), 0);  // no such shell
+  EXPECT_EQ(CopyShellOrFile(2, 1, "", false, 0), 0);  // no such file
   EXPECT_EQ(CopyShellOrFile(1, 1, "", true, 0), 0);
   EXPECT_EQ(g.Scene.Files[1].ShellCount, 1);
 }

@@ -1,3 +1,4 @@
+#include "model/shell_edit.h"
 #include "model/annotations.h"
 #include "model/globals.h"
 #include "model/hooks.h"
@@ -5,7 +6,6 @@
 #include "model/mesh_fixture.h"
 #include "model/scene_free.h"
 #include "model/services.h"
-#include "model/shell_edit.h"
 #include "support/scene_check.h"
 
 #include <gtest/gtest.h>
@@ -21,10 +21,10 @@ using test::AddFileWithShells;
 using test::Tetra;
 using test::TTri;
 
-#define EXPECT_NODES_ACCOUNTED()                              \
-  do {                                                        \
-    const auto vx_nodes_ = ::vx::test::CheckNodesAccounted(); \
-    for (const auto& vx_p_ : vx_nodes_) ADD_FAILURE() << vx_p_;       \
+#define EXPECT_NODES_ACCOUNTED()                                \
+  do {                                                          \
+    const auto vx_nodes_ = ::vx::test::CheckNodesAccounted();   \
+    for (const auto& vx_p_ : vx_nodes_) ADD_FAILURE() << vx_p_; \
   } while (0)
 
 class ShellEdit : public ::testing::Test {
@@ -78,7 +78,7 @@ TEST_F(ShellEdit, SplitByConnectivity) {
   const TTri corner_b{{0, 0, 0}, {-1, 0, 0}, {0, -1, 0}};  // touches corner_a at the origin
   struct TCase {
     const char* Name;
-    std::vector<TTri> Split;  // facets of the shell that is split (shell 2 of 3)
+    std::vector<TTri> Split;         // facets of the shell that is split (shell 2 of 3)
     std::vector<std::string> Names;  // every shell afterwards
     std::vector<std::string> Paths;
     std::vector<int> Facets;
@@ -288,9 +288,9 @@ TEST_F(ShellEdit, MergeShellsWeldsAndDropsUnusedVertices) {
     ResetProgramState();
     // Shells 1 and 3 share the face x = 0 of two tetrahedra (touching, not yet linked).
     const TVector3 a{0, 0, 0}, b{0, 1, 0}, cc{0, 0, 1}, px{1, 0, 0}, qx{-1, 0, 0};
-    const int f = AddFileWithShells("file",
-                                    {{{a, b, px}, {a, cc, b}}, Tetra(10), {{a, qx, b}, {a, b, cc}}},
-                                    {"one", "two", "three"});
+    const int f =
+        AddFileWithShells("file", {{{a, b, px}, {a, cc, b}}, Tetra(10), {{a, qx, b}, {a, b, cc}}},
+                          {"one", "two", "three"});
     // An orphan vertex in the source: no facet uses it.
     TShell& src = g.Scene.Files[f].Shells[c.Source];
     TVertex* orphan = gPools.Vertices.Alloc();
@@ -425,8 +425,8 @@ TEST_F(ShellEdit, OpenEdgeTableLinksNewFacetsAndIsDroppedWithFreedFacets) {
   TShell& shell = g.Scene.Files[f].Shells[1];
   BuildOpenEdgeTable(f);
   // A new facet across edge a-b, as the repair tool makes it.
-  TFacet* added = test::NewFacet(shell.Facets->Vertex[1], shell.Facets->Vertex[0],
-                                 gPools.Vertices.Alloc());
+  TFacet* added =
+      test::NewFacet(shell.Facets->Vertex[1], shell.Facets->Vertex[0], gPools.Vertices.Alloc());
   added->Vertex[2]->X = d.X;
   added->Vertex[2]->Y = d.Y;
   EXPECT_TRUE(LinkMatchingEdge(added, 0));
@@ -475,7 +475,10 @@ TEST_F(ShellEdit, RebuildWithOldShellsThatNameNoFacet) {
     for (const TTri& t : tetra) {
       TFacet* facet = test::NewFacet(WeldVertex(f, t.A), WeldVertex(f, t.B), WeldVertex(f, t.C));
       facet->WallThickness = n++ < 4 ? -1.0f : 2.0f;
-      if (file.RawFacetsTail) file.RawFacetsTail->Next = facet; else file.RawFacets = facet;
+      if (file.RawFacetsTail)
+        file.RawFacetsTail->Next = facet;
+      else
+        file.RawFacets = facet;
       file.RawFacetsTail = facet;
     }
   }

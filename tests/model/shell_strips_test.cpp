@@ -87,7 +87,8 @@ std::vector<SceneTri> FanTris(int n) {
   std::vector<SceneTri> v;
   for (int i = 0; i < n; ++i) {
     const double a0 = 0.5 * i, a1 = 0.5 * (i + 1);
-    v.push_back({P(0, 0, 0), P(static_cast<float>(std::cos(a0)), static_cast<float>(std::sin(a0)), 0),
+    v.push_back({P(0, 0, 0),
+                 P(static_cast<float>(std::cos(a0)), static_cast<float>(std::sin(a0)), 0),
                  P(static_cast<float>(std::cos(a1)), static_cast<float>(std::sin(a1)), 0)});
   }
   return v;
@@ -101,7 +102,8 @@ std::vector<SceneTri> RandomTris(uint32_t seed) {
   for (SceneTri t : GridTris(w, h, seed, 1 + rng() % 3)) {
     if (rng() % 9 == 0) continue;
     if (rng() % 10 == 0) std::swap(t.B, t.C);
-    for (TVector3* p : {&t.A, &t.B, &t.C}) p->Z = static_cast<float>(0.3 * std::sin(p->X * 1.7 + p->Y));
+    for (TVector3* p : {&t.A, &t.B, &t.C})
+      p->Z = static_cast<float>(0.3 * std::sin(p->X * 1.7 + p->Y));
     v.push_back(t);
   }
   return v;
@@ -353,7 +355,7 @@ TEST(FastMoveDisplay, SimplifiedWhileMovingInSolidModesAndAlwaysForHiddenLine) {
     int mode;
     bool want;
   };
-  const Row rows[] = {{true, 0, true},   {true, 4, true},   {true, 5, false}, {true, 6, false},
+  const Row rows[] = {{true, 0, true},   {true, 4, true},   {true, 5, false},  {true, 6, false},
                       {false, 0, false}, {false, 4, false}, {false, 10, true}, {false, 11, true},
                       {true, 10, true},  {true, 12, false}, {true, -1, false}};
   for (const Row& r : rows) {

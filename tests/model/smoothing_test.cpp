@@ -13,11 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <numbers>
-#include <algorithm>
 #include <random>
 #include <string>
 #include <utility>
@@ -50,7 +50,9 @@ std::vector<SceneTri> BumpyTris(uint32_t seed, int w, int h) {
   std::vector<std::vector<float>> height(w + 1, std::vector<float>(h + 1));
   for (auto& col : height)
     for (float& v : col) v = (rng() % 3 == 0) ? 0.0f : z(rng);
-  auto at = [&](int x, int y) { return P(static_cast<float>(x), static_cast<float>(y), height[x][y]); };
+  auto at = [&](int x, int y) {
+    return P(static_cast<float>(x), static_cast<float>(y), height[x][y]);
+  };
   std::vector<SceneTri> v;
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
@@ -98,7 +100,8 @@ void ReferenceSmooth(int f, bool force) {
     if (!takes(x)) return;
     for (TVector3& n : x.CornerNormal) n = P(0, 0, 0);
     x.NormalKind = 1;
-    for (const TVertex* v : x.Vertex) bucket[PointHash(VertexPosition(*v), kBuckets)].push_back({v, &x});
+    for (const TVertex* v : x.Vertex)
+      bucket[PointHash(VertexPosition(*v), kBuckets)].push_back({v, &x});
   });
   ForEachFacet(f, [&](TFacet& x) {
     if (x.NormalKind != 1 && x.NormalKind != 6) return;
@@ -202,8 +205,8 @@ TEST_F(Smoothing, KindsTakingPartAndTheResetToFlat) {
     uint8_t kind;
     bool force;
     uint8_t want_kind;
-    bool keeps_own;   // keeps its own corner normals
-    bool averaged;    // shared corners averaged with the neighbour
+    bool keeps_own;  // keeps its own corner normals
+    bool averaged;   // shared corners averaged with the neighbour
   };
   const Row rows[] = {
       {"angle 0: flat stays flat", 40, 0, 1, false, 1, false, false},
@@ -223,8 +226,8 @@ TEST_F(Smoothing, KindsTakingPartAndTheResetToFlat) {
     g.Settings.Smooth_Angle = r.angle;
     const float c = r.fold == 90 ? 0.0f : std::cos(r.fold * std::numbers::pi_v<float> / 180);
     const float s = r.fold == 90 ? 1.0f : std::sin(r.fold * std::numbers::pi_v<float> / 180);
-    const int f = AddFile({{P(0, 0, 0), P(1, 0, 0), P(0.5f, 1, 0)},
-                           {P(1, 0, 0), P(0, 0, 0), P(0.5f, -c, s)}});
+    const int f = AddFile(
+        {{P(0, 0, 0), P(1, 0, 0), P(0.5f, 1, 0)}, {P(1, 0, 0), P(0, 0, 0), P(0.5f, -c, s)}});
     TFacet* a = g.Scene.Files[f].Shells[1].Facets;
     TFacet* b = a->Next;
     const TVector3 own = P(0.6f, 0.8f, 0);
@@ -275,8 +278,9 @@ TEST_F(Smoothing, EscAsksAndYesLeavesTheFileFlat) {
       EXPECT_EQ(std::memcmp(x.CornerNormal, before[i - 1].Corner, sizeof before[i - 1].Corner), 0);
     }
   });
-  EXPECT_NE(std::find(hooks.StatusTexts.begin(), hooks.StatusTexts.end(), "Reset smooth Information"),
-            hooks.StatusTexts.end());
+  EXPECT_NE(
+      std::find(hooks.StatusTexts.begin(), hooks.StatusTexts.end(), "Reset smooth Information"),
+      hooks.StatusTexts.end());
   EXPECT_EQ(hooks.StatusTexts.back(), "");
 }
 

@@ -111,10 +111,10 @@ std::vector<TestMesh> FixedMeshes() {
   v.push_back({"two-sided", {{0, 1, 2}, {0, 2, 1}}, {}});
   v.push_back({"two-sided quad", {{0, 1, 2}, {0, 2, 3}, {0, 3, 2}, {0, 2, 1}}, {}});
   v.push_back({"tetra", {{0, 2, 1}, {0, 1, 3}, {1, 2, 3}, {2, 0, 3}}, {}});
-  v.push_back({"octa",
-               {{0, 2, 4}, {2, 1, 4}, {1, 3, 4}, {3, 0, 4}, {2, 0, 5}, {1, 2, 5}, {3, 1, 5},
-                {0, 3, 5}},
-               {}});
+  v.push_back(
+      {"octa",
+       {{0, 2, 4}, {2, 1, 4}, {1, 3, 4}, {3, 0, 4}, {2, 0, 5}, {1, 2, 5}, {3, 1, 5}, {0, 3, 5}},
+       {}});
   TestMesh cube{"cube", {}, {}};
   const int q[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4},
                        {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
@@ -173,7 +173,7 @@ TestMesh RandomMesh(uint32_t seed) {
 struct FileRecord {
   uint8_t Flags;
   std::vector<int32_t> Indices;  // three at a strip start, else one
-  int32_t Triangle;               // the builder's triangle, for the check
+  int32_t Triangle;              // the builder's triangle, for the check
 };
 
 // As the scene writer emits them: a strip start and the two entries after it make one record.
@@ -185,7 +185,8 @@ std::vector<FileRecord> ToFileRecords(const TSGIMesh& mesh) {
       if (e.Flags & 0x80) {
         EXPECT_LE(r + 2, mesh.StripStarts[s + 1] - 1);
         if (r + 2 >= mesh.StripStarts[s + 1]) return out;
-        out.push_back({e.Flags, {e.Vertex, mesh.Records[r + 1].Vertex, mesh.Records[r + 2].Vertex},
+        out.push_back({e.Flags,
+                       {e.Vertex, mesh.Records[r + 1].Vertex, mesh.Records[r + 2].Vertex},
                        e.Triangle});
         r += 2;
       } else {
@@ -212,7 +213,10 @@ std::vector<Tri> DecodeFileRecords(const std::vector<FileRecord>& records) {
     }
     if (rec.Flags & 0x40) {
       std::swap(A, B);
-      if (T == 0) A = S; else B = S;
+      if (T == 0)
+        A = S;
+      else
+        B = S;
       P ^= 1;
     }
     tris.push_back({A, B, C});
@@ -337,7 +341,8 @@ struct RefBuilder {
     for (int j = 0; j < 3; ++j) {
       const int n = Work[t][j];
       --Degree[n];
-      if (n < TriangleCount && Degree[n] >= 0 && Degree[n] <= 4) Move(n, static_cast<int>(Degree[n]));
+      if (n < TriangleCount && Degree[n] >= 0 && Degree[n] <= 4)
+        Move(n, static_cast<int>(Degree[n]));
     }
   }
   int NextTriangle(int t) {
@@ -509,16 +514,23 @@ TEST(StripBuilder, SmallCasesGiveTheDocumentedRecords) {
     std::vector<RecordRow> records;
   };
   const Case cases[] = {
-      {"one triangle: three opening records", {{4, 5, 6}}, {0, 3},
+      {"one triangle: three opening records",
+       {{4, 5, 6}},
+       {0, 3},
        {{4, 0, 0x80}, {5, 0, 0x80}, {6, 0, 0x80}}},
       {"two triangles: unshared corner of the first first, then that of the second",
-       {{0, 1, 2}, {2, 1, 3}}, {0, 4},
+       {{0, 1, 2}, {2, 1, 3}},
+       {0, 4},
        {{0, 0, 0x80}, {1, 0, 0x80}, {2, 0, 0x80}, {3, 1, 0}}},
       // Four triangles around vertex 0: three opening records, two plain ones, one swap. That
       // is six records; the stream sends seven units for them (the swap adds one).
-      {"open fan of four", {{0, 1, 2}, {0, 2, 3}, {0, 3, 4}, {0, 4, 5}}, {0, 6},
+      {"open fan of four",
+       {{0, 1, 2}, {0, 2, 3}, {0, 3, 4}, {0, 4, 5}},
+       {0, 6},
        {{1, 0, 0x80}, {2, 0, 0x80}, {0, 0, 0x80}, {3, 1, 0}, {4, 2, 0}, {5, 3, 0x40}}},
-      {"no neighbours: one strip each", {{0, 1, 2}, {3, 4, 5}}, {0, 3, 6},
+      {"no neighbours: one strip each",
+       {{0, 1, 2}, {3, 4, 5}},
+       {0, 3, 6},
        {{0, 0, 0x80}, {1, 0, 0x80}, {2, 0, 0x80}, {3, 1, 0x80}, {4, 1, 0x80}, {5, 1, 0x80}}},
   };
   for (const Case& c : cases) {
@@ -595,8 +607,11 @@ TEST(StripBuilder, WrongAdjacencyStillGivesEveryTriangleOnce) {
     for (int t = 0; t < n; ++t) {
       for (int j = 0; j < 3; ++j) {
         const int pick = static_cast<int>(rng() % 8);
-        adj[t][j] = pick == 0 ? -1 : pick == 1 ? n + 5 : pick == 2 ? -7 : pick == 3 ? t
-                                                     : static_cast<int32_t>(rng() % n);
+        adj[t][j] = pick == 0   ? -1
+                    : pick == 1 ? n + 5
+                    : pick == 2 ? -7
+                    : pick == 3 ? t
+                                : static_cast<int32_t>(rng() % n);
       }
       adj[t][3] = static_cast<int32_t>(rng() % 4);
     }

@@ -55,7 +55,8 @@ std::vector<TVector3> Tilt(const std::vector<TVector3>& p) {
   std::vector<TVector3> out;
   const double a = 30 * M_PI / 180, b = 50 * M_PI / 180;
   for (const TVector3& v : p) {
-    const double y = v.Y * std::cos(a) - v.Z * std::sin(a), z = v.Y * std::sin(a) + v.Z * std::cos(a);
+    const double y = v.Y * std::cos(a) - v.Z * std::sin(a),
+                 z = v.Y * std::sin(a) + v.Z * std::cos(a);
     const double x = v.X * std::cos(b) + z * std::sin(b), z2 = -v.X * std::sin(b) + z * std::cos(b);
     out.push_back({float(x), float(y), float(z2)});
   }
@@ -74,10 +75,24 @@ TEST(Tessellate, AreasAndCounts) {
       // An arrow: a fan from corner 0 would leave the outline.
       {"concave arrow", {{0, 0, 0}, {4, 2, 0}, {0, 4, 0}, {1, 2, 0}}, 2},
       {"L shape", {{0, 0, 0}, {3, 0, 0}, {3, 1, 0}, {1, 1, 0}, {1, 3, 0}, {0, 3, 0}}, 4},
-      {"comb", {{0, 0, 0}, {5, 0, 0}, {5, 3, 0}, {4, 3, 0}, {4, 1, 0}, {3, 1, 0}, {3, 3, 0},
-                {2, 3, 0}, {2, 1, 0}, {1, 1, 0}, {1, 3, 0}, {0, 3, 0}}, 10},
+      {"comb",
+       {{0, 0, 0},
+        {5, 0, 0},
+        {5, 3, 0},
+        {4, 3, 0},
+        {4, 1, 0},
+        {3, 1, 0},
+        {3, 3, 0},
+        {2, 3, 0},
+        {2, 1, 0},
+        {1, 1, 0},
+        {1, 3, 0},
+        {0, 3, 0}},
+       10},
       {"vertical plane", {{0, 0, 0}, {0, 3, 0}, {0, 3, 1}, {0, 1, 1}, {0, 1, 3}, {0, 0, 3}}, 4},
-      {"collinear corner adds no triangle", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}}, 3},
+      {"collinear corner adds no triangle",
+       {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}},
+       3},
       {"repeated corner", {{0, 0, 0}, {2, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}}, 2},
   };
   for (const Row& r : rows) {

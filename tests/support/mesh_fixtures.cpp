@@ -23,7 +23,10 @@ TFacet* AddRawTriangle(int file, const TTriangle& t, int material) {
   FacetNormal(*f, f->Normal);
   for (auto& n : f->CornerNormal) n = f->Normal;
   TFileSet& fs = g.Scene.Files[file];
-  if (fs.RawFacets) fs.RawFacetsTail->Next = f; else fs.RawFacets = f;
+  if (fs.RawFacets)
+    fs.RawFacetsTail->Next = f;
+  else
+    fs.RawFacets = f;
   fs.RawFacetsTail = f;
   return f;
 }

@@ -59,7 +59,8 @@ std::vector<std::string> CheckSceneInvariants(int file_index) {
       if (shell.FacetsTail != last_facet) problems.push_back(Where(f, s) + "facet tail wrong");
       for (const TFacet* fc : facets) {
         for (int j = 0; j < 3; ++j) {
-          if (!own.count(fc->Vertex[j])) problems.push_back(Where(f, s) + "corner not in shell list");
+          if (!own.count(fc->Vertex[j]))
+            problems.push_back(Where(f, s) + "corner not in shell list");
           const TFacet* n = fc->Neighbour[j];
           if (!n) continue;
           if (!facets.count(n)) {

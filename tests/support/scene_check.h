@@ -15,12 +15,12 @@ std::vector<std::string> CheckSceneInvariants(int file_index = 0);
 }  // namespace vx::test
 
 // gtest helper: EXPECT_SCENE_SOUND(file) prints every broken invariant.
-#define EXPECT_SCENE_SOUND(file)                                        \
-  do {                                                                  \
-    const auto vx_problems_ = ::vx::test::CheckSceneInvariants(file);   \
-    EXPECT_TRUE(vx_problems_.empty()) << [&] {                          \
-      std::string s;                                                    \
-      for (const auto& p : vx_problems_) s += p + "\n";                 \
-      return s;                                                         \
-    }();                                                                \
+#define EXPECT_SCENE_SOUND(file)                                      \
+  do {                                                                \
+    const auto vx_problems_ = ::vx::test::CheckSceneInvariants(file); \
+    EXPECT_TRUE(vx_problems_.empty()) << [&] {                        \
+      std::string s;                                                  \
+      for (const auto& p : vx_problems_) s += p + "\n";               \
+      return s;                                                       \
+    }();                                                              \
   } while (0)
