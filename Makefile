@@ -3,6 +3,7 @@
 #   make test-sanitize   the same suite built with AddressSanitizer and UBSan
 #   make run [FILE=...]  start the program on a generated sample gear (or on FILE)
 #   make bench           build the load benchmark (see README)
+#   make format          lay out the sources; make format-check fails where one differs
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
@@ -12,26 +13,31 @@ CMAKE_ARGS ?=
 # GL tests need a display; run everything under a private X server when none is there.
 XVFB := $(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1280x1024x24")
 
-.PHONY: all deps configure build test test-sanitize run bench format clean
+.PHONY: all deps configure configure-sanitize build test test-sanitize run bench format format-check clean
 
 all: build
 
 deps:
 	@bash scripts/install-deps.sh
 
-$(BUILD)/build.ninja: | deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_ARGS)
+# A build folder is configured when it is new, and again whenever CMAKE_ARGS is given, so the
+# arguments also reach a folder that exists already.
+configure: deps
+	@if [ ! -f $(BUILD)/build.ninja ] || [ -n "$(CMAKE_ARGS)" ]; then \
+	  cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_ARGS); fi
 
-build: deps $(BUILD)/build.ninja
+build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: build
 	cd $(BUILD) && $(XVFB) ctest --output-on-failure -j $(JOBS) --timeout 300
 
-$(ASAN_BUILD)/build.ninja: | deps
-	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVX_SANITIZE=address,undefined -DVX_BENCH=OFF $(CMAKE_ARGS)
+configure-sanitize: deps
+	@if [ ! -f $(ASAN_BUILD)/build.ninja ] || [ -n "$(CMAKE_ARGS)" ]; then \
+	  cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVX_SANITIZE=address,undefined \
+	    -DVX_BENCH=OFF $(CMAKE_ARGS); fi
 
-test-sanitize: deps $(ASAN_BUILD)/build.ninja
+test-sanitize: configure-sanitize
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
@@ -51,8 +57,14 @@ run: build $(SAMPLE)
 bench: build
 	@echo "Benchmark: bench/make_torus.sh $(BUILD) writes the test meshes; $(BUILD)/bench/vx_loadbench FILE... loads them"
 
+SOURCES = $(shell git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'bench/*.h')
+
 format:
-	find src tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+	clang-format -i $(SOURCES)
+
+# Fails when a source differs from the layout `make format` gives it.
+format-check:
+	clang-format --dry-run -Werror $(SOURCES)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

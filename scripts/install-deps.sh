@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config clang-format locales
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libqt6opengl6-dev qt6-svg-dev qt6-qpa-plugins
   libgl-dev libglu1-mesa-dev libegl-dev libgl1-mesa-dri libglx-mesa0 libegl-mesa0
@@ -16,17 +16,29 @@ packages=(
   assimp-testmodels
 )
 
+# A German number locale, so the tests can show that typed and read numbers ignore it.
+locale_name=de_DE.UTF-8
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+has_locale() { locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; }
+[ ${#missing[@]} -eq 0 ] && has_locale && exit 0
 
 if [ "$(id -u)" -ne 0 ]; then
-  echo "Missing packages: ${missing[*]}" >&2
+  [ ${#missing[@]} -gt 0 ] && echo "Missing packages: ${missing[*]}" >&2
+  has_locale || echo "Missing locale: $locale_name" >&2
   echo "Run 'make deps' as root (or install them with apt-get) first." >&2
   exit 1
 fi
 export DEBIAN_FRONTEND=noninteractive
-apt-get update -qq
-apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+if ! has_locale; then
+  sed -i "s/^# *\($locale_name UTF-8\)/\1/" /etc/locale.gen
+  grep -q "^$locale_name UTF-8" /etc/locale.gen || echo "$locale_name UTF-8" >> /etc/locale.gen
+  locale-gen >/dev/null
+fi

@@ -1,4 +1,5 @@
 #include "app/glyph_outlines.h"
+#include "support/require.h"
 
 #include "app/qt_test_app.h"
 #include "display/gl_library.h"
@@ -142,7 +143,7 @@ TEST(GlyphPath, CurvesAreFlattenedWithinTheDeviation) {
 TEST_F(GlyphOutlines, DrawnTextFillsTheGlyphBox) {
   TOffscreenFrame frame;
   std::string failure;
-  if (!OpenOffscreenView(96, 64, frame, failure)) GTEST_SKIP() << failure;
+  if (!OpenOffscreenView(96, 64, frame, failure)) VX_MISSING(failure);
   ASSERT_TRUE(BuildFontLists(&AppGlyphOutlines()));
   const float em = 48;  // pixels
   gl.glDisable(GL_LIGHTING);

@@ -61,7 +61,9 @@ TEST(ParseEditFloat, CommaDegreeAndBlanks) {
   // A German number locale must not change how typed numbers are read.
   const char* old = std::setlocale(LC_NUMERIC, nullptr);
   std::string saved = old ? old : "C";
-  std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+  // The test command installs the locale (scripts/install-deps.sh).
+  ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr)
+      << "the de_DE.UTF-8 locale is missing";
   const struct {
     const char* text;
     bool ok;

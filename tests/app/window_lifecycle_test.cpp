@@ -190,10 +190,7 @@ TEST_F(WindowLifeTest, F1OpensTheTopicOfTheActiveToolOrSaysThePageIsMissing) {
   EXPECT_EQ(opened[1].fragment(), "context-11215");
 }
 
-std::string SourceRoot() {
-  const std::string data = VX_TEST_DATA;  // <source root>/tests/data
-  return data.substr(0, data.rfind("/tests/"));
-}
+std::string SourceRoot() { return VX_SOURCE_ROOT; }
 
 TEST(HelpPage, HasAnAnchorForEveryTopicTheWindowOpens) {
   std::ifstream in(SourceRoot() + "/resources/help/Vexlora.html");

@@ -1,4 +1,5 @@
 #include "gl_fixture.h"
+#include "support/require.h"
 
 #include "display/offscreen_context.h"
 #include "model/globals.h"
@@ -11,7 +12,7 @@ void GLContextTest::SetUp() {
   ResetProgramState();
   ASSERT_TRUE(EnsureOpenGLLoaded()) << OpenGLLoadError();
   std::string failure;
-  if (!MakeOffscreenContextCurrent(failure)) GTEST_SKIP() << "no OpenGL context: " << failure;
+  if (!MakeOffscreenContextCurrent(failure)) VX_MISSING("no OpenGL context: " << failure);
   current_ = true;
   ASSERT_NE(gl.glGenFramebuffers, nullptr);
   ASSERT_TRUE(CreateOffscreenFrame(kWidth, kHeight, frame_)) << "framebuffer incomplete";

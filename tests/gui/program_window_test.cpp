@@ -10,6 +10,7 @@
 #include "model/globals.h"
 #include "model/hooks.h"
 #include "model/settings_storage.h"
+#include "support/require.h"
 #include "support/temp_dir.h"
 
 #include <QApplication>
@@ -87,10 +88,10 @@ bool Spin(Done done) {
 class ProgramWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display (the test run provides Xvfb)";
+    if (!std::getenv("DISPLAY")) VX_MISSING("no display (the test run provides Xvfb)");
     App();
     if (QGuiApplication::platformName() == QLatin1String("offscreen"))
-      GTEST_SKIP() << "the off-screen platform shows no OpenGL window";
+      VX_MISSING("the off-screen platform shows no OpenGL window");
     ResetProgramState();
     SetUiHooks(&hooks_);
     ASSERT_TRUE(CheckOpenGLLibraries());

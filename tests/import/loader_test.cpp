@@ -1,4 +1,5 @@
 #include "import_support.h"
+#include "support/require.h"
 
 #include "import/intake.h"
 #include "import/loader.h"
@@ -155,7 +156,7 @@ TEST_F(Loader, DamagedFilesOfBoundReadersLoadNothing) {
 TEST_F(Loader, SampleModelsLoadThroughFileLoad) {
   ResetLoadTypeReaders();
   const std::string root = "/usr/share/assimp/models/";
-  if (!std::filesystem::exists(root)) GTEST_SKIP() << "assimp-testmodels is not installed";
+  if (!std::filesystem::exists(root)) VX_MISSING("assimp-testmodels is not installed");
   struct Row {
     const char* file;
     uint8_t source_kind;

@@ -3,6 +3,7 @@
 #include "model/hooks.h"
 #include "model/mesh_build.h"
 #include "support/mesh_fixtures.h"
+#include "support/require.h"
 #include "support/scene_check.h"
 
 #include <gtest/gtest.h>
@@ -459,7 +460,7 @@ std::vector<std::array<std::array<float, 3>, 3>> AsciiTriangles(const std::strin
 }
 
 TEST_F(StlReader, SampleModelsLoadWithIndependentlyCheckedCounts) {
-  if (!std::filesystem::exists(kSamples)) GTEST_SKIP() << "assimp-testmodels is not installed";
+  if (!std::filesystem::exists(kSamples)) VX_MISSING("assimp-testmodels is not installed");
   struct Row {
     const char* file;
     bool binary;

@@ -5,6 +5,7 @@
 #include "model/hooks.h"
 #include "model/mesh_build.h"
 #include "support/mesh_fixtures.h"
+#include "support/require.h"
 #include "support/scene_check.h"
 #include "support/temp_dir.h"
 
@@ -205,7 +206,7 @@ TSampleCount CountSample(const std::string& text) {
 
 TEST_F(VrmlReader, SampleModels) {
   const fs::path folder = "/usr/share/assimp/models/WRL";
-  if (!fs::exists(folder)) GTEST_SKIP() << "assimp-testmodels is not installed";
+  if (!fs::exists(folder)) VX_MISSING("assimp-testmodels is not installed");
   for (const char* name : {"Wuson.wrl", "MotionCaptureROM.WRL"}) {
     SCOPED_TRACE(name);
     ResetProgramState();
