@@ -64,7 +64,7 @@ format:
 
 # Fails when a source differs from the layout `make format` gives it.
 format-check:
-	clang-format --dry-run -Werror $(SOURCES)
+	@clang-format --dry-run -Werror $(SOURCES) && echo "The sources keep the project layout."
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
