@@ -17,11 +17,11 @@ inline bool SkipsAreFailures() {
 }  // namespace vx::test
 
 // Ends the test for a missing resource: skipped, or failed under VX_NO_SKIP. `why` may stream.
-#define VX_MISSING(why)                            \
-  do {                                             \
-    if (::vx::test::SkipsAreFailures()) {          \
+#define VX_MISSING(why)                              \
+  do {                                               \
+    if (::vx::test::SkipsAreFailures()) {            \
       GTEST_FAIL() << why << " (VX_NO_SKIP is set)"; \
-    } else {                                       \
-      GTEST_SKIP() << why;                         \
-    }                                              \
+    } else {                                         \
+      GTEST_SKIP() << why;                           \
+    }                                                \
   } while (0)
