@@ -85,6 +85,8 @@ class TUiHooks {
   // True when Esc was pressed in one of the program's windows since the last call.
   virtual bool EscPressedSinceLastQuery() { return false; }
   virtual void RedrawView() {}
+  // The window control state (g.UiState) was changed below the window: the window shows it.
+  virtual void UiStateChanged() {}
   virtual void CalcStatusBar() {}
   virtual void ZoomToFit() {}
   // Buttons of the element list and the custom views whose data refer to old shell numbers.

@@ -19,7 +19,6 @@ struct TSceneServices {
   // Triangulates filled area `area` of the drawing (its boundary loops) and stores the stream
   // with SetAreaLoopSizes2D.
   std::function<void(TGeometry2D& drawing, int area)> TessellateArea2D;
-  std::function<void()> CheckSmoothDisplay;  // tick Display > Smooth Display
 
   // ---- File loading (opening files, after-load processing) ----
   std::function<void()> PaintScene;  // one frame at once

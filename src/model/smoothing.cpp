@@ -182,7 +182,10 @@ void CalcSmoothNormals(int file_index, bool force) {
   } else {
     bool completed = true;
     for (int f = first; f <= last && completed; ++f) completed = SmoothFile(f, force, progress);
-    if (completed) CallService(Services().CheckSmoothDisplay);
+    if (completed) {
+      g.UiState.Display.Smooth = true;
+      ui.UiStateChanged();
+    }
   }
   ui.ProgressSet(0);
   ui.StatusBarText("");

@@ -20,7 +20,7 @@
 namespace vx {
 
 // file_index 0: every file. Shows the status text "Calculate smooth Information" while it runs;
-// ticks the smooth display (Services().CheckSmoothDisplay) unless the user cancelled.
+// ticks the smooth display (g.UiState.Display.Smooth) unless the user cancelled.
 void CalcSmoothNormals(int file_index, bool force);
 
 // One file; false when the user cancelled (the file is then flat). An index outside the loaded

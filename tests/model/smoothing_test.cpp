@@ -145,9 +145,16 @@ void MixKinds(int f, uint32_t seed) {
 }
 
 // Also keeps the state of the busy lamp and the progress bar.
+// Times the smooth display was ticked: the run sets the check and tells the window.
+int smooth_ticks = 0;
+
 struct LampHooks : TScriptedHooks {
   bool Busy = false;
   int ProgressPosition = -1;
+  void UiStateChanged() override {
+    if (g.UiState.Display.Smooth) ++smooth_ticks;
+    g.UiState.Display.Smooth = false;
+  }
   void StatusBusy() override { Busy = true; }
   void StatusReady() override { Busy = false; }
   void ProgressSet(int pos) override { ProgressPosition = pos; }
@@ -158,15 +165,14 @@ class Smoothing : public ::testing::Test {
   void SetUp() override {
     ResetProgramState();
     SetUiHooks(&hooks);
-    Services().CheckSmoothDisplay = [this] { ++smooth_ticks; };
+    g.UiState.Display.Smooth = false;
+    smooth_ticks = 0;
   }
   void TearDown() override {
-    Services().CheckSmoothDisplay = nullptr;
     SetUiHooks(nullptr);
     ResetProgramState();
   }
   LampHooks hooks;
-  int smooth_ticks = 0;
 };
 
 TEST_F(Smoothing, SameResultAsTheBucketWalkBitForBit) {
@@ -294,7 +300,7 @@ TEST_F(Smoothing, EscAnsweredNoGoesOnAsIfNothingHappened) {
   EXPECT_TRUE(hooks.Messages.empty()) << "an Esc from before the run asks nothing";
   hooks.EscPresses = 0;
   // A fresh press during the run: answered No.
-  struct Later : TScriptedHooks {
+  struct Later : LampHooks {
     int queries = 0;
     bool EscPressedSinceLastQuery() override { return ++queries == 10; }
   } later;
