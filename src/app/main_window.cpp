@@ -969,19 +969,19 @@ bool TglRender::eventFilter(QObject* watched, QEvent* e) {
 }
 
 int TglRender::CurrentToolMode() const {
-  TToolChecks t;
-  t.Painter = Checked(QStringLiteral("ToolPainter_MI"));
-  t.Annotation = Checked(QStringLiteral("ToolAnnotation_MI"));
-  t.Placement = Checked(QStringLiteral("ToolPlacement_MI"));
-  t.Repair = Checked(QStringLiteral("ToolRepair_MI"));
-  t.RPLayout = Checked(QStringLiteral("ToolRPLayout_MI"));
-  t.AngleAnalysis = Checked(QStringLiteral("ToolAngleAnalysis_MI"));
-  t.WallThickness = Checked(QStringLiteral("ToolWallThickness_MI"));
-  t.Information = Checked(QStringLiteral("ToolInformation_MI"));
-  t.Explode = Checked(QStringLiteral("ToolExplode_MI"));
-  t.SlideShow = Checked(QStringLiteral("MM_Ani_SlideShow"));
-  t.Mode2D = Checked(QStringLiteral("MM_2D"));
-  return vx::CurrentToolMode(t);
+  TUiState s;
+  s.Tools.Painter = Checked(QStringLiteral("ToolPainter_MI"));
+  s.Tools.Annotation = Checked(QStringLiteral("ToolAnnotation_MI"));
+  s.Tools.Placement = Checked(QStringLiteral("ToolPlacement_MI"));
+  s.Tools.Repair = Checked(QStringLiteral("ToolRepair_MI"));
+  s.Tools.RPLayout = Checked(QStringLiteral("ToolRPLayout_MI"));
+  s.Tools.AngleAnalysis = Checked(QStringLiteral("ToolAngleAnalysis_MI"));
+  s.Tools.WallThickness = Checked(QStringLiteral("ToolWallThickness_MI"));
+  s.Tools.Information = Checked(QStringLiteral("ToolInformation_MI"));
+  s.Tools.Explode = Checked(QStringLiteral("ToolExplode_MI"));
+  s.Tools.SlideShow = Checked(QStringLiteral("MM_Ani_SlideShow"));
+  s.ViewChecks.Mode2D = Checked(QStringLiteral("MM_2D"));
+  return vx::CurrentToolMode(s);
 }
 
 // ---- Render state -------------------------------------------------------------------------

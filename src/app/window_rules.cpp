@@ -9,22 +9,6 @@ namespace vx {
 
 namespace {
 
-// The tool items in precedence order, later ones winning.
-int ToolCode(const TToolChecks& t) {
-  int code = kToolNone;
-  if (t.RPLayout) code = kToolLayout;
-  if (t.Painter) code = kToolPainter;
-  if (t.Annotation) code = kToolAnnotation;
-  if (t.Information) code = kToolInformation;
-  if (t.Placement) code = kToolPlacement;
-  if (t.Repair) code = kToolRepair;
-  if (t.AngleAnalysis) code = kToolDraftAngle;
-  if (t.WallThickness) code = kToolWallThickness;
-  if (t.Explode) code = kToolExplode;
-  if (t.SlideShow) code = kToolSlideShow;
-  return code;
-}
-
 std::string Format(const char* fmt, double v) {
   char buf[64];
   std::snprintf(buf, sizeof buf, fmt, v);
@@ -38,8 +22,6 @@ std::string FormatInt(const char* fmt, long long v) {
 }
 
 }  // namespace
-
-int CurrentToolMode(const TToolChecks& t) { return t.Mode2D ? kToolMode2D : ToolCode(t); }
 
 void FillRenderState(const TRenderInputs& in, TPendingRotation& pending, TCamera& camera,
                      TRenderState& rs) {
@@ -97,7 +79,7 @@ void FillRenderState(const TRenderInputs& in, TPendingRotation& pending, TCamera
     rs.SectionClose = in.SectionClose;
   }
 
-  rs.ToolMode = static_cast<uint8_t>(ToolCode(in.Tools));
+  rs.ToolMode = static_cast<uint8_t>(ActiveToolCode(in.Tools));
 
   rs.MirrorPlane = in.MirrorPanelVisible ? static_cast<uint8_t>(in.MirrorPlaneItem + 1) : 0;
   uint8_t drag = 0;

@@ -5,27 +5,13 @@
 #pragma once
 
 #include "model/display_records.h"
+#include "model/state/ui_state.h"
 #include "model/vector_types.h"
 
 #include <cstdint>
 #include <string>
 
 namespace vx {
-
-// The tool menu items (and the 2D mode) as checked in the window.
-struct TToolChecks {
-  bool Painter = false, Annotation = false, Placement = false, Repair = false;
-  bool RPLayout = false, AngleAnalysis = false, WallThickness = false, Information = false;
-  bool Explode = false, SlideShow = false, Mode2D = false;
-};
-
-enum : int { kToolMode2D = 200 };
-
-// The code of the active tool: checked items override earlier ones in the order build-platform
-// layout 6, painter 2, annotation 3, information 9, placement 4, repair 5, draft angle 7, wall
-// thickness 8, explode 10, slide show 100, 2D 200. The render state takes its tool code from the
-// same order (without 2D), so drawing and mouse input always agree on the active tool.
-int CurrentToolMode(const TToolChecks& t);
 
 // What SetCurrentRenderState reads, mirrored from the window's controls and the program state.
 struct TRenderInputs {

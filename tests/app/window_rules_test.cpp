@@ -10,30 +10,32 @@ namespace {
 TEST(ToolMode, Precedence) {
   struct Case {
     const char* Name;
-    TToolChecks Checks;
+    TUiState State;
     int Expected;
   };
   auto t = [](auto set) {
-    TToolChecks c;
-    set(c);
-    return c;
+    TUiState s;
+    set(s);
+    return s;
   };
   const Case cases[] = {
-      {"none", TToolChecks{}, 0},
-      {"painter and explode", t([](TToolChecks& c) { c.Painter = c.Explode = true; }), 10},
-      {"slide show and painter", t([](TToolChecks& c) { c.SlideShow = c.Painter = true; }), 100},
-      {"2D wins over all", t([](TToolChecks& c) { c.Mode2D = c.SlideShow = c.Repair = true; }),
+      {"none", TUiState{}, 0},
+      {"painter and explode", t([](TUiState& s) { s.Tools.Painter = s.Tools.Explode = true; }), 10},
+      {"slide show and painter", t([](TUiState& s) { s.Tools.SlideShow = s.Tools.Painter = true; }),
+       100},
+      {"2D wins over all",
+       t([](TUiState& s) { s.ViewChecks.Mode2D = s.Tools.SlideShow = s.Tools.Repair = true; }),
        200},
-      {"information and placement", t([](TToolChecks& c) { c.Information = c.Placement = true; }),
-       4},
-      {"layout is overridden by painter", t([](TToolChecks& c) { c.RPLayout = c.Painter = true; }),
-       2},
+      {"information and placement",
+       t([](TUiState& s) { s.Tools.Information = s.Tools.Placement = true; }), 4},
+      {"layout is overridden by painter",
+       t([](TUiState& s) { s.Tools.RPLayout = s.Tools.Painter = true; }), 2},
       {"wall thickness over draft angle",
-       t([](TToolChecks& c) { c.WallThickness = c.AngleAnalysis = true; }), 8},
+       t([](TUiState& s) { s.Tools.WallThickness = s.Tools.AngleAnalysis = true; }), 8},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    EXPECT_EQ(CurrentToolMode(c.Checks), c.Expected);
+    EXPECT_EQ(CurrentToolMode(c.State), c.Expected);
   }
 }
 

@@ -34,6 +34,13 @@ struct TDisplayChecks {
   bool BlackWhite = false;   // MM_Displ_BlackWhite (2D)
 };
 
+// The tool items of the Tools menu and the slide show (Animation menu) as ticked.
+struct TToolChecks {
+  bool Painter = false, Annotation = false, Placement = false, Repair = false;
+  bool RPLayout = false, AngleAnalysis = false, WallThickness = false, Information = false;
+  bool Explode = false, SlideShow = false;
+};
+
 // The Options menu's checks.
 struct TOptionChecks {
   bool PreHighlight = false;         // MM_Options_PreHighlight
@@ -44,6 +51,7 @@ struct TOptionChecks {
 struct TUiState {
   TViewChecks ViewChecks;  // 2D or 3D, perspective, rotation centre, view recall
   TDisplayChecks Display;
+  TToolChecks Tools;
   TOptionChecks Options;
   TToolPanelState ToolPanels;
   TPickPanelState PickPanel;
@@ -52,5 +60,13 @@ struct TUiState {
   bool RPLayoutToolActive = false;  // the build-platform layout tool is open
   std::string D2D_InfoText;         // hint line of the 2D panel
 };
+
+// The code of the active tool (kTool... of the render state, kToolMode2D for the 2D mode): the
+// ticked items override earlier ones in the order build-platform layout, painter, annotation,
+// information, placement, repair, draft angle, wall thickness, explode, slide show, 2D.
+enum : int { kToolMode2D = 200 };
+int CurrentToolMode(const TUiState& s);
+// The same order without the 2D mode: the tool the frame is drawn for.
+int ActiveToolCode(const TToolChecks& t);
 
 }  // namespace vx
