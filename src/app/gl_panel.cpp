@@ -7,6 +7,7 @@
 #include "display/trackball.h"
 #include "model/globals.h"
 #include "model/services.h"
+#include "model/settings.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -49,6 +50,7 @@ TOpenGLPanel::TOpenGLPanel(TglRender* form, QWidget* parent)
 void TOpenGLPanel::initializeGL() {
   gl_ready_ = true;
   CallService(Services().InitFrameContext);
+  if (!form_->CheckViewportFitsScreen()) return;
   BuildPanelFontLists(this);
 }
 
@@ -203,8 +205,10 @@ void PaintRubberBand(QWidget* panel) {
 TViewInputBinding::TViewInputBinding(TglRender* form, QWidget* panel) : form_(form), panel_(panel) {
   clock_.start();
   SetViewInputHooks(this);
-  space_mouse_ = std::make_unique<T3DConnexionDevice>("Vexlora", MakeSpnavSource());
-  if (space_mouse_->Loaded()) {
+  // The 3D mouse only when the user wants it ("UseSpaceMouse").
+  if (LoadUseSpaceMouse())
+    space_mouse_ = std::make_unique<T3DConnexionDevice>("Vexlora", MakeSpnavSource());
+  if (space_mouse_ && space_mouse_->Loaded()) {
     T3DConnexionDevice* device = space_mouse_.get();
     device->SetOnSensorInput(
         [this, device] { OnSensorInput(*device, static_cast<uint32_t>(clock_.elapsed()) + 1); });
@@ -224,15 +228,8 @@ TViewInputBinding::~TViewInputBinding() {
   if (&ViewInput() == this) SetViewInputHooks(nullptr);
 }
 
-void TViewInputBinding::SyncFormState() {
-  auto mirror = [this](const char* name, bool& value) {
-    if (const QAction* a = form_->Action(QString::fromLatin1(name))) value = a->isChecked();
-  };
-  mirror("MM_2D", g.UiState.ViewChecks.Mode2D);
-  mirror("MM_Displ_RotateScreenCenter", g.UiState.ViewChecks.RotateScreenCenter);
-  mirror("MM_Displ_PerspectiveView", g.UiState.ViewChecks.PerspectiveView);
-  mirror("MM_View_Section", g.UiState.SectionShown);
-}
+// The window control record is the truth the switchboard reads: nothing to mirror.
+void TViewInputBinding::SyncFormState() {}
 
 int TViewInputBinding::CurrentToolMode() { return form_->CurrentToolMode(); }
 
@@ -274,9 +271,7 @@ bool TViewInputBinding::ApplicationActive() {
          (form_->isActiveWindow() || g.Display.FullScreenActive);
 }
 
-void TViewInputBinding::StopAutoRotation() {
-  if (auto* timer = form_->findChild<QTimer*>(QStringLiteral("Timer_Rotate"))) timer->stop();
-}
+void TViewInputBinding::StopAutoRotation() { form_->StopAutoRotation(); }
 
 void TViewInputBinding::SetPanelText(const std::string& name, const std::string& text) {
   const QString n = QString::fromStdString(name), t = QString::fromStdString(text);
@@ -326,9 +321,7 @@ void TViewInputBinding::StartTimerWheel() {
   timer->start(1000);
 }
 
-void TViewInputBinding::RestartHighlightTimer() {
-  if (auto* timer = form_->findChild<QTimer*>(QStringLiteral("TimerHighlite"))) timer->start(600);
-}
+void TViewInputBinding::RestartHighlightTimer() { form_->RestartHighlightTimer(); }
 
 void TViewInputBinding::FocusViewOnMouseMove() {
   // A side control that keeps the focus after its use would take the wheel and the keys: the
@@ -397,24 +390,17 @@ void TViewInputBinding::LeaveFullScreen() {
   form_->RedrawView();
 }
 
-bool TViewInputBinding::TriggerAction(const char* name) {
-  QAction* a = form_->Action(QString::fromLatin1(name));
-  if (!a || !a->isEnabled()) return false;
-  a->trigger();
-  return true;
-}
-
 void TViewInputBinding::MM_View_ZoomFitClick() {
-  if (!TriggerAction("MM_View_ZoomFit")) TViewInputHooks::MM_View_ZoomFitClick();
+  if (!form_->RunCommand(TCommandId::FitToScreen)) TViewInputHooks::MM_View_ZoomFitClick();
 }
 
 void TViewInputBinding::EList_Function_FindInListClick() {
-  if (auto* b = form_->findChild<QAbstractButton*>(QStringLiteral("EList_Function_FindInList"))) {
-    if (b->isEnabled()) b->click();
-  }
+  form_->RunCommand(TCommandId::ElementsFindInList);
 }
 
-void TViewInputBinding::MM_EL_DeleteSelectionClick() { TriggerAction("MM_EL_DeleteSelection"); }
+void TViewInputBinding::MM_EL_DeleteSelectionClick() {
+  form_->RunCommand(TCommandId::DeleteSelection);
+}
 
 TPlainPanel::TPlainPanel(TglRender* form, QWidget* parent)
     : QWidget(parent), form_(form), input_(std::make_unique<TViewInputBinding>(form, this)) {
@@ -468,9 +454,9 @@ void TOpenGLPanel::paintGL() {
   } else {
     PaintBackground();
   }
-  QAction* auto_move = form_->Action(QStringLiteral("MM_Disp_FastMoveAuto"));
-  UpdateFastMoveAuto(auto_move && auto_move->isChecked(), fps, g.Settings.FastMoveAutoOn,
-                     g.Settings.FastMoveAutoOff, g.Display.FastMoveActive);
+  UpdateFastMoveAuto(g.UiState.Display.FastMove == TFastMoveMode::Auto, fps,
+                     g.Settings.FastMoveAutoOn, g.Settings.FastMoveAutoOff,
+                     g.Display.FastMoveActive);
   PaintRubberBand(this);
 }
 

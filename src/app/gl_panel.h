@@ -87,7 +87,6 @@ class TViewInputBinding : public QObject, public TViewInputHooks {
   void MM_EL_DeleteSelectionClick() override;
 
  private:
-  bool TriggerAction(const char* name);
   TglRender* form_;
   QWidget* panel_;
   QPointer<QMenu> last_popup_;

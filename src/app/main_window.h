@@ -1,83 +1,66 @@
 // The main window TglRender: menus, tool bars, the OpenGL panel, the right panel with its pages,
-// the floating tool panels, the status bar and the timers, all named as the design names them
-// (QObject::objectName), and the window's commands: the busy bracket and the status bar, the
-// redraw request, the render-state snapshot, the command states and the 2D/3D switch, the File
-// commands Load, recent files, New Scene and Exit, the start-up command line and dropped files,
-// help (F1), the viewer start, the resize rules and the close with its save question.
+// the floating tool panels, the status bar and the timers (QObject::objectName gives each
+// control its name), and the window's side of the commands.
 //
-// A command whose procedure is not part of this build exists with its name and caption but stays
-// disabled whatever the command-state rules say: the rules set the logical state
-// (CommandEnabled), and an action is enabled only when its command is available too.
+// The menus and tool bars are built from the command table (commands/command_table.h): a menu
+// item and its tool buttons share one QAction. What the controls show is the window control
+// record g.UiState: a control's change goes into the record through its command, and
+// SyncControls() shows the record on every control (enabled, ticked, shown) after each command
+// and whenever code below the window reports a change (Ui().UiStateChanged()).
+//
+// The window's parts live in files by job: window/command_ui.cpp (menus, tool bars, actions,
+// SyncControls), window/right_panel.cpp (the right panel and the floating panels),
+// window/file_commands.cpp (Load, recent files, New Scene), window/mode_switch.cpp (the command
+// states and the 2D/3D switch), window/startup.cpp (program-wide initialisation, the viewer
+// start, the command line and drops), window/window_hooks.cpp (the core hooks).
 //
 // Everything runs on the GUI thread. Long work (loading) re-enters the event loop through
 // fProcessMessages, which drops keyboard and mouse input meanwhile (Esc is latched for the
 // cancel question); the window refuses to close while a load runs.
 #pragma once
 
+#include "app/commands/command_states.h"
+#include "app/commands/command_table.h"
 #include "app/qt_hooks.h"
+#include "app/window/right_panel.h"
 #include "app/window_rules.h"
-#include "model/display_records.h"
 
 #include <QMainWindow>
 #include <QPointer>
 
+#include <array>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 class QAction;
-class QLabel;
+class QActionGroup;
 class QMenu;
-class QProgressBar;
-class QStackedWidget;
 class QTimer;
 class QToolBar;
 
 namespace vx {
 
 class TExplorerDrop;
-class TOpenGLPanel;
 
-// The main form's own state (the program-wide records of the model hold the scene).
+// The main form's own state (the program-wide records of the model hold the scene and the
+// control states).
 struct TMainFormState {
   bool AbortStart = false;
   bool FirstShow = true;
   bool MinimizeAllowed = true;
   bool StatusIsBusy = false;
   int RightPanelWidth = 154;
-  int RightPanelMode = 2;  // 2 element list page, 12 the 2D page
   int MinRubberBandSize = 0;
   float RotationStep = 2.0f;
   int LastHintPanel = -1;
-  bool Fit2DOnSwitch = true;
-  bool ToggleMemoryAnnotations = false, ToggleMemoryExplode = false;
-  float LightPositionCurrent[4] = {4, 4, 26, 0};
-  int RenderMode = 1;
-  TPendingRotation PendingRotation;
   int TrackballWidth = 0, TrackballHeight = 0;
-  int ExitCode = 0;             // the program's exit status (batch mode reports failure)
-  int TopButtonWidth = 27;      // buttons of ToolBarTop: 35 in viewer mode, 31 on wide screens
-  double UpdateCheckStart = 0;  // seconds since the epoch when an update check started; 0 none
+  int ExitCode = 0;              // the program's exit status (batch mode reports failure)
+  int TopButtonWidth = 27;       // buttons of ToolBarTop: 35 in viewer mode, 31 on wide screens
+  double UpdateCheckStart = 0;   // seconds since the epoch when an update check started; 0 none
+  bool RedrawAfterMenu = false;  // the tag of MenuFadeOutTimer: redraw once the menu has faded
 };
-
-// One selected row of the element list as the command states see it.
-struct TListRowInfo {
-  int File = 0;
-  int Shell = 0;  // 0 for a file or assembly row
-  bool Assembly = false;
-  bool Unsplit = false;  // the shell still holds all facets of its file as loaded
-  bool FirstChild = false, LastChild = false;
-};
-// The Element List menu by the selection.
-struct TElementListCommandStates {
-  bool Activate = false, Arrange = false, SplitCombine = false, MoveUp = false, MoveDown = false;
-  int SplitCombineTag = 0;  // 0 nothing, 1 split into shells, 2 combine
-  int SplitCombineImage = -1;
-  const char* SplitCombineCaption = nullptr;  // null: unchanged
-};
-// selected_index: list index of the single selected row (for the row-count test).
-TElementListCommandStates ElementListCommandStates(const std::vector<TListRowInfo>& selected,
-                                                   int selected_index, int row_count, bool data3d);
 
 // Closing: an automatic update check that started less than 20 seconds ago was interrupted.
 bool UpdateCheckInterrupted(double now_seconds, double start_seconds);
@@ -90,28 +73,6 @@ enum class TCloseDecision { Close, Stay };
 TCloseDecision AskSaveChanges(const std::function<bool()>& save);
 inline constexpr char kAskCloseSetting[] = "Dlg_AskClose";
 
-// ---- Resize rules ----
-// The right panel's two arrangements: narrow below 308 pixels (one column), wide from 308 (the
-// logo, the light box and the 2D background beside the list).
-struct TRightPanelLayout {
-  bool Wide = false;
-  int EListTop = 2;  // EList_FunctionPanel: in ShellPanel (narrow) or RightPanel (wide)
-  int LogoImageLeft = 3, LogoLabelLeft = 24, ChangeSizeLeft = 3;
-  int StatusPanelHeight = 176;
-  int LightTop = 68, LightLeft = 1;  // Light_GB and D2D_Background
-  int ProgressTop = 156;             // ProgressBar1 and the lamp
-  int ShellListTop = 50, LayerListTop = 155;
-};
-TRightPanelLayout RightPanelLayoutFor(int right_panel_width);
-// The status bar is 22 pixels high for an odd client height and 23 for an even one.
-int StatusBarHeightFor(int client_height);
-// The right panel may not leave less than 150 pixels of the form, nor shrink below 2 (a width
-// below 1 becomes 2).
-int ClampRightPanelWidth(int width, int form_width);
-// A list's height in whole rows of 17 pixels: ((h - (top + 66)) div 17) x 17 + extra, h the
-// right panel's height above the status panel (truncating toward zero, as the rule is given).
-int ListHeightInRows(int h, int top, int extra);
-
 class TglRender : public QMainWindow {
   Q_OBJECT
 
@@ -123,13 +84,28 @@ class TglRender : public QMainWindow {
   // The resize rules applied to the panels (also run on every resize of the window).
   void FormResize();
 
-  // Named controls.
+  // ---- Commands and their controls ----
+  // The action of a command's control by the control's name (the menu item, a tool button or
+  // a drop-down item), or of a menu, submenu or separator by its name; null for a name the
+  // tables do not have. A tool button's action is its command's.
   QAction* Action(const QString& name) const;
+  QAction* CommandAction(TCommandId id) const { return actions_[static_cast<size_t>(id)]; }
+  // A main menu, a run-time submenu or a popup menu by name; null when there is none.
   QMenu* Menu(const QString& name) const;
-  bool CommandEnabled(const QString& name) const;  // the logical state of the rules
+  // The command of a control by its name (the logical state of the rules, and whether the
+  // command is part of this build).
+  bool CommandEnabled(const QString& name) const;
   bool CommandAvailable(const QString& name) const;
+  // Whether the control of that name is shown by the rules (a tool button may still sit in its
+  // bar's overflow menu when the bar is too short).
+  bool ControlShown(const QString& name) const;
+  // Runs a command as its controls do: nothing when it is disabled or not built.
+  bool RunCommand(TCommandId id);
+  // Shows g.UiState on every control.
+  void SyncControls();
   // The view: an OpenGL panel, or a plain panel where the platform has no OpenGL.
   QWidget* OpenGLPanel() const { return gl_panel_; }
+  const TRightPanel& Panels() const { return panels_; }
   TExplorerDrop* ExplorerDropTarget() const { return drop_; }
 
   // ---- Status bar, busy lamp, redraw, tool code ----
@@ -142,16 +118,20 @@ class TglRender : public QMainWindow {
   void StatusBarText(const std::string& text);
   void StatusBarUpdateSelected();
   QString StatusPanelText(int panel) const;
+  void SetProgress(int position);  // the progress bar, 0..100
+  void StepProgress();             // the progress bar advances by one step of 5
   // Lets the window repaint and run its timers; keyboard and mouse input given meanwhile is
   // dropped, an Esc among it latched. Keeps LoadFileIndex and CurrentFileIndex.
   void fProcessMessages();
   bool TakeEscPress();  // the latched Esc, cleared
-  int CurrentToolMode() const;
+  int CurrentToolMode() const { return vx::CurrentToolMode(g.UiState); }
   void SetMouseCursor(int id);
+  void StopAutoRotation();
+  void RestartHighlightTimer();
+  bool HighlightRunning() const;
 
   // ---- Render state and panel ----
   void SetCurrentRenderState();
-  TRenderInputs CollectRenderInputs() const;
 
   // ---- Command states and the 2D/3D switch ----
   void DisableEditCommands();
@@ -160,11 +140,12 @@ class TglRender : public QMainWindow {
   void EnableSaveCommands();
   void EnableToolCommands(bool enable);
   void UpdateToolToggleButtons();
-  void ShowCommandsFor2D3D(bool is_2d);
   void SetViewerModeCommands();
   void HideAnalysisTools();
   void Switch2D3D(bool to_3d, bool fit);
-  bool Is3DMode() const;
+  bool Is3DMode() const { return !g.UiState.ViewChecks.Mode2D; }
+  // UpdateElementListCommands for the selected rows of the element list.
+  void UpdateElementListCommands(const TListSelection& selection);
 
   // ---- File commands ----
   void UpdateFileMenu();
@@ -184,14 +165,15 @@ class TglRender : public QMainWindow {
   // Help (F1, Help > Help, the Help button): the topic by the active tool and panels.
   void FormHelp();
   int HelpContext() const;
-  // UpdateElementListCommands for the selected rows of the element list.
-  void UpdateElementListCommands(const std::vector<TListRowInfo>& selected, int selected_index,
-                                 int row_count);
+  void ShowLicenseTerms();
   // Saves the whole scene when closing; true when saved. Unset: saving is not available.
   std::function<bool()> SaveSceneForClose;
   // The second half of start-up, after the first show: the command line and the first file.
   void AfterShow(const std::vector<std::string>& args);
   void ExplorerDropDropped(const std::vector<std::string>& files);
+  // The start-up check of the largest viewport against the screen; false (after the message)
+  // when the screen is larger, which ends the start.
+  bool CheckViewportFitsScreen();
 
  protected:
   void showEvent(QShowEvent* e) override;
@@ -203,42 +185,69 @@ class TglRender : public QMainWindow {
   void keyPressEvent(QKeyEvent* e) override;
 
  private:
+  // window/command_ui.cpp
+  void BuildCommandActions();
   void BuildMenus();
   void BuildToolBars();
+  void BuildElementListButtons();
+  void ConnectCommands();
+  // window/right_panel.cpp
   void BuildPanels();
   void BuildStatusBar();
   void BuildTimers();
-  void ConnectCommands();
-  void SetCommand(const QString& name, bool enabled);
-  void SetVisible(const QString& name, bool visible);
-  void SetChecked(const QString& name, bool checked);
-  bool Checked(const QString& name) const;
-  bool WidgetVisible(const QString& name) const;
-  void SyncRenderModeChecks();
+  // window/file_commands.cpp
   // Runs a load (OpenFile without or with its dialog) inside the busy bracket, then refreshes
   // the status bar and the view.
   void RunLoad(bool show_dialog);
   void FreeScene();
-  bool AskSaveBeforeClose();
+  // window/mode_switch.cpp
+  TListSelection ElementListSelection() const;
+  void Fit2DCamera();
+  // window/startup.cpp
   void StartViewer();
   void ApplyTopButtonWidth(int width);
+  bool AskSaveBeforeClose();
+  void BindServices();
+  void UnbindServices();
+  void TimerFreeViewerLoaderTimer();
+  void Timer_RotateTimer();
 
   TMainFormState state_;
   QWidget* gl_panel_ = nullptr;
+  TRightPanel panels_;
   TExplorerDrop* drop_ = nullptr;
-  QLabel* status_panels_[7] = {};
-  QLabel* lamp_ = nullptr;
-  QProgressBar* progress_ = nullptr;
-  QStackedWidget* pages_ = nullptr;
+  QToolBar* top_bar_ = nullptr;
+  QToolBar* side_bar_ = nullptr;
+  std::array<QAction*, kCommandCount> actions_{};
+  // Every control: its name, its command and what shows or hides it (the action of a menu
+  // item, the bar's action of a button, the drop-down item).
+  struct TControlView {
+    const TControlDef* Def;
+    TCommandId Command;
+    QAction* Visibility;
+  };
+  std::vector<TControlView> controls_;
+  std::map<QString, QAction*> control_actions_;
+  std::map<QString, TCommandId> control_commands_;
+  // Menu entries without a command (separators, run-time submenus) and whole menus, with what
+  // shows them.
+  std::vector<std::pair<QAction*, TVisibleRule>> menu_entries_;
+  std::map<QString, QMenu*> menus_;
+  QTimer* timer_free_viewer_loader_ = nullptr;
+  QTimer* timer_rotate_ = nullptr;
+  QTimer* timer_wheel_ = nullptr;
+  QTimer* timer_highlite_ = nullptr;
+  QTimer* menu_fade_out_timer_ = nullptr;
   int load_depth_ = 0;
   int pump_depth_ = 0;
   bool esc_latched_ = false;
   bool closing_ = false;
+  bool syncing_ = false;
 };
 
 // The core hooks bound to the main window: message boxes (Qt), status texts, the busy lamp,
-// the progress bar, the input-free message pump, the latched Esc, the redraw request, the open
-// dialog and the import window.
+// the progress bar, the input-free message pump, the latched Esc, the redraw request, the
+// control record's changes, the open dialog and the import window.
 class TMainWindowHooks : public TQtUiHooks {
  public:
   explicit TMainWindowHooks(TglRender* window = nullptr) : window_(window) {}
@@ -250,14 +259,13 @@ class TMainWindowHooks : public TQtUiHooks {
   void SetMouseCursor(int id) override;
   void ProgressStep() override;
   void ProgressSet(int pos) override;
-  void SetImportLabel(const std::string& text) override;
   void ProcessMessages() override;
   bool EscPressedSinceLastQuery() override;
   void RedrawView() override;
+  void UiStateChanged() override;
   void CalcStatusBar() override;
   bool OpenFileDialog(const TOpenDialogRequest& request, std::vector<std::string>& names,
                       int& filter_index) override;
-  void RunImportWindow(const TImportWindowView& view, const std::function<void()>& work) override;
 
  protected:
   QPointer<TglRender> window_;

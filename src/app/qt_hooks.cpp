@@ -1,6 +1,6 @@
 #include "app/qt_hooks.h"
 
-#include "app/import_window.h"
+#include "app/dialogs/import_window.h"
 
 #include <QApplication>
 #include <QCheckBox>

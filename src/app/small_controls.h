@@ -1,22 +1,15 @@
-// Small controls and dialogs of the main window: a list view whose owner may veto a click
-// before the selection changes, a slider that reports the dragging of its thumb and its
-// release, the quiet selection clear and scroll-to-top of list views, the start dialog of a
-// published file, the licence-terms box and the New Scene question; the popup list that tells the
-// active window when a menu loop starts and ends, and the own-window test of the Esc polling.
+// Small controls of the main window: a list view whose owner may veto a click before the
+// selection changes, a slider that reports the dragging of its thumb and its release, the quiet
+// selection clear and scroll-to-top of list views, the popup list that tells the active window
+// when a menu loop starts and ends, and the own-window test of the Esc polling.
 #pragma once
 
-#include <QDialog>
 #include <QEvent>
 #include <QSlider>
 #include <QTreeWidget>
 
 #include <functional>
-#include <string>
 
-class QCheckBox;
-class QLabel;
-class QPlainTextEdit;
-class QPushButton;
 class QWindow;
 
 namespace vx {
@@ -52,30 +45,6 @@ class TOwnTrackBar : public QSlider {
   void mouseReleaseEvent(QMouseEvent* e) override;
 };
 
-// The licence terms of the program, from the resource "LicenseRes".
-class TLicenseTermsBox : public QDialog {
- public:
-  explicit TLicenseTermsBox(QWidget* parent = nullptr);
-  QString Terms() const;
-
- private:
-  QPlainTextEdit* memo_;
-};
-// The licence terms text shipped with the program.
-QString LicenseTermsText();
-
-// "User Message": the start dialog of a published file. The message is shown as plain text.
-class TStartExeBox : public QDialog {
- public:
-  // viewer: the program runs as the viewer of its own carried data.
-  TStartExeBox(const std::string& message, bool viewer, QWidget* parent = nullptr);
-  bool UseHardwareAcceleration() const;
-  void SetHardwareAcceleration(bool on);  // the box's state (viewer only)
-
- private:
-  QCheckBox* hw_ = nullptr;
-};
-
 // Events the popup list sends to the active window (none when there is no active window).
 inline constexpr QEvent::Type kPopupMenuClosed = static_cast<QEvent::Type>(QEvent::User + 0x3E9);
 inline constexpr QEvent::Type kPopupMenuEnterLoop = static_cast<QEvent::Type>(QEvent::User + 0x3EA);
@@ -101,17 +70,5 @@ class TPopupListEx : public QObject {
 // True when the window, or one of its parents, is a window of this program. Long loops ask
 // "cancel?" on Esc only while one of the program's own windows is in front.
 bool IsOwnWindow(const QWindow* window);
-
-// "New Scene" with its two check boxes; the mask of Yes (1 2D, 2 3D), 0 for No.
-class TNewSceneBox : public QDialog {
- public:
-  TNewSceneBox(bool enable_2d, bool check_2d, bool enable_3d, bool check_3d,
-               QWidget* parent = nullptr);
-  int Mask() const;
-
- private:
-  QCheckBox* box_2d_;
-  QCheckBox* box_3d_;
-};
 
 }  // namespace vx

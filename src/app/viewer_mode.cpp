@@ -1,6 +1,6 @@
 #include "app/viewer_mode.h"
 
-#include "app/small_controls.h"
+#include "app/dialogs/start_exe_box.h"
 #include "model/globals.h"
 
 #include <QApplication>

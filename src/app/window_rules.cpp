@@ -169,17 +169,62 @@ int HelpContextFor(const THelpInputs& in) {
   }
 }
 
-TSaveCommandStates SaveCommandStates(bool enable, bool data3d, bool data2d, bool mode3d) {
-  TSaveCommandStates s;
-  s.Save = enable || (data3d && mode3d) || (data2d && !mode3d);
-  s.Publish3DPDFButton = s.Save || data3d;
-  s.SaveAllButton = s.Save || data3d || data2d;
-  return s;
-}
-
 int NewSceneEffectiveMask(int mask, bool mode3d) {
   if (mode3d && (mask & kNewScene3D)) mask |= kNewSceneView;
   return mask;
 }
+
+TRenderInputs RenderInputsFrom(const TProgramState& p, bool highlight_running) {
+  const TUiState& ui = p.UiState;
+  const TDisplayChecks& d = ui.Display;
+  TRenderInputs in;
+  in.Mode3D = !ui.ViewChecks.Mode2D;
+  in.BackgroundRed = p.Display.BackgroundRed;
+  in.BackgroundGreen = p.Display.BackgroundGreen;
+  in.BackgroundBlue = p.Display.BackgroundBlue;
+  in.BackgroundTop = p.Display.BackgroundTop;
+  in.BackgroundBlend = p.Display.BackgroundBlend;
+  in.Backgr2DWhite = ui.Panel2D.BackgroundChoice == 2;
+  in.Backgr2DCustom = ui.Panel2D.BackgroundChoice == 3;
+  in.Custom2DRed = p.Settings.Setting2D_CustomBackgroundR;
+  in.Custom2DGreen = p.Settings.Setting2D_CustomBackgroundG;
+  in.Custom2DBlue = p.Settings.Setting2D_CustomBackgroundB;
+  for (int i = 0; i < 4; ++i) in.LightPosition[i] = p.Display.LightPositionCurrent[i];
+  in.RenderMode = d.RenderMode;
+  in.BackfacesSame = d.BackFaces == TBackFaceChoice::SameColor;
+  in.BackfacesBack = d.BackFaces == TBackFaceChoice::BackColor;
+  in.BackfacesNone = d.BackFaces == TBackFaceChoice::None;
+  in.RotateScreenCenter = ui.ViewChecks.RotateScreenCenter;
+  in.PerspectiveView = ui.ViewChecks.PerspectiveView;
+  in.BadEdges = d.BadEdges;
+  in.CS0 = d.CS0;
+  in.Orientation = d.Orientation;
+  in.Annotations = d.Annotations;
+  in.Transparency = d.Transparency;
+  in.Smooth = d.Smooth;
+  in.HighlightRunning = highlight_running;
+  in.ExplodeChecked = d.Explode;
+  in.ExplodeEnabled = ui.Enabled[TCommandId::ShowExplode];
+  in.ExplodePanelVisible = ui.ToolPanels.ExplodePanelVisible;
+  in.SectionChecked = ui.SectionShown;
+  for (int i = 0; i < 4; ++i) in.SectionPlane[i] = p.Display.SectionPlane[i];
+  in.SectionSide = p.Display.SectionSide;
+  in.SideMode = p.Display.SectionSideMode;
+  in.Tools = ui.Tools;
+  in.DragNTransPanelVisible = ui.ToolPanels.DragTranslatePanelVisible;
+  in.SmallLines2D = ui.Panel2D.SmallLines;
+  in.BlackWhite = d.BlackWhite;
+  return in;
+}
+
+int StatusBarHeightFor(int client_height) { return client_height % 2 != 0 ? 22 : 23; }
+
+int ClampRightPanelWidth(int width, int form_width) {
+  if (width > form_width - 150) width = form_width - 150;
+  if (width < 1) width = 2;
+  return width;
+}
+
+int StatusPanelHeightFor(int right_panel_width) { return right_panel_width < 308 ? 176 : 90; }
 
 }  // namespace vx

@@ -1,11 +1,10 @@
-// The main window's rules that need no window: the active tool code, the render-state snapshot
-// taken from the window's check states, the automatic fast-move switch, the status-bar texts,
-// the help topic of F1 and the save-command rule. The window mirrors its controls into the
-// plain records below and calls these; tests call them directly.
+// The main window's rules that need no window: the render-state snapshot taken from the window
+// control record, the automatic fast-move switch, the status-bar texts, the help topic of F1,
+// the New Scene mask and the resize rules. Tests call them directly.
 #pragma once
 
 #include "model/display_records.h"
-#include "model/state/ui_state.h"
+#include "model/globals.h"
 #include "model/vector_types.h"
 
 #include <cstdint>
@@ -46,6 +45,10 @@ struct TRenderInputs {
   bool SmallLines2D = false, BlackWhite = false;
 };
 
+// The inputs of the render state as the program state holds them; `highlight_running`: the
+// highlight timer runs.
+TRenderInputs RenderInputsFrom(const TProgramState& p, bool highlight_running);
+
 // The rotation waiting to be applied to the camera (degrees about an axis).
 struct TPendingRotation {
   float Angle = 0;
@@ -80,17 +83,19 @@ struct THelpInputs {
 };
 int HelpContextFor(const THelpInputs& in);
 
-// The save commands' enabled state after EnableToolCommands(enable).
-struct TSaveCommandStates {
-  bool Save = false;                // MM_File_Save, TBTop_Save, MM_File_SaveAs, the publish items
-  bool Publish3DPDFButton = false;  // TBTop_Publish3DPDF
-  bool SaveAllButton = false;       // TBTop_SaveAll
-};
-TSaveCommandStates SaveCommandStates(bool enable, bool data3d, bool data2d, bool mode3d);
-
 // New Scene: what to clear (bit 1 the 2D drawing, 2 the 3D scene, 4 also camera, custom views,
 // animations and background). In 3D mode clearing the 3D scene also resets the camera.
 enum : int { kNewScene2D = 1, kNewScene3D = 2, kNewSceneView = 4 };
 int NewSceneEffectiveMask(int mask, bool mode3d);
+
+// ---- Resize rules ----
+// The status bar is 22 pixels high for an odd client height and 23 for an even one.
+int StatusBarHeightFor(int client_height);
+// The right panel may not leave less than 150 pixels of the form, nor shrink below 2 (a width
+// below 1 becomes 2).
+int ClampRightPanelWidth(int width, int form_width);
+// The status panel: 176 pixels high beside a narrow right panel (below 308), 90 beside a wide
+// one, which has room for the light box beside the list.
+int StatusPanelHeightFor(int right_panel_width);
 
 }  // namespace vx

@@ -513,4 +513,16 @@ void RestoreStandardView(int slot) {
   Ui().RedrawView();
 }
 
+void SetCamera2DBox(const TVector3& lo, const TVector3& hi) {
+  TCamera& cam = g.Display.ViewState;
+  cam.BoxMin = TVector3{lo.X, lo.Y, lo.Z - 1.0f};
+  cam.BoxMax = TVector3{hi.X, hi.Y, hi.Z + 1.0f};
+  cam.SceneSize = std::max(
+      {cam.BoxMax.X - cam.BoxMin.X, cam.BoxMax.Y - cam.BoxMin.Y, cam.BoxMax.Z - cam.BoxMin.Z});
+  cam.Pan = TVector3{};
+  const TVector3 centre{(cam.BoxMin.X + cam.BoxMax.X) / 2, (cam.BoxMin.Y + cam.BoxMax.Y) / 2,
+                        (cam.BoxMin.Z + cam.BoxMax.Z) / 2};
+  cam.ModelOffset = cam.CentreOffset = TVector3{-centre.X, -centre.Y, -centre.Z};
+}
+
 }  // namespace vx

@@ -89,6 +89,10 @@ void RestoreView(const TSavedView& view);
 // screen centre when the view had it. An invalid slot does nothing, not even a redraw.
 void RestoreStandardView(int slot);
 void CancelZoomInMode();
+// The camera's box for the 2D view of a drawing whose bounds are lo..hi: the box widened by 1
+// below and above in z, the reference size (SceneSize) its largest extent, no pan, and the
+// model and centre offsets at minus its centre.
+void SetCamera2DBox(const TVector3& lo, const TVector3& hi);
 
 // Binds the display's services into the scene model (Services().ZoomToFit).
 void InitDisplayServices();

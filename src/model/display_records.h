@@ -47,6 +47,19 @@ struct TSavedView {
   float EyeDistance = 0;  // 0: parallel projection (and always in 2D)
 };
 
+// Display modes (TRenderState::RenderMode, the global mode; TShell::RenderMode adds -1: the
+// shell follows the global mode).
+enum : uint8_t {
+  kRenderShadeWithEdges = 0,
+  kRenderShade = 1,
+  kRenderTriangles = 2,
+  kRenderShadeWithTriangles = 3,
+  kRenderPoints = 4,
+  kRenderWireFrame = 6,
+  kRenderHiddenLine = 10,
+  kRenderHiddenLineBW = 11,
+};
+
 // Active tool codes of TRenderState::ToolMode.
 enum : uint8_t {
   kToolNone = 0,

@@ -63,4 +63,17 @@ TRPPlatform DecodeRPPlatform(const uint8_t* b) {
   return p;
 }
 
+void EnsureDefaultPlatform(std::vector<TRPPlatform>& list, int32_t& current_platform) {
+  if (list.size() >= 2) return;
+  list.resize(2);
+  TRPPlatform& p = list[1];
+  p.Name = "Default";
+  p.SizeX = p.SizeY = p.SizeZ = 350;
+  p.PartZ0 = 10.5f;
+  p.SpaceToBorder = 5.0f;
+  p.SpaceBetweenParts = 2.0f;
+  p.FieldsX = p.FieldsY = 10;
+  current_platform = 1;
+}
+
 }  // namespace vx

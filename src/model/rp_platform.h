@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace vx {
 
@@ -27,5 +28,10 @@ constexpr size_t kRPPlatformNameMax = 16;
 std::array<uint8_t, kRPPlatformBytes> EncodeRPPlatform(const TRPPlatform& p);
 // Reads exactly 52 bytes. A length byte above 16 (hostile data) is taken as 16.
 TRPPlatform DecodeRPPlatform(const uint8_t* bytes);
+
+// The built-in platform "Default" (350 x 350 x 350, part Z0 10.5, 5.0 to the border, 2.0 between
+// parts, 10 x 10 fields) becomes entry 1 and the current one when the list (entry 0 the active
+// copy) holds fewer than two entries.
+void EnsureDefaultPlatform(std::vector<TRPPlatform>& list, int32_t& current_platform);
 
 }  // namespace vx

@@ -1,4 +1,7 @@
 #include "app/caption_panel.h"
+#include "app/dialogs/license_terms_box.h"
+#include "app/dialogs/new_scene_box.h"
+#include "app/dialogs/start_exe_box.h"
 #include "app/small_controls.h"
 #include "qt_test_app.h"
 

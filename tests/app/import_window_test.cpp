@@ -1,4 +1,4 @@
-#include "app/import_window.h"
+#include "app/dialogs/import_window.h"
 #include "app/qt_hooks.h"
 #include "qt_test_app.h"
 

@@ -366,14 +366,14 @@ TEST_F(MainWindowTest, CommandStatesFollowTheRules) {
   EXPECT_TRUE(w.CommandEnabled("TBTop_SaveAll"));
   g.Scene.Data2DLoaded = false;
   // A tool open releases the annotation toggle; closing it puts it back.
-  w.Action("TBTop_ShowAnnotations")->setChecked(true);
+  g.UiState.ToggleButtons.AnnotationsDown = true;
   w.UpdateToolToggleButtons();
   EXPECT_TRUE(w.Action("TBTop_ShowAnnotations")->isChecked());
-  w.Action("ToolPainter_MI")->setChecked(true);
+  g.UiState.Tools.Painter = true;
   w.UpdateToolToggleButtons();
   EXPECT_FALSE(w.Action("TBTop_ShowAnnotations")->isChecked());
   EXPECT_FALSE(w.CommandEnabled("MM_Displ_Annotations"));
-  w.Action("ToolPainter_MI")->setChecked(false);
+  g.UiState.Tools.Painter = false;
   w.UpdateToolToggleButtons();
   EXPECT_TRUE(w.Action("TBTop_ShowAnnotations")->isChecked());
   EXPECT_TRUE(w.CommandEnabled("MM_Displ_Annotations"));
@@ -391,8 +391,9 @@ TEST_F(MainWindowTest, SwitchTo2DAndBack) {
   EXPECT_FALSE(w.Action("MM_Tools")->isVisible());
   EXPECT_FALSE(w.Action("MM_ElementList")->isVisible());
   EXPECT_TRUE(w.Action("MM_Displ_BlackWhite")->isVisible());
-  EXPECT_TRUE(w.Action("TBTop_ZoomIn")->isVisible());
-  EXPECT_EQ(w.State().RightPanelMode, 12);
+  EXPECT_TRUE(w.ControlShown("TBTop_ZoomIn"));
+  EXPECT_TRUE(w.ControlShown("MM_View_ZoomIn"));
+  EXPECT_EQ(g.UiState.RightPanelMode, 12);
   EXPECT_EQ(w.StatusPanelText(0), "x: ");
   EXPECT_EQ(w.StatusPanelText(2), "Resolution: 32");
   // No drawing: the box of the 2D camera runs from (-5, -5, -6) to (5, 5, 6).
@@ -405,8 +406,10 @@ TEST_F(MainWindowTest, SwitchTo2DAndBack) {
   EXPECT_TRUE(w.findChild<QToolBar*>("ToolBarSide")->isVisible());
   EXPECT_TRUE(w.Action("MM_Tools")->isVisible());
   EXPECT_FALSE(w.Action("MM_Displ_BlackWhite")->isVisible());
-  EXPECT_FALSE(w.Action("TBTop_ZoomIn")->isVisible());
-  EXPECT_EQ(w.State().RightPanelMode, 2);
+  EXPECT_FALSE(w.ControlShown("TBTop_ZoomIn"));
+  EXPECT_TRUE(w.ControlShown("TBSide_ZoomIn"));
+  EXPECT_TRUE(w.ControlShown("MM_View_ZoomIn"));
+  EXPECT_EQ(g.UiState.RightPanelMode, 2);
   EXPECT_EQ(w.StatusPanelText(0), "Triangles: ");
 }
 
@@ -423,8 +426,7 @@ TEST_F(MainWindowTest, CommandLineLoadsTheFirstExistingFile) {
 TEST_F(MainWindowTest, PaintRefreshesTheRenderState) {
   TglRender& w = *window_;
   g.Display.CurrentRenderState.RefreshOnPaint = 1;
-  w.Action("MM_Disp_BackfacesNone")->setChecked(false);
-  w.Action("MM_Disp_BackfacesBackColor")->setChecked(true);
+  g.UiState.Display.BackFaces = TBackFaceChoice::BackColor;
   w.SetCurrentRenderState();
   EXPECT_EQ(g.Display.CurrentRenderState.BackfaceMode, 2);
   EXPECT_EQ(g.Display.CurrentRenderState.Is3D, 1);

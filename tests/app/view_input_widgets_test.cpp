@@ -41,7 +41,7 @@ class ViewInputWidgets : public ::testing::Test {
     window_->show();
     QApplication::processEvents();
     // Rotation about the screen centre would re-centre (and clear) the pan after each drag.
-    window_->Action(QStringLiteral("MM_Displ_RotateScreenCenter"))->setChecked(false);
+    g.UiState.ViewChecks.RotateScreenCenter = false;
     panel_ = window_->OpenGLPanel();
     ASSERT_NE(panel_, nullptr);
     w_ = panel_->width();

@@ -1,5 +1,8 @@
 // The main window's life cycle: help, the close question, settings kept from one run to the
 // next, the viewer start and its start dialog, and the window's small rules.
+#include "app/dialogs/license_terms_box.h"
+#include "app/dialogs/new_scene_box.h"
+#include "app/dialogs/start_exe_box.h"
 #include "app/help_file.h"
 #include "app/main_window.h"
 #include "app/qt_settings_storage.h"
@@ -180,11 +183,11 @@ TEST_F(WindowLifeTest, F1OpensTheTopicOfTheActiveToolOrSaysThePageIsMissing) {
   EXPECT_EQ(opened[0].fragment(), "context-1000");
   // The section is tested before the move panel, so it wins.
   w.findChild<QWidget*>("MovePanel")->show();
-  w.Action("MM_View_Section")->setChecked(true);
+  g.UiState.SectionShown = true;
   EXPECT_EQ(w.HelpContext(), 11000);
-  w.Action("MM_View_Section")->setChecked(false);
+  g.UiState.SectionShown = false;
   EXPECT_EQ(w.HelpContext(), 11255);
-  w.Action("ToolPainter_MI")->setChecked(true);
+  g.UiState.Tools.Painter = true;
   w.FormHelp();
   ASSERT_EQ(opened.size(), 2u);
   EXPECT_EQ(opened[1].fragment(), "context-11215");
@@ -605,16 +608,9 @@ TEST_F(WindowLifeTest, AViewerSavesNoPlacementAndAsksNothingAtClose) {
 
 // ---- Window rules ----
 
-TEST(ResizeRules, LayoutStatusBarPanelWidthAndListRows) {
-  const TRightPanelLayout narrow = RightPanelLayoutFor(307), wide = RightPanelLayoutFor(308);
-  EXPECT_FALSE(narrow.Wide);
-  EXPECT_TRUE(wide.Wide);
-  EXPECT_EQ(narrow.StatusPanelHeight, 176);
-  EXPECT_EQ(wide.StatusPanelHeight, 90);
-  EXPECT_EQ(narrow.ShellListTop, 50);
-  EXPECT_EQ(wide.ShellListTop, 4);
-  EXPECT_EQ(wide.LogoImageLeft, 157);
-  EXPECT_EQ(wide.LayerListTop, 95);
+TEST(ResizeRules, StatusBarStatusPanelAndRightPanelWidth) {
+  EXPECT_EQ(StatusPanelHeightFor(307), 176);
+  EXPECT_EQ(StatusPanelHeightFor(308), 90);
   EXPECT_EQ(StatusBarHeightFor(209), 22);
   EXPECT_EQ(StatusBarHeightFor(210), 23);
   const struct {
@@ -624,10 +620,6 @@ TEST(ResizeRules, LayoutStatusBarPanelWidthAndListRows) {
     SCOPED_TRACE(r.width);
     EXPECT_EQ(ClampRightPanelWidth(r.width, r.form), r.expected);
   }
-  // 17 pixels a row: (400 - 116) div 17 = 16 rows.
-  EXPECT_EQ(ListHeightInRows(400, 50, 4), 16 * 17 + 4);
-  EXPECT_EQ(ListHeightInRows(400, 155, 7), 10 * 17 + 7);
-  EXPECT_EQ(ListHeightInRows(100, 50, 4), 0 * 17 + 4);  // -16 div 17 truncates to 0
 }
 
 TEST_F(WindowLifeTest, ResizeKeepsTheStatusBarAndTheFloatingPanelsInPlace) {
@@ -657,62 +649,6 @@ TEST_F(WindowLifeTest, NoMinimiseWhileTheViewerReadsItsData) {
   w.State().MinimizeAllowed = true;
   w.setWindowState(Qt::WindowMinimized);
   EXPECT_TRUE(w.isMinimized());
-}
-
-TEST(ElementListCommands, FollowTheSelection) {
-  const TListRowInfo file1{1, 0, false, false, true, false};
-  const TListRowInfo assembly1{1, 0, true, false, false, false};
-  const TListRowInfo unsplit1{1, 1, false, true, false, true};
-  const TListRowInfo split1{1, 2, false, false, false, false};
-  const TListRowInfo shell2{2, 1, false, false, true, true};
-  const struct {
-    const char* name;
-    std::vector<TListRowInfo> rows;
-    bool data3d;
-    bool activate, arrange, split;
-    int tag;
-    bool up, down;
-  } rows[] = {
-      {"nothing", {}, true, false, true, false, 0, false, false},
-      {"file row", {file1}, true, true, false, true, 2, false, true},
-      {"assembly row", {assembly1}, true, true, true, true, 2, true, true},
-      {"unsplit shell", {unsplit1}, true, true, true, true, 1, true, false},
-      {"split shell", {split1}, true, true, true, false, 0, true, true},
-      {"two rows of one file", {unsplit1, split1}, true, true, true, true, 2, false, false},
-      {"rows of two files", {unsplit1, shell2}, true, false, true, false, 0, false, false},
-      {"rows of two files, no 3D", {unsplit1, shell2}, false, false, false, false, 0, false, false},
-  };
-  for (const auto& r : rows) {
-    SCOPED_TRACE(r.name);
-    const TElementListCommandStates c = ElementListCommandStates(r.rows, 0, 10, r.data3d);
-    EXPECT_EQ(c.Activate, r.activate);
-    EXPECT_EQ(c.Arrange, r.arrange);
-    EXPECT_EQ(c.SplitCombine, r.split);
-    EXPECT_EQ(c.SplitCombineTag, r.tag);
-    EXPECT_EQ(c.MoveUp, r.up);
-    EXPECT_EQ(c.MoveDown, r.down);
-  }
-  // A selected index beyond the rows moves nothing.
-  const TElementListCommandStates out = ElementListCommandStates({split1}, 10, 10, true);
-  EXPECT_FALSE(out.MoveUp);
-  EXPECT_FALSE(out.MoveDown);
-  EXPECT_STREQ(ElementListCommandStates({unsplit1}, 0, 1, true).SplitCombineCaption,
-               "Split in Shells");
-}
-
-TEST_F(WindowLifeTest, ElementListMenuFollowsTheSelection) {
-  TglRender& w = Open();
-  w.UpdateElementListCommands({{1, 1, false, true, false, true}}, 0, 3);
-  EXPECT_TRUE(w.CommandEnabled("MM_EL_SplitCombine"));
-  EXPECT_EQ(w.Action("MM_EL_SplitCombine")->text(), "Split in Shells");
-  EXPECT_EQ(w.Action("MM_EL_SplitCombine")->data().toInt(), 1);
-  EXPECT_TRUE(w.CommandEnabled("MM_EL_MoveUp"));
-  EXPECT_FALSE(w.CommandEnabled("MM_EL_MoveDown"));
-  w.UpdateElementListCommands(
-      {{1, 1, false, false, false, false}, {2, 1, false, false, false, false}}, -1, 3);
-  EXPECT_FALSE(w.CommandEnabled("MM_EL_SplitCombine"));
-  EXPECT_FALSE(w.CommandEnabled("MM_EL_Activate"));
-  EXPECT_EQ(w.Action("MM_EL_SplitCombine")->data().toInt(), 0);
 }
 
 TEST(PopupList, TellsTheActiveWindowWhenMenusOpenAndClose) {

@@ -241,28 +241,6 @@ TEST(HelpContext, Table) {
   }
 }
 
-TEST(SaveCommands, Rule) {
-  struct Case {
-    bool Enable, Data3D, Data2D, Mode3D;
-    bool Save, Pdf, SaveAll;
-  };
-  const Case cases[] = {
-      {true, false, false, true, true, true, true},
-      {false, false, false, true, false, false, false},
-      {false, true, false, true, true, true, true},
-      {false, true, false, false, false, true, true},
-      {false, false, true, false, true, true, true},
-      {false, false, true, true, false, false, true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.Enable << c.Data3D << c.Data2D << c.Mode3D);
-    const TSaveCommandStates s = SaveCommandStates(c.Enable, c.Data3D, c.Data2D, c.Mode3D);
-    EXPECT_EQ(s.Save, c.Save);
-    EXPECT_EQ(s.Publish3DPDFButton, c.Pdf);
-    EXPECT_EQ(s.SaveAllButton, c.SaveAll);
-  }
-}
-
 TEST(NewSceneMask, ViewBitOnlyIn3D) {
   EXPECT_EQ(NewSceneEffectiveMask(kNewScene3D, true), kNewScene3D | kNewSceneView);
   EXPECT_EQ(NewSceneEffectiveMask(kNewScene3D, false), kNewScene3D);

@@ -31,6 +31,7 @@ struct TDisplayState {
   uint8_t SectionSideMode = 1;
   float SectionSide = 1;
 
+  float LightPositionCurrent[4] = {4, 4, 26, 0};  // the light in use (x, y, z, w)
   // The current background, taken from the Back_ settings on a new scene and the first start.
   float BackgroundRed = 0, BackgroundGreen = 0, BackgroundBlue = 0, BackgroundTop = 0;
   bool BackgroundBlend = false;

@@ -1,4 +1,4 @@
-#include "app/import_window.h"
+#include "app/dialogs/import_window.h"
 
 #include "import/loader.h"
 

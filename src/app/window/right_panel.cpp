@@ -1,0 +1,228 @@
+// The main window's panels: the view and the right panel beside it (logo, pages, status panel),
+// the floating tool panels and the section panel over the view, the status bar and the timers.
+
+#include "app/caption_panel.h"
+#include "app/gl_panel.h"
+#include "app/main_window.h"
+#include "app/small_controls.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace vx {
+
+const char* const kToolPageNames[8] = {"MeasurePanel",       "RepairPanel", "LayoutPanel",
+                                       "PainterPanel",       "AnglePanel",  "WallThicknessPanel",
+                                       "PlacePanel",         "InfoPanel"};
+const char* const kFloatingPanelNames[6] = {"MovePanel",   "RotPanel",        "ScalePanel",
+                                            "MirrorPanel", "DragNTransPanel", "ExplodePanel"};
+
+namespace {
+
+template <class W>
+W* Named(W* w, const char* name) {
+  w->setObjectName(QString::fromLatin1(name));
+  return w;
+}
+
+}  // namespace
+
+void TglRender::BuildPanels() {
+  TRightPanel& p = panels_;
+  p.Splitter = Named(new QSplitter(Qt::Horizontal, this), "RightPanelSplitter");
+  p.Splitter->setHandleWidth(4);
+  setCentralWidget(p.Splitter);
+
+  if (OpenGLContextAvailable()) {
+    gl_panel_ = new TOpenGLPanel(this, p.Splitter);
+  } else {
+    gl_panel_ = new TPlainPanel(this, p.Splitter);
+  }
+  p.Splitter->addWidget(gl_panel_);
+
+  p.Right = Named(new QWidget(p.Splitter), "RightPanel");
+  p.Right->setMinimumWidth(25);
+  auto* right_layout = new QVBoxLayout(p.Right);
+  right_layout->setContentsMargins(0, 0, 0, 0);
+  right_layout->setSpacing(2);
+  p.Splitter->addWidget(p.Right);
+  p.Splitter->setStretchFactor(0, 1);
+  p.Splitter->setStretchFactor(1, 0);
+  p.Splitter->setSizes({600, 154});
+
+  p.Logo = Named(new QWidget(p.Right), "LogoPanel");
+  p.Logo->setFixedHeight(60);
+  auto* logo_layout = new QHBoxLayout(p.Logo);
+  p.LogoImage = Named(new QLabel(p.Logo), "LogoImage");
+  logo_layout->addWidget(p.LogoImage);
+  p.LogoLabel = Named(new QLabel(p.Logo), "LogoLabel1");
+  p.LogoLabel->setTextFormat(Qt::PlainText);
+  logo_layout->addWidget(p.LogoLabel, 1);
+  p.ChangeSize = Named(new QToolButton(p.Logo), "RightPanelChangeSize_SB");
+  p.ChangeSize->setEnabled(false);
+  logo_layout->addWidget(p.ChangeSize);
+  right_layout->addWidget(p.Logo);
+
+  p.Pages = Named(new QStackedWidget(p.Right), "RightPanelPages");
+  right_layout->addWidget(p.Pages, 1);
+
+  p.ShellPanel = Named(new QWidget(p.Pages), "ShellPanel");
+  auto* shell_layout = new QVBoxLayout(p.ShellPanel);
+  shell_layout->setContentsMargins(0, 0, 0, 0);
+  p.ListFunctions = Named(new QWidget(p.ShellPanel), "EList_FunctionPanel");
+  auto* fn_layout = new QHBoxLayout(p.ListFunctions);
+  fn_layout->setContentsMargins(0, 0, 0, 0);
+  fn_layout->setSpacing(0);
+  shell_layout->addWidget(p.ListFunctions);
+  p.ShellList = Named(new TOwnListView(p.ShellPanel), "ShellListView");
+  p.ShellList->setHeaderHidden(true);
+  p.ShellList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  shell_layout->addWidget(p.ShellList, 1);
+  p.Pages->addWidget(p.ShellPanel);
+
+  p.Panel2D = Named(new QWidget(p.Pages), "Panel2D");
+  auto* layout_2d = new QVBoxLayout(p.Panel2D);
+  p.Buttons2D = Named(new QWidget(p.Panel2D), "D2DButtonPanel");
+  p.Buttons2D->hide();
+  layout_2d->addWidget(p.Buttons2D);
+  p.LayerList = Named(new TOwnListView(p.Panel2D), "LayerListView");
+  p.LayerList->setHeaderHidden(true);
+  layout_2d->addWidget(p.LayerList, 1);
+  p.Pages->addWidget(p.Panel2D);
+
+  for (size_t i = 0; i < p.ToolPages.size(); ++i) {
+    p.ToolPages[i] = Named(new QWidget(p.Pages), kToolPageNames[i]);
+    p.Pages->addWidget(p.ToolPages[i]);
+  }
+
+  p.StatusPanel = Named(new QWidget(p.Right), "StatusPanel");
+  p.StatusPanel->setFixedHeight(176);
+  auto* status_layout = new QVBoxLayout(p.StatusPanel);
+  p.Light = Named(new QGroupBox(QStringLiteral("Light"), p.StatusPanel), "Light_GB");
+  p.Light->setEnabled(false);
+  auto* light_layout = new QVBoxLayout(p.Light);
+  p.LightNormal = Named(new QRadioButton(QStringLiteral("Normal"), p.Light), "Light_RB5");
+  light_layout->addWidget(p.LightNormal);
+  status_layout->addWidget(p.Light);
+  p.Background2D =
+      Named(new QGroupBox(QStringLiteral("Background"), p.StatusPanel), "D2D_Background");
+  p.Background2D->hide();
+  auto* back_layout = new QVBoxLayout(p.Background2D);
+  const char* const back_names[] = {"Backgr_2D_1", "Backgr_2D_2", "Backgr_2D_3"};
+  const char* const back_captions[] = {"Black Color", "White Color", "Custom Color"};
+  for (int i = 0; i < 3; ++i) {
+    auto* rb = Named(new QRadioButton(QString::fromLatin1(back_captions[i]), p.Background2D),
+                     back_names[i]);
+    // The 2D background choice is a control state the frame reads.
+    connect(rb, &QRadioButton::toggled, this, [this, i](bool on) {
+      if (!on) return;
+      g.UiState.Panel2D.BackgroundChoice = i + 1;
+      panels_.Background2DColour->setVisible(i == 2);
+      g.Display.CurrentRenderState.RefreshOnPaint = 1;
+      RedrawView();
+    });
+    p.Background2DChoice[i] = rb;
+    back_layout->addWidget(rb);
+  }
+  p.Background2DColour = Named(new QToolButton(p.Background2D), "SB_2DBackColor");
+  back_layout->addWidget(p.Background2DColour);
+  p.SmallLines = Named(new QCheckBox(QStringLiteral("Small Lines"), p.Background2D), "D2D_SmallLines");
+  connect(p.SmallLines, &QCheckBox::toggled, this, [this](bool on) {
+    g.UiState.Panel2D.SmallLines = on;
+    g.Display.CurrentRenderState.RefreshOnPaint = 1;
+    RedrawView();
+  });
+  back_layout->addWidget(p.SmallLines);
+  status_layout->addWidget(p.Background2D);
+  status_layout->addStretch(1);
+  auto* lamp_row = new QHBoxLayout();
+  p.Lamp = Named(new QLabel(p.StatusPanel), "Status");
+  p.Lamp->setFixedSize(14, 14);
+  lamp_row->addWidget(p.Lamp);
+  p.Progress = Named(new QProgressBar(p.StatusPanel), "ProgressBar1");
+  p.Progress->setRange(0, 100);
+  p.Progress->setValue(0);
+  p.Progress->setTextVisible(false);
+  p.Progress->setFixedHeight(12);
+  lamp_row->addWidget(p.Progress, 1);
+  status_layout->addLayout(lamp_row);
+  right_layout->addWidget(p.StatusPanel);
+
+  // Floating tool panels over the view, and the section panel on it.
+  for (size_t i = 0; i < p.Floating.size(); ++i) {
+    p.Floating[i] = Named(new TCaptionPanel(gl_panel_), kFloatingPanelNames[i]);
+    p.Floating[i]->hide();
+  }
+  p.Section = Named(new TCaptionPanel(gl_panel_), "SectionPanel");
+  p.Section->SetCaption(QStringLiteral("Section"));
+  p.SectionTrack = Named(new TOwnTrackBar(p.Section), "SecTrackBar");
+  p.SectionTrack->setRange(0, 1000);
+  p.SectionTrack->setValue(500);
+  p.SectionTrack->setPageStep(20);
+  p.SectionTrack->setTickInterval(100);
+  p.SectionTrack->setTickPosition(QSlider::TicksBelow);
+  p.Section->hide();
+}
+
+void TglRender::BuildStatusBar() {
+  QStatusBar* bar = statusBar();
+  bar->setObjectName(QStringLiteral("StatusBar"));
+  bar->setSizeGripEnabled(false);
+  const int widths[7] = {100, 100, 80, 5, 200, 5, 200};
+  const char* const texts[7] = {"Triangles:", "", "Files:", "", "", "", ""};
+  for (int i = 0; i < 7; ++i) {
+    auto* label = new QLabel(QString::fromLatin1(texts[i]), bar);
+    label->setObjectName(QStringLiteral("StatusBarPanel%1").arg(i));
+    label->setTextFormat(Qt::PlainText);
+    if (i == 6) {
+      label->setMinimumWidth(widths[i]);
+      bar->addWidget(label, 1);
+    } else {
+      label->setFixedWidth(widths[i]);
+      bar->addWidget(label);
+    }
+    panels_.StatusBarPanels[i] = label;
+  }
+  panels_.Lamp->setStyleSheet(QStringLiteral("background: #008000; border-radius: 7px;"));
+}
+
+void TglRender::BuildTimers() {
+  auto make = [this](const char* name, int interval) {
+    auto* timer = new QTimer(this);
+    timer->setObjectName(QString::fromLatin1(name));
+    timer->setInterval(interval);
+    return timer;
+  };
+  timer_free_viewer_loader_ = make("TimerFreeViewerLoader", 100);
+  timer_rotate_ = make("Timer_Rotate", 75);
+  timer_wheel_ = make("TimerWheel", 1000);
+  timer_highlite_ = make("TimerHighlite", 600);
+  menu_fade_out_timer_ = make("MenuFadeOutTimer", 300);
+  connect(timer_free_viewer_loader_, &QTimer::timeout, this,
+          [this] { TimerFreeViewerLoaderTimer(); });
+  connect(timer_rotate_, &QTimer::timeout, this, [this] { Timer_RotateTimer(); });
+  timer_highlite_->setSingleShot(true);
+  connect(timer_highlite_, &QTimer::timeout, this, [this] {
+    timer_highlite_->setInterval(600);
+    fProcessMessages();
+    RedrawView();
+  });
+  // A closed menu may have covered the view: it is redrawn once the menu has faded.
+  menu_fade_out_timer_->setSingleShot(true);
+  connect(menu_fade_out_timer_, &QTimer::timeout, this, [this] {
+    if (state_.RedrawAfterMenu) RedrawView();
+    state_.RedrawAfterMenu = false;
+  });
+}
+
+}  // namespace vx
