@@ -29,7 +29,8 @@ TEST(CommandTable, EveryCommandOnceEveryControlNameOnce) {
     EXPECT_TRUE(names.insert(m.Name).second) << m.Name;
     for (const TMenuItemDef& item : m.Items) {
       if (item.Kind == TMenuItemDef::Command) {
-        EXPECT_NE(ControlOf(item.Id, TControlKind::MenuItem), nullptr) << CommandDef(item.Id).Caption;
+        EXPECT_NE(ControlOf(item.Id, TControlKind::MenuItem), nullptr)
+            << CommandDef(item.Id).Caption;
       } else {
         EXPECT_TRUE(names.insert(item.Name).second) << item.Name;
         for (Id id : item.Items) EXPECT_NE(ControlOf(id, TControlKind::MenuItem), nullptr);
@@ -45,9 +46,9 @@ TEST(CommandTable, EveryCommandOnceEveryControlNameOnce) {
 TEST(CommandStates, StartingStateAndToolCommands) {
   TUiState s;
   SetStartingCommandStates(s);
-  for (Id id : {Id::Save, Id::SaveAs, Id::PublishExeVxl, Id::Publish3DPDF, Id::PublishButton,
-                Id::Publish3DPDFButton, Id::ToolPainter, Id::ExpandAll, Id::LoadView,
-                Id::ElementsShow})
+  for (Id id :
+       {Id::Save, Id::SaveAs, Id::PublishExeVxl, Id::Publish3DPDF, Id::PublishButton,
+        Id::Publish3DPDFButton, Id::ToolPainter, Id::ExpandAll, Id::LoadView, Id::ElementsShow})
     EXPECT_FALSE(s.Enabled[id]) << CommandDef(id).Caption;
   for (Id id : {Id::Load, Id::NewScene, Id::Mode2D, Id::FitToScreen, Id::Help})
     EXPECT_TRUE(s.Enabled[id]) << CommandDef(id).Caption;

@@ -2,6 +2,8 @@
 // line and a dropped model are loaded and drawn, and a failed load leaves the window working.
 // The frame is read back from the OpenGL panel; the model's pixels are found where the camera
 // puts the model's centre.
+#include "gui_fixture.h"
+
 #include "app/gl_panel.h"
 #include "app/main_window.h"
 #include "app/qt_settings_storage.h"
@@ -31,77 +33,11 @@
 namespace vx {
 namespace {
 
-class TRecordingHooks : public TMainWindowHooks {
- public:
-  std::vector<std::string> Messages;
-  int MessageDlg(const std::string& msg, TMsgDlgType, uint32_t buttons, int) override {
-    Messages.push_back(msg);
-    return DefaultAnswer(buttons);
-  }
-  int MessageDlgWithCheck(const std::string& msg, TMsgDlgType type, uint32_t buttons, int ctx,
-                          bool* dont_show) override {
-    if (dont_show) *dont_show = false;
-    return MessageDlg(msg, type, buttons, ctx);
-  }
-};
+using test::Spin;
+using test::WriteBox;
 
-std::string WriteBox(const std::string& name, float lo, float hi) {
-  const std::string path = test::ProcessTempPath(name).string();
-  std::ofstream out(path);
-  const float p[8][3] = {{lo, lo, lo}, {hi, lo, lo}, {lo, hi, lo}, {hi, hi, lo},
-                         {lo, lo, hi}, {hi, lo, hi}, {lo, hi, hi}, {hi, hi, hi}};
-  const int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
-                           {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-  out << "solid box\n";
-  for (const auto& q : quads) {
-    const int tris[2][3] = {{q[0], q[1], q[2]}, {q[0], q[2], q[3]}};
-    for (const auto& t : tris) {
-      out << "facet normal 0 0 0\nouter loop\n";
-      for (int c : t) out << "vertex " << p[c][0] << ' ' << p[c][1] << ' ' << p[c][2] << "\n";
-      out << "endloop\nendfacet\n";
-    }
-  }
-  out << "endsolid box\n";
-  return path;
-}
-
-std::string g_command_line_model;
-
-QApplication& App() {
-  static int argc = 2;
-  static std::string model = g_command_line_model = WriteBox("vx_gui_cmdline_box.stl", -1, 1);
-  static char name[] = "vx_gui_tests";
-  static char* argv[] = {name, model.data(), nullptr};
-  static QApplication* app = new QApplication(argc, argv);  // lives until the program ends
-  return *app;
-}
-
-// Processes events until `done` holds (or a generous limit of event rounds passes).
-template <class Done>
-bool Spin(Done done) {
-  QElapsedTimer t;
-  t.start();
-  while (!done() && t.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  return done();
-}
-
-class ProgramWindow : public ::testing::Test {
+class ProgramWindow : public test::GuiWindowTest {
  protected:
-  void SetUp() override {
-    if (!std::getenv("DISPLAY")) VX_MISSING("no display (the test run provides Xvfb)");
-    App();
-    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
-      VX_MISSING("the off-screen platform shows no OpenGL window");
-    ResetProgramState();
-    SetUiHooks(&hooks_);
-    ASSERT_TRUE(CheckOpenGLLibraries());
-    InitDisplayServices();
-  }
-  void TearDown() override {
-    SetUiHooks(nullptr);
-    ResetProgramState();
-  }
-
   // The frame the panel shows now, with the model's pixel (centre) and a background pixel.
   static void ReadFrame(TglRender& w, QColor& centre, QColor& corner) {
     auto* panel = qobject_cast<QOpenGLWidget*>(w.OpenGLPanel());
@@ -118,8 +54,6 @@ class ProgramWindow : public ::testing::Test {
       if (l->objectName().startsWith("StatusBarPanel")) all += l->text().toStdString() + "|";
     return all;
   }
-
-  TRecordingHooks hooks_;
 };
 
 TEST_F(ProgramWindow, ModelOnTheCommandLineIsLoadedAndDrawn) {

@@ -14,28 +14,34 @@ void SetAll(TUiState& s, std::initializer_list<Id> ids, bool on) {
 
 // The tool items of the Tools menu and their top buttons.
 constexpr std::initializer_list<Id> kToolCommands = {
-    Id::ToolMove,          Id::ToolRotate,    Id::ToolScale,
-    Id::ToolMirror,        Id::ToolPainter,   Id::ToolExplode,
-    Id::ToolAnnotation,    Id::ToolPlacement, Id::ToolAngleAnalysis,
-    Id::ToolWallThickness, Id::ToolRPLayout,  Id::ToolRepair,
-    Id::ToolInformation,   Id::ToolAnimation, Id::ToolPropertyEditor,
-    Id::ToolCustomViewEditor};
+    Id::ToolMove,          Id::ToolRotate,        Id::ToolScale,          Id::ToolMirror,
+    Id::ToolPainter,       Id::ToolExplode,       Id::ToolAnnotation,     Id::ToolPlacement,
+    Id::ToolAngleAnalysis, Id::ToolWallThickness, Id::ToolRPLayout,       Id::ToolRepair,
+    Id::ToolInformation,   Id::ToolAnimation,     Id::ToolPropertyEditor, Id::ToolCustomViewEditor};
 
 constexpr std::initializer_list<Id> kElementListMenu = {
-    Id::ExpandAll,    Id::CollapseAll,      Id::PickShell, Id::ActivatePart,
+    Id::ExpandAll,          Id::CollapseAll,     Id::PickShell,    Id::ActivatePart,
     Id::HighlightSelection, Id::DeleteSelection, Id::SplitCombine, Id::ArrangeSelection,
-    Id::SortList,     Id::MoveUp,           Id::MoveDown};
+    Id::SortList,           Id::MoveUp,          Id::MoveDown};
 
-constexpr std::initializer_list<Id> kElementListButtons = {
-    Id::ElementsShow,           Id::ElementsHide,           Id::ElementsShowOnly,
-    Id::ElementsShowAll,        Id::ElementsHideAll,        Id::ElementsUndoShowHide,
-    Id::ElementsFindInList,     Id::ElementsShade,          Id::ElementsShadeWithEdges,
-    Id::ElementsWireFrame,      Id::ElementsResetShadeMode, Id::ElementsTransparencyOn,
-    Id::ElementsTransparencyOff, Id::ElementsNewColor};
+constexpr std::initializer_list<Id> kElementListButtons = {Id::ElementsShow,
+                                                           Id::ElementsHide,
+                                                           Id::ElementsShowOnly,
+                                                           Id::ElementsShowAll,
+                                                           Id::ElementsHideAll,
+                                                           Id::ElementsUndoShowHide,
+                                                           Id::ElementsFindInList,
+                                                           Id::ElementsShade,
+                                                           Id::ElementsShadeWithEdges,
+                                                           Id::ElementsWireFrame,
+                                                           Id::ElementsResetShadeMode,
+                                                           Id::ElementsTransparencyOn,
+                                                           Id::ElementsTransparencyOff,
+                                                           Id::ElementsNewColor};
 
-constexpr std::initializer_list<Id> kSaveCommands = {
-    Id::Save, Id::SaveAs, Id::Publish3DPDF, Id::PublishExeVxl, Id::PublishButton,
-    Id::Publish3DPDFButton};
+constexpr std::initializer_list<Id> kSaveCommands = {Id::Save,          Id::SaveAs,
+                                                     Id::Publish3DPDF,  Id::PublishExeVxl,
+                                                     Id::PublishButton, Id::Publish3DPDFButton};
 
 bool SameFile(const TListSelection& sel) {
   if (sel.Rows.empty()) return false;
@@ -69,8 +75,8 @@ void SetStartingCommandStates(TUiState& s) {
 
 void DisableEditCommands(TUiState& s) {
   SetAll(s,
-         {Id::CalcSmoothing, Id::ChangeWireFrameAngle, Id::ToolMove, Id::ToolRotate,
-          Id::ToolScale, Id::ToolMirror},
+         {Id::CalcSmoothing, Id::ChangeWireFrameAngle, Id::ToolMove, Id::ToolRotate, Id::ToolScale,
+          Id::ToolMirror},
          false);
 }
 
@@ -152,8 +158,6 @@ void UpdateToolToggleButtons(TUiState& s) {
   s.Enabled.Set(Id::ShowExplode, explode);
 }
 
-void SetViewerModeEnables(TUiState& s) {
-  SetAll(s, {Id::Print, Id::CreatePicture}, true);
-}
+void SetViewerModeEnables(TUiState& s) { SetAll(s, {Id::Print, Id::CreatePicture}, true); }
 
 }  // namespace vx

@@ -20,11 +20,11 @@ namespace vx {
 class TglRender;
 
 enum class TControlKind : uint8_t {
-  MenuItem,     // an item of a main-menu menu (the command's action itself)
-  TopButton,    // a button of ToolBarTop
-  SideButton,   // a button of ToolBarSide
-  ListButton,   // a button of the element list's function panel
-  PopupItem,    // an item of a tool button's drop-down menu
+  MenuItem,    // an item of a main-menu menu (the command's action itself)
+  TopButton,   // a button of ToolBarTop
+  SideButton,  // a button of ToolBarSide
+  ListButton,  // a button of the element list's function panel
+  PopupItem,   // an item of a tool button's drop-down menu
 };
 
 // Whether a control is shown, given the whole program state (nullptr: always).

@@ -131,8 +131,8 @@ void TglRender::BuildMenus() {
   for (const auto& p : popups) {
     const TControlDef* c = ControlOf(p.Id, TControlKind::PopupItem);
     assert(c);
-    QAction* a = p.Id == TCommandId::SaveAs ? new QAction(Latin(c->Caption), this)
-                                            : CommandAction(p.Id);
+    QAction* a =
+        p.Id == TCommandId::SaveAs ? new QAction(Latin(c->Caption), this) : CommandAction(p.Id);
     a->setObjectName(Latin(c->Name));
     if (a != CommandAction(p.Id)) {
       const TCommandId id = p.Id;

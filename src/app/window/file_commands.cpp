@@ -14,10 +14,10 @@
 #include "model/settings.h"
 
 #include <QAction>
-#include <QLabel>
-#include <QStackedWidget>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMenu>
+#include <QStackedWidget>
 
 namespace vx {
 

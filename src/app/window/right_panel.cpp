@@ -21,9 +21,9 @@
 
 namespace vx {
 
-const char* const kToolPageNames[8] = {"MeasurePanel",       "RepairPanel", "LayoutPanel",
-                                       "PainterPanel",       "AnglePanel",  "WallThicknessPanel",
-                                       "PlacePanel",         "InfoPanel"};
+const char* const kToolPageNames[8] = {"MeasurePanel", "RepairPanel", "LayoutPanel",
+                                       "PainterPanel", "AnglePanel",  "WallThicknessPanel",
+                                       "PlacePanel",   "InfoPanel"};
 const char* const kFloatingPanelNames[6] = {"MovePanel",   "RotPanel",        "ScalePanel",
                                             "MirrorPanel", "DragNTransPanel", "ExplodePanel"};
 
@@ -136,7 +136,8 @@ void TglRender::BuildPanels() {
   }
   p.Background2DColour = Named(new QToolButton(p.Background2D), "SB_2DBackColor");
   back_layout->addWidget(p.Background2DColour);
-  p.SmallLines = Named(new QCheckBox(QStringLiteral("Small Lines"), p.Background2D), "D2D_SmallLines");
+  p.SmallLines =
+      Named(new QCheckBox(QStringLiteral("Small Lines"), p.Background2D), "D2D_SmallLines");
   connect(p.SmallLines, &QCheckBox::toggled, this, [this](bool on) {
     g.UiState.Panel2D.SmallLines = on;
     g.Display.CurrentRenderState.RefreshOnPaint = 1;

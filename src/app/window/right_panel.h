@@ -24,33 +24,33 @@ class TOwnListView;
 class TOwnTrackBar;
 
 struct TRightPanel {
-  QSplitter* Splitter = nullptr;         // RightPanelSplitter
-  QWidget* Right = nullptr;              // RightPanel
-  QWidget* Logo = nullptr;               // LogoPanel
-  QLabel* LogoImage = nullptr;           // LogoImage
-  QLabel* LogoLabel = nullptr;           // LogoLabel1
-  QToolButton* ChangeSize = nullptr;     // RightPanelChangeSize_SB
-  QStackedWidget* Pages = nullptr;       // RightPanelPages
-  QWidget* ShellPanel = nullptr;         // ShellPanel
-  QWidget* ListFunctions = nullptr;      // EList_FunctionPanel
-  TOwnListView* ShellList = nullptr;     // ShellListView
-  QWidget* Panel2D = nullptr;            // Panel2D
-  QWidget* Buttons2D = nullptr;          // D2DButtonPanel
-  TOwnListView* LayerList = nullptr;     // LayerListView
-  std::array<QWidget*, 8> ToolPages{};   // MeasurePanel .. InfoPanel (kToolPageNames)
-  QWidget* StatusPanel = nullptr;        // StatusPanel
-  QGroupBox* Light = nullptr;            // Light_GB
-  QRadioButton* LightNormal = nullptr;   // Light_RB5
-  QGroupBox* Background2D = nullptr;     // D2D_Background
+  QSplitter* Splitter = nullptr;                      // RightPanelSplitter
+  QWidget* Right = nullptr;                           // RightPanel
+  QWidget* Logo = nullptr;                            // LogoPanel
+  QLabel* LogoImage = nullptr;                        // LogoImage
+  QLabel* LogoLabel = nullptr;                        // LogoLabel1
+  QToolButton* ChangeSize = nullptr;                  // RightPanelChangeSize_SB
+  QStackedWidget* Pages = nullptr;                    // RightPanelPages
+  QWidget* ShellPanel = nullptr;                      // ShellPanel
+  QWidget* ListFunctions = nullptr;                   // EList_FunctionPanel
+  TOwnListView* ShellList = nullptr;                  // ShellListView
+  QWidget* Panel2D = nullptr;                         // Panel2D
+  QWidget* Buttons2D = nullptr;                       // D2DButtonPanel
+  TOwnListView* LayerList = nullptr;                  // LayerListView
+  std::array<QWidget*, 8> ToolPages{};                // MeasurePanel .. InfoPanel (kToolPageNames)
+  QWidget* StatusPanel = nullptr;                     // StatusPanel
+  QGroupBox* Light = nullptr;                         // Light_GB
+  QRadioButton* LightNormal = nullptr;                // Light_RB5
+  QGroupBox* Background2D = nullptr;                  // D2D_Background
   std::array<QRadioButton*, 3> Background2DChoice{};  // Backgr_2D_1 .. Backgr_2D_3
   QToolButton* Background2DColour = nullptr;          // SB_2DBackColor
-  QCheckBox* SmallLines = nullptr;       // D2D_SmallLines
-  QLabel* Lamp = nullptr;                // Status
-  QProgressBar* Progress = nullptr;      // ProgressBar1
+  QCheckBox* SmallLines = nullptr;                    // D2D_SmallLines
+  QLabel* Lamp = nullptr;                             // Status
+  QProgressBar* Progress = nullptr;                   // ProgressBar1
   // MovePanel, RotPanel, ScalePanel, MirrorPanel, DragNTransPanel, ExplodePanel.
   std::array<TCaptionPanel*, 6> Floating{};
-  TCaptionPanel* Section = nullptr;      // SectionPanel
-  TOwnTrackBar* SectionTrack = nullptr;  // SecTrackBar
+  TCaptionPanel* Section = nullptr;          // SectionPanel
+  TOwnTrackBar* SectionTrack = nullptr;      // SecTrackBar
   std::array<QLabel*, 7> StatusBarPanels{};  // StatusBarPanel0 .. 6
 };
 

@@ -20,7 +20,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QToolButton>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -31,6 +30,7 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QToolButton>
 
 #include <cstdio>
 #include <cstdlib>
@@ -125,10 +125,7 @@ void TglRender::InitProgramState() {
   g.Display.BackgroundTop = s.Back_Top;
   g.Display.BackgroundBlend = s.Blend_Background;
   g.Display.PaintTransparency = static_cast<float>(s.Transparency) / 100.0f;
-  const float specular = static_cast<float>(s.Shiness) / 100.0f;
-  g.Display.MaterialSpecular[0] = g.Display.MaterialSpecular[1] = specular;
-  g.Display.MaterialSpecular[2] = specular;
-  g.Display.MaterialSpecular[3] = 1.0f;
+  SetMaterialShininess(s.Shiness);
   for (int i = 0; i < 4; ++i) g.Display.LightPositionCurrent[i] = s.LightPosition[i];
   panels_.LightNormal->setText(QStringLiteral("Normal"));
 
@@ -319,9 +316,7 @@ void TglRender::Timer_RotateTimer() {
   const float w = static_cast<float>(g.Pick.Nav.TrackballWidth);
   const float h = static_cast<float>(g.Pick.Nav.TrackballHeight);
   if (w <= 0 || h <= 0) return;
-  auto point = [w, h](float x, float y) {
-    return TVector3{(2 * x - w) / w, (h - 2 * y) / h, 0};
-  };
+  auto point = [w, h](float x, float y) { return TVector3{(2 * x - w) / w, (h - 2 * y) / h, 0}; };
   const bool horizontal = timer_rotate_->property("vxTag").toInt() == 1;
   const TVector3 from = horizontal ? point(w / 2 - 1, h / 2) : point(w / 2, h / 2 - 1);
   const TVector3 to = horizontal ? point(w / 2 + 1, h / 2) : point(w / 2, h / 2 + 1);

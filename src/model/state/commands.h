@@ -20,11 +20,11 @@ enum class TCommandId : uint16_t {
   Load,
   Save,
   SaveAs,
-  PublishExeVxl,     // the File menu item
-  PublishButton,     // the Publish button of the top bar
-  PublishExe,        // "Publish as *.exe" of the Publish button's menu
-  PublishVxl,        // "Publish as *.vxl"
-  Publish3DPDF,      // the File menu item
+  PublishExeVxl,  // the File menu item
+  PublishButton,  // the Publish button of the top bar
+  PublishExe,     // "Publish as *.exe" of the Publish button's menu
+  PublishVxl,     // "Publish as *.vxl"
+  Publish3DPDF,   // the File menu item
   Publish3DPDFButton,
   Print,
   CreatePicture,

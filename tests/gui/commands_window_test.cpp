@@ -1,0 +1,305 @@
+// The window's commands through its real controls on a real display: every control the command
+// table names exists, every command that this build has runs from its menu item, its tool
+// buttons and its key, and shows its effect on the scene or on the frame read back from the
+// view; what this build does not have stays disabled.
+#include "gui_fixture.h"
+
+#include "app/commands/command_table.h"
+#include "app/gl_panel.h"
+#include "app/help_file.h"
+#include "model/globals.h"
+#include "model/settings_storage.h"
+#include "support/temp_dir.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+
+namespace vx {
+namespace {
+
+using test::DifferentPixels;
+using test::Spin;
+using test::WriteBox;
+
+class WindowCommands : public test::GuiWindowTest {
+ protected:
+  static QToolButton* Button(TglRender& w, const char* name) {
+    return w.findChild<QToolButton*>(QString::fromLatin1(name));
+  }
+  // A right-button drag across the view: the camera pans.
+  static void Pan(TglRender& w, int dx, int dy) {
+    QWidget* panel = w.OpenGLPanel();
+    const int x = panel->width() / 2, y = panel->height() / 2;
+    auto send = [panel](QEvent::Type type, int px, int py, Qt::MouseButton button,
+                        Qt::MouseButtons buttons) {
+      const QPointF p(px, py);
+      QMouseEvent e(type, p, panel->mapToGlobal(p), button, buttons, Qt::NoModifier);
+      QCoreApplication::sendEvent(panel, &e);
+    };
+    send(QEvent::MouseButtonPress, x, y, Qt::RightButton, Qt::RightButton);
+    for (int i = 1; i <= 4; ++i)
+      send(QEvent::MouseMove, x + dx * i / 4, y + dy * i / 4, Qt::NoButton, Qt::RightButton);
+    send(QEvent::MouseButtonRelease, x + dx, y + dy, Qt::RightButton, Qt::NoButton);
+  }
+};
+
+TEST_F(WindowCommands, EveryControlOfTheTableIsAControlOfTheWindow) {
+  TglRender w;
+  hooks_.SetWindow(&w);
+  for (const TCommandDef& def : CommandTable()) {
+    QAction* action = w.CommandAction(def.Id);
+    ASSERT_NE(action, nullptr) << def.Caption;
+    for (const TControlDef& c : def.Controls) {
+      SCOPED_TRACE(c.Name);
+      const QString name = QString::fromLatin1(c.Name);
+      switch (c.Place) {
+        case TControlKind::MenuItem:
+          EXPECT_EQ(w.Action(name), action);
+          EXPECT_EQ(action->objectName(), name);
+          EXPECT_FALSE(action->associatedObjects().isEmpty()) << "the item sits in a menu";
+          break;
+        case TControlKind::TopButton:
+        case TControlKind::SideButton:
+        case TControlKind::ListButton: {
+          QToolButton* button = Button(w, c.Name);
+          ASSERT_NE(button, nullptr);
+          EXPECT_EQ(button->defaultAction(), action) << "a button shares its command's action";
+          break;
+        }
+        case TControlKind::PopupItem:
+          ASSERT_NE(w.Action(name), nullptr);
+          EXPECT_EQ(w.Action(name)->objectName(), name);
+          break;
+      }
+    }
+    // What this build does not have cannot be clicked, whatever the rules say.
+    if (!def.Built()) {
+      EXPECT_FALSE(action->isEnabled()) << def.Caption;
+      g.UiState.Enabled.Set(def.Id, true);
+      EXPECT_FALSE(w.RunCommand(def.Id));
+    }
+  }
+  w.SyncControls();
+  for (const TCommandDef& def : CommandTable())
+    if (!def.Built()) EXPECT_FALSE(w.CommandAction(def.Id)->isEnabled()) << def.Caption;
+}
+
+TEST_F(WindowCommands, TheModeSwitchKeepsEachModesCamera) {
+  TglRender w;
+  OpenWindow(w);
+  g.UiState.ViewChecks.RotateScreenCenter = false;  // a re-centred rotation would clear the pan
+  Pan(w, 60, -40);
+  const TVector3 pan = g.Display.ViewState.Pan;
+  ASSERT_GT(std::fabs(pan.X) + std::fabs(pan.Y), 0.0f) << "the drag panned the view";
+  const QImage panned = Frame(w);
+
+  w.Action("MM_2D")->trigger();
+  EXPECT_TRUE(g.UiState.ViewChecks.Mode2D);
+  EXPECT_TRUE(w.Action("MM_2D")->isChecked());
+  const QImage in_2d = Frame(w);
+  EXPECT_GT(DifferentPixels(panned, in_2d), 1000) << "the 2D view shows no 3D model";
+  w.Action("MM_3D")->trigger();
+  EXPECT_FALSE(g.UiState.ViewChecks.Mode2D);
+  EXPECT_EQ(g.Display.ViewState.Pan.X, pan.X);
+  EXPECT_EQ(g.Display.ViewState.Pan.Y, pan.Y);
+  EXPECT_EQ(DifferentPixels(panned, Frame(w)), 0) << "the 3D camera came back as it was";
+
+  // The top bar's switch does the same both ways.
+  Button(w, "TBTop_2D_3D")->click();
+  EXPECT_TRUE(g.UiState.ViewChecks.Mode2D);
+  EXPECT_EQ(w.Action("TBTop_2D_3D")->toolTip(), "Switch to 3D");
+  Button(w, "TBTop_2D_3D")->click();
+  EXPECT_FALSE(g.UiState.ViewChecks.Mode2D);
+  EXPECT_EQ(DifferentPixels(panned, Frame(w)), 0);
+}
+
+TEST_F(WindowCommands, NewSceneFromTheMenuAndTheButtonEmptiesTheView) {
+  TglRender w;
+  OpenWindow(w);
+  const QImage loaded = Frame(w);
+  int asked = 0;
+  w.NewSceneAsker = [&](bool, bool, bool enable_3d, bool check_3d) {
+    ++asked;
+    EXPECT_TRUE(enable_3d && check_3d);
+    return kNewScene3D;
+  };
+  w.Action("MM_File_NewScene")->trigger();
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(g.Scene.FileCount, 0);
+  const QImage empty = Frame(w);
+  EXPECT_GT(DifferentPixels(loaded, empty), 1000) << "the model is gone from the view";
+  w.ExplorerDropDropped({test::CommandLineModel()});
+  ASSERT_EQ(g.Scene.FileCount, 1);
+  Button(w, "TBTop_NewScene")->click();
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(g.Scene.FileCount, 0);
+  EXPECT_EQ(DifferentPixels(empty, Frame(w)), 0);
+}
+
+TEST_F(WindowCommands, LoadFromTheMenuTheButtonAndTheRecentFiles) {
+  TglRender w;
+  OpenWindow(w);
+  const QImage one = Frame(w);
+  hooks_.OpenAnswers = {{WriteBox("vx_gui_menu_box.stl", 1.5f, 2.5f)},
+                        {WriteBox("vx_gui_button_box.stl", -3.0f, -2.0f)}};
+  w.Action("MM_File_Load")->trigger();
+  ASSERT_EQ(g.Scene.FileCount, 2);
+  EXPECT_EQ(std::string(g.Scene.Files[2].Name).rfind("vx_gui_menu_box", 0), 0u);
+  EXPECT_GT(DifferentPixels(one, Frame(w)), 100) << "the second box is drawn";
+  Button(w, "TBTop_Load")->click();
+  ASSERT_EQ(g.Scene.FileCount, 3);
+  EXPECT_EQ(std::string(g.Scene.Files[3].Name).rfind("vx_gui_button_box", 0), 0u);
+  // The Load button's drop-down lists the recent files, the latest first.
+  QMenu* recent = w.Menu("PM_Load");
+  ASSERT_NE(recent, nullptr);
+  QMetaObject::invokeMethod(recent, "aboutToShow");
+  ASSERT_GE(recent->actions().size(), 3);
+  recent->actions()[1]->trigger();  // the box loaded from the menu, again
+  ASSERT_EQ(g.Scene.FileCount, 4);
+  EXPECT_EQ(std::string(g.Scene.Files[4].Name), std::string(g.Scene.Files[2].Name) + "__1");
+}
+
+TEST_F(WindowCommands, ExitFromTheMenuAndTheButtonClosesTheWindow) {
+  for (const bool from_button : {false, true}) {
+    SCOPED_TRACE(from_button ? "button" : "menu");
+    TglRender w;
+    OpenWindow(w);
+    hooks_.Answers = {mrNo};  // "Save changes?" of the loaded model
+    if (from_button) {
+      Button(w, "TBTop_Exit")->click();
+    } else {
+      w.Action("MM_File_Exit")->trigger();
+    }
+    EXPECT_TRUE(Spin([&] { return !w.isVisible(); }));
+    EXPECT_EQ(g.Scene.FileCount, 0) << "the scene is freed at the close";
+    hooks_.SetWindow(nullptr);
+  }
+}
+
+TEST_F(WindowCommands, HelpFromTheMenuTheButtonAndF1) {
+  TglRender w;
+  OpenWindow(w);
+  const std::string page = test::ProcessTempPath("Vexlora.html").string();
+  std::ofstream(page) << "<html></html>";
+  g.Startup.HelpFileName = page;
+  std::vector<QUrl> opened;
+  SetHelpOpener([&](const QUrl& u) {
+    opened.push_back(u);
+    return true;
+  });
+  w.Action("MM_Help_Help")->trigger();
+  Button(w, "TBTop_Help")->click();
+  QApplication::setActiveWindow(&w);
+  w.OpenGLPanel()->setFocus();
+  Spin([&] { return w.isActiveWindow(); });
+  QTest::keyClick(w.OpenGLPanel(), Qt::Key_F1);
+  ASSERT_EQ(opened.size(), 3u);
+  for (const QUrl& u : opened) {
+    EXPECT_EQ(u.fragment(), "context-1000");
+    EXPECT_EQ(u.toLocalFile().toStdString(), page);
+  }
+  SetHelpOpener(nullptr);
+}
+
+TEST_F(WindowCommands, LicenseTermsShowTheirBox) {
+  TglRender w;
+  OpenWindow(w);
+  QString shown;
+  QTimer::singleShot(0, [&] {
+    QWidget* box = QApplication::activeModalWidget();
+    if (!box) return;
+    shown = box->objectName();
+    static_cast<QDialog*>(box)->accept();
+  });
+  w.Action("MM_Help_LicenseTerms")->trigger();
+  EXPECT_EQ(shown, "LicenseTermsBox");
+}
+
+// A sphere of flat facets: some facet faces the light's half-way vector, where the specular
+// highlight shows.
+std::string WriteSphere(const std::string& name) {
+  const std::string path = test::ProcessTempPath(name).string();
+  std::ofstream out(path);
+  const int rings = 24, segments = 48;
+  auto point = [&](int r, int s) {
+    const double theta = M_PI * r / rings, phi = 2 * M_PI * s / segments;
+    // Radius 3: around the command line's box.
+    return std::array<double, 3>{3 * std::sin(theta) * std::cos(phi),
+                                 3 * std::sin(theta) * std::sin(phi), 3 * std::cos(theta)};
+  };
+  out << "solid sphere\n";
+  auto facet = [&](const std::array<double, 3>& a, const std::array<double, 3>& b,
+                   const std::array<double, 3>& c) {
+    out << "facet normal 0 0 0\nouter loop\n";
+    for (const auto& p : {a, b, c}) out << "vertex " << p[0] << ' ' << p[1] << ' ' << p[2] << "\n";
+    out << "endloop\nendfacet\n";
+  };
+  for (int r = 0; r < rings; ++r) {
+    for (int s = 0; s < segments; ++s) {
+      const auto a = point(r, s), b = point(r + 1, s), c = point(r + 1, s + 1),
+                 d = point(r, s + 1);
+      if (r > 0) facet(a, b, d);
+      if (r < rings - 1) facet(b, c, d);
+    }
+  }
+  out << "endsolid sphere\n";
+  return path;
+}
+
+// The largest gain in brightness (the sum of the three channels) of a pixel from one frame to
+// another of the same size.
+int LargestGain(const QImage& from, const QImage& to) {
+  int best = 0;
+  for (int y = 0; y < from.height() && y < to.height(); ++y)
+    for (int x = 0; x < from.width() && x < to.width(); ++x) {
+      const QColor a = from.pixelColor(x, y), b = to.pixelColor(x, y);
+      best = std::max(best, (b.red() + b.green() + b.blue()) - (a.red() + a.green() + a.blue()));
+    }
+  return best;
+}
+
+TEST_F(WindowCommands, TheShininessSettingReachesTheHighlight) {
+  const std::string sphere = WriteSphere("vx_gui_sphere.stl");
+  QImage frames[2];
+  for (int i = 0; i < 2; ++i) {
+    TMemorySettingsBackend store;
+    store.UserExists = true;
+    store.User.Values["FirstStart"] = TStoredValue::FromInteger(80);
+    store.User.Values["Shiness"] = TStoredValue::FromInteger(i == 0 ? 0 : 100);
+    SetSettingsBackend(&store);
+    ResetProgramState();
+    {
+      TglRender w;
+      OpenWindow(w);
+      w.ExplorerDropDropped({sphere});
+      ASSERT_EQ(g.Scene.FileCount, 2);
+      EXPECT_FLOAT_EQ(g.Display.MaterialSpecular[0], i == 0 ? 0.0f : 1.0f);
+      const QImage frame = Frame(w);
+      if (const char* dir = std::getenv("VX_SHOT_DIR"))
+        frame.save(QString::fromLatin1(dir) + QStringLiteral("/shiness%1.png").arg(i));
+      frames[i] = frame;
+      hooks_.Answers = {mrNo};
+      w.close();
+      hooks_.SetWindow(nullptr);
+    }
+    SetSettingsBackend(nullptr);
+  }
+  ASSERT_EQ(frames[0].size(), frames[1].size());
+  EXPECT_GT(LargestGain(frames[0], frames[1]), 60) << "Shiness 100 lights a highlight";
+  EXPECT_EQ(LargestGain(frames[1], frames[0]), 0) << "and takes light from no pixel";
+}
+
+}  // namespace
+}  // namespace vx

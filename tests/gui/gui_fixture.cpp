@@ -1,0 +1,119 @@
+#include "gui_fixture.h"
+
+#include "app/gl_panel.h"
+#include "display/camera.h"
+#include "display/gl_library.h"
+#include "model/globals.h"
+#include "support/require.h"
+#include "support/temp_dir.h"
+
+#include <QApplication>
+#include <QOpenGLWidget>
+
+#include <cstdlib>
+#include <fstream>
+
+namespace vx::test {
+
+int TRecordingHooks::MessageDlg(const std::string& msg, TMsgDlgType, uint32_t buttons, int) {
+  Messages.push_back(msg);
+  if (Answers.empty()) return DefaultAnswer(buttons);
+  const int answer = Answers.front();
+  Answers.erase(Answers.begin());
+  return answer;
+}
+
+int TRecordingHooks::MessageDlgWithCheck(const std::string& msg, TMsgDlgType type,
+                                         uint32_t buttons, int ctx, bool* dont_show) {
+  if (dont_show) *dont_show = false;
+  return MessageDlg(msg, type, buttons, ctx);
+}
+
+bool TRecordingHooks::OpenFileDialog(const TOpenDialogRequest&, std::vector<std::string>& names,
+                                     int& filter_index) {
+  if (OpenAnswers.empty()) return false;
+  names = OpenAnswers.front();
+  OpenAnswers.erase(OpenAnswers.begin());
+  filter_index = 1;
+  return true;
+}
+
+std::string WriteBox(const std::string& name, float lo, float hi) {
+  const std::string path = ProcessTempPath(name).string();
+  std::ofstream out(path);
+  const float p[8][3] = {{lo, lo, lo}, {hi, lo, lo}, {lo, hi, lo}, {hi, hi, lo},
+                         {lo, lo, hi}, {hi, lo, hi}, {lo, hi, hi}, {hi, hi, hi}};
+  const int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                           {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+  out << "solid box\n";
+  for (const auto& q : quads) {
+    const int tris[2][3] = {{q[0], q[1], q[2]}, {q[0], q[2], q[3]}};
+    for (const auto& t : tris) {
+      out << "facet normal 0 0 0\nouter loop\n";
+      for (int c : t) out << "vertex " << p[c][0] << ' ' << p[c][1] << ' ' << p[c][2] << "\n";
+      out << "endloop\nendfacet\n";
+    }
+  }
+  out << "endsolid box\n";
+  return path;
+}
+
+const std::string& CommandLineModel() {
+  static const std::string model = WriteBox("vx_gui_cmdline_box.stl", -1, 1);
+  return model;
+}
+
+QApplication& GuiApp() {
+  static int argc = 2;
+  static std::string model = CommandLineModel();
+  static char name[] = "vx_gui_tests";
+  static char* argv[] = {name, model.data(), nullptr};
+  static QApplication* app = new QApplication(argc, argv);  // lives until the program ends
+  return *app;
+}
+
+void GuiWindowTest::SetUp() {
+  if (!std::getenv("DISPLAY")) VX_MISSING("no display (the test run provides Xvfb)");
+  GuiApp();
+  if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+    VX_MISSING("the off-screen platform shows no OpenGL window");
+  ResetProgramState();
+  SetUiHooks(&hooks_);
+  ASSERT_TRUE(CheckOpenGLLibraries());
+  InitDisplayServices();
+}
+
+void GuiWindowTest::TearDown() {
+  hooks_.SetWindow(nullptr);
+  SetUiHooks(nullptr);
+  ResetProgramState();
+}
+
+void GuiWindowTest::OpenWindow(TglRender& w, int width, int height) {
+  hooks_.SetWindow(&w);
+  w.resize(width, height);
+  w.show();
+  ASSERT_TRUE(Spin([] { return g.Scene.FileCount == 1; })) << "the command line's model is loaded";
+  auto* panel = dynamic_cast<TOpenGLPanel*>(w.OpenGLPanel());
+  ASSERT_NE(panel, nullptr) << "the panel has an OpenGL context on a real display";
+  ASSERT_TRUE(Spin([&] { return panel->GLReady() && panel->PaintCount() > 0; }));
+}
+
+QImage GuiWindowTest::Frame(TglRender& w) {
+  auto* panel = dynamic_cast<TOpenGLPanel*>(w.OpenGLPanel());
+  if (!panel) return QImage();
+  const int paints = panel->PaintCount();
+  panel->update();
+  Spin([&] { return panel->PaintCount() > paints; });
+  return panel->grabFramebuffer();
+}
+
+int DifferentPixels(const QImage& a, const QImage& b) {
+  if (a.size() != b.size()) return a.width() * a.height() + 1;
+  int n = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) n += a.pixel(x, y) != b.pixel(x, y);
+  return n;
+}
+
+}  // namespace vx::test

@@ -1,0 +1,66 @@
+// The program's window on a real display (Xvfb in the test run): the application (whose command
+// line names a small box model, so every window loads it at its first show), a recording hook
+// binding, model files, and the frame read back from the OpenGL panel.
+#pragma once
+
+#include "app/main_window.h"
+
+#include <QColor>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+class QApplication;
+
+namespace vx::test {
+
+// Records message boxes and answers them with their defaults (or from Answers).
+class TRecordingHooks : public TMainWindowHooks {
+ public:
+  std::vector<std::string> Messages;
+  std::vector<int> Answers;  // taken from the front
+  int MessageDlg(const std::string& msg, TMsgDlgType, uint32_t buttons, int) override;
+  int MessageDlgWithCheck(const std::string& msg, TMsgDlgType type, uint32_t buttons, int ctx,
+                          bool* dont_show) override;
+  // The open dialog: answers each request with the next name list (none left: cancelled).
+  std::vector<std::vector<std::string>> OpenAnswers;
+  bool OpenFileDialog(const TOpenDialogRequest& request, std::vector<std::string>& names,
+                      int& filter_index) override;
+};
+
+// An ASCII STL of the axis-aligned box lo..hi (12 facets) in this process's temporary folder.
+std::string WriteBox(const std::string& name, float lo, float hi);
+// The box the application's command line names.
+const std::string& CommandLineModel();
+QApplication& GuiApp();
+
+// Processes events until `done` holds (or 20 seconds pass).
+template <class Done>
+bool Spin(Done done) {
+  QElapsedTimer t;
+  t.start();
+  while (!done() && t.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  return done();
+}
+
+// The base of the window tests: a display, OpenGL, the display's services and the hooks.
+class GuiWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // A shown window of w x h that has loaded the command line's model and painted it.
+  void OpenWindow(TglRender& w, int width = 900, int height = 700);
+  // The frame the panel shows after one more paint.
+  QImage Frame(TglRender& w);
+  TRecordingHooks hooks_;
+};
+
+// The number of pixels in which two frames of one size differ.
+int DifferentPixels(const QImage& a, const QImage& b);
+
+}  // namespace vx::test
