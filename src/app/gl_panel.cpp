@@ -323,42 +323,7 @@ void TViewInputBinding::StartTimerWheel() {
 
 void TViewInputBinding::RestartHighlightTimer() { form_->RestartHighlightTimer(); }
 
-void TViewInputBinding::FocusViewOnMouseMove() {
-  // A side control that keeps the focus after its use would take the wheel and the keys: the
-  // focus goes to a neutral button of the same panel.
-  QWidget* focus = QApplication::focusWidget();
-  if (g.Display.FullScreenActive) return;
-  auto widget = [this](const char* name) {
-    return form_->findChild<QWidget*>(QString::fromLatin1(name));
-  };
-  auto can_focus = [](QWidget* w) { return w && w->isVisible() && w->isEnabled(); };
-  const bool is_2d = g.UiState.ViewChecks.Mode2D;
-  QWidget* views = widget("cViews_CBcViews");
-  if (views && views->property("Tag").toInt() != 0) {
-    QWidget* target = widget(is_2d ? "D2D_BitBtn_Select" : "EList_Function_Show");
-    QWidget* page = widget(is_2d ? "Panel2D" : "ShellPanel");
-    if (can_focus(target) && page && page->isVisible()) {
-      target->setFocus();
-      if (!is_2d) views->setProperty("Tag", 0);
-      return;
-    }
-  }
-  if (!is_2d && focus && focus == widget("ShellListView")) {
-    QWidget* target = widget("EList_Function_Show");
-    if (can_focus(target)) target->setFocus();
-    return;
-  }
-  QWidget* planes = widget("SecComboBoxPlanes");
-  const bool planes_used = planes && planes->property("Tag").toInt() != 0;
-  if (!is_2d && ((focus && focus == widget("SecTrackBar")) || planes_used)) {
-    QWidget* section = widget("SectionPanel");
-    QWidget* target = widget("SecIndicate");
-    if (section && section->isVisible() && can_focus(target)) {
-      target->setFocus();
-      if (planes_used) planes->setProperty("Tag", 0);
-    }
-  }
-}
+void TViewInputBinding::FocusViewOnMouseMove() { form_->FocusViewOnMouseMove(); }
 
 void TViewInputBinding::ShowViewPopup(int x, int y) {
   QMenu* menu = nullptr;

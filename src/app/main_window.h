@@ -22,6 +22,7 @@
 #include "app/commands/command_states.h"
 #include "app/commands/command_table.h"
 #include "app/qt_hooks.h"
+#include "app/window/focus_rules.h"
 #include "app/window/right_panel.h"
 #include "app/window_rules.h"
 
@@ -130,6 +131,10 @@ class TglRender : public QMainWindow {
   void RestartHighlightTimer();
   bool HighlightRunning() const;
 
+  // The focus rule of the view (window/focus_rules.h), on every mouse move over the view.
+  void FocusViewOnMouseMove() { focus_rules_.Apply(g.Display.FullScreenActive); }
+  TFocusRules& FocusRules() { return focus_rules_; }
+
   // ---- Render state and panel ----
   void SetCurrentRenderState();
 
@@ -215,6 +220,7 @@ class TglRender : public QMainWindow {
   TMainFormState state_;
   QWidget* gl_panel_ = nullptr;
   TRightPanel panels_;
+  TFocusRules focus_rules_;
   TExplorerDrop* drop_ = nullptr;
   QToolBar* top_bar_ = nullptr;
   QToolBar* side_bar_ = nullptr;

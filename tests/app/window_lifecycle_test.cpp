@@ -697,3 +697,40 @@ TEST(OwnWindow, WindowsOfThisProgramAndTheirChildren) {
 
 }  // namespace
 }  // namespace vx
+
+namespace vx {
+namespace {
+
+// The settings that the renderer and the tools read come from the store at the start.
+TEST_F(WindowLifeTest, TheStartTakesTheDrawingSettingsFromTheStore) {
+  {
+    auto key = SettingsBackend().OpenUserKey(true);
+    ASSERT_NE(key, nullptr);
+    key->Write("FirstStart", TStoredValue::FromInteger(80));
+    key->Write("Shiness", TStoredValue::FromInteger(20));
+    key->Write("Transparency", TStoredValue::FromInteger(30));
+    key->Write("Pen3", TStoredValue::FromBinary(EncodeDouble(0.5)));
+    key->Write("DisplayMode", TStoredValue::FromInteger(0));
+    key->Write("DisplayBackfaces", TStoredValue::FromInteger(1));
+  }
+  TglRender& w = Open();
+  EXPECT_FLOAT_EQ(g.Display.MaterialSpecular[0], 0.2f);
+  EXPECT_FLOAT_EQ(g.Display.MaterialSpecular[3], 1.0f);
+  EXPECT_FLOAT_EQ(g.Display.PaintTransparency, 0.3f);
+  EXPECT_FLOAT_EQ(g.Store.PenWidths[3], 0.5f);
+  // No stored platform: the built-in one becomes the current platform.
+  ASSERT_EQ(g.Store.PlatformList.size(), 2u);
+  EXPECT_EQ(g.Store.PlatformList[1].Name, "Default");
+  EXPECT_FLOAT_EQ(g.Store.PlatformList[1].SizeZ, 350);
+  EXPECT_EQ(g.Settings.CurrentPlatform, 1);
+  // The display mode and the back faces show on their items.
+  EXPECT_TRUE(w.Action("MM_Displ_ShadeWithEdges")->isChecked());
+  EXPECT_TRUE(w.Action("TBSide_ShadeWithEdges")->isChecked());
+  EXPECT_TRUE(w.Action("TBTop_BackfacesSame")->isChecked());
+  w.SetCurrentRenderState();
+  EXPECT_EQ(g.Display.CurrentRenderState.RenderMode, kRenderShadeWithEdges);
+  EXPECT_EQ(g.Display.CurrentRenderState.BackfaceMode, 1);
+}
+
+}  // namespace
+}  // namespace vx

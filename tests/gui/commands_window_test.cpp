@@ -248,8 +248,7 @@ std::string WriteSphere(const std::string& name) {
   };
   for (int r = 0; r < rings; ++r) {
     for (int s = 0; s < segments; ++s) {
-      const auto a = point(r, s), b = point(r + 1, s), c = point(r + 1, s + 1),
-                 d = point(r, s + 1);
+      const auto a = point(r, s), b = point(r + 1, s), c = point(r + 1, s + 1), d = point(r, s + 1);
       if (r > 0) facet(a, b, d);
       if (r < rings - 1) facet(b, c, d);
     }

@@ -23,8 +23,8 @@ int TRecordingHooks::MessageDlg(const std::string& msg, TMsgDlgType, uint32_t bu
   return answer;
 }
 
-int TRecordingHooks::MessageDlgWithCheck(const std::string& msg, TMsgDlgType type,
-                                         uint32_t buttons, int ctx, bool* dont_show) {
+int TRecordingHooks::MessageDlgWithCheck(const std::string& msg, TMsgDlgType type, uint32_t buttons,
+                                         int ctx, bool* dont_show) {
   if (dont_show) *dont_show = false;
   return MessageDlg(msg, type, buttons, ctx);
 }

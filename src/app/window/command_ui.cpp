@@ -3,6 +3,7 @@
 
 #include "app/main_window.h"
 #include "app/resource_images.h"
+#include "app/small_controls.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -193,6 +194,15 @@ void TglRender::BuildElementListButtons() {
     layout->addWidget(button);
     controls_.push_back({c, id, nullptr});
   }
+  // The element list keeps the focus after a click: the view takes the wheel back through the
+  // list's first button.
+  QWidget* show = panels_.ListFunctions->findChild<QToolButton*>(
+      QString::fromLatin1(ControlOf(TCommandId::ElementsShow, TControlKind::ListButton)->Name));
+  TFocusRule rule;
+  rule.Source = panels_.ShellList;
+  rule.Applies = [] { return !g.UiState.ViewChecks.Mode2D; };
+  rule.Target = show;
+  focus_rules_.Add(rule);
 }
 
 void TglRender::ConnectCommands() {
