@@ -1,6 +1,6 @@
 #include "import_support.h"
 
-#include "import/asc_reader.h"
+#include "import/asc/asc_reader.h"
 #include "import/loader.h"
 #include "model/byte_source.h"
 #include "support/scene_check.h"

@@ -1,8 +1,8 @@
 #include "import_support.h"
 
-#include "import/dxf_reader.h"
+#include "import/common/text_input.h"
+#include "import/dxf/dxf_reader.h"
 #include "import/loader.h"
-#include "import/text_input.h"
 #include "model/byte_source.h"
 #include "model/constants.h"
 #include "support/scene_check.h"

@@ -1,5 +1,5 @@
-#include "import/intake.h"
-#include "import/line_reader.h"
+#include "import/common/intake.h"
+#include "import/common/line_reader.h"
 #include "model/globals.h"
 #include "model/hooks.h"
 #include "model/materials.h"

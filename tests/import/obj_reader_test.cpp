@@ -1,9 +1,9 @@
 #include "import_support.h"
 
-#include "import/intake.h"
+#include "import/common/intake.h"
+#include "import/common/text_input.h"
 #include "import/loader.h"
-#include "import/obj_reader.h"
-#include "import/text_input.h"
+#include "import/obj/obj_reader.h"
 #include "model/byte_source.h"
 #include "support/scene_check.h"
 

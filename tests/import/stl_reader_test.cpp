@@ -1,4 +1,4 @@
-#include "import/stl_reader.h"
+#include "import/stl/stl_reader.h"
 #include "model/globals.h"
 #include "model/hooks.h"
 #include "model/mesh_build.h"

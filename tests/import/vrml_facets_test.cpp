@@ -1,4 +1,4 @@
-#include "import/vrml_facets.h"
+#include "import/vrml/vrml_facets.h"
 #include "model/globals.h"
 #include "model/hooks.h"
 

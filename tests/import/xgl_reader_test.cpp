@@ -1,4 +1,4 @@
-#include "import/xgl_reader.h"
+#include "import/xgl/xgl_reader.h"
 #include "import_support.h"
 
 #include "model/byte_source.h"

@@ -1,6 +1,6 @@
-#include "import/vrml_facets.h"
+#include "import/vrml/vrml_facets.h"
 
-#include "import/vrml_numbers.h"
+#include "import/vrml/vrml_numbers.h"
 #include "model/hooks.h"
 #include "model/tessellate.h"
 

@@ -1,4 +1,4 @@
-#include "import/shell_removal.h"
+#include "import/common/shell_removal.h"
 
 #include "model/globals.h"
 #include "model/mesh_build.h"

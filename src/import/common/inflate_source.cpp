@@ -1,4 +1,4 @@
-#include "import/inflate_source.h"
+#include "import/common/inflate_source.h"
 
 #include <cstring>
 

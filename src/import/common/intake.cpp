@@ -1,4 +1,4 @@
-#include "import/intake.h"
+#include "import/common/intake.h"
 
 #include "model/geometry.h"
 #include "model/globals.h"

@@ -3,7 +3,7 @@
 // transparency), with corner normals from the smoothing groups; the key framer's object nodes
 // place instanced copies of the meshes.
 //
-// Hostile input: every chunk, count and index is checked (file_3ds.h). A chunk larger than its
+// Hostile input: every chunk, count and index is checked (3ds_file.h). A chunk larger than its
 // parent or the file, a face corner beyond the mesh's points, a material group naming a face the
 // mesh lacks or any other damage ends the read with the reader's message; the file record and
 // the material table are then left as they were before the read (g.Load.LoadFailureReported set).

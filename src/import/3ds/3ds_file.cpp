@@ -1,4 +1,4 @@
-#include "import/file_3ds.h"
+#include "import/3ds/3ds_file.h"
 
 #include <algorithm>
 #include <cstring>

@@ -10,8 +10,8 @@
 // outside their lists are ignored, and polygons are triangulated in their plane.
 #pragma once
 
-#include "import/intake.h"
-#include "import/vrml_tree.h"
+#include "import/common/intake.h"
+#include "import/vrml/vrml_tree.h"
 
 #include <functional>
 #include <string>

@@ -1,10 +1,10 @@
-#include "import/xgl_reader.h"
+#include "import/xgl/xgl_reader.h"
 
-#include "import/inflate_source.h"
+#include "import/common/inflate_source.h"
 
-#include "import/intake.h"
-#include "import/line_reader.h"
-#include "import/shell_removal.h"
+#include "import/common/intake.h"
+#include "import/common/line_reader.h"
+#include "import/common/shell_removal.h"
 #include "model/geometry.h"
 #include "model/globals.h"
 #include "model/hooks.h"

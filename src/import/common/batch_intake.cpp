@@ -1,4 +1,4 @@
-#include "import/batch_intake.h"
+#include "import/common/batch_intake.h"
 
 #include "model/globals.h"
 #include "model/mesh_build.h"

@@ -1,6 +1,6 @@
-#include "import/text_input.h"
+#include "import/common/text_input.h"
 
-#include "import/intake.h"
+#include "import/common/intake.h"
 #include "model/globals.h"
 #include "model/hooks.h"
 #include "model/mesh_build.h"

@@ -1,8 +1,8 @@
-#include "import/asc_reader.h"
+#include "import/asc/asc_reader.h"
 
-#include "import/intake.h"
-#include "import/line_reader.h"
-#include "import/text_input.h"
+#include "import/common/intake.h"
+#include "import/common/line_reader.h"
+#include "import/common/text_input.h"
 #include "model/globals.h"
 #include "model/hooks.h"
 #include "model/materials.h"

@@ -1,8 +1,8 @@
-#include "import/reader_3ds.h"
+#include "import/3ds/3ds_reader.h"
 #include "import_support.h"
 
-#include "import/file_3ds.h"
-#include "import/xgl_reader.h"
+#include "import/3ds/3ds_file.h"
+#include "import/xgl/xgl_reader.h"
 #include "model/byte_source.h"
 #include "model/geometry.h"
 #include "model/globals.h"

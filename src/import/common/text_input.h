@@ -3,7 +3,7 @@
 // reports a file it cannot read.
 #pragma once
 
-#include "import/line_reader.h"
+#include "import/common/line_reader.h"
 #include "model/byte_source.h"
 
 #include <cstddef>

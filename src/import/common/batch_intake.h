@@ -7,7 +7,7 @@
 // - facet records are filled in parallel and linked in batch order.
 #pragma once
 
-#include "import/intake.h"
+#include "import/common/intake.h"
 #include "model/exact_hash.h"
 
 #include <cstdint>

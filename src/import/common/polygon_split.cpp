@@ -1,9 +1,9 @@
 // Ear clipping: repeatedly cut off a convex corner whose triangle holds no other corner of the
 // remaining boundary (corners at the same place as the triangle's own are ignored, so bridge
 // edges that visit a point twice do not block every ear).
-#include "import/polygon_split.h"
+#include "import/common/polygon_split.h"
 
-#include "import/intake.h"
+#include "import/common/intake.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
-#include "import/vrml_reader.h"
+#include "import/vrml/vrml_reader.h"
 
-#include "import/intake.h"
-#include "import/vrml_facets.h"
-#include "import/vrml_tree.h"
+#include "import/common/intake.h"
+#include "import/vrml/vrml_facets.h"
+#include "import/vrml/vrml_tree.h"
 #include "model/globals.h"
 #include "model/hooks.h"
 #include "model/materials.h"

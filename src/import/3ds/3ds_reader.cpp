@@ -1,8 +1,8 @@
-#include "import/reader_3ds.h"
+#include "import/3ds/3ds_reader.h"
 
-#include "import/file_3ds.h"
-#include "import/intake.h"
-#include "import/shell_removal.h"
+#include "import/3ds/3ds_file.h"
+#include "import/common/intake.h"
+#include "import/common/shell_removal.h"
 #include "model/geometry.h"
 #include "model/globals.h"
 #include "model/hooks.h"

@@ -1,4 +1,4 @@
-#include "import/line_reader.h"
+#include "import/common/line_reader.h"
 
 #include "model/globals.h"
 #include "model/text_utils.h"

@@ -1,4 +1,4 @@
-#include "import/vrml_numbers.h"
+#include "import/vrml/vrml_numbers.h"
 
 #include <cfloat>
 #include <charconv>
