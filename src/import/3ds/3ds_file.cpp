@@ -1,5 +1,7 @@
 #include "import/3ds/3ds_file.h"
 
+#include "import/3ds/3ds_chunks.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -102,74 +104,143 @@ bool InList(uint16_t tag, std::initializer_list<uint16_t> list) {
 }
 
 bool NoLead(uint16_t tag) {
-  if (tag >= 0xB001 && tag <= 0xB007) return true;
-  return InList(
-      tag, {0x4D4D, 0xC23D, 0x3DAA, 0x3D3D, 0x4100, 0xAFFF, 0xB000, 0x8000, 0x8001, 0xA010, 0xA020,
-            0xA030, 0xA040, 0xA041, 0xA042, 0xA050, 0xA052, 0xA053, 0xA084, 0xA200, 0xA204, 0xA210,
-            0xA220, 0xA230, 0xA33A, 0xA33C, 0xA33D, 0xA33E, 0xA340, 0xA342, 0xA344, 0xA346, 0xA348,
-            0xA34A, 0xA34C, 0x1200, 0x2100, 0x2D2D, 0x2D3D, 0x3000, 0x3DFF});
+  if (tag >= kChunkAmbientNode && tag <= kChunkSpotlightNode) return true;
+  return InList(tag, {kChunkMain,
+                      kChunkProject,
+                      kChunkMaterialLibrary,
+                      kChunkEditor,
+                      kChunkTriangleMesh,
+                      kChunkMaterialEntry,
+                      kChunkKeyframer,
+                      kChunkExtendedSection,
+                      kChunkExtendedEntry,
+                      kChunkMaterialAmbient,
+                      kChunkMaterialDiffuse,
+                      kChunkMaterialSpecular,
+                      kChunkMaterialShininess,
+                      kChunkMaterialShininessStrength,
+                      kChunkMaterialShininess3,
+                      kChunkMaterialTransparency,
+                      kChunkMaterialTransparencyFalloff,
+                      kChunkMaterialReflectBlur,
+                      kChunkMaterialSelfLitPercent,
+                      kChunkTextureMap,
+                      kChunkSpecularMap,
+                      kChunkOpacityMap,
+                      kChunkReflectionMap,
+                      kChunkBumpMap,
+                      kChunkTexture2Map,
+                      kChunkShininessMap,
+                      kChunkSelfLitMap,
+                      kChunkTextureMask,
+                      kChunkTexture2Mask,
+                      kChunkOpacityMask,
+                      kChunkBumpMask,
+                      kChunkShininessMask,
+                      kChunkSpecularMask,
+                      kChunkSelfLitMask,
+                      kChunkReflectionMask,
+                      kChunkSolidBackground,
+                      kChunkAmbientLight,
+                      kChunkShaperFile,
+                      kChunkLofterFile,
+                      kChunkDefaultView,
+                      kChunkMaterialFile});
 }
 
 bool NoContent(uint16_t tag) {
-  if (tag >= 0xB000 && tag <= 0xB007) return true;
-  return InList(tag,
-                {0x4D4D, 0xC23D, 0x3DAA, 0x3D3D, 0x4100, 0xAFFF, 0x1200, 0x2100, 0x3000, 0x8000,
-                 0x8009, 0x80F0, 0xA010, 0xA020, 0xA030, 0xA040, 0xA041, 0xA042, 0xA050, 0xA052,
-                 0xA053, 0xA084, 0xA200, 0xA204, 0xA210, 0xA220, 0xA230, 0xA33A, 0xA33C, 0xA33D,
-                 0xA33E, 0xA340, 0xA342, 0xA344, 0xA346, 0xA348, 0xA34A, 0xA34C});
+  if (tag >= kChunkKeyframer && tag <= kChunkSpotlightNode) return true;
+  return InList(tag, {kChunkMain,
+                      kChunkProject,
+                      kChunkMaterialLibrary,
+                      kChunkEditor,
+                      kChunkTriangleMesh,
+                      kChunkMaterialEntry,
+                      kChunkSolidBackground,
+                      kChunkAmbientLight,
+                      kChunkDefaultView,
+                      kChunkExtendedSection,
+                      kChunkExtendedGroup,
+                      kChunkParentName,
+                      kChunkMaterialAmbient,
+                      kChunkMaterialDiffuse,
+                      kChunkMaterialSpecular,
+                      kChunkMaterialShininess,
+                      kChunkMaterialShininessStrength,
+                      kChunkMaterialShininess3,
+                      kChunkMaterialTransparency,
+                      kChunkMaterialTransparencyFalloff,
+                      kChunkMaterialReflectBlur,
+                      kChunkMaterialSelfLitPercent,
+                      kChunkTextureMap,
+                      kChunkSpecularMap,
+                      kChunkOpacityMap,
+                      kChunkReflectionMap,
+                      kChunkBumpMap,
+                      kChunkTexture2Map,
+                      kChunkShininessMap,
+                      kChunkSelfLitMap,
+                      kChunkTextureMask,
+                      kChunkTexture2Mask,
+                      kChunkOpacityMask,
+                      kChunkBumpMask,
+                      kChunkShininessMask,
+                      kChunkSpecularMask,
+                      kChunkSelfLitMask,
+                      kChunkReflectionMask});
 }
 
 int FixedLead(uint16_t tag) {
   switch (tag) {
-    case 0x0030:
-    case 0x1420:
-    case 0x1430:
-    case 0xB030:
+    case kChunkPercentInt:
+    case kChunkShadowMapSize:
+    case kChunkShadowSamples:
+    case kChunkNodeId:
       return 2;
-    case 0x0011:
+    case kChunkColour24:
       return 3;
-    case 0x0002:
-    case 0x0031:
-    case 0x0100:
-    case 0x1300:
-    case 0x1400:
-    case 0x1410:
-    case 0x3D3E:
-    case 0xB009:
-    case 0xB015:
-    case 0xD000:
+    case kChunkVersion:
+    case kChunkPercentFloat:
+    case kChunkMasterScale:
+    case kChunkGradientBackground:
+    case kChunkLowShadowBias:
+    case kChunkHighShadowBias:
+    case kChunkMeshVersion:
+    case kChunkKeyframeCurrentTime:
+    case kChunkMorphSmooth:
+    case kChunkUnknownD000:
       return 4;
-    case 0xB008:
+    case kChunkKeyframeSegment:
       return 8;
-    case 0x4641:
+    case kChunkLocalShadow:
       return 10;
-    case 0x0010:
-    case 0x1500:
-    case 0x4600:
-    case 0xA310:
-    case 0xB013:
+    case kChunkColourFloat:
+    case kChunkPlaneConstants:
+    case kChunkDirectLight:
+    case kChunkAutoReflection:
+    case kChunkPivot:
       return 12;
-    case 0x7001:
+    case kChunkViewportLayout:
       return 14;
-    case 0x2200:
-    case 0x2300:
-    case 0x2302:
-    case 0x3010:
-    case 0x3020:
-    case 0x3030:
-    case 0x3040:
-    case 0x3050:
-    case 0x3060:
+    case kChunkFog:
+    case kChunkDistanceCue:
+    case kChunkLayerFog:
+    case kChunkViewTop:
+    case kChunkViewBottom:
+    case kChunkViewLeft:
+    case kChunkViewRight:
+    case kChunkViewFront:
+    case kChunkViewBack:
       return 16;
-    case 0x4610:
+    case kChunkSpotlight:
       return 20;
-    case 0xB014:
+    case kChunkBoundingBox:
       return 24;
-    case 0x3070:
+    case kChunkViewUser:
       return 28;
-    case 0x4700:
+    case kChunkCamera:
       return 32;
-    case 0x4160:
+    case kChunkMeshMatrix:
       return 48;
     default:
       return -1;
@@ -188,18 +259,18 @@ void ReadTrack(TCursor& c, uint16_t tag, TChunkContent& out) {
   const int32_t count = c.I32();
   int values = 0;
   switch (tag) {
-    case 0xB020:
-    case 0xB022:
-    case 0xB025:
+    case kChunkPositionTrack:
+    case kChunkScaleTrack:
+    case kChunkColourTrack:
       values = 3;
       break;
-    case 0xB021:
+    case kChunkRotationTrack:
       values = 4;
       break;
-    case 0xB023:
-    case 0xB024:
-    case 0xB027:
-    case 0xB028:
+    case kChunkFovTrack:
+    case kChunkRollTrack:
+    case kChunkHotspotTrack:
+    case kChunkFalloffTrack:
       values = 1;
       break;
     default:
@@ -208,7 +279,7 @@ void ReadTrack(TCursor& c, uint16_t tag, TChunkContent& out) {
   }
   // Every key takes at least its time and flag word plus its values: a count the chunk cannot
   // hold is refused before anything is allocated.
-  const size_t min_key = 6 + 4 * static_cast<size_t>(values) + (tag == 0xB026 ? 1 : 0);
+  const size_t min_key = 6 + 4 * static_cast<size_t>(values) + (tag == kChunkMorphTrack ? 1 : 0);
   if (count < 0 || static_cast<size_t>(count) > c.Left() / min_key) Invalid();
   out.Keys.reserve(count);
   out.KeyValues.reserve(static_cast<size_t>(count) * values);
@@ -221,7 +292,7 @@ void ReadTrack(TCursor& c, uint16_t tag, TChunkContent& out) {
       if (key.Flags & (1 << bit)) *fields[bit] = c.F32();
     out.Keys.push_back(key);
     for (int v = 0; v < values; ++v) out.KeyValues.push_back(c.F32());
-    if (tag == 0xB026) out.KeyNames.push_back(c.Str());
+    if (tag == kChunkMorphTrack) out.KeyNames.push_back(c.Str());
   }
 }
 
@@ -272,16 +343,17 @@ size_t TFile3DS::SkipChunkLead(const TChunkNode* node) const {
   const uint16_t tag = node->ChunkId;
   if (NoLead(tag)) return start;
   TCursor c(bytes_, start, end);
-  if (InList(tag, {0x4000, 0xA000, 0xA300, 0xB011, 0x4181, 0x1100, 0x3080})) {
+  if (InList(tag, {kChunkNamedObject, kChunkMaterialName, kChunkMapFileName, kChunkInstanceName,
+                   kChunkProcedureName, kChunkBackgroundBitmap, kChunkViewCamera})) {
     c.Str();
-  } else if (tag == 0xB010) {
+  } else if (tag == kChunkNodeHeader) {
     c.Str();
     c.Skip(6);
-  } else if (tag == 0xB00A) {
+  } else if (tag == kChunkKeyframeHeader) {
     c.Skip(2);
     c.Str();
     c.Skip(4);
-  } else if (tag == 0x4120) {
+  } else if (tag == kChunkFaceArray) {
     const uint16_t n = c.U16();
     c.Skip(size_t{n} * 8);
   } else if (const int n = FixedLead(tag); n >= 0) {
@@ -307,7 +379,7 @@ void TFile3DS::WalkNode(TChunkNode* node, int depth) {
     child->ChunkSize = size;
     child->Offset = static_cast<uint32_t>(pos);
     AppendChildChunk(node, child);
-    if (tag == 0x8001)
+    if (tag == kChunkExtendedEntry)
       WalkExtended(child, depth + 1);
     else
       WalkNode(child, depth + 1);
@@ -323,7 +395,8 @@ void TFile3DS::WalkExtended(TChunkNode* node, int depth) {
     TCursor c(bytes_, pos, end);
     const uint16_t tag = c.U16();
     const uint32_t size = c.U32();
-    if (tag < 0x8002 || tag > 0x800F) return;  // the rest of the section is skipped
+    if (tag < kChunkExtendedFirst || tag > kChunkExtendedLast)
+      return;  // the rest of the section is skipped
     if (size >= 6 && size <= end - pos) {
       TChunkNode* child = NewNode();
       child->ChunkId = tag;
@@ -345,7 +418,9 @@ void TFile3DS::OpenDatabase() {
   if (c.Left() < 6) return;  // no header: a bare root, every list empty
   root->ChunkId = c.U16();
   root->ChunkSize = c.U32();
-  if (root->ChunkId != 0x4D4D && root->ChunkId != 0xC23D && root->ChunkId != 0x3DAA) return;
+  if (root->ChunkId != kChunkMain && root->ChunkId != kChunkProject &&
+      root->ChunkId != kChunkMaterialLibrary)
+    return;
   if (root->ChunkSize < 6 || root->ChunkSize > bytes_.size()) Invalid();
   WalkNode(root, 0);
   CompleteNodeNames();
@@ -359,52 +434,52 @@ TChunkContent& TFile3DS::DecodeChunkContent(TChunkNode* node) {
   TChunkContent& d = *content;
   TCursor c(bytes_, size_t{node->Offset} + 6, size_t{node->Offset} + node->ChunkSize);
   switch (tag) {
-    case 0x0002:
-    case 0x3D3E:
+    case kChunkVersion:
+    case kChunkMeshVersion:
       d.Value = c.U32();
       break;
-    case 0x0100:
+    case kChunkMasterScale:
       d.Single = c.F32();
       break;
-    case 0x0010:
-    case 0x0013:
+    case kChunkColourFloat:
+    case kChunkGammaColourFloat:
       d.Points.push_back(c.Point());
       break;
-    case 0x0011:
-    case 0x0012:
+    case kChunkColour24:
+    case kChunkGammaColour24:
       for (uint8_t& b : d.Rgb) b = c.U8();
       break;
-    case 0x0030:
+    case kChunkPercentInt:
       d.Int16 = c.I16();
       break;
-    case 0x0031:
-    case 0xB015:
+    case kChunkPercentFloat:
+    case kChunkMorphSmooth:
       d.Single = c.F32();
       break;
-    case 0x4000:
-    case 0xA000:
-    case 0xA300:
-    case 0xB011:
-    case 0x4181:
-    case 0x1100:
-    case 0x3080:
+    case kChunkNamedObject:
+    case kChunkMaterialName:
+    case kChunkMapFileName:
+    case kChunkInstanceName:
+    case kChunkProcedureName:
+    case kChunkBackgroundBitmap:
+    case kChunkViewCamera:
       d.Text = c.Str();
       break;
-    case 0x4110: {
+    case kChunkPointArray: {
       const uint16_t n = c.U16();
       c.Need(size_t{n} * 12);
       d.Points.resize(n);
       for (TVector3& p : d.Points) p = c.Point();
       break;
     }
-    case 0x4111: {
+    case kChunkPointFlags: {
       const uint16_t n = c.U16();
       c.Need(size_t{n} * 2);
       d.Words.resize(n);
       for (uint16_t& w : d.Words) w = c.U16();
       break;
     }
-    case 0x4120: {
+    case kChunkFaceArray: {
       const uint16_t n = c.U16();
       c.Need(size_t{n} * 8);
       d.Faces.resize(n);
@@ -412,7 +487,7 @@ TChunkContent& TFile3DS::DecodeChunkContent(TChunkNode* node) {
         for (uint32_t& v : f) v = c.U16();
       break;
     }
-    case 0x4130: {
+    case kChunkMaterialGroup: {
       d.Text = c.Str();
       const uint16_t n = c.U16();
       c.Need(size_t{n} * 2);
@@ -420,45 +495,45 @@ TChunkContent& TFile3DS::DecodeChunkContent(TChunkNode* node) {
       for (uint16_t& w : d.Words) w = c.U16();
       break;
     }
-    case 0x4140: {
+    case kChunkTextureVertices: {
       const uint16_t n = c.U16();
       c.Need(size_t{n} * 8);
       d.Floats.resize(size_t{n} * 2);
       for (float& f : d.Floats) f = c.F32();
       break;
     }
-    case 0x4150: {
+    case kChunkSmoothGroups: {
       const size_t n = c.Left() / 4;
       d.Longs.resize(std::min<size_t>(n, 0xFFFF));  // the count is kept as 16 bits
       for (uint32_t& l : d.Longs) l = c.U32();
       break;
     }
-    case 0x4160:
+    case kChunkMeshMatrix:
       d.Floats.resize(12);
       for (float& f : d.Floats) f = c.F32();
       break;
-    case 0x4165:
+    case kChunkMeshColour:
       d.Value = c.U8();
       break;
-    case 0x4190:
+    case kChunkBoxMap:
       for (int i = 0; i < 6; ++i) d.Texts.push_back(c.Str());
       break;
-    case 0xB010:
+    case kChunkNodeHeader:
       d.Text = c.Str();
       for (int i = 0; i < 3; ++i) d.Words.push_back(c.U16());
       break;
-    case 0xB013:
+    case kChunkPivot:
       d.Points.push_back(c.Point());
       break;
-    case 0xB014:
+    case kChunkBoundingBox:
       d.Points.push_back(c.Point());
       d.Points.push_back(c.Point());
       break;
-    case 0xB030:
+    case kChunkNodeId:
       d.Value = c.U16();
       break;
     default:
-      if (tag >= 0xB020 && tag <= 0xB029) {
+      if (tag >= kChunkPositionTrack && tag <= kChunkHideTrack) {
         ReadTrack(c, tag, d);
       } else if (node->ChunkSize > 6) {
         d.Raw.assign(bytes_.begin() + c.Pos(), bytes_.begin() + c.Pos() + c.Left());
@@ -474,15 +549,16 @@ TChunkContent& TFile3DS::DecodeChunkContent(TChunkNode* node) {
 void TFile3DS::RefreshMaterialNames() {
   if (!Database.MaterialsStale) return;
   Database.MaterialNames.clear();
-  TChunkNode* holder = SearchChunk(Database.TopChunk, 0x3D3D);
-  if (!holder) holder = SearchChunk(Database.TopChunk, 0x3DAA);
+  TChunkNode* holder = SearchChunk(Database.TopChunk, kChunkEditor);
+  if (!holder) holder = SearchChunk(Database.TopChunk, kChunkMaterialLibrary);
   if (!holder) return;
-  for (TChunkNode* m = SearchSiblings(SearchChunk(holder, 0xAFFF), 0xAFFF); m;
-       m = SearchSiblings(m->Next, 0xAFFF)) {
+  for (TChunkNode* m =
+           SearchSiblings(SearchChunk(holder, kChunkMaterialEntry), kChunkMaterialEntry);
+       m; m = SearchSiblings(m->Next, kChunkMaterialEntry)) {
     TNameEntry e;
     e.Chunk = m;
     // An entry without a name chunk gets an empty name.
-    if (TChunkNode* n = SearchChunk(m, 0xA000)) e.Name = DecodeChunkContent(n).Text;
+    if (TChunkNode* n = SearchChunk(m, kChunkMaterialName)) e.Name = DecodeChunkContent(n).Text;
     Database.MaterialNames.push_back(e);
   }
   Database.MaterialsStale = false;
@@ -491,10 +567,10 @@ void TFile3DS::RefreshMaterialNames() {
 void TFile3DS::RefreshObjectNames() {
   if (!Database.ObjectsStale) return;
   Database.ObjectNames.clear();
-  TChunkNode* holder = SearchChunk(Database.TopChunk, 0x3D3D);
+  TChunkNode* holder = SearchChunk(Database.TopChunk, kChunkEditor);
   if (!holder) return;
-  for (TChunkNode* o = SearchSiblings(SearchChunk(holder, 0x4000), 0x4000); o;
-       o = SearchSiblings(o->Next, 0x4000))
+  for (TChunkNode* o = SearchSiblings(SearchChunk(holder, kChunkNamedObject), kChunkNamedObject); o;
+       o = SearchSiblings(o->Next, kChunkNamedObject))
     Database.ObjectNames.push_back({DecodeChunkContent(o).Text, o});
   Database.ObjectsStale = false;
 }
@@ -512,46 +588,51 @@ TChunkNode* DirectChild(TChunkNode* node, uint16_t tag) {
 void TFile3DS::RefreshNodeNames() {
   if (!Database.NodesStale) return;
   Database.NodeNames.clear();
-  TChunkNode* kf = SearchChunk(Database.TopChunk, 0xB000);
+  TChunkNode* kf = SearchChunk(Database.TopChunk, kChunkKeyframer);
   if (!kf) return;
   for (TChunkNode* n = kf->FirstChild; n; n = n->Next) {
-    if (n->ChunkId < 0xB001 || n->ChunkId > 0xB007) continue;
-    TChunkNode* header = DirectChild(n, 0xB010);
+    if (n->ChunkId < kChunkAmbientNode || n->ChunkId > kChunkSpotlightNode) continue;
+    TChunkNode* header = DirectChild(n, kChunkNodeHeader);
     if (!header) continue;  // a node without header has no name to list
     std::string name = DecodeChunkContent(header).Text;
-    if (n->ChunkId == 0xB002)
-      if (TChunkNode* inst = DirectChild(n, 0xB011)) name += "." + DecodeChunkContent(inst).Text;
+    if (n->ChunkId == kChunkObjectNode)
+      if (TChunkNode* inst = DirectChild(n, kChunkInstanceName))
+        name += "." + DecodeChunkContent(inst).Text;
     Database.NodeNames.push_back({name, n});
   }
   if (!Database.NodeNames.empty()) Database.NodesStale = false;
 }
 
 void TFile3DS::CompleteNodeNames() {
-  TChunkNode* kf = SearchChunk(Database.TopChunk, 0xB000);
+  TChunkNode* kf = SearchChunk(Database.TopChunk, kChunkKeyframer);
   if (!kf) return;
   struct TNodeList {
     uint16_t NodeNumber = 0, NodeTag = 0;
     std::string Name, InstanceName;
     uint16_t ParentNumber = 0;
   };
-  static constexpr uint16_t kTags[] = {0xB004, 0xB002, 0xB003, 0xB005, 0xB006, 0xB007};
+  static constexpr uint16_t kTags[] = {kChunkTargetNode,      kChunkObjectNode,
+                                       kChunkCameraNode,      kChunkLightNode,
+                                       kChunkLightTargetNode, kChunkSpotlightNode};
   std::vector<TNodeList> list;
   bool unnumbered = false;
   for (TChunkNode* n = kf->FirstChild; n; n = n->Next) {
-    if (!InList(n->ChunkId, {0xB004, 0xB002, 0xB003, 0xB005, 0xB006, 0xB007})) continue;
+    if (!InList(n->ChunkId, {kChunkTargetNode, kChunkObjectNode, kChunkCameraNode, kChunkLightNode,
+                             kChunkLightTargetNode, kChunkSpotlightNode}))
+      continue;
     TNodeList e;
-    if (TChunkNode* header = SearchChunk(n, 0xB010)) {
-      TChunkNode* id = SearchChunk(n, 0xB030);
-      e.NodeNumber = id ? static_cast<uint16_t>(DecodeChunkContent(id).Value) : 0xFFFF;
+    if (TChunkNode* header = SearchChunk(n, kChunkNodeHeader)) {
+      TChunkNode* id = SearchChunk(n, kChunkNodeId);
+      e.NodeNumber = id ? static_cast<uint16_t>(DecodeChunkContent(id).Value) : kNoNodeNumber;
       e.NodeTag = n->ChunkId;
       const TChunkContent& h = DecodeChunkContent(header);
       e.Name = h.Text;
       e.ParentNumber = h.Words[2];
-      if (n->ChunkId == 0xB002)
-        if (TChunkNode* inst = SearchChunk(n, 0xB011))
+      if (n->ChunkId == kChunkObjectNode)
+        if (TChunkNode* inst = SearchChunk(n, kChunkInstanceName))
           e.InstanceName = DecodeChunkContent(inst).Text;
     }
-    unnumbered |= e.NodeNumber == 0xFFFF;
+    unnumbered |= e.NodeNumber == kNoNodeNumber;
     list.push_back(e);
   }
   if (unnumbered)
@@ -564,19 +645,19 @@ void TFile3DS::CompleteNodeNames() {
   for (uint16_t tag : kTags) {
     for (TChunkNode* n = SearchSiblings(SearchChunk(kf, tag), tag); n;
          n = SearchSiblings(n->Next, tag)) {
-      TChunkNode* header = SearchChunk(n, 0xB010);
-      TChunkNode* id = SearchChunk(n, 0xB030);
+      TChunkNode* header = SearchChunk(n, kChunkNodeHeader);
+      TChunkNode* id = SearchChunk(n, kChunkNodeId);
       if (!header || !id) continue;
       const TNodeList* self = find(DecodeChunkContent(id).Value);
-      if (!self || self->ParentNumber == 0xFFFF) continue;
+      if (!self || self->ParentNumber == kNoNodeNumber) continue;
       const TNodeList* parent = find(self->ParentNumber);
       if (!parent || parent->Name.empty()) continue;
       std::string name = parent->Name;
       if (!parent->InstanceName.empty()) name += "." + parent->InstanceName;
-      TChunkNode* holder = SearchChunk(header, 0x80F0);
+      TChunkNode* holder = SearchChunk(header, kChunkParentName);
       if (!holder) {
         holder = NewNode();
-        holder->ChunkId = 0x80F0;
+        holder->ChunkId = kChunkParentName;
         holder->Content = std::make_unique<TChunkContent>();
         holder->Content->Text = name;
         AppendChildChunk(header, holder);
@@ -614,18 +695,18 @@ int MapRelease(uint32_t v) { return v >= 1 && v <= 3 ? static_cast<int>(v) - 1 :
 
 int TFile3DS::MeshRelease() {
   TChunkNode* root = Database.TopChunk;
-  if (!root || (root->ChunkId != 0x4D4D && root->ChunkId != 0xC23D)) return 3;
-  TChunkNode* v = SearchChunk(root, 0x3D3E);
+  if (!root || (root->ChunkId != kChunkMain && root->ChunkId != kChunkProject)) return 3;
+  TChunkNode* v = SearchChunk(root, kChunkMeshVersion);
   return v ? MapRelease(DecodeChunkContent(v).Value) : 3;
 }
 
 int TFile3DS::FileRelease() {
   TChunkNode* root = Database.TopChunk;
   if (!root) return 3;
-  if (root->ChunkId == 0x3DAA) return 2;
-  if (root->ChunkId == 0xC23D) return MeshRelease();
-  if (root->ChunkId != 0x4D4D) return 3;
-  TChunkNode* v = SearchChunk(root, 0x0002);
+  if (root->ChunkId == kChunkMaterialLibrary) return 2;
+  if (root->ChunkId == kChunkProject) return MeshRelease();
+  if (root->ChunkId != kChunkMain) return 3;
+  TChunkNode* v = SearchChunk(root, kChunkVersion);
   return v ? MapRelease(DecodeChunkContent(v).Value) : 3;
 }
 
@@ -633,7 +714,8 @@ void TFile3DS::CheckRoot(bool meshes) const {
   const TChunkNode* root = Database.TopChunk;
   if (!root) throw E3DSError(k3DSNoDatabase);
   const uint16_t t = root->ChunkId;
-  if (t != 0x4D4D && t != 0xC23D && (meshes || t != 0x3DAA)) throw E3DSError(k3DSWrongDatabase);
+  if (t != kChunkMain && t != kChunkProject && (meshes || t != kChunkMaterialLibrary))
+    throw E3DSError(k3DSWrongDatabase);
 }
 
 int TFile3DS::CountMaterials() {
@@ -657,124 +739,126 @@ TMaterial3DS TFile3DS::DecodeMaterial(int i) {
   if (i < 0 || i >= static_cast<int>(Database.MaterialNames.size()))
     throw E3DSError(InvalidIndexMessage(i));
   TChunkNode* entry = Database.MaterialNames[i].Chunk;
-  if (!entry || entry->ChunkId != 0xAFFF) Invalid();
+  if (!entry || entry->ChunkId != kChunkMaterialEntry) Invalid();
   TMaterial3DS m;
   auto colour = [&](TChunkNode* holder) {
     TVector3 c{1, 1, 1};
-    if (TChunkNode* rgb = SearchChunk(holder, 0x0011)) {
+    if (TChunkNode* rgb = SearchChunk(holder, kChunkColour24)) {
       const TChunkContent& d = DecodeChunkContent(rgb);
       c = {d.Rgb[0] / 255.0f, d.Rgb[1] / 255.0f, d.Rgb[2] / 255.0f};
     }
-    if (TChunkNode* gamma = SearchChunk(holder, 0x0012)) {
+    if (TChunkNode* gamma = SearchChunk(holder, kChunkGammaColour24)) {
       const TChunkContent& d = DecodeChunkContent(gamma);
       c = {d.Rgb[0] / 255.0f, d.Rgb[1] / 255.0f, d.Rgb[2] / 255.0f};
     }
     return c;
   };
   auto percent = [&](TChunkNode* holder) -> float {
-    if (TChunkNode* p = SearchChunk(holder, 0x0030)) return DecodeChunkContent(p).Int16 / 100.0f;
-    if (TChunkNode* p = SearchChunk(holder, 0x0031)) return DecodeChunkContent(p).Single;
+    if (TChunkNode* p = SearchChunk(holder, kChunkPercentInt))
+      return DecodeChunkContent(p).Int16 / 100.0f;
+    if (TChunkNode* p = SearchChunk(holder, kChunkPercentFloat))
+      return DecodeChunkContent(p).Single;
     return 0.0f;
   };
   for (TChunkNode* c = entry->FirstChild; c; c = c->Next) {
     const uint16_t tag = c->ChunkId;
-    if (tag >= 0x8000 && tag <= 0x80FF) continue;
+    if (tag >= kChunkExtendedSection && tag <= kChunkPrivateLast) continue;
     switch (tag) {
-      case 0xA000:
+      case kChunkMaterialName:
         m.Name = DecodeChunkContent(c).Text;
         break;
-      case 0xA010:
+      case kChunkMaterialAmbient:
         m.Ambient = colour(c);
         break;
-      case 0xA020:
+      case kChunkMaterialDiffuse:
         m.Diffuse = colour(c);
         break;
-      case 0xA030:
+      case kChunkMaterialSpecular:
         m.Specular = colour(c);
         break;
-      case 0xA040:
+      case kChunkMaterialShininess:
         m.Gloss = percent(c);
         break;
-      case 0xA041:
+      case kChunkMaterialShininessStrength:
         m.GlossStrength = percent(c);
         break;
-      case 0xA053:
+      case kChunkMaterialReflectBlur:
         m.ReflectBlur = percent(c);
         break;
-      case 0xA050:
+      case kChunkMaterialTransparency:
         m.Transparency = percent(c);
         break;
-      case 0xA052:
+      case kChunkMaterialTransparencyFalloff:
         m.TranspFalloff = percent(c);
         break;
-      case 0xA084:
+      case kChunkMaterialSelfLitPercent:
         m.SelfLitPercent = percent(c);
         break;
-      case 0xA087: {
+      case kChunkMaterialWireSize: {
         TCursor cur(bytes_, size_t{c->Offset} + 6, size_t{c->Offset} + c->ChunkSize);
         m.WireWidth = cur.F32();
         break;
       }
-      case 0xA100: {
+      case kChunkMaterialShading: {
         TCursor cur(bytes_, size_t{c->Offset} + 6, size_t{c->Offset} + c->ChunkSize);
         m.ShadeMode = cur.I16();
         break;
       }
-      case 0xA085:
+      case kChunkMaterialWire:
         m.ShadeMode = 0;
         break;
-      case 0xA250:
+      case kChunkMaterialUseBlur:
         m.BlurOn = true;
         break;
-      case 0xA240:
+      case kChunkMaterialUseFalloff:
         m.FalloffOn = true;
         break;
-      case 0xA081:
+      case kChunkMaterialTwoSided:
         m.DoubleSided = true;
         break;
-      case 0xA080:
+      case kChunkMaterialSelfLit:
         m.SelfLit = true;
         break;
-      case 0xA083:
+      case kChunkMaterialAdditive:
         m.AddBlend = true;
         break;
-      case 0xA08E:
+      case kChunkMaterialWireInUnits:
         m.WireInUnits = true;
         break;
-      case 0xA088:
+      case kChunkMaterialFaceMapped:
         m.FaceMapped = true;
         break;
-      case 0xA08C:
+      case kChunkMaterialSoftPhong:
         m.SoftPhong = true;
         break;
-      case 0xA08A:
+      case kChunkMaterialTransparencyFallIn:
         m.Transparency = -m.Transparency;
         break;
       // Maps, masks, the automatic reflection map, the bump percentage and procedural data are
       // accepted; the import uses none of them.
-      case 0xA200:
-      case 0xA33A:
-      case 0xA210:
-      case 0xA230:
-      case 0xA204:
-      case 0xA33C:
-      case 0xA33D:
-      case 0xA33E:
-      case 0xA340:
-      case 0xA342:
-      case 0xA344:
-      case 0xA348:
-      case 0xA346:
-      case 0xA34A:
-      case 0xA220:
-      case 0xA34C:
-      case 0xA310:
-      case 0xA252:
-      case 0xA042:
-      case 0xA082:
+      case kChunkTextureMap:
+      case kChunkTexture2Map:
+      case kChunkOpacityMap:
+      case kChunkBumpMap:
+      case kChunkSpecularMap:
+      case kChunkShininessMap:
+      case kChunkSelfLitMap:
+      case kChunkTextureMask:
+      case kChunkTexture2Mask:
+      case kChunkOpacityMask:
+      case kChunkBumpMask:
+      case kChunkSpecularMask:
+      case kChunkShininessMask:
+      case kChunkSelfLitMask:
+      case kChunkReflectionMap:
+      case kChunkReflectionMask:
+      case kChunkAutoReflection:
+      case kChunkBumpPercent:
+      case kChunkMaterialShininess3:
+      case kChunkMaterialDecal:
         break;
       default:
-        if (tag >= 0xA320 && tag <= 0xA338) break;
+        if (tag >= kChunkProceduralFirst && tag <= kChunkProceduralLast) break;
         Invalid();
     }
   }
@@ -785,7 +869,7 @@ std::vector<TNameEntry> TFile3DS::MeshObjects() {
   RefreshObjectNames();
   std::vector<TNameEntry> r;
   for (const TNameEntry& e : Database.ObjectNames)
-    if (SearchChunk(e.Chunk, 0x4100)) r.push_back(e);
+    if (SearchChunk(e.Chunk, kChunkTriangleMesh)) r.push_back(e);
   return r;
 }
 
@@ -809,31 +893,31 @@ TMesh3DS TFile3DS::DecodeMesh(int i) {
   TMesh3DS m;
   if (i < 0 || i >= static_cast<int>(mesh_chunks_.size())) return m;
   TChunkNode* object = mesh_chunks_[i];
-  TChunkNode* mesh = DirectChild(object, 0x4100);
+  TChunkNode* mesh = DirectChild(object, kChunkTriangleMesh);
   if (!mesh) throw E3DSError(k3DSWrongObject);
   m.Name = DecodeChunkContent(object).Text;
   for (TChunkNode* c = mesh->FirstChild; c; c = c->Next) {
     switch (c->ChunkId) {
-      case 0x4110:
+      case kChunkPointArray:
         m.Points = std::move(DecodeChunkContent(c).Points);
         break;
-      case 0x4160: {
+      case kChunkMeshMatrix: {
         const TChunkContent& d = DecodeChunkContent(c);
         std::copy(d.Floats.begin(), d.Floats.end(), m.LocalMatrix.begin());
         break;
       }
-      case 0x4165:
+      case kChunkMeshColour:
         m.ColourIndex = static_cast<uint8_t>(DecodeChunkContent(c).Value);
         break;
-      case 0x4120: {
+      case kChunkFaceArray: {
         m.Faces = std::move(DecodeChunkContent(c).Faces);
         for (TChunkNode* s = c->FirstChild; s; s = s->Next) {
-          if (s->ChunkId == 0x4130) {
+          if (s->ChunkId == kChunkMaterialGroup) {
             TChunkContent& d = DecodeChunkContent(s);
             m.MaterialGroups.push_back({d.Text, std::move(d.Words)});
           }
         }
-        if (TChunkNode* s = SearchSiblings(c->FirstChild, 0x4150))
+        if (TChunkNode* s = SearchSiblings(c->FirstChild, kChunkSmoothGroups))
           m.SmoothGroups = std::move(DecodeChunkContent(s).Longs);
         break;
       }
@@ -842,13 +926,13 @@ TMesh3DS TFile3DS::DecodeMesh(int i) {
     }
     DropChunkContent(c);
   }
-  m.Hidden = DirectChild(object, 0x4010) != nullptr;
-  m.LofterVisible = DirectChild(object, 0x4011) != nullptr;
-  m.Matte = DirectChild(object, 0x4013) != nullptr;
-  m.CastsNoShadow = DirectChild(object, 0x4012) != nullptr;
-  m.FastDisplay = DirectChild(object, 0x4014) != nullptr;
-  m.ReceivesNoShadow = DirectChild(object, 0x4017) != nullptr;
-  m.Frozen = DirectChild(object, 0x4016) != nullptr;
+  m.Hidden = DirectChild(object, kChunkObjectHidden) != nullptr;
+  m.LofterVisible = DirectChild(object, kChunkObjectLofterVisible) != nullptr;
+  m.Matte = DirectChild(object, kChunkObjectMatte) != nullptr;
+  m.CastsNoShadow = DirectChild(object, kChunkObjectCastsNoShadow) != nullptr;
+  m.FastDisplay = DirectChild(object, kChunkObjectFastDisplay) != nullptr;
+  m.ReceivesNoShadow = DirectChild(object, kChunkObjectReceivesNoShadow) != nullptr;
+  m.Frozen = DirectChild(object, kChunkObjectFrozen) != nullptr;
   return m;
 }
 
@@ -856,7 +940,7 @@ int TFile3DS::CountMotions() {
   if (!motions_sized_) {
     RefreshNodeNames();
     for (const TNameEntry& e : Database.NodeNames)
-      if (e.Chunk->ChunkId == 0xB002) motion_chunks_.push_back(e.Chunk);
+      if (e.Chunk->ChunkId == kChunkObjectNode) motion_chunks_.push_back(e.Chunk);
     motions_.resize(motion_chunks_.size());
     motions_sized_ = true;
   }
@@ -870,26 +954,28 @@ const TKFMesh3DS& TFile3DS::MotionAt(int i) {
 }
 
 TKFMesh3DS TFile3DS::DecodeMotion(TChunkNode* node) {
-  if (!node || node->ChunkId != 0xB002) throw E3DSError(k3DSWrongObject);
+  if (!node || node->ChunkId != kChunkObjectNode) throw E3DSError(k3DSWrongObject);
   TKFMesh3DS m;
-  if (TChunkNode* h = SearchChunk(node, 0xB010)) {
+  if (TChunkNode* h = SearchChunk(node, kChunkNodeHeader)) {
     const TChunkContent& d = DecodeChunkContent(h);
     m.Name = d.Text;
     m.NodeFlags = d.Words[0];
     m.NodeFlags2 = d.Words[1];
-    if (TChunkNode* p = SearchChunk(h, 0x80F0); p && p->Content) m.Parent = p->Content->Text;
+    if (TChunkNode* p = SearchChunk(h, kChunkParentName); p && p->Content)
+      m.Parent = p->Content->Text;
   }
-  if (TChunkNode* inst = SearchChunk(node, 0xB011)) {
+  if (TChunkNode* inst = SearchChunk(node, kChunkInstanceName)) {
     m.InstanceName = DecodeChunkContent(inst).Text;
     m.Name += "." + m.InstanceName;
   }
-  if (TChunkNode* p = SearchChunk(node, 0xB013)) m.Pivot = DecodeChunkContent(p).Points[0];
-  if (TChunkNode* b = SearchChunk(node, 0xB014)) {
+  if (TChunkNode* p = SearchChunk(node, kChunkPivot)) m.Pivot = DecodeChunkContent(p).Points[0];
+  if (TChunkNode* b = SearchChunk(node, kChunkBoundingBox)) {
     const TChunkContent& d = DecodeChunkContent(b);
     m.BoxLow = d.Points[0];
     m.BoxHigh = d.Points[1];
   }
-  if (TChunkNode* s = SearchChunk(node, 0xB015)) m.MorphSmoothing = DecodeChunkContent(s).Single;
+  if (TChunkNode* s = SearchChunk(node, kChunkMorphSmooth))
+    m.MorphSmoothing = DecodeChunkContent(s).Single;
   // The track arrays move into the record, so the tree keeps none of them.
   auto track = [&](uint16_t tag, TKFTrack3DS& t) {
     TChunkNode* c = SearchChunk(node, tag);
@@ -900,9 +986,9 @@ TKFMesh3DS TFile3DS::DecodeMotion(TChunkNode* node) {
     t.Values = std::move(d.KeyValues);
     DropChunkContent(c);
   };
-  track(0xB020, m.Pos);
-  track(0xB021, m.Rot);
-  track(0xB022, m.Scale);
+  track(kChunkPositionTrack, m.Pos);
+  track(kChunkRotationTrack, m.Rot);
+  track(kChunkScaleTrack, m.Scale);
   return m;
 }
 
