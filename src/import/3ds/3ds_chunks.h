@@ -8,13 +8,13 @@ namespace vx {
 
 enum : uint16_t {
   // Values shared by many chunks.
-  kChunkVersion = 0x0002,  // the file's release number (uint32)
-  kChunkColourFloat = 0x0010,  // a colour of three Singles
-  kChunkColour24 = 0x0011,  // a colour of three bytes
-  kChunkGammaColour24 = 0x0012,  // a gamma-corrected colour of three bytes
+  kChunkVersion = 0x0002,           // the file's release number (uint32)
+  kChunkColourFloat = 0x0010,       // a colour of three Singles
+  kChunkColour24 = 0x0011,          // a colour of three bytes
+  kChunkGammaColour24 = 0x0012,     // a gamma-corrected colour of three bytes
   kChunkGammaColourFloat = 0x0013,  // a gamma-corrected colour of three Singles
-  kChunkPercentInt = 0x0030,  // a percentage as int16
-  kChunkPercentFloat = 0x0031,  // a percentage as a Single
+  kChunkPercentInt = 0x0030,        // a percentage as int16
+  kChunkPercentFloat = 0x0031,      // a percentage as a Single
   // Scene settings of the editor data.
   kChunkMasterScale = 0x0100,
   kChunkBackgroundBitmap = 0x1100,

@@ -2,6 +2,7 @@
 
 #include "import/3ds/3ds_file.h"
 #include "import/common/intake.h"
+#include "import/common/read_run.h"
 #include "import/common/shell_removal.h"
 #include "model/geometry.h"
 #include "model/globals.h"
@@ -16,7 +17,6 @@
 #include <bit>
 #include <cmath>
 #include <memory>
-#include <set>
 #include <vector>
 
 namespace vx {
@@ -57,6 +57,7 @@ struct TMaterialSlot {
 
 class T3DSImport {
  public:
+  explicit T3DSImport(TReadRun& run) : run_(run) {}
   void Run(std::span<const uint8_t> bytes);
 
  private:
@@ -69,10 +70,10 @@ class T3DSImport {
   TMatrix4 InverseMeshMatrix(const std::string& name);
   void ApplyTracks(const TKFMesh3DS& m, TMatrix4& matrix) const;
 
+  TReadRun& run_;
   TFile3DS file_;
   std::vector<TImportMesh> records_;
   std::vector<TMaterialSlot> slots_;
-  std::set<std::string> missing_reported_;
 };
 
 void T3DSImport::Import3DSMaterials() {
@@ -185,13 +186,9 @@ void T3DSImport::ConvertMesh(int release, const TMesh3DS& mesh) {
       TImportFaceGroup grp;
       grp.MaterialSlot = FindSlot(mg.Name);
       if (grp.MaterialSlot < 0) {
-        // One message per missing name: a damaged file may name it in every group.
-        if (missing_reported_.insert(LowerAscii(mg.Name)).second) {
-          Ui().SetMouseCursor(0);
-          CenteredMessageDlg("Material \"" + mg.Name + "\" not found. Using default Material.",
-                             TMsgDlgType::Custom, mbOK);
-          Ui().StatusBusy();
-        }
+        // One message per such group and mesh (the report bounds how many are shown).
+        ReportReadNote("Material \"" + mg.Name + "\" not found. Using default Material.",
+                       TMsgDlgType::Custom);
         grp.MaterialSlot = 0;
       }
       for (uint16_t fi : mg.FaceIndices) add_face(grp, fi);
@@ -253,7 +250,6 @@ void T3DSImport::ApplyTracks(const TKFMesh3DS& m, TMatrix4& matrix) const {
 void T3DSImport::Convert3DSObjects() {
   const int mesh_count = file_.CountMeshes();
   if (mesh_count == 0) return;
-  InitVertexHash();
   const int mr = file_.MeshRelease(), fr = file_.FileRelease();
   int release = mr == 3 ? fr : std::max(mr, fr);
   if (release == 3) release = 2;
@@ -297,7 +293,7 @@ void T3DSImport::Convert3DSObjects() {
     }
   }
   // The raw list is cut into the shells in order.
-  FreeVertexHash();
+  run_.FreeWeldTable();
   DistributeRawFacetsByCount(fi);
 
   // Instances placed by the key framer's object nodes.
@@ -358,10 +354,8 @@ void T3DSImport::Convert3DSObjects() {
 }
 
 void T3DSImport::Run(std::span<const uint8_t> bytes) {
-  g.Load.EscCheckEnabled = false;
   file_.LoadFromMemory(bytes);
   if (file_.CountMeshes() == 0) return;
-  g.Load.LoadCancelled = false;
   Convert3DSObjects();
   const int fi = g.Load.LoadFileIndex;
   RemoveHiddenAndEmptyShells(fi);
@@ -377,18 +371,7 @@ void T3DSImport::Run(std::span<const uint8_t> bytes) {
     }
     file.Shells[s].Transparent = transparent ? 1 : 0;
   }
-  RecalcShellBounds(fi, 0);
-  RecalcFileBounds(fi);
-  g.Load.LoadSucceeded = true;
-  g.Load.FacetsAdded = file.ShellCount > 0;
-  if (g.Load.FacetsAdded) g.Scene.Data3DLoaded = true;
-  if (!g.Load.FacetsAdded) g.Load.LoadSucceeded = false;
-}
-
-void ShowError(const std::string& text) {
-  Ui().SetMouseCursor(0);
-  CenteredMessageDlg(text, TMsgDlgType::Error, mbOK);
-  Ui().StatusBusy();
+  FinishShellRead(fi, false);
 }
 
 }  // namespace
@@ -396,9 +379,11 @@ void ShowError(const std::string& text) {
 void Read3DSFromMemory(std::span<const uint8_t> bytes) {
   const int material_count = g.Scene.MaterialCount;
   const bool facets_added = g.Load.FacetsAdded, data_loaded = g.Scene.Data3DLoaded;
+  // No Esc question during the import; the weld table lives until the shells take the facets.
+  TReadRun run({.Esc = TReadRun::TEsc::Off});
   std::string error;
   try {
-    T3DSImport import;
+    T3DSImport import(run);
     import.Run(bytes);
   } catch (const E3DSError& e) {
     error = e.what();
@@ -407,13 +392,12 @@ void Read3DSFromMemory(std::span<const uint8_t> bytes) {
   }
   if (error.empty()) return;
   // A failed read leaves the scene as it was.
-  FreeVertexHash();
+  run.FreeWeldTable();
   DiscardReadData(g.Load.LoadFileIndex, material_count);
   g.Load.FacetsAdded = facets_added;
   g.Scene.Data3DLoaded = data_loaded;
   g.Load.LoadSucceeded = false;
-  g.Load.LoadFailureReported = true;
-  ShowError(error);
+  ReportLoadError(error);
 }
 
 void Read3DSFrom(TByteSource& source) {
@@ -429,8 +413,7 @@ void Read3DSFrom(TByteSource& source) {
 void Import3DSFile(const std::string& file_name) {
   std::vector<uint8_t> data;
   if (!ReadWholeFile(file_name, data)) {
-    ShowError("Error while loading File!");
-    g.Load.LoadFailureReported = true;
+    ReportLoadError("Error while loading File!");
     return;
   }
   Read3DSFromMemory(data);

@@ -4,9 +4,7 @@
 #include "import/common/line_reader.h"
 #include "import/common/text_input.h"
 #include "model/globals.h"
-#include "model/hooks.h"
 #include "model/materials.h"
-#include "model/mesh_build.h"
 #include "model/text_utils.h"
 
 #include <vector>
@@ -24,7 +22,7 @@ std::string Between(const std::string& line, size_t from, size_t to) {
 }
 
 // "AMB_DIFF r g b ...": the colour only when a fourth word follows blue.
-bool ReadColour(const std::string& line, TVector3& colour, bool& failed) {
+bool ReadColour(const std::string& line, int64_t line_number, TVector3& colour, bool& failed) {
   colour = {kDefaultRed, kDefaultGreen, kDefaultBlue};
   std::string rest = line.substr(line.find(' ') + 1);
   size_t b = rest.find(' ');
@@ -41,7 +39,7 @@ bool ReadColour(const std::string& line, TVector3& colour, bool& failed) {
   for (const std::string* s : {&red, &green, &blue}) {
     float v = 0;
     if (!ParseFloat(*s, v)) {
-      ReportLoadError(NumberErrorText(*s, line));
+      ReportLoadError(NumberErrorText(*s, line), line_number);
       failed = true;
       return false;
     }
@@ -57,28 +55,25 @@ bool ReadColour(const std::string& line, TVector3& colour, bool& failed) {
 void ImportASCFrom(TByteSource& source) {
   TTextRead read(source, "Loading ASC File");
   if (read.Refused()) return;
+  TLineReaderBinding& lines = read.Lines();
   const int64_t size = read.Size();
   std::vector<TVector3> vertices;
   size_t object_base = 0;  // first vertex of the current object
   bool material_set = false;
   bool failed = false;
   const TVector3 zero{};
-  while (!g.Load.LineReaderEOF && !failed) {
-    StepByteProgress(g.Load.BytesRead, size, g.Load.ProgressThreshold);
-    if (g.Load.LoadCancelled) {
-      FreeVertexHash();
-      EndLoadStatus();
-      return;
-    }
+  while (!lines.LineReaderEOF() && !failed) {
+    if (!read.Run().Continue(size)) return;
     std::string line;
-    ReadTextLine(false, line);
+    lines.ReadTextLine(false, line);
+    const int64_t number = lines.LineNumber();
     if (line.empty() || line[0] == '#') continue;
     line = UpperCase(line);
     const size_t blank = line.find(' ');
     const std::string keyword = blank == std::string::npos ? std::string() : line.substr(0, blank);
     if (keyword == "AMB_DIFF") {
       TVector3 c;
-      if (!ReadColour(line, c, failed)) break;
+      if (!ReadColour(line, number, c, failed)) break;
       AddMaterial(c.X, c.Y, c.Z, 1.0f);
       material_set = true;
     } else if (keyword == "NAMED" || keyword == "TRI-MESH,") {
@@ -92,7 +87,7 @@ void ImportASCFrom(TByteSource& source) {
       TVector3 p;
       for (auto [s, v] : {std::pair{&xs, &p.X}, std::pair{&ys, &p.Y}, std::pair{&zs, &p.Z}}) {
         if (!ParseFloat(*s, *v)) {
-          ReportLoadError(NumberErrorText(*s, line));
+          ReportLoadError(NumberErrorText(*s, line), number);
           failed = true;
           break;
         }
@@ -110,7 +105,7 @@ void ImportASCFrom(TByteSource& source) {
       const std::string* texts[3] = {&as, &bs, &cs};
       for (int k = 0; k < 3 && !failed; ++k) {
         if (!ParseInt(*texts[k], corner[k])) {
-          ReportLoadError(NumberErrorText(*texts[k], line));
+          ReportLoadError(NumberErrorText(*texts[k], line), number);
           failed = true;
         }
       }
@@ -130,9 +125,7 @@ void ImportASCFrom(TByteSource& source) {
       AddTriangle(kFacetFlat, facet, zero, zero, zero, g.Scene.MaterialCount);
     }
   }
-  FreeVertexHash();
   if (!failed) g.Load.LoadSucceeded = true;
-  EndLoadStatus();
 }
 
 void ImportASC(const std::string& file_name) {

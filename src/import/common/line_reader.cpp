@@ -9,37 +9,33 @@
 
 namespace vx {
 
-void ResetLineReader(TByteSource* source) {
-  if (source) g.Load.LineReaderFile = source;
-  g.Load.LineBufferCount = 0;
-  g.Load.LineBufferPos = 0;
-  g.Load.LineReaderEOF = false;
-  g.Load.LineReaderSawCR = false;
+TLineReaderBinding::TLineReaderBinding(TByteSource& source) : file_(source) {}
+
+void TLineReaderBinding::ResetLineReader() {
+  count_ = 0;
+  pos_ = 0;
+  eof_ = false;
+  saw_cr_ = false;
+  last_cr_ = false;
+  line_ends_ = 0;
+  line_number_ = 0;
 }
 
-TLineReaderBinding::TLineReaderBinding(TByteSource& source) { ResetLineReader(&source); }
-
-TLineReaderBinding::~TLineReaderBinding() {
-  ResetLineReader();
-  g.Load.LineReaderFile = nullptr;
+void TLineReaderBinding::FillLineBuffer(int& count) {
+  count = static_cast<int>(file_.Read(buffer_, sizeof buffer_));
+  pos_ = 0;
+  if (count == 0) eof_ = true;
 }
 
-void FillLineBuffer(int& count) {
-  count = 0;
-  if (g.Load.LineReaderFile)
-    count =
-        static_cast<int>(g.Load.LineReaderFile->Read(g.Load.LineBuffer, sizeof g.Load.LineBuffer));
-  g.Load.LineBufferPos = 0;
-  if (count == 0) g.Load.LineReaderEOF = true;
-}
-
-char ReadBufferedChar() {
-  if (g.Load.LineBufferCount == 0) FillLineBuffer(g.Load.LineBufferCount);
-  if (g.Load.LineBufferCount <= 0) return '\n';
-  const char c = static_cast<char>(g.Load.LineBuffer[g.Load.LineBufferPos++]);
-  --g.Load.LineBufferCount;
+char TLineReaderBinding::ReadBufferedChar() {
+  if (count_ == 0) FillLineBuffer(count_);
+  if (count_ <= 0) return '\n';
+  const char c = static_cast<char>(buffer_[pos_++]);
+  --count_;
   ++g.Load.BytesRead;
-  if (c == '\r') g.Load.LineReaderSawCR = true;
+  if (c == '\r') saw_cr_ = true;
+  if (c == '\r' || (c == '\n' && !last_cr_)) ++line_ends_;
+  last_cr_ = c == '\r';
   return c;
 }
 
@@ -56,27 +52,29 @@ std::string CleanLine(std::string s) {
 
 }  // namespace
 
-void ReadTextLine(bool exact, std::string& line) {
+void TLineReaderBinding::ReadTextLine(bool exact, std::string& line) {
   line.clear();
   char c;
   if (exact) {
+    line_number_ = line_ends_ + 1;
     c = ReadBufferedChar();
-    if (g.Load.LineReaderSawCR && c == '\n' && !g.Load.LineReaderEOF) c = ReadBufferedChar();
+    if (saw_cr_ && c == '\n' && !eof_) c = ReadBufferedChar();
   } else {
     do {
       c = ReadBufferedChar();
-    } while ((c == '\n' || c == '\r') && !g.Load.LineReaderEOF);
+    } while ((c == '\n' || c == '\r') && !eof_);
+    line_number_ = line_ends_ + 1;
   }
-  if (!g.Load.LineReaderEOF) {
+  if (!eof_) {
     char prev = ' ';
     while (c != '\n' && c != '\r') {
       if (c != ' ' || prev != ' ') line += c;
       prev = c;
       c = ReadBufferedChar();
-      if (g.Load.LineReaderEOF) break;
+      if (eof_) break;
     }
   }
-  if (g.Load.LineReaderEOF) g.Mesh.OperationFailed = true;
+  if (eof_) g.Mesh.OperationFailed = true;
   line = CleanLine(line);
 }
 
@@ -127,15 +125,16 @@ bool ParseFloat(const std::string& text, float& value) {
   return ec == std::errc() && ptr == e && b != e;
 }
 
-void ReadKeywordLine(std::string& keyword, float& x, float& y, float& z) {
+void TLineReaderBinding::ReadKeywordLine(std::string& keyword, float& x, float& y, float& z) {
   std::string words[5];
   int count = 0;
   char c;
   do {
     c = ReadBufferedChar();
-  } while ((c == '\n' || c == '\r') && !g.Load.LineReaderEOF);
+  } while ((c == '\n' || c == '\r') && !eof_);
+  line_number_ = line_ends_ + 1;
   bool in_word = false;
-  while (!g.Load.LineReaderEOF && c != '\n' && c != '\r') {
+  while (!eof_ && c != '\n' && c != '\r') {
     if (c == ' ') {
       if (in_word && count < 5) in_word = false;
     } else {
@@ -147,7 +146,7 @@ void ReadKeywordLine(std::string& keyword, float& x, float& y, float& z) {
     }
     c = ReadBufferedChar();
   }
-  if (g.Load.LineReaderEOF) g.Mesh.OperationFailed = true;
+  if (eof_) g.Mesh.OperationFailed = true;
   for (auto& w : words) w = Trim(w);
   keyword = words[0];
   for (char& ch : keyword) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));

@@ -1,10 +1,5 @@
 #include "import/common/text_input.h"
 
-#include "import/common/intake.h"
-#include "model/globals.h"
-#include "model/hooks.h"
-#include "model/mesh_build.h"
-
 #include <algorithm>
 #include <charconv>
 #include <cstring>
@@ -47,13 +42,6 @@ size_t TTextSource::Read(void* dst, size_t n) {
   return done;
 }
 
-void ReportLoadError(const std::string& text) {
-  Ui().SetMouseCursor(0);
-  CenteredMessageDlg(text, TMsgDlgType::Error, mbOK);
-  Ui().StatusBusy();
-  g.Load.LoadFailureReported = true;
-}
-
 bool ParseInt(const std::string& text, int64_t& value) {
   const char* b = text.data();
   const char* e = b + text.size();
@@ -84,20 +72,14 @@ std::string UpperCase(std::string s) {
   return s;
 }
 
-TTextRead::TTextRead(TByteSource& source, const char* status) : text_(source) {
-  Ui().StatusBarText(status);
-  g.Load.LoadCancelled = false;
-  g.Mesh.OperationFailed = false;
+TTextRead::TTextRead(TByteSource& source, const char* status)
+    : run_({.Status = status, .Text = true}), text_(source) {
   if (text_.IsUtf16()) {
     ReportLoadError(kUtf16Message);
-    EndLoadStatus();
     refused_ = true;
     return;
   }
-  binding_.emplace(text_);
-  InitVertexHash();
-  g.Load.BytesRead = 0;
-  g.Load.ProgressThreshold = 5;
+  lines_.emplace(text_);
 }
 
 }  // namespace vx

@@ -1,9 +1,10 @@
 // Shared pieces of the text readers (OBJ, ASC, 3D DXF): a source wrapper that refuses UTF-16
-// text and skips a UTF-8 byte order mark, strict number conversion, and the one way a reader
-// reports a file it cannot read.
+// text and skips a UTF-8 byte order mark, the frame of a text read, strict number conversion,
+// and the one way a reader reports a file it cannot read.
 #pragma once
 
 #include "import/common/line_reader.h"
+#include "import/common/read_run.h"
 #include "model/byte_source.h"
 
 #include <cstddef>
@@ -37,25 +38,25 @@ class TTextSource : public TByteSource {
 
 extern const char* const kUtf16Message;
 
-// The frame of a text reader: the status message, the load flags cleared, UTF-16 text refused
-// with its message, then the line reader bound to the text, the weld table started and the
-// progress reset. The binding ends with the frame; the reader frees the weld table itself.
+// The frame of a text reader: the read run (status, flags, weld table, report; read_run.h),
+// UTF-16 text refused with its message, and the line reader bound to the text. Everything ends
+// with the frame.
 class TTextRead {
  public:
   TTextRead(TByteSource& source, const char* status);
-  // True when the text was refused (the message was shown and the status cleared).
+  // True when the text was refused (its message is in the report).
   bool Refused() const { return refused_; }
   int64_t Size() const { return text_.Size(); }
+  TReadRun& Run() { return run_; }
+  // Bound unless the text was refused.
+  TLineReaderBinding& Lines() { return *lines_; }
 
  private:
+  TReadRun run_;
   TTextSource text_;
-  std::optional<TLineReaderBinding> binding_;
+  std::optional<TLineReaderBinding> lines_;
   bool refused_ = false;
 };
-
-// Error box during a load: normal cursor, the box, busy again; the dispatcher shows no second
-// message (LoadFailureReported).
-void ReportLoadError(const std::string& text);
 
 // Whole-text conversions; false when `text` (already trimmed) is not a number of that kind.
 bool ParseInt(const std::string& text, int64_t& value);

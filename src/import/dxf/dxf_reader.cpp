@@ -6,9 +6,7 @@
 #include "import/common/text_input.h"
 #include "model/constants.h"
 #include "model/globals.h"
-#include "model/hooks.h"
 #include "model/materials.h"
-#include "model/mesh_build.h"
 
 #include <cmath>
 #include <cstdio>
@@ -121,12 +119,12 @@ TAffine InsertTransform(const TDxfInsert& ins, const TDxfBlock& block, int colum
 
 class TDxfReader {
  public:
-  explicit TDxfReader(int64_t size) : size_(size) {
+  TDxfReader(TLineReaderBinding& lines, int64_t size) : lines_(lines), size_(size) {
     for (int& c : colour_cache_) c = 0;
   }
 
   void Run() {
-    while (!g.Load.LineReaderEOF && !failed_) {
+    while (!lines_.LineReaderEOF() && !failed_) {
       Progress();
       if (g.Load.LoadCancelled) return;
       if (code_ == "0" && (value_ == "BLOCK" || value_ == "INSERT")) {
@@ -149,17 +147,16 @@ class TDxfReader {
     // References to blocks defined after them.
     for (const TDxfInsert& ins : deferred_) Place(ins, TAffine(), 256, 0);
     if (budget_exceeded_)
-      CenteredMessageDlg(
+      ReportReadWarning(
           "The File places more faces through block references than can be "
-          "loaded; some faces were left out.",
-          TMsgDlgType::Warning, mbOK);
+          "loaded; some faces were left out.");
   }
 
   bool Failed() const { return failed_; }
 
  private:
   void ReadLine(std::string& s) {
-    ReadTextLine(true, s);
+    lines_.ReadTextLine(true, s);
     s = UpperCase(s);
     ++line_number_;
   }
@@ -177,7 +174,7 @@ class TDxfReader {
     if (!failed_) {
       char where[48];
       std::snprintf(where, sizeof where, " (line %d)", line_number_);
-      ReportLoadError(NumberErrorText(value_, "group " + code_ + where));
+      ReportLoadError(NumberErrorText(value_, "group " + code_ + where), line_number_);
     }
     failed_ = true;
     return false;
@@ -280,7 +277,7 @@ class TDxfReader {
         return;
       else if (code_ == "30" && !ToDouble(header.Base[2]))
         return;
-    } while (code_ != "0" && !g.Load.LineReaderEOF);
+    } while (code_ != "0" && !lines_.LineReaderEOF());
     TDxfBlock& block = blocks_[name];
     block = std::move(header);
     block_ = &block;
@@ -325,7 +322,7 @@ class TDxfReader {
       else if (c == "45")
         ok = ToDouble(ins.RowSpacing);
       if (!ok) return;
-    } while (code_ != "0" && !g.Load.LineReaderEOF);
+    } while (code_ != "0" && !lines_.LineReaderEOF());
     if (block_) {
       block_->Inserts.push_back(ins);
     } else if (blocks_.count(ins.Block)) {
@@ -352,7 +349,7 @@ class TDxfReader {
                                   : &face.Corner[corner].Z;
       if (!ToFloat(*target)) return;
       set[corner * 3 + axis] = true;
-    } while (code_ != "0" && !g.Load.LineReaderEOF);
+    } while (code_ != "0" && !lines_.LineReaderEOF());
     if (face.Colour > 256) face.Colour = 256;
     for (bool b : set)
       if (!b) return;
@@ -374,9 +371,9 @@ class TDxfReader {
           break;
         }
       }
-    } while (code_ != "0" && !g.Load.LineReaderEOF);
+    } while (code_ != "0" && !lines_.LineReaderEOF());
     if (!polyface) return;
-    while (!(code_ == "0" && value_ == "SEQEND") && !g.Load.LineReaderEOF && !failed_) {
+    while (!(code_ == "0" && value_ == "SEQEND") && !lines_.LineReaderEOF() && !failed_) {
       Progress();
       if (g.Load.LoadCancelled) return;
       if (code_ == "0" && value_ == "VERTEX")
@@ -415,7 +412,7 @@ class TDxfReader {
           ref_set[k] = true;
         }
       }
-    } while (code_ != "0" && !g.Load.LineReaderEOF);
+    } while (code_ != "0" && !lines_.LineReaderEOF());
     if (is_position && pos_set[0] && pos_set[1] && pos_set[2]) corners_.push_back(position);
     if (is_face && ref_set[0] && ref_set[1] && ref_set[2]) {
       if (!ref_set[3]) face.Corner[3] = face.Corner[2];
@@ -424,6 +421,7 @@ class TDxfReader {
     }
   }
 
+  TLineReaderBinding& lines_;
   int64_t size_;
   std::string code_, value_;
   int line_number_ = 0;
@@ -442,11 +440,9 @@ class TDxfReader {
 void ImportDXF3DFrom(TByteSource& source) {
   TTextRead read(source, "Loading DXF File");
   if (read.Refused()) return;
-  TDxfReader reader(read.Size());
+  TDxfReader reader(read.Lines(), read.Size());
   reader.Run();
-  FreeVertexHash();
   if (!reader.Failed() && !g.Load.LoadCancelled) g.Load.LoadSucceeded = true;
-  EndLoadStatus();
 }
 
 void ImportDXF3D(const std::string& file_name) {

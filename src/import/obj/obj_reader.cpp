@@ -1,13 +1,11 @@
 #include "import/obj/obj_reader.h"
 
-#include "import/common/intake.h"
 #include "import/common/line_reader.h"
 #include "import/common/polygon_split.h"
 #include "import/common/text_input.h"
+#include "import/obj/mtl_reader.h"
 #include "model/globals.h"
-#include "model/hooks.h"
 #include "model/materials.h"
-#include "model/mesh_build.h"
 #include "model/text_utils.h"
 
 #include <cmath>
@@ -19,16 +17,10 @@ namespace vx {
 
 namespace {
 
-struct TMaterial {
-  std::string Name;  // upper case as read
-  TVector3 Ambient, Diffuse, Specular;
-  float Shininess = 60;
-};
-
 struct TModel {
   std::vector<TVector3> Vertices;  // OBJ numbers from 1 are index + 1
   std::vector<TVector3> Normals;
-  std::vector<TMaterial> Materials;
+  std::vector<TObjMaterial> Materials;
   bool MaterialSet = false;
 };
 
@@ -36,10 +28,11 @@ struct TModel {
 struct TReadState {
   bool Failed = false;
   int SkippedFaces = 0;
+  int64_t Line = 0;  // the line being read, from 1
 };
 
 bool Fail(TReadState& st, const std::string& value, const std::string& line) {
-  if (!st.Failed) ReportLoadError(NumberErrorText(value, line));
+  if (!st.Failed) ReportLoadError(NumberErrorText(value, line), st.Line);
   st.Failed = true;
   return false;
 }
@@ -159,123 +152,11 @@ void ReadFace(const std::string& line, TModel& model, TReadState& st) {
 
 void UseMaterial(const std::string& line, TModel& model) {
   const std::string name = AfterFirstBlank(line);
-  for (const TMaterial& m : model.Materials) {
+  for (const TObjMaterial& m : model.Materials) {
     if (m.Name != name) continue;
     AppendSceneMaterial(m.Diffuse.X, m.Diffuse.Y, m.Diffuse.Z);
     model.MaterialSet = true;
   }
-}
-
-// Windows-written files name libraries with either separator and often in another case than the
-// file on disk: an exact match wins, else the one entry of the folder that differs only in case.
-std::filesystem::path FindCaseInsensitive(const std::filesystem::path& dir,
-                                          const std::filesystem::path& rel) {
-  std::filesystem::path full = dir / rel;
-  std::error_code ec;
-  if (std::filesystem::exists(full, ec)) return full;
-  const std::filesystem::path parent = full.parent_path();
-  const std::string want = UpperCase(full.filename().string());
-  for (std::filesystem::directory_iterator it(parent.empty() ? "." : parent, ec), end;
-       !ec && it != end; it.increment(ec)) {
-    if (UpperCase(it->path().filename().string()) == want) return it->path();
-  }
-  return full;
-}
-
-bool ReadMaterialLibrary(const std::string& path_text, const std::string& line_text, TModel& model,
-                         TReadState& st);
-
-void LoadMaterialLibrary(const std::string& original_line, const std::string& folder, TModel& model,
-                         TReadState& st) {
-  std::string name = AfterFirstBlank(original_line);
-  while (name.size() >= 2 && (name[0] == '.' || name[0] == '\\' || name[0] == '/'))
-    name.erase(0, 1);
-  for (char& c : name)
-    if (c == '\\') c = '/';
-  const std::filesystem::path rel = std::filesystem::path(name).lexically_normal();
-  const std::string shown = folder + name;
-  // The library must be a file in or below the OBJ file's folder.
-  const auto first = rel.begin();
-  if (name.empty() || rel.is_absolute() || rel.has_root_name() ||
-      (first != rel.end() && *first == "..")) {
-    CenteredMessageDlg("Cannot find the Material File : " + shown +
-                           "\r\nThe name leads outside the folder of the OBJ File.",
-                       TMsgDlgType::Information, mbOK);
-    return;
-  }
-  const std::filesystem::path dir =
-      folder.empty() ? std::filesystem::path(".") : std::filesystem::path(folder);
-  const std::filesystem::path full = FindCaseInsensitive(dir, rel);
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(full, ec)) {
-    CenteredMessageDlg("Cannot find the Material File : " + shown, TMsgDlgType::Information, mbOK);
-    return;
-  }
-  ReadMaterialLibrary(full.string(), shown, model, st);
-}
-
-// "K? r [g b]": a single value is a grey; a spectral or CIE XYZ colour is left alone.
-bool ParseKColour(const std::string& line, TVector3& out, TReadState& st) {
-  const std::string text = Trim(line.substr(2));
-  if (text.compare(0, 8, "SPECTRAL") == 0 || text.compare(0, 3, "XYZ") == 0) return true;
-  const size_t b1 = text.find(' ');
-  const size_t b2 = b1 == std::string::npos ? b1 : text.find(' ', b1 + 1);
-  const std::string rs = text.substr(0, b1);
-  if (!ParseFloat(rs, out.X)) return Fail(st, rs, line);
-  if (b1 == std::string::npos) {
-    out.Y = out.Z = out.X;
-    return true;
-  }
-  const std::string gs = text.substr(b1 + 1, b2 == std::string::npos ? b2 : b2 - b1 - 1);
-  const std::string bs = b2 == std::string::npos ? "" : text.substr(b2 + 1);
-  if (!ParseFloat(gs, out.Y)) return Fail(st, gs, line);
-  if (!ParseFloat(bs, out.Z)) return Fail(st, bs, line);
-  return true;
-}
-
-bool ReadMaterialLibrary(const std::string& path, const std::string& shown, TModel& model,
-                         TReadState& st) {
-  TFileSource file;
-  if (!file.Open(path)) {
-    CenteredMessageDlg("Cannot find the Material File : " + shown, TMsgDlgType::Information, mbOK);
-    return false;
-  }
-  TTextSource text(file);
-  if (text.IsUtf16()) {
-    CenteredMessageDlg(std::string(kUtf16Message) + "\r\n" + shown, TMsgDlgType::Information, mbOK);
-    return false;
-  }
-  TMaterial* current = nullptr;
-  for (;;) {
-    std::string line;
-    ReadTextFileLine(text, line);
-    if (line.empty()) {
-      if (text.Ended()) break;
-      continue;
-    }
-    if (line[0] == '#') continue;
-    line = UpperCase(line);
-    if (line.compare(0, 6, "NEWMTL") == 0) {
-      model.Materials.emplace_back();
-      current = &model.Materials.back();
-      current->Name = line.size() > 6 ? Trim(line.substr(6)) : std::string();
-      continue;
-    }
-    if (!current) continue;
-    if (line[0] == 'N' && line.size() > 1 && line[1] == 'S') {
-      const std::string v = Trim(line.substr(2));
-      if (!ParseFloat(v, current->Shininess)) return Fail(st, v, line);
-    } else if (line[0] == 'K' && line.size() > 1) {
-      TVector3* target = line[1] == 'A'   ? &current->Ambient
-                         : line[1] == 'D' ? &current->Diffuse
-                         : line[1] == 'S' ? &current->Specular
-                                          : nullptr;
-      if (target && !ParseKColour(line, *target, st)) return false;
-    } else if (line[0] == 'M') {
-      current->Diffuse = {0.8f, 0.8f, 0.8f};
-    }
-  }
-  return true;
 }
 
 }  // namespace
@@ -283,21 +164,18 @@ bool ReadMaterialLibrary(const std::string& path, const std::string& shown, TMod
 void ImportOBJFrom(TByteSource& source, const std::string& folder) {
   TTextRead read(source, "Loading OBJ File");
   if (read.Refused()) return;
+  TLineReaderBinding& lines = read.Lines();
   const int64_t size = read.Size();
   TModel model;
   TReadState st;
-  while (!g.Load.LineReaderEOF) {
-    StepByteProgress(g.Load.BytesRead, size, g.Load.ProgressThreshold);
-    if (g.Load.LoadCancelled) {
-      FreeVertexHash();
-      EndLoadStatus();
-      return;
-    }
+  while (!lines.LineReaderEOF()) {
+    if (!read.Run().Continue(size)) return;
     std::string line;
-    ReadTextLine(false, line);
-    while (!line.empty() && line.back() == '\\' && line[0] != '#' && !g.Load.LineReaderEOF) {
+    lines.ReadTextLine(false, line);
+    st.Line = lines.LineNumber();
+    while (!line.empty() && line.back() == '\\' && line[0] != '#' && !lines.LineReaderEOF()) {
       std::string more;
-      ReadTextLine(false, more);
+      lines.ReadTextLine(false, more);
       line = line.substr(0, line.size() - 1) + " " + Trim(more);
     }
     if (line.empty() || line[0] == '#') continue;
@@ -309,7 +187,9 @@ void ImportOBJFrom(TByteSource& source, const std::string& folder) {
         ReadFace(line, model, st);
         break;
       case 'M':
-        if (line.compare(0, 6, "MTLLIB") == 0) LoadMaterialLibrary(original, folder, model, st);
+        if (line.compare(0, 6, "MTLLIB") == 0 &&
+            !LoadMaterialLibrary(original, folder, model.Materials))
+          st.Failed = true;
         break;
       case 'U':
         if (line.compare(0, 6, "USEMTL") == 0) UseMaterial(line, model);
@@ -327,17 +207,14 @@ void ImportOBJFrom(TByteSource& source, const std::string& folder) {
     }
     if (st.Failed) break;
   }
-  FreeVertexHash();
   if (!st.Failed) {
     if (st.SkippedFaces > 0) {
-      CenteredMessageDlg(std::to_string(st.SkippedFaces) +
-                             " faces refer to vertices or normals that do not exist and were "
-                             "not loaded.",
-                         TMsgDlgType::Warning, mbOK);
+      ReportReadWarning(std::to_string(st.SkippedFaces) +
+                        " faces refer to vertices or normals that do not exist and were not "
+                        "loaded.");
     }
     g.Load.LoadSucceeded = true;
   }
-  EndLoadStatus();
 }
 
 void ImportOBJ(const std::string& file_name) {

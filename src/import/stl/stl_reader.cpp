@@ -4,11 +4,11 @@
 #include "import/common/inflate_source.h"
 #include "import/common/intake.h"
 #include "import/common/line_reader.h"
+#include "import/common/read_run.h"
 #include "model/constants.h"
 #include "model/globals.h"
 #include "model/hooks.h"
 #include "model/materials.h"
-#include "model/mesh_build.h"
 #include "model/parallel.h"
 
 #include <algorithm>
@@ -45,30 +45,17 @@ void GiveBackPaletteColours(int taken) {
     if (--g.Scene.RandomColorIndex < 1) g.Scene.RandomColorIndex = 100;
 }
 
-void BeginRead(const char* status, uint8_t source_kind, uint8_t direct_save, uint8_t flag,
-               bool text) {
-  Ui().StatusBarText(status);
+// The file record values of the reader and its bit of LoadFlags.
+void MarkSource(uint8_t source_kind, uint8_t direct_save, uint8_t flag) {
   TFileSet& file = g.Scene.Files[g.Load.LoadFileIndex];
   file.SourceKind = source_kind;
   file.SaveKind = source_kind;
   file.DirectSave = direct_save;
   g.Load.LoadFlags |= flag;
-  g.Load.LoadCancelled = false;
-  if (text) g.Mesh.OperationFailed = false;
-  g.Load.BytesRead = 0;
-}
-
-void ShowLoadError(const char* text) {
-  Ui().SetMouseCursor(0);
-  CenteredMessageDlg(text, TMsgDlgType::Error, mbOK);
-  Ui().StatusBusy();
 }
 
 // A read that failed has said so: the dispatcher adds no "No Facets found" box after it.
-void ReportReadFailure() {
-  ShowLoadError("Error while loading File!");
-  g.Load.LoadFailureReported = true;
-}
+void ReportReadFailure(int64_t line = 0) { ReportLoadError("Error while loading File!", line); }
 
 bool NameEndsWithS(const std::string& name) {
   if (name.size() < 2) return false;
@@ -87,10 +74,8 @@ inline float GetFloat(const uint8_t* p) {
 // ---- Binary STL --------------------------------------------------------------------------------
 
 void ReadBinarySTLFrom(TByteSource& src) {
-  BeginRead("Loading binary STL File", 3, 1, kLoadFlagStl, false);
-  InitVertexHash();
-  InitColorHash();
-  g.Load.ImportColors.clear();
+  MarkSource(3, 1, kLoadFlagStl);
+  TReadRun run({.Status = "Loading binary STL File", .ColourTable = true});
   const int64_t size = src.Size();
   float threshold = 5.0f;
   int palette_taken = 0;
@@ -152,11 +137,7 @@ void ReadBinarySTLFrom(TByteSource& src) {
         StepByteProgress(g.Load.BytesRead, size, threshold);
         if (g.Load.LoadCancelled) {
           intake.Commit(std::span(prepared.data(), r), colours);
-          FreeVertexHash();
-          FreeColorHash();
-          g.Load.ImportColors.clear();
           GiveBackPaletteColours(palette_taken);
-          EndLoadStatus();
           return;
         }
         const uint8_t* rec = slice.get() + r * 50;
@@ -188,11 +169,8 @@ void ReadBinarySTLFrom(TByteSource& src) {
   }
   MergeImportColors();
   if (size >= 0 && std::llabs(g.Load.BytesRead - size) > 5)
-    ShowLoadError("File length does not match No. of Facets!");
-  FreeVertexHash();
-  FreeColorHash();
+    ReportReadError("File length does not match No. of Facets!");
   g.Load.LoadSucceeded = true;
-  EndLoadStatus();
   if (NameEndsWithS(g.Scene.Files[g.Load.LoadFileIndex].Name))
     MakeSingleShell(g.Load.LoadFileIndex);
 }
@@ -211,55 +189,47 @@ void ReadBinarySTL(const std::string& file_name) {
 namespace {
 
 // Reads the three corner lines of a facet into `facet`.
-void ReadCorners(TImportFacet& facet) {
+void ReadCorners(TLineReaderBinding& lines, TImportFacet& facet) {
   std::string kw;
-  ReadKeywordLine(kw, facet.Vertex1.X, facet.Vertex1.Y, facet.Vertex1.Z);
-  ReadKeywordLine(kw, facet.Vertex2.X, facet.Vertex2.Y, facet.Vertex2.Z);
-  ReadKeywordLine(kw, facet.Vertex3.X, facet.Vertex3.Y, facet.Vertex3.Z);
+  lines.ReadKeywordLine(kw, facet.Vertex1.X, facet.Vertex1.Y, facet.Vertex1.Z);
+  lines.ReadKeywordLine(kw, facet.Vertex2.X, facet.Vertex2.Y, facet.Vertex2.Z);
+  lines.ReadKeywordLine(kw, facet.Vertex3.X, facet.Vertex3.Y, facet.Vertex3.Z);
 }
 
 }  // namespace
 
 void ReadAsciiSTLFrom(TByteSource& src) {
-  BeginRead("Loading ASCII STL File", 3, 1, kLoadFlagStl, true);
-  InitVertexHash();
-  TLineReaderBinding binding(src);
+  MarkSource(3, 1, kLoadFlagStl);
+  TReadRun run({.Status = "Loading ASCII STL File", .Text = true});
+  TLineReaderBinding lines(src);
   const int64_t size = src.Size();
-  float threshold = 5.0f;
   const int palette_taken = AppendFileColour().FromPalette ? 1 : 0;
   const int colour = g.Scene.MaterialCount;
   const TVector3 none{};
   for (;;) {
-    StepByteProgress(g.Load.BytesRead, size, threshold);
-    if (g.Load.LoadCancelled) {
-      FreeVertexHash();
+    if (!run.Continue(size)) {
       GiveBackPaletteColours(palette_taken);
-      EndLoadStatus();
       return;
     }
     std::string kw;
     float x = 0, y = 0, z = 0;
-    ReadKeywordLine(kw, x, y, z);
+    lines.ReadKeywordLine(kw, x, y, z);
     if (kw == "facet normal") {
       std::string ignored;
       float a, b, c;
-      ReadKeywordLine(ignored, a, b, c);
+      lines.ReadKeywordLine(ignored, a, b, c);
       TImportFacet facet;
-      ReadCorners(facet);
+      ReadCorners(lines, facet);
       if (g.Mesh.OperationFailed) {
-        ReportReadFailure();
-        FreeVertexHash();
+        ReportReadFailure(lines.LineNumber());
         GiveBackPaletteColours(palette_taken);
-        EndLoadStatus();
         return;
       }
       AddTriangle(kFacetFlat, facet, none, none, none, colour);
     }
-    if (g.Load.LineReaderEOF) break;
+    if (lines.LineReaderEOF()) break;
   }
-  FreeVertexHash();
   g.Load.LoadSucceeded = true;
-  EndLoadStatus();
   if (NameEndsWithS(g.Scene.Files[g.Load.LoadFileIndex].Name))
     MakeSingleShell(g.Load.LoadFileIndex);
 }
@@ -276,61 +246,53 @@ void ReadAsciiSTL(const std::string& file_name) {
 namespace {
 
 // The facet loop shared by SLP and gzip SLP; false when the read was cancelled or failed.
-bool ReadSLPLoop(int64_t size) {
-  float threshold = 5.0f;
+bool ReadSLPLoop(TReadRun& run, TLineReaderBinding& lines, int64_t size) {
   int colour = 0;
   for (;;) {
-    StepByteProgress(g.Load.BytesRead, size, threshold);
-    if (g.Load.LoadCancelled) return false;
+    if (!run.Continue(size)) return false;
     std::string kw;
     float x = 0, y = 0, z = 0;
-    ReadKeywordLine(kw, x, y, z);
+    lines.ReadKeywordLine(kw, x, y, z);
     if (kw == "facet") {
       TVector3 n[3];
       std::string ignored;
-      for (TVector3& v : n) ReadKeywordLine(kw, v.X, v.Y, v.Z);
+      for (TVector3& v : n) lines.ReadKeywordLine(kw, v.X, v.Y, v.Z);
       float a, b, c;
-      ReadKeywordLine(ignored, a, b, c);
+      lines.ReadKeywordLine(ignored, a, b, c);
       TImportFacet facet;
-      ReadKeywordLine(kw, facet.Vertex1.X, facet.Vertex1.Y, facet.Vertex1.Z);
-      ReadKeywordLine(kw, facet.Vertex2.X, facet.Vertex2.Y, facet.Vertex2.Z);
-      ReadKeywordLine(kw, facet.Vertex3.X, facet.Vertex3.Y, facet.Vertex3.Z);
+      lines.ReadKeywordLine(kw, facet.Vertex1.X, facet.Vertex1.Y, facet.Vertex1.Z);
+      lines.ReadKeywordLine(kw, facet.Vertex2.X, facet.Vertex2.Y, facet.Vertex2.Z);
+      lines.ReadKeywordLine(kw, facet.Vertex3.X, facet.Vertex3.Y, facet.Vertex3.Z);
       x = facet.Vertex3.X;
       y = facet.Vertex3.Y;
       z = facet.Vertex3.Z;
       if (g.Mesh.OperationFailed) {
-        ReportReadFailure();
+        ReportReadFailure(lines.LineNumber());
         return false;
       }
       if (colour == 0) colour = GetImportColorIndex(0.7f, 0.825f, 0.825f) + g.Scene.MaterialCount;
       AddTriangle(kFacetCornerNormals, facet, n[0], n[1], n[2], colour);
     }
     if (kw == "color") colour = GetImportColorIndex(x, y, z) + g.Scene.MaterialCount;
-    if (g.Load.LineReaderEOF) break;
+    if (lines.LineReaderEOF()) break;
   }
   return true;
 }
 
+// A finished read keeps its colours; the run drops them otherwise.
 void FinishColourRead(bool ok) {
-  if (ok)
-    MergeImportColors();
-  else
-    g.Load.ImportColors.clear();
-  FreeVertexHash();
-  FreeColorHash();
-  if (ok) g.Load.LoadSucceeded = true;
-  EndLoadStatus();
+  if (!ok) return;
+  MergeImportColors();
+  g.Load.LoadSucceeded = true;
 }
 
 }  // namespace
 
 void ReadSLPFrom(TByteSource& src) {
-  BeginRead("Loading SLP File", 2, 0, kLoadFlagSlp, true);
-  InitVertexHash();
-  InitColorHash();
-  g.Load.ImportColors.clear();
-  TLineReaderBinding binding(src);
-  FinishColourRead(ReadSLPLoop(src.Size()));
+  MarkSource(2, 0, kLoadFlagSlp);
+  TReadRun run({.Status = "Loading SLP File", .Text = true, .ColourTable = true});
+  TLineReaderBinding lines(src);
+  FinishColourRead(ReadSLPLoop(run, lines, src.Size()));
 }
 
 void ReadSLP(const std::string& file_name) {
@@ -401,15 +363,13 @@ bool ReadGzipHeader(TByteSource& s) {
 }  // namespace
 
 void ReadSLPGzFrom(TByteSource& src, int64_t uncompressed_size) {
-  BeginRead("Loading SLP File (gZip compressed)", 2, 0, kLoadFlagSlp, true);
-  InitVertexHash();
-  InitColorHash();
-  g.Load.ImportColors.clear();
+  MarkSource(2, 0, kLoadFlagSlp);
+  TReadRun run({.Status = "Loading SLP File (gZip compressed)", .Text = true, .ColourTable = true});
   bool ok = true;
   if (ReadGzipHeader(src)) {
     TInflateSource inflater(src, TInflateSource::TFormat::RawDeflate);
-    TLineReaderBinding binding(inflater);
-    ok = ReadSLPLoop(uncompressed_size);
+    TLineReaderBinding lines(inflater);
+    ok = ReadSLPLoop(run, lines, uncompressed_size);
     if (ok && inflater.Failed()) {
       // Broken compressed data: what was read stays, the user is told the file is damaged.
       ReportReadFailure();

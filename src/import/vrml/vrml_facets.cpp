@@ -1,5 +1,6 @@
 #include "import/vrml/vrml_facets.h"
 
+#include "import/common/read_report.h"
 #include "import/vrml/vrml_numbers.h"
 #include "model/hooks.h"
 #include "model/tessellate.h"
@@ -582,9 +583,8 @@ bool ImportVRML(TVrmlReaderState& st, const std::string& file_name, TByteSource*
   if (!source) {
     TFileSource probe;
     if (!probe.Open(file_name)) {
-      Ui().SetMouseCursor(0);
-      CenteredMessageDlg("Cannot open File.", TMsgDlgType::Error, mbOK);
-      Ui().StatusBusy();
+      AddReadMessage(
+          {TReadSeverity::Error, "Cannot open File.", 0, TMsgDlgType::Error, "Error opening File"});
       return false;
     }
   }

@@ -1,12 +1,11 @@
 #include "import/vrml/vrml_reader.h"
 
 #include "import/common/intake.h"
+#include "import/common/read_run.h"
 #include "import/vrml/vrml_facets.h"
 #include "import/vrml/vrml_tree.h"
 #include "model/globals.h"
-#include "model/hooks.h"
 #include "model/materials.h"
-#include "model/mesh_build.h"
 #include "model/text_utils.h"
 
 #include <cctype>
@@ -84,7 +83,7 @@ std::string CleanPath(const std::string& path) {
   return out;
 }
 
-void ShowProblems(const TVrmlProblems& p) {
+void ReportProblems(const TVrmlProblems& p) {
   if (!p.Any()) return;
   std::string text = "Some data of the file was skipped:";
   auto line = [&](const std::string& s) { text += "\r\n" + s; };
@@ -112,23 +111,17 @@ void ShowProblems(const TVrmlProblems& p) {
     line(std::to_string(p.BadPolygons) + " polygons with corner numbers beyond the point list.");
   if (p.CutPolygons)
     line(std::to_string(p.CutPolygons) + " polygons too complex to triangulate exactly.");
-  Ui().SetMouseCursor(0);
-  CenteredMessageDlg(text, TMsgDlgType::Warning, mbOK);
-  Ui().StatusBusy();
+  ReportReadWarning(text);
 }
 
 void RunLoad(TByteSource* source, const std::string& file_name, int kind) {
-  Ui().StatusBarText(kind == kVrmlKindInventor ? "Loading IV File" : "Loading VRML File");
   TFileSet& file = g.Scene.Files[g.Load.LoadFileIndex];
   file.DirectSave = 0;
   file.SaveKind = 2;
   file.SourceKind = 5;
-  g.Load.LoadCancelled = false;
-  g.Load.EscCheckEnabled = true;
-  g.Load.ProgressThreshold = 5.0f;
-  InitVertexHash();
-  InitColorHash();
-  g.Load.ImportColors.clear();
+  TReadRun run({.Status = kind == kVrmlKindInventor ? "Loading IV File" : "Loading VRML File",
+                .ColourTable = true,
+                .Esc = TReadRun::TEsc::On});
   ResetImportGroups();
 
   TVrmlReaderState st;
@@ -145,20 +138,15 @@ void RunLoad(TByteSource* source, const std::string& file_name, int kind) {
   const TVrmlCancelFunc cancel = [] { return CheckCancelLoading(); };
   const bool ok = ImportVRML(st, file_name, source, extent, facet, 0, group, progress, cancel,
                              "Error", " does not exist! Continue loading?");
-  ShowProblems(st.Problems);
+  ReportProblems(st.Problems);
 
   g.Load.LoadFailureReported = !ok;
   g.Load.ImportScaleFactor = extent < 1.0f ? 1000.0f : 1.0f;
   g.Load.LoadFlags = 17;
-  if (!ok) {
-    Ui().SetMouseCursor(0);
-    CenteredMessageDlg("Sorry. This File is not supported.", TMsgDlgType::Error, mbOK);
-    Ui().StatusBusy();
-  }
+  if (!ok) ReportReadError("Sorry. This File is not supported.");
   if (g.Load.LoadCancelled) g.Load.LoadFailureReported = true;
   MergeImportColors();
-  FreeVertexHash();
-  FreeColorHash();
+  run.FreeWeldTable();
   EndImportGroup();
 
   if (g.Load.ImportGroupNames.size() <= 2) {
@@ -182,8 +170,6 @@ void RunLoad(TByteSource* source, const std::string& file_name, int kind) {
     }
   }
   g.Load.LoadSucceeded = true;
-  Ui().ProgressSet(0);
-  Ui().StatusBarText("");
 }
 
 }  // namespace

@@ -699,8 +699,8 @@ void TScanner::ReadInline(TNode& node, int depth) {
     const bool exists = !rel.empty() && std::filesystem::is_regular_file(path, ec);
     if (!exists) {
       Ui().SetMouseCursor(0);
-      const int answer =
-          CenteredMessageDlg(written + st_.MissingInlineText, TMsgDlgType::Error, mbYes | mbNo);
+      const int answer = Ui().CaptionedMessageDlg(st_.ErrorCaption, written + st_.MissingInlineText,
+                                                  TMsgDlgType::Error, mbYes | mbNo, 0);
       Ui().StatusBusy();
       if (answer != mrYes) st_.ErrorFlag = true;
     } else if (!st_.ErrorFlag && !st_.CancelFlag) {

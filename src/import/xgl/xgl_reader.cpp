@@ -4,6 +4,7 @@
 
 #include "import/common/intake.h"
 #include "import/common/line_reader.h"
+#include "import/common/read_run.h"
 #include "import/common/shell_removal.h"
 #include "model/geometry.h"
 #include "model/globals.h"
@@ -247,13 +248,14 @@ class TXglReader {
  public:
   TXglReader() { Reset(); }
 
-  // Scans the document text. Progress: the scan position over `plain_size` bytes, or for a
-  // compressed document the percentage that `compressed_position` gives.
-  void Run(TByteSource& text, int64_t plain_size, std::function<int()> compressed_position);
-  void PlaceXglMeshes();
+  // Scans the document text. Progress: the scan position over `text_size` bytes of text (0 or
+  // less: none).
+  void Run(TByteSource& text, int64_t text_size);
+  void PlaceXglMeshes(TReadRun& run);
   void Report();
 
   std::string BrokenDetail;  // set when the document or its compression breaks off
+  int64_t BrokenLine = 0;    // the line of the document where it broke off (0: not known)
 
  private:
   struct TContextEntry {
@@ -303,8 +305,7 @@ class TXglReader {
   int Position100() const;
 
   XML_Parser parser_ = nullptr;
-  int64_t plain_size_ = 0;
-  std::function<int()> compressed_position_;
+  int64_t text_size_ = 0;
   TPendingStart pending_;
   std::string text_;
   bool in_root_ = false;
@@ -348,10 +349,10 @@ void TXglReader::Reset() {
 }
 
 int TXglReader::Position100() const {
-  if (compressed_position_) return compressed_position_();
-  if (plain_size_ <= 0 || !parser_) return 0;
+  if (text_size_ <= 0 || !parser_) return 0;
+  // expat counts the bytes of the document text, so for ZGL the inflated ones.
   const float done = static_cast<float>(XML_GetCurrentByteIndex(parser_));
-  return static_cast<int>(std::lround(done / static_cast<float>(plain_size_) * 100.0f));
+  return static_cast<int>(std::lround(done / static_cast<float>(text_size_) * 100.0f));
 }
 
 void XMLCALL TXglReader::OnStart(void* self, const XML_Char* name, const XML_Char** atts) {
@@ -757,10 +758,8 @@ void TXglReader::XglEndTag(const std::string& name) {
   if (Context() != TXglContext::Top && ContextDepth() - 1 == depth_) PopXglContext();
 }
 
-void TXglReader::Run(TByteSource& text, int64_t plain_size,
-                     std::function<int()> compressed_position) {
-  plain_size_ = plain_size;
-  compressed_position_ = std::move(compressed_position);
+void TXglReader::Run(TByteSource& text, int64_t text_size) {
+  text_size_ = text_size;
   // Latin-1 takes every byte, so names and texts in any 8-bit code page pass.
   parser_ = XML_ParserCreate("ISO-8859-1");
   if (!parser_) {
@@ -780,8 +779,8 @@ void TXglReader::Run(TByteSource& text, int64_t plain_size,
       const bool empty = !in_root_ && XML_GetErrorCode(parser_) == XML_ERROR_NO_ELEMENTS;
       if (!root_closed_ && !empty) {
         char detail[160];
-        std::snprintf(detail, sizeof detail, "Line %lu: %s.",
-                      static_cast<unsigned long>(XML_GetCurrentLineNumber(parser_)),
+        BrokenLine = static_cast<int64_t>(XML_GetCurrentLineNumber(parser_));
+        std::snprintf(detail, sizeof detail, "Line %lld: %s.", static_cast<long long>(BrokenLine),
                       XML_ErrorString(XML_GetErrorCode(parser_)));
         BrokenDetail = detail;
       }
@@ -815,12 +814,12 @@ TVector3 TransformNormal(const TVector3& v, const TMatrix4& n) {
   return out;
 }
 
-void TXglReader::PlaceXglMeshes() {
+void TXglReader::PlaceXglMeshes(TReadRun& run) {
   const int fi = g.Load.LoadFileIndex;
   TFileSet& file = g.Scene.Files[fi];
 
   // 1.-2. Facets to shells, in order of the shells, each with its own vertex list.
-  FreeVertexHash();
+  run.FreeWeldTable();
   DistributeRawFacetsByCount(fi);
 
   // Self-references and cycles: an object reference to one of its own ancestors would copy
@@ -981,76 +980,64 @@ void TXglReader::PlaceXglMeshes() {
   node_stack_.clear();
 
   // A transform can flatten facets (a scale of 0 on one axis): those are removed.
-  RemoveDegenerateFacets(fi);
-  RecalcShellBounds(fi, 0);
-  RecalcFileBounds(fi);
-  g.Load.LoadSucceeded = true;
-  g.Load.FacetsAdded = file.ShellCount > 0;
-  if (g.Load.FacetsAdded) g.Scene.Data3DLoaded = true;
-  if (!g.Load.FacetsAdded) g.Load.LoadSucceeded = false;
-  Ui().ProgressSet(0);
-  Ui().StatusBarText("");
-}
-
-void ShowReaderMessage(const std::string& text, TMsgDlgType type) {
-  Ui().SetMouseCursor(0);
-  CenteredMessageDlg(text, type, mbOK);
-  Ui().StatusBusy();
+  FinishShellRead(fi, true);
 }
 
 void TXglReader::Report() {
   // The dispatcher adds no second message for a file that yielded nothing.
   if (!BrokenDetail.empty() && !g.Load.FacetsAdded) g.Load.LoadFailureReported = true;
   if (!BrokenDetail.empty())
-    ShowReaderMessage(std::string(kXglBrokenMessage) + "\r\n" + BrokenDetail +
-                          "\r\nOnly the part before the error is loaded.",
-                      TMsgDlgType::Error);
-  if (cycle_found_) ShowReaderMessage(kXglCycleMessage, TMsgDlgType::Custom);
-  if (undefined_found_) ShowReaderMessage(kXglUndefinedIdMessage, TMsgDlgType::Custom);
-  if (limit_reached_) ShowReaderMessage(kXglLimitMessage, TMsgDlgType::Custom);
-  if (include_found_) ShowReaderMessage(kXglIncludeMessage, TMsgDlgType::Custom);
+    ReportReadError(std::string(kXglBrokenMessage) + "\r\n" + BrokenDetail +
+                        "\r\nOnly the part before the error is loaded.",
+                    BrokenLine);
+  if (cycle_found_) ReportReadNote(kXglCycleMessage, TMsgDlgType::Custom);
+  if (undefined_found_) ReportReadNote(kXglUndefinedIdMessage, TMsgDlgType::Custom);
+  if (limit_reached_) ReportReadNote(kXglLimitMessage, TMsgDlgType::Custom);
+  if (include_found_) ReportReadNote(kXglIncludeMessage, TMsgDlgType::Custom);
 }
 
-void RunXgl(TByteSource& source, bool zgl) {
-  g.Load.ProgressThreshold = 5;
-  Ui().StatusBarText("Loading XGL File");
-  g.Load.LoadCancelled = false;
-  g.Mesh.OperationFailed = false;
-  g.Load.EscCheckEnabled = false;
-  InitVertexHash();
+void RunXgl(TByteSource& source, bool zgl, int64_t text_size) {
+  TReadRun run({.Status = "Loading XGL File", .Text = true, .Esc = TReadRun::TEsc::Off});
   auto reader = std::make_unique<TXglReader>();
-  const int64_t size = source.Size();
   if (zgl) {
     TInflateSource inflater(source, TInflateSource::TFormat::Zlib);
-    reader->Run(inflater, 0, [&] {
-      return size > 0 ? static_cast<int>(std::lround(static_cast<float>(inflater.Consumed()) /
-                                                     static_cast<float>(size) * 100.0f))
-                      : 0;
-    });
+    reader->Run(inflater, text_size);
   } else {
-    // The byte index of expat is counted over the document text, so it is the scan position.
-    reader->Run(source, size, nullptr);
+    reader->Run(source, text_size < 0 ? source.Size() : text_size);
   }
-  reader->PlaceXglMeshes();
+  reader->PlaceXglMeshes(run);
   reader->Report();
 }
 
 }  // namespace
 
-void ReadXGLFrom(TByteSource& source, bool zgl) { RunXgl(source, zgl); }
+int64_t InflatedLength(TByteSource& source) {
+  TInflateSource inflater(source, TInflateSource::TFormat::Zlib);
+  std::unique_ptr<char[]> buf(new char[kChunk]);
+  int64_t total = 0;
+  for (size_t n; (n = inflater.Read(buf.get(), kChunk)) > 0;) total += static_cast<int64_t>(n);
+  return total;
+}
+
+void ReadXGLFrom(TByteSource& source, bool zgl, int64_t text_size) {
+  RunXgl(source, zgl, text_size);
+}
 
 namespace {
 
 void ReadXglFile(const std::string& file_name, bool zgl) {
   TFileSource src;
   if (!src.Open(file_name)) {
-    Ui().SetMouseCursor(0);
-    CenteredMessageDlg("Error while loading File!", TMsgDlgType::Error, mbOK);
-    Ui().StatusBusy();
-    g.Load.LoadFailureReported = true;
+    ReportLoadError("Error while loading File!");
     return;
   }
-  RunXgl(src, zgl);
+  // The progress bar follows the document text: a ZGL file is inflated once to measure it.
+  int64_t text_size = -1;
+  if (zgl) {
+    TFileSource count;
+    if (count.Open(file_name)) text_size = InflatedLength(count);
+  }
+  RunXgl(src, zgl, text_size);
 }
 
 }  // namespace

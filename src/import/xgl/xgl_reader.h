@@ -2,8 +2,8 @@
 // files (the same text compressed in the zlib format). Every MESH becomes a shell of
 // Files[LoadFileIndex] named "Mesh %d"; object and mesh references are expanded into placed
 // copies, every shell ends in world coordinates. Materials are appended to Materials as they are
-// read. The reader reports by g.Load.LoadSucceeded and g.Load.FacetsAdded and tells the user
-// through CenteredMessageDlg.
+// read. The reader reports by g.Load.LoadSucceeded and g.Load.FacetsAdded; its messages go to
+// the report of the read (common/read_report.h).
 //
 // Hostile input: the document is streamed (never held whole); ids may be any text: they index
 // hash maps, never tables sized from them, and negative ids are never registered. References to
@@ -24,8 +24,13 @@ void ReadXGL(const std::string& file_name);
 void ReadZGL(const std::string& file_name);
 
 // The same read over an open source (tests feed memory buffers); `zgl`: the source holds the
-// zlib-compressed form.
-void ReadXGLFrom(TByteSource& source, bool zgl);
+// zlib-compressed form. The progress bar follows the document text over `text_size` bytes: -1
+// takes the source's size for XGL and shows no progress for ZGL, whose inflated length the caller
+// measures with InflatedLength over a second source of the same bytes.
+void ReadXGLFrom(TByteSource& source, bool zgl, int64_t text_size = -1);
+// The length of the zlib-compressed text of `source` once inflated (up to where damaged data end
+// it); the source is read to its end.
+int64_t InflatedLength(TByteSource& source);
 
 // Messages of the reader, exactly as shown.
 extern const char* const kXglIncludeMessage;
