@@ -534,21 +534,34 @@ TEST_F(Reader3DSTest, MaterialsByNameAndTransparency) {
   mixed.Groups = {{"glass", {0}}, {"brass", {1}}};
   TMeshDesc clear = Triangle(3);
   clear.Groups = {{"Glass", {0}}};
+  // A name that no material has, in two groups of one mesh and in a group of another mesh.
   TMeshDesc lost = Triangle(4);
-  lost.Groups = {{"nowhere", {0}}};
+  lost.Points.push_back({5, 5, 4});
+  lost.Faces.push_back({1, 3, 2});
+  lost.Groups = {{"nowhere", {0}}, {"nowhere", {1}}};
+  TMeshDesc lost_too = Triangle(6);
+  lost_too.Groups = {{"Nowhere", {0}}};
   Load(Scene({Material("brass", 200, 150, 50), Material("glass", 10, 20, 30, 60),
               MeshObject("A", brass), MeshObject("B", mixed), MeshObject("C", clear),
-              MeshObject("D", lost)}));
+              MeshObject("D", lost), MeshObject("E", lost_too)}));
   ASSERT_EQ(g.Scene.MaterialCount, 2);
   EXPECT_FLOAT_EQ(g.Scene.Materials[1].Red, 200 / 255.0f);
   EXPECT_FLOAT_EQ(g.Scene.Materials[2].Alpha, 0.4f);
-  ASSERT_EQ(File().ShellCount, 4);
+  ASSERT_EQ(File().ShellCount, 5);
   EXPECT_EQ(ShellNamed("A")->Facets->Material, 1);  // BRASS finds brass
   EXPECT_EQ(ShellNamed("B")->Transparent, 0);       // one opaque facet
   EXPECT_EQ(ShellNamed("C")->Transparent, 1);
   EXPECT_EQ(ShellNamed("D")->Facets->Material, 1);  // slot 0: the first name in sorted order
-  ASSERT_EQ(hooks.Messages.size(), 1u);
-  EXPECT_EQ(hooks.Messages[0].Text, "Material \"nowhere\" not found. Using default Material.");
+  EXPECT_EQ(ShellNamed("E")->Facets->Material, 1);
+  // One plain box per such group and mesh, after the read, in the order the groups were met.
+  const char* expected[] = {"Material \"nowhere\" not found. Using default Material.",
+                            "Material \"nowhere\" not found. Using default Material.",
+                            "Material \"Nowhere\" not found. Using default Material."};
+  ASSERT_EQ(hooks.Messages.size(), 3u);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(hooks.Messages[i].Text, expected[i]);
+    EXPECT_EQ(hooks.Messages[i].Type, TMsgDlgType::Custom);
+  }
 }
 
 TEST_F(Reader3DSTest, RecordsOfTheChunkTree) {

@@ -495,5 +495,42 @@ TEST_F(XglReaderTest, CompressedFormReadsLikeThePlainOne) {
   EXPECT_TRUE(hooks.Messages.empty());
 }
 
+// Records, at every step of the progress bar, how many meshes the read has met.
+class TProgressHooks : public TScriptedHooks {
+ public:
+  void ProgressStep() override {
+    TScriptedHooks::ProgressStep();
+    MeshesAtStep.push_back(g.Scene.Files[1].ShellCount);
+  }
+  std::vector<int> MeshesAtStep;
+};
+
+TEST_F(XglReaderTest, ProgressFollowsTheDocumentTextAlsoWhenCompressed) {
+  // Ten meshes, a long comment that compresses to almost nothing, ten meshes: the bar stands
+  // still over the first ten and moves over the last ten, in both forms alike.
+  std::string doc = "<WORLD>";
+  for (int i = 0; i < 10; ++i) doc += "<MESH>" + Tri() + "</MESH>";
+  doc += "<!--" + std::string(200000, 'x') + "-->";
+  for (int i = 0; i < 10; ++i) doc += "<MESH>" + Tri() + "</MESH>";
+  doc += "</WORLD>";
+  std::vector<int> steps[2];
+  for (int zgl = 0; zgl < 2; ++zgl) {
+    SCOPED_TRACE(zgl ? "ZGL" : "XGL");
+    ResetProgramState();
+    NewTarget();
+    TProgressHooks progress;
+    SetUiHooks(&progress);
+    const std::string path = WriteFile(zgl ? "p.zgl" : "p.xgl", zgl ? Compress(doc) : doc);
+    ImportXGL(path);
+    SetUiHooks(&hooks);
+    EXPECT_TRUE(progress.Messages.empty());
+    EXPECT_EQ(File().ShellCount, 20);
+    steps[zgl] = progress.MeshesAtStep;
+    ASSERT_FALSE(steps[zgl].empty());
+    EXPECT_GE(steps[zgl].front(), 10);
+  }
+  EXPECT_EQ(steps[1], steps[0]);
+}
+
 }  // namespace
 }  // namespace vx

@@ -41,7 +41,8 @@ void TReadReport::Show() {
   messages_.clear();
   dropped_ = 0;
   for (const TReadMessage& m : shown) ShowBox(m);
-  if (dropped > 0) ShowBox({TReadSeverity::Note, DroppedMessagesText(dropped), 0, TMsgDlgType::Information, ""});
+  if (dropped > 0)
+    ShowBox({TReadSeverity::Note, DroppedMessagesText(dropped), 0, TMsgDlgType::Information, ""});
 }
 
 TReadReportScope::TReadReportScope()

@@ -1,10 +1,10 @@
 #include "import/common/read_run.h"
 
 #include "import/common/intake.h"
-#include "model/scene_free.h"
 #include "model/globals.h"
 #include "model/materials.h"
 #include "model/mesh_build.h"
+#include "model/scene_free.h"
 
 namespace vx {
 

@@ -111,7 +111,8 @@ bool ReadMaterialLibrary(const std::string& path, const std::string& shown,
 bool LoadMaterialLibrary(const std::string& original_line, const std::string& folder,
                          std::vector<TObjMaterial>& materials) {
   const size_t blank = original_line.find(' ');
-  std::string name = blank == std::string::npos ? std::string() : Trim(original_line.substr(blank + 1));
+  std::string name =
+      blank == std::string::npos ? std::string() : Trim(original_line.substr(blank + 1));
   while (name.size() >= 2 && (name[0] == '.' || name[0] == '\\' || name[0] == '/'))
     name.erase(0, 1);
   for (char& c : name)
@@ -136,6 +137,5 @@ bool LoadMaterialLibrary(const std::string& original_line, const std::string& fo
   }
   return ReadMaterialLibrary(full.string(), shown, materials);
 }
-
 
 }  // namespace vx

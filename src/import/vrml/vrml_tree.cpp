@@ -459,6 +459,7 @@ void TScanner::TakeHeader(TOpenBlock& block, TNode& child) {
           while (j < t.size() && IsControl(t[j])) ++j;
           t.erase(i + 1, j - i - 1);
           in_word = false;
+          block.RecheckPhrase = true;  // joined words are no longer only at the end
         } else if (t[i] == ' ') {
           in_word = false;
         } else if (!in_word) {
@@ -517,7 +518,8 @@ void TScanner::Append(TOpenBlock& block, char c) {
     static constexpr char kPhrase[] = "colorPerVertex FALSE";
     constexpr size_t kLen = sizeof kPhrase - 1;
     const std::string& t = node.Text;
-    // The phrase can only appear at the end, unless text was handed down into the block.
+    // The phrase can only appear at the end, unless the text was changed otherwise (handed
+    // down into the block, lines joined).
     const bool found = block.RecheckPhrase
                            ? t.find(kPhrase) != std::string::npos
                            : t.size() >= kLen && t.compare(t.size() - kLen, kLen, kPhrase) == 0;
@@ -627,8 +629,17 @@ void TScanner::Close(TNode& node, int depth) {
             b.RecheckPhrase = true;
           }
       }
+      bool joined = false;
       for (char& ch : parent->Text)
-        if (ch == '\n') ch = ' ';
+        if (ch == '\n') {
+          ch = ' ';
+          joined = true;
+        }
+      // Joined lines can complete a phrase written over two of them ("colorPerVertex" and
+      // "FALSE"): the block's text is searched whole at its next character.
+      if (joined)
+        for (TOpenBlock& b : open_)
+          if (b.Node == parent) b.RecheckPhrase = true;
     }
     ReadFaceList(node);
     ReduceToUse(node);
@@ -726,6 +737,8 @@ void TScanner::ReadInline(TNode& node, int depth) {
   TNameNode* current = st_.NameTreeCurrent;
   current->Name = node.GroupName;
   st_.NameTreeCurrent = current->Parent;
+  // An inline that names no file that was read (a missing one) has no group to number: numbered,
+  // it would announce an empty group and take the facets that follow it.
   if (node.GroupName.empty()) return;
   int count = 0;
   TNameNode* first = nullptr;
