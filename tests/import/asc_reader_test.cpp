@@ -112,5 +112,9 @@ TEST_F(AscReader, LoadedThroughTheDispatch) {
   EXPECT_EQ(hooks.ImportWindows.at(0).TypeLabel, "Import ASC - File");
 }
 
+TEST_F(AscReader, EveryPrefixEndsCleanly) {
+  ExpectEveryPrefixEndsCleanly("part.asc", "AMB_DIFF 1 0 0 x\n" + kBox, 2);
+}
+
 }  // namespace
 }  // namespace vx::test

@@ -259,5 +259,12 @@ TEST_F(DxfReader, TruncatedInputNeverReadsPastItsEnd) {
   }
 }
 
+TEST_F(DxfReader, EveryPrefixEndsCleanly) {
+  // A coloured 3DFACE and a polyface mesh of two faces.
+  const std::string dxf = "0\nSECTION\n2\nENTITIES\n" + Face(0, 0, 1, 0, 1, 1, 1, 1, "1") +
+                          Polyface(FaceRecord({1, 2, 3, 4})) + "0\nENDSEC\n" + kEnd;
+  ExpectEveryPrefixEndsCleanly("part.dxf", dxf, 3);
+}
+
 }  // namespace
 }  // namespace vx::test

@@ -320,5 +320,19 @@ TEST_F(ObjReader, CancelStopsAtTheNextLine) {
   EXPECT_EQ(CountFacets(1), 1);
 }
 
+TEST_F(ObjReader, EveryPrefixEndsCleanly) {
+  // Positions, normals, a quad, a face with normals, negative numbers, a continued line and a
+  // material switch without a library.
+  const std::string obj =
+      "# a small file\n"
+      "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0 0 1.5\n"
+      "vn 0 0 1\nvn 0 -1 0\n"
+      "usemtl none\n"
+      "f 1 2 3 4\n"
+      "f 1//2 2//2 \\\n 5//2\n"
+      "f -5 -3 -1\n";
+  ExpectEveryPrefixEndsCleanly("part.obj", obj, 4);
+}
+
 }  // namespace
 }  // namespace vx::test

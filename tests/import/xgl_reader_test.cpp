@@ -532,5 +532,23 @@ TEST_F(XglReaderTest, ProgressFollowsTheDocumentTextAlsoWhenCompressed) {
   EXPECT_EQ(steps[1], steps[0]);
 }
 
+TEST_F(XglReaderTest, EveryPrefixOfTheTextEndsCleanly) {
+  // A material, a mesh with point ids referred to by its faces, and an object placing a
+  // reference to it.
+  const std::string doc =
+      "<WORLD>\n"
+      "<MAT ID=\"1\"><DIFF>1,0,0</DIFF></MAT>\n"
+      "<MESH ID=\"7\">\n"
+      "<P ID=\"0\">0,0,0</P><P ID=\"1\">1,0,0</P><P ID=\"2\">0,1,0</P><P ID=\"3\">1,1,0</P>\n"
+      "<F><MATREF>1</MATREF><FV1><PREF>0</PREF></FV1><FV2><PREF>1</PREF></FV2>"
+      "<FV3><PREF>2</PREF></FV3></F>\n"
+      "<F><FV1><PREF>1</PREF></FV1><FV2><PREF>3</PREF></FV2><FV3><PREF>2</PREF></FV3></F>\n"
+      "</MESH>\n"
+      "<OBJECT><TRANSFORM><FORWARD>0,0,1</FORWARD><UP>0,1,0</UP><POSITION>5,0,0</POSITION>"
+      "</TRANSFORM><MESHREF>7</MESHREF></OBJECT>\n"
+      "</WORLD>\n";
+  ExpectEveryPrefixEndsCleanly("part.xgl", doc, 2);
+}
+
 }  // namespace
 }  // namespace vx
