@@ -37,6 +37,18 @@ class AfterLoad : public ImportTest {
   TUiStateHooks ui_;
 };
 
+// A read of one unit triangle in a material of its own.
+void ReadOneTriangle() {
+  InitVertexHash();
+  TImportFacet f;
+  f.Vertex2 = {1, 0, 0};
+  f.Vertex3 = {0, 1, 0};
+  AddMaterial(0.5f, 0.5f, 0.5f);
+  AddTriangle(kFacetFlat, f, {}, {}, {}, g.Scene.MaterialCount);
+  FreeVertexHash();
+  g.Load.LoadSucceeded = true;
+}
+
 std::string Num(double v) {
   char b[32];
   std::snprintf(b, sizeof b, "%.9g", v);
@@ -160,14 +172,7 @@ TEST_F(AfterLoad, ViewerModeSkipsTheCadCorrections) {
     g.Startup.ViewerMode = viewer;
     g.Settings.Units = 1;
     SetCADFileLauncher([](int, const std::string&) {
-      InitVertexHash();
-      TImportFacet f;
-      f.Vertex2 = {1, 0, 0};
-      f.Vertex3 = {0, 1, 0};
-      AddMaterial(0.5f, 0.5f, 0.5f);
-      AddTriangle(kFacetFlat, f, {}, {}, {}, g.Scene.MaterialCount);
-      FreeVertexHash();
-      g.Load.LoadSucceeded = true;
+      ReadOneTriangle();
       g.Load.CADUnitScale = 25.4f;
       g.Load.CADUnitString = "inch";
     });
@@ -185,13 +190,7 @@ TEST_F(AfterLoad, EmptyShellsAReaderBuiltAreRemoved) {
   // behind it: they go, with their custom-view states.
   g.Scene.CustomViews.resize(1);
   SetLoadTypeReader(kLoadASC, [](const std::string&) {
-    InitVertexHash();
-    AddMaterial(0.5f, 0.5f, 0.5f);
-    TImportFacet f;
-    f.Vertex2 = {1, 0, 0};
-    f.Vertex3 = {0, 1, 0};
-    AddTriangle(kFacetFlat, f, {}, {}, {}, g.Scene.MaterialCount);
-    FreeVertexHash();
+    ReadOneTriangle();
     MakeSingleShell(g.Load.LoadFileIndex);
     TFileSet& file = g.Scene.Files[g.Load.LoadFileIndex];
     TShell empty;
@@ -201,7 +200,6 @@ TEST_F(AfterLoad, EmptyShellsAReaderBuiltAreRemoved) {
     file.ShellCount = 3;
     for (TcView& view : g.Scene.CustomViews)
       for (int s = 1; s <= 3; ++s) InitViewShellState(view, g.Load.LoadFileIndex, s, true);
-    g.Load.LoadSucceeded = true;
   });
   ASSERT_EQ(LoadSingleFile(WriteFile("built.asc", "x")), 1) << Shown();
   const TFileSet& file = g.Scene.Files[1];

@@ -165,11 +165,9 @@ TEST_F(ReadRun, TextReadersGiveTheLineOfAnError) {
     void (*read)(TByteSource&);
     int64_t line;
   } rows[] = {
-      {"OBJ after empty lines and a continued one",
-       "v 0 0 0\n\n\r\nv 1 0 \\\n 0\nv 1 x 0\n",
+      {"OBJ after empty lines and a continued one", "v 0 0 0\n\n\r\nv 1 0 \\\n 0\nv 1 x 0\n",
        [](TByteSource& s) { ImportOBJFrom(s, ""); }, 6},
-      {"ASC with CR line ends", "Vertex 0: X:0 Y:0 Z:0\rVertex 1: X:1 Y:q Z:0\r", ImportASCFrom,
-       2},
+      {"ASC with CR line ends", "Vertex 0: X:0 Y:0 Z:0\rVertex 1: X:1 Y:q Z:0\r", ImportASCFrom, 2},
       {"DXF group value", "0\n3DFACE\n10\n0\n20\nabc\n", ImportDXF3DFrom, 6},
   };
   for (const Row& r : rows) {
