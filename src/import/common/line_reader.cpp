@@ -11,16 +11,6 @@ namespace vx {
 
 TLineReaderBinding::TLineReaderBinding(TByteSource& source) : file_(source) {}
 
-void TLineReaderBinding::ResetLineReader() {
-  count_ = 0;
-  pos_ = 0;
-  eof_ = false;
-  saw_cr_ = false;
-  last_cr_ = false;
-  line_ends_ = 0;
-  line_number_ = 0;
-}
-
 void TLineReaderBinding::FillLineBuffer(int& count) {
   count = static_cast<int>(file_.Read(buffer_, sizeof buffer_));
   pos_ = 0;

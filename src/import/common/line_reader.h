@@ -13,13 +13,12 @@ namespace vx {
 
 class TLineReaderBinding {
  public:
-  // The source must outlive the binding; the input may be hostile (any bytes, any length).
+  // Starts with an empty buffer and clear end and CR states. The source must outlive the
+  // binding; the input may be hostile (any bytes, any length).
   explicit TLineReaderBinding(TByteSource& source);
   TLineReaderBinding(const TLineReaderBinding&) = delete;
   TLineReaderBinding& operator=(const TLineReaderBinding&) = delete;
 
-  // Empties the buffer and clears the end and CR states; the source stays bound.
-  void ResetLineReader();
   // The next byte, or LF at the end (LineReaderEOF is then set).
   char ReadBufferedChar();
   // Refills the buffer with up to 1024 bytes; `count` receives the number read.
@@ -35,7 +34,7 @@ class TLineReaderBinding {
 
   // The last refill read nothing.
   bool LineReaderEOF() const { return eof_; }
-  // A CR has been read since the last reset.
+  // A CR has been read.
   bool LineReaderSawCR() const { return saw_cr_; }
   // The line of the input (from 1; CR, LF and CR LF each end one) on which the last line read by
   // ReadTextLine or ReadKeywordLine began.

@@ -34,8 +34,6 @@ class TReadReport {
 
   void Add(TReadMessage message);
   const std::vector<TReadMessage>& Messages() const { return messages_; }
-  // Messages added beyond kMaxShown.
-  size_t Dropped() const { return dropped_; }
   bool Empty() const { return messages_.empty(); }
   // Shows every message in order (normal cursor before each box, busy after it) and empties the
   // report.
