@@ -284,6 +284,8 @@ TEST_F(ObjReader, MaterialLibraries) {
     if (row.message) {
       ASSERT_EQ(hooks.Messages.size(), 1u);
       EXPECT_EQ(hooks.Messages[0].Text.rfind(row.message, 0), 0u) << hooks.Messages[0].Text;
+      EXPECT_EQ(hooks.Messages[0].Caption, "Load Model Material");
+      EXPECT_EQ(hooks.Messages[0].Type, TMsgDlgType::Information);
     } else {
       EXPECT_TRUE(hooks.Messages.empty()) << MessagesText();
     }
