@@ -96,7 +96,8 @@ class TCenteredMessageBox : public QMessageBox {
   QCheckBox* check_ = nullptr;
 };
 
-int RunBox(const std::string& msg, TMsgDlgType type, uint32_t buttons, bool* dont_show_again) {
+int RunBox(const std::string& msg, TMsgDlgType type, uint32_t buttons, bool* dont_show_again,
+           const std::string& caption = std::string()) {
   QWidget* form = QApplication::activeWindow();
   TCenteredMessageBox box(form, dont_show_again != nullptr);
   switch (type) {
@@ -120,6 +121,7 @@ int RunBox(const std::string& msg, TMsgDlgType type, uint32_t buttons, bool* don
       box.setWindowTitle(QApplication::applicationDisplayName());
       break;
   }
+  if (!caption.empty()) box.setWindowTitle(QString::fromStdString(caption));
   box.setText(QString::fromStdString(msg));
   QMessageBox::StandardButtons set;
   for (const auto& b : kButtons) {
@@ -149,6 +151,11 @@ int TQtUiHooks::MessageDlgWithCheck(const std::string& msg, TMsgDlgType type, ui
   int result = RunBox(msg, type, buttons, &checked);
   if (dont_show_again) *dont_show_again = checked;
   return result;
+}
+
+int TQtUiHooks::CaptionedMessageDlg(const std::string& caption, const std::string& msg,
+                                    TMsgDlgType type, uint32_t buttons, int) {
+  return RunBox(msg, type, buttons, nullptr, caption);
 }
 
 void TQtUiHooks::RunImportWindow(const TImportWindowView& view, const std::function<void()>& work) {

@@ -26,6 +26,8 @@ class TQtUiHooks : public TUiHooks {
   int MessageDlg(const std::string& msg, TMsgDlgType type, uint32_t buttons, int help_ctx) override;
   int MessageDlgWithCheck(const std::string& msg, TMsgDlgType type, uint32_t buttons, int help_ctx,
                           bool* dont_show_again) override;
+  int CaptionedMessageDlg(const std::string& caption, const std::string& msg, TMsgDlgType type,
+                          uint32_t buttons, int help_ctx) override;
   // The import progress window (app/dialogs/import_window.h).
   void RunImportWindow(const TImportWindowView& view, const std::function<void()>& work) override;
   void SetImportLabel(const std::string& text) override;

@@ -1,20 +1,21 @@
 #include "import/loader.h"
 
-#include "import/reader_3ds.h"
-#include "import/vrml_reader.h"
-#include "import/xgl_reader.h"
-
-#include "import/asc_reader.h"
-#include "import/dxf_reader.h"
-#include "import/intake.h"
-#include "import/obj_reader.h"
-#include "import/stl_reader.h"
+#include "import/3ds/3ds_reader.h"
+#include "import/asc/asc_reader.h"
+#include "import/common/intake.h"
+#include "import/common/read_report.h"
+#include "import/dxf/dxf_reader.h"
+#include "import/obj/obj_reader.h"
+#include "import/stl/stl_reader.h"
+#include "import/vrml/vrml_reader.h"
+#include "import/xgl/xgl_reader.h"
 #include "model/byte_source.h"
 #include "model/globals.h"
 #include "model/hooks.h"
 #include "model/mesh_build.h"
 #include "model/mesh_edges.h"
 #include "model/services.h"
+#include "model/smoothing.h"
 #include "model/strips.h"
 
 #include <algorithm>
@@ -432,6 +433,8 @@ void Start2DImport(const std::string& file_name) {
 
 void LoadByType(const std::string& file_name, int load_type) {
   Ui().StatusBusy();
+  // The reader's messages are shown once it has returned, in the order it found them.
+  TReadReportScope messages;
   try {
     auto& table = Readers();
     auto it = table.find(load_type);
@@ -443,13 +446,12 @@ void LoadByType(const std::string& file_name, int load_type) {
   } catch (const std::exception& e) {
     // A reader that throws (out of memory, a bug) ends its load like a failed read.
     g.Load.LoadSucceeded = false;
-    g.Load.LoadFailureReported = true;
-    ErrorBox("Error while loading File: " + file_name + "\r\n" + e.what());
+    ReportLoadError("Error while loading File: " + file_name + "\r\n" + e.what());
   } catch (...) {
     g.Load.LoadSucceeded = false;
-    g.Load.LoadFailureReported = true;
-    ErrorBox("Error while loading File: " + file_name);
+    ReportLoadError("Error while loading File: " + file_name);
   }
+  messages.Show();
   if (g.Load.ImportForm) g.Load.ImportForm->ModalResult = mrOk;
 }
 
@@ -576,7 +578,7 @@ void AfterLoadProcessing(bool cad) {
     }
     CallService(sv.UpdateSceneRadius);
     if ((g.Load.LoadFlags & kLoadFlagStl) && !(g.Load.LoadFlags & kLoadFlagPublished))
-      CallService(sv.CalcSmoothNormals, f, 0);
+      CalcSmoothNormals(f, false);
     const uint8_t kinds = kLoadFlagStl | kLoadFlagSlp;
     const uint8_t excluded = kLoadFlagNative | kLoadFlagNativeInExe | kLoadFlagPublished;
     if (g.Settings.SortShellsOnLoad != 0 && (g.Load.LoadFlags & kinds) &&

@@ -31,8 +31,13 @@ int TUiHooks::MessageDlgWithCheck(const std::string& msg, TMsgDlgType type, uint
   return MessageDlg(msg, type, buttons, help_ctx);
 }
 
+int TUiHooks::CaptionedMessageDlg(const std::string&, const std::string& msg, TMsgDlgType type,
+                                  uint32_t buttons, int help_ctx) {
+  return MessageDlg(msg, type, buttons, help_ctx);
+}
+
 int TScriptedHooks::MessageDlg(const std::string& msg, TMsgDlgType type, uint32_t buttons, int) {
-  Messages.push_back({msg, type, buttons});
+  Messages.push_back({msg, type, buttons, std::string()});
   if (Answers.empty()) return DefaultAnswer(buttons);
   int answer = Answers.front();
   Answers.pop_front();
@@ -48,6 +53,13 @@ int TScriptedHooks::MessageDlgWithCheck(const std::string& msg, TMsgDlgType type
   }
   if (dont_show_again) *dont_show_again = checked;
   return MessageDlg(msg, type, buttons, help_ctx);
+}
+
+int TScriptedHooks::CaptionedMessageDlg(const std::string& caption, const std::string& msg,
+                                        TMsgDlgType type, uint32_t buttons, int help_ctx) {
+  const int answer = MessageDlg(msg, type, buttons, help_ctx);
+  Messages.back().Caption = caption;
+  return answer;
 }
 
 bool TScriptedHooks::EscPressedSinceLastQuery() {

@@ -72,6 +72,10 @@ class TUiHooks {
   // The same box with a "Don't show me again." check box; *dont_show_again receives its state.
   virtual int MessageDlgWithCheck(const std::string& msg, TMsgDlgType type, uint32_t buttons,
                                   int help_ctx, bool* dont_show_again);
+  // The same box with its own caption in place of the one its type gives. The default shows
+  // MessageDlg.
+  virtual int CaptionedMessageDlg(const std::string& caption, const std::string& msg,
+                                  TMsgDlgType type, uint32_t buttons, int help_ctx);
 
   virtual void StatusBarText(const std::string& /*text*/) {}
   virtual void StatusBusy() {}
@@ -115,6 +119,7 @@ class TScriptedHooks : public TUiHooks {
     std::string Text;
     TMsgDlgType Type;
     uint32_t Buttons;
+    std::string Caption;  // empty unless the box was given its own
   };
   std::vector<Message> Messages;
   std::vector<std::string> StatusTexts;
@@ -136,6 +141,8 @@ class TScriptedHooks : public TUiHooks {
   int MessageDlg(const std::string& msg, TMsgDlgType type, uint32_t buttons, int help_ctx) override;
   int MessageDlgWithCheck(const std::string& msg, TMsgDlgType type, uint32_t buttons, int help_ctx,
                           bool* dont_show_again) override;
+  int CaptionedMessageDlg(const std::string& caption, const std::string& msg, TMsgDlgType type,
+                          uint32_t buttons, int help_ctx) override;
   void StatusBarText(const std::string& text) override { StatusTexts.push_back(text); }
   void ProgressStep() override { ++ProgressSteps; }
   bool EscPressedSinceLastQuery() override;

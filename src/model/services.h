@@ -35,7 +35,6 @@ struct TSceneServices {
   std::function<void(bool enable)> EnableToolCommands;
   std::function<void(int file)> AutoOrientFacets;
   std::function<void()> UpdateSceneRadius;  // camera scene radius := SceneRadius
-  std::function<void(int file, int shell)> CalcSmoothNormals;
   std::function<void(int file, int shell, int key, int mode, int direction)> SortElementTree;
   std::function<void()> AnimatedRefit;  // standard-view move keeping rotation
   std::function<void()> ApplyViewerStartSettings;

@@ -106,6 +106,21 @@ TEST_F(QtDialogTest, ReturnsTheButtonPressed) {
   }
 }
 
+TEST_F(QtDialogTest, CaptionReplacesTheTitleOfTheBoxType) {
+  QString title, text;
+  AnswerNextBox([&](QMessageBox* box) {
+    title = box->windowTitle();
+    text = box->text();
+    Click(box, QMessageBox::Ok);
+  });
+  EXPECT_EQ(hooks.CaptionedMessageDlg("Error opening File", "Cannot open File.", TMsgDlgType::Error,
+                                      mbOK, 0),
+            mrOk);
+  ASSERT_TRUE(answered);
+  EXPECT_EQ(title, "Error opening File");
+  EXPECT_EQ(text, "Cannot open File.");
+}
+
 TEST_F(QtDialogTest, BoxIsCentredOnTheActiveWindow) {
   QWidget form;
   form.setGeometry(150, 120, 700, 500);

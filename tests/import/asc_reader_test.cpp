@@ -1,6 +1,6 @@
 #include "import_support.h"
 
-#include "import/asc_reader.h"
+#include "import/asc/asc_reader.h"
 #include "import/loader.h"
 #include "model/byte_source.h"
 #include "support/scene_check.h"
@@ -110,6 +110,10 @@ TEST_F(AscReader, LoadedThroughTheDispatch) {
   EXPECT_EQ(g.Scene.Files[1].Shells[1].FacetCount, 2);
   EXPECT_SCENE_SOUND(0);
   EXPECT_EQ(hooks.ImportWindows.at(0).TypeLabel, "Import ASC - File");
+}
+
+TEST_F(AscReader, EveryPrefixEndsCleanly) {
+  ExpectEveryPrefixEndsCleanly("part.asc", "AMB_DIFF 1 0 0 x\n" + kBox, 2);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The binary STL reader welds whole slices at once; the facet-by-facet intake is the rule it
 // must follow. Both are run over the same large, messy input and compared node by node.
-#include "import/intake.h"
-#include "import/stl_reader.h"
+#include "import/common/intake.h"
+#include "import/stl/stl_reader.h"
 #include "model/globals.h"
 #include "model/materials.h"
 #include "model/mesh_build.h"

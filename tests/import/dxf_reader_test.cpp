@@ -1,8 +1,8 @@
 #include "import_support.h"
 
-#include "import/dxf_reader.h"
+#include "import/common/text_input.h"
+#include "import/dxf/dxf_reader.h"
 #include "import/loader.h"
-#include "import/text_input.h"
 #include "model/byte_source.h"
 #include "model/constants.h"
 #include "support/scene_check.h"
@@ -257,6 +257,13 @@ TEST_F(DxfReader, TruncatedInputNeverReadsPastItsEnd) {
     ImportDXF3DFrom(src);
     EXPECT_LE(CountFacets(1), 4);
   }
+}
+
+TEST_F(DxfReader, EveryPrefixEndsCleanly) {
+  // A coloured 3DFACE and a polyface mesh of two faces.
+  const std::string dxf = "0\nSECTION\n2\nENTITIES\n" + Face(0, 0, 1, 0, 1, 1, 1, 1, "1") +
+                          Polyface(FaceRecord({1, 2, 3, 4})) + "0\nENDSEC\n" + kEnd;
+  ExpectEveryPrefixEndsCleanly("part.dxf", dxf, 3);
 }
 
 }  // namespace

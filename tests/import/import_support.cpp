@@ -2,6 +2,7 @@
 
 #include "import/loader.h"
 #include "model/services.h"
+#include "support/scene_check.h"
 #include "support/temp_dir.h"
 
 #include <array>
@@ -53,6 +54,28 @@ std::string ImportTest::MessagesText() const {
   std::string all;
   for (const auto& m : hooks.Messages) all += m.Text + "\n";
   return all;
+}
+
+void ImportTest::ExpectEveryPrefixEndsCleanly(const std::string& name, const std::string& text,
+                                              int facets) {
+  for (size_t n = 0; n <= text.size(); ++n) {
+    SCOPED_TRACE(n);
+    ResetProgramState();
+    hooks.Messages.clear();
+    const int file = LoadSingleFile(WriteFile(name, text.substr(0, n)));
+    if (file == 0) {
+      EXPECT_LT(n, text.size()) << "the whole text loads nothing: " << MessagesText();
+      EXPECT_EQ(g.Scene.FileCount, 0);
+      EXPECT_FALSE(hooks.Messages.empty());
+      continue;
+    }
+    EXPECT_LE(g.Scene.Files[file].FacetTotal, facets);
+    EXPECT_SCENE_SOUND(file);
+    if (n == text.size()) {
+      EXPECT_EQ(g.Scene.Files[file].FacetTotal, facets);
+      EXPECT_TRUE(hooks.Messages.empty()) << MessagesText();
+    }
+  }
 }
 
 namespace {

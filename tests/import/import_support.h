@@ -26,6 +26,10 @@ class ImportTest : public ::testing::Test {
   std::string Dir() const { return dir_; }
   // Messages shown so far, joined.
   std::string MessagesText() const;
+  // Loads every prefix of `text`, as the file `name`, the way File > Load does. Each load ends
+  // cleanly: a sound scene of at most `facets` facets is kept, or nothing is kept and a message
+  // says why. The whole text gives exactly `facets` facets, without a message.
+  void ExpectEveryPrefixEndsCleanly(const std::string& name, const std::string& text, int facets);
 
   TScriptedHooks hooks;
 

@@ -1,5 +1,5 @@
-#include "import/intake.h"
-#include "import/line_reader.h"
+#include "import/common/intake.h"
+#include "import/common/line_reader.h"
 #include "model/globals.h"
 #include "model/hooks.h"
 #include "model/materials.h"
@@ -207,38 +207,34 @@ TEST_F(Intake, FacetsOutsideGroupsGoToAllFacets) {
 // ---- Line reader -------------------------------------------------------------------------------
 
 struct TextCase {
-  explicit TextCase(std::string t) : text(std::move(t)) {}
-  std::string text;
-  void Bind() {
-    source = std::make_unique<TMemorySource>(text.data(), text.size());
-    ResetLineReader(source.get());
+  explicit TextCase(std::string t)
+      : text(std::move(t)), source(text.data(), text.size()), lines(source) {
     g.Mesh.OperationFailed = false;
   }
-  std::unique_ptr<TMemorySource> source;
+  std::string text;
+  TMemorySource source;
+  TLineReaderBinding lines;
 };
 
 TEST(LineReader, CleanedLines) {
   ResetProgramState();
   TextCase t("  a   b ,5 \r\nnext\r\n");
-  t.Bind();
   std::string line;
-  ReadTextLine(false, line);
+  t.lines.ReadTextLine(false, line);
   EXPECT_EQ(line, "a b .5");
-  ReadTextLine(true, line);  // the LF of CR LF ends nothing
+  t.lines.ReadTextLine(true, line);  // the LF of CR LF ends nothing
   EXPECT_EQ(line, "next");
   EXPECT_FALSE(g.Mesh.OperationFailed);
 
   TextCase u("a\n\nb");
-  u.Bind();
-  ReadTextLine(true, line);
+  u.lines.ReadTextLine(true, line);
   EXPECT_EQ(line, "a");
-  ReadTextLine(true, line);
+  u.lines.ReadTextLine(true, line);
   EXPECT_EQ(line, "");  // LF LF gives an empty exact line
-  ReadTextLine(true, line);
+  u.lines.ReadTextLine(true, line);
   EXPECT_EQ(line, "b");                 // the last line without a line end is returned...
   EXPECT_TRUE(g.Mesh.OperationFailed);  // ...and marks the end
-  ResetLineReader(nullptr);
-  g.Load.LineReaderFile = nullptr;
+  EXPECT_TRUE(u.lines.LineReaderEOF());
 }
 
 TEST(LineReader, KeywordLines) {
@@ -263,10 +259,9 @@ TEST(LineReader, KeywordLines) {
     SCOPED_TRACE(r.text);
     ResetProgramState();
     TextCase t(r.text);
-    t.Bind();
     std::string kw;
     float x = -9, y = -9, z = -9;
-    ReadKeywordLine(kw, x, y, z);
+    t.lines.ReadKeywordLine(kw, x, y, z);
     EXPECT_EQ(kw, r.keyword);
     if (!r.failed) {
       EXPECT_EQ(x, r.x);
@@ -277,7 +272,6 @@ TEST(LineReader, KeywordLines) {
     }
     EXPECT_EQ(g.Mesh.OperationFailed, r.failed);
   }
-  g.Load.LineReaderFile = nullptr;
 }
 
 TEST(ParseFloatTest, LocaleIndependentAndStrict) {

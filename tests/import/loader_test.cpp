@@ -1,7 +1,7 @@
 #include "import_support.h"
 #include "support/require.h"
 
-#include "import/intake.h"
+#include "import/common/intake.h"
 #include "import/loader.h"
 #include "model/materials.h"
 #include "model/mesh_build.h"

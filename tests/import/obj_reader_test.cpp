@@ -1,9 +1,9 @@
 #include "import_support.h"
 
-#include "import/intake.h"
+#include "import/common/intake.h"
+#include "import/common/text_input.h"
 #include "import/loader.h"
-#include "import/obj_reader.h"
-#include "import/text_input.h"
+#include "import/obj/obj_reader.h"
 #include "model/byte_source.h"
 #include "support/scene_check.h"
 
@@ -284,6 +284,8 @@ TEST_F(ObjReader, MaterialLibraries) {
     if (row.message) {
       ASSERT_EQ(hooks.Messages.size(), 1u);
       EXPECT_EQ(hooks.Messages[0].Text.rfind(row.message, 0), 0u) << hooks.Messages[0].Text;
+      EXPECT_EQ(hooks.Messages[0].Caption, "Load Model Material");
+      EXPECT_EQ(hooks.Messages[0].Type, TMsgDlgType::Information);
     } else {
       EXPECT_TRUE(hooks.Messages.empty()) << MessagesText();
     }
@@ -318,6 +320,20 @@ TEST_F(ObjReader, CancelStopsAtTheNextLine) {
   EXPECT_TRUE(g.Load.LoadCancelled);
   EXPECT_FALSE(g.Load.LoadSucceeded);
   EXPECT_EQ(CountFacets(1), 1);
+}
+
+TEST_F(ObjReader, EveryPrefixEndsCleanly) {
+  // Positions, normals, a quad, a face with normals, negative numbers, a continued line and a
+  // material switch without a library.
+  const std::string obj =
+      "# a small file\n"
+      "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0 0 1.5\n"
+      "vn 0 0 1\nvn 0 -1 0\n"
+      "usemtl none\n"
+      "f 1 2 3 4\n"
+      "f 1//2 2//2 \\\n 5//2\n"
+      "f -5 -3 -1\n";
+  ExpectEveryPrefixEndsCleanly("part.obj", obj, 4);
 }
 
 }  // namespace

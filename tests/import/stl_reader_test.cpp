@@ -1,4 +1,4 @@
-#include "import/stl_reader.h"
+#include "import/stl/stl_reader.h"
 #include "model/globals.h"
 #include "model/hooks.h"
 #include "model/mesh_build.h"
@@ -148,14 +148,38 @@ TEST_F(StlReader, BinaryBlocksAndCounts) {
 }
 
 TEST_F(StlReader, EveryPrefixOfABinaryFileLoadsCleanly) {
+  // Two blocks: a header and three records (bytes 0..234), a header and two records (..418).
   const Bytes full = StlBlock(Strip(3), 3) + StlBlock(Strip(2, 4), 2);
+  ASSERT_EQ(full.size(), 418u);
   for (size_t n = 0; n <= full.size(); ++n) {
+    SCOPED_TRACE(n);
     ResetProgramState();
+    hooks_.Messages.clear();
     Bytes prefix(full.begin(),
                  full.begin() + static_cast<long>(n));  // exact size: ASan sees over-reads
     const int file = LoadBytes(prefix, ReadBinarySTLFrom);
-    ASSERT_TRUE(g.Load.LoadSucceeded) << n;
-    EXPECT_LE(g.Scene.Files[file].FacetTotal, 5);
+    ASSERT_TRUE(g.Load.LoadSucceeded);
+    // The complete records of the prefix, and the bytes the reader takes for them: a record cut
+    // off counts one byte more than it has, a header cut off counts nothing.
+    const int64_t len = static_cast<int64_t>(n);
+    int records = 0;
+    int64_t taken = 0;
+    for (const auto& [start, count] : {std::pair<int64_t, int>{0, 3}, {234, 2}}) {
+      if (len <= start + 84) break;
+      const int64_t body = len - start - 84;
+      const int whole = static_cast<int>(std::min<int64_t>(body / 50, count));
+      records += whole;
+      taken = start + 84 + whole * 50;
+      if (whole < count) {
+        if (body % 50) taken += body % 50 + 1;
+        break;
+      }
+    }
+    EXPECT_EQ(g.Scene.Files[file].FacetTotal, records);
+    const bool mismatch = std::llabs(taken - len) > 5;
+    EXPECT_EQ(MessageTexts(),
+              mismatch ? std::vector<std::string>{kLengthMismatch} : std::vector<std::string>{});
+    EXPECT_SCENE_SOUND(file);
   }
 }
 

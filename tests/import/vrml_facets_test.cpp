@@ -1,4 +1,4 @@
-#include "import/vrml_facets.h"
+#include "import/vrml/vrml_facets.h"
 #include "model/globals.h"
 #include "model/hooks.h"
 
@@ -163,6 +163,43 @@ TEST_F(VrmlFacets, PlainShapesInEveryDialect) {
   ExpectNear(r.Triangles[1].V[0], {0, 0, 0});
   ExpectNear(r.Triangles[1].V[1], {1, 1, 0});
   ExpectNear(r.Triangles[1].V[2], {0, 1, 0});
+}
+
+// "colorPerVertex FALSE" makes the colorIndex list per-face once the face set's text holds the
+// phrase: when it is appended, or when a coordIndex list joins the lines of that text.
+TEST_F(VrmlFacets, ColorPerVertexFalseWhereverThePhraseStands) {
+  const TVector3 per_face[2] = {{0, 0, 1}, {1, 0, 0}};
+  const TVector3 per_vertex[2] = {{1 / 3.f, 0, 1 / 3.f}, {1 / 3.f, 0, 0}};
+  struct Row {
+    const char* name;
+    const char* body;  // the face set's fields
+    bool per_face;
+  } rows[] = {
+      {"one line, before the lists: nothing to read yet",
+       "colorPerVertex FALSE\ncolorIndex [ 1 0 ]\ncoordIndex [ 0 1 2 3 -1 ]\n", false},
+      {"one line, after the lists",
+       "colorIndex [ 1 0 ]\ncoordIndex [ 0 1 2 3 -1 ]\n"
+       "colorPerVertex FALSE\n",
+       true},
+      {"split over two lines before coordIndex, colorIndex first: the join completes it",
+       "colorIndex [ 1 0 ]\ncolorPerVertex\nFALSE\ncoordIndex [ 0 1 2 3 -1 ]\n", true},
+      {"split with CR LF: the join leaves the CR between the words",
+       "colorIndex [ 1 0 ]\r\ncolorPerVertex\r\nFALSE\r\ncoordIndex [ 0 1 2 3 -1 ]\r\n", false},
+      {"split over two lines after the lists: no join follows",
+       "colorIndex [ 1 0 ]\ncoordIndex [ 0 1 2 3 -1 ]\ncolorPerVertex\nFALSE\n", false},
+      {"split before coordIndex, colorIndex after it: found before colorIndex is read",
+       "colorPerVertex\nFALSE\ncoordIndex [ 0 1 2 3 -1 ]\ncolorIndex [ 1 0 ]\n", false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const std::string text = std::string("#VRML V2.0 utf8\nShape {\ngeometry IndexedFaceSet {\n") +
+                             "coord Coordinate { point [ 0 0 0, 1 0 0, 1 1 0, 0 1 0 ] }\n" +
+                             "color Color { color [ 1 0 0, 0 0 1 ] }\n" + r.body + "}\n}\n";
+    const TCollected c = Import(text);
+    ASSERT_EQ(c.Triangles.size(), 2u);
+    for (int t = 0; t < 2; ++t)
+      ExpectNear(c.Triangles[t].Colour, (r.per_face ? per_face : per_vertex)[t]);
+  }
 }
 
 TEST_F(VrmlFacets, Transforms) {

@@ -1,6 +1,6 @@
-#include "import/vrml_reader.h"
-#include "import/intake.h"
-#include "import/vrml_tree.h"
+#include "import/vrml/vrml_reader.h"
+#include "import/common/intake.h"
+#include "import/vrml/vrml_tree.h"
 #include "model/globals.h"
 #include "model/hooks.h"
 #include "model/mesh_build.h"
@@ -515,16 +515,21 @@ TEST_F(VrmlReader, InlineCyclesAndDepthAreRefused) {
 
 TEST_F(VrmlReader, MissingInlineAsks) {
   Write("main.wrl", std::string(kHeader2) + Tri2(1) + "Inline { url \"gone.wrl\" }\n" +
-                        "Inline { url \"http://example.com/remote.wrl\" }\n");
+                        "Inline { url \"http://example.com/remote.wrl\" }\n" + Tri2(5));
   // Yes twice: the load goes on without them.
   hooks_.Answers = {mrYes, mrYes};
   int file = LoadFile(TempDir() / "main.wrl");
   EXPECT_FALSE(g.Load.LoadFailureReported);
-  EXPECT_EQ(g.Scene.Files[file].FacetTotal, 1);
+  EXPECT_EQ(g.Scene.Files[file].FacetTotal, 2);
   const std::vector<std::string> asked = MessageTexts();
   ASSERT_EQ(asked.size(), 2u);
   EXPECT_EQ(asked[0], "gone.wrl does not exist! Continue loading?");
   EXPECT_EQ(asked[1], "http://example.com/remote.wrl does not exist! Continue loading?");
+  EXPECT_EQ(hooks_.Messages[0].Caption, "Error");
+  // The missing files name no group, so none is numbered or announced: the facets stay with the
+  // file and are split by connectivity, as without the inlines.
+  EXPECT_FALSE(g.Load.ShellsPrebuilt);
+  EXPECT_EQ(ShellNames(file), (std::multiset<std::string>{"Shell 1", "Shell 2"}));
   // No: the load fails.
   ResetProgramState();
   hooks_.Messages.clear();
@@ -537,7 +542,11 @@ TEST_F(VrmlReader, MissingInlineAsks) {
   hooks_.Messages.clear();
   LoadFile(TempDir() / "nothing-here.wrl");
   EXPECT_TRUE(g.Load.LoadFailureReported);
+  ASSERT_EQ(MessageTexts().size(), 2u);
   EXPECT_EQ(MessageTexts().front(), "Cannot open File.");
+  EXPECT_EQ(hooks_.Messages.front().Caption, "Error opening File");
+  EXPECT_EQ(hooks_.Messages.front().Type, TMsgDlgType::Error);
+  EXPECT_EQ(MessageTexts().back(), "Sorry. This File is not supported.");
 }
 
 }  // namespace

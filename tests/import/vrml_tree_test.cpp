@@ -1,5 +1,5 @@
-#include "import/vrml_tree.h"
-#include "import/vrml_numbers.h"
+#include "import/vrml/vrml_tree.h"
+#include "import/vrml/vrml_numbers.h"
 #include "model/globals.h"
 #include "model/hooks.h"
 

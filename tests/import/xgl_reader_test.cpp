@@ -1,4 +1,4 @@
-#include "import/xgl_reader.h"
+#include "import/xgl/xgl_reader.h"
 #include "import_support.h"
 
 #include "model/byte_source.h"
@@ -493,6 +493,61 @@ TEST_F(XglReaderTest, CompressedFormReadsLikeThePlainOne) {
   EXPECT_EQ(File().ShellCount, 2);
   EXPECT_EQ(FacetTotal(), 2);
   EXPECT_TRUE(hooks.Messages.empty());
+}
+
+// Records, at every step of the progress bar, how many meshes the read has met.
+class TProgressHooks : public TScriptedHooks {
+ public:
+  void ProgressStep() override {
+    TScriptedHooks::ProgressStep();
+    MeshesAtStep.push_back(g.Scene.Files[1].ShellCount);
+  }
+  std::vector<int> MeshesAtStep;
+};
+
+TEST_F(XglReaderTest, ProgressFollowsTheDocumentTextAlsoWhenCompressed) {
+  // Ten meshes, a long comment that compresses to almost nothing, ten meshes: the bar stands
+  // still over the first ten and moves over the last ten, in both forms alike.
+  std::string doc = "<WORLD>";
+  for (int i = 0; i < 10; ++i) doc += "<MESH>" + Tri() + "</MESH>";
+  doc += "<!--" + std::string(200000, 'x') + "-->";
+  for (int i = 0; i < 10; ++i) doc += "<MESH>" + Tri() + "</MESH>";
+  doc += "</WORLD>";
+  std::vector<int> steps[2];
+  for (int zgl = 0; zgl < 2; ++zgl) {
+    SCOPED_TRACE(zgl ? "ZGL" : "XGL");
+    ResetProgramState();
+    NewTarget();
+    TProgressHooks progress;
+    SetUiHooks(&progress);
+    const std::string path = WriteFile(zgl ? "p.zgl" : "p.xgl", zgl ? Compress(doc) : doc);
+    ImportXGL(path);
+    SetUiHooks(&hooks);
+    EXPECT_TRUE(progress.Messages.empty());
+    EXPECT_EQ(File().ShellCount, 20);
+    steps[zgl] = progress.MeshesAtStep;
+    ASSERT_FALSE(steps[zgl].empty());
+    EXPECT_GE(steps[zgl].front(), 10);
+  }
+  EXPECT_EQ(steps[1], steps[0]);
+}
+
+TEST_F(XglReaderTest, EveryPrefixOfTheTextEndsCleanly) {
+  // A material, a mesh with point ids referred to by its faces, and an object placing a
+  // reference to it.
+  const std::string doc =
+      "<WORLD>\n"
+      "<MAT ID=\"1\"><DIFF>1,0,0</DIFF></MAT>\n"
+      "<MESH ID=\"7\">\n"
+      "<P ID=\"0\">0,0,0</P><P ID=\"1\">1,0,0</P><P ID=\"2\">0,1,0</P><P ID=\"3\">1,1,0</P>\n"
+      "<F><MATREF>1</MATREF><FV1><PREF>0</PREF></FV1><FV2><PREF>1</PREF></FV2>"
+      "<FV3><PREF>2</PREF></FV3></F>\n"
+      "<F><FV1><PREF>1</PREF></FV1><FV2><PREF>3</PREF></FV2><FV3><PREF>2</PREF></FV3></F>\n"
+      "</MESH>\n"
+      "<OBJECT><TRANSFORM><FORWARD>0,0,1</FORWARD><UP>0,1,0</UP><POSITION>5,0,0</POSITION>"
+      "</TRANSFORM><MESHREF>7</MESHREF></OBJECT>\n"
+      "</WORLD>\n";
+  ExpectEveryPrefixEndsCleanly("part.xgl", doc, 2);
 }
 
 }  // namespace

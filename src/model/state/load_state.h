@@ -10,7 +10,7 @@
 
 namespace vx {
 
-class TByteSource;
+class TReadReport;
 struct TImp_Form;
 
 // Bits of LoadFlags.
@@ -46,7 +46,8 @@ struct TLoadState {
   int64_t BytesRead = 0;
   std::string ImportFileName;  // file and load type of the running import window
   int32_t ImportLoadType = 0;
-  TImp_Form* ImportForm = nullptr;  // the import window of the running load, or null
+  TImp_Form* ImportForm = nullptr;    // the import window of the running load, or null
+  TReadReport* ReadReport = nullptr;  // messages of the running read, shown when it ends; or null
 
   // Facet groups of a VRML or CAD import: entry i of the four lists describes group i; entry 0
   // is "All Facets". First and last count accepted facets from 1; last is 0 while open.
@@ -55,14 +56,6 @@ struct TLoadState {
   std::vector<int32_t> ImportGroupLast;
   std::vector<void*> ImportGroupNodes;  // name-tree node of the group, or null
   int32_t ImportFacetCount = 0;
-
-  // Buffered byte reader of the text formats.
-  TByteSource* LineReaderFile = nullptr;
-  uint8_t LineBuffer[1024] = {};
-  int32_t LineBufferCount = 0;
-  int32_t LineBufferPos = 0;
-  bool LineReaderEOF = false;
-  bool LineReaderSawCR = false;
 
   uint8_t LoadedVersion = 8;  // version bytes of native data being loaded
   uint8_t LoadedMinorVersion = 5;

@@ -1,0 +1,92 @@
+#include "import/common/read_report.h"
+
+#include "model/globals.h"
+
+#include <exception>
+#include <utility>
+
+namespace vx {
+
+void TReadReport::Add(TReadMessage message) {
+  if (messages_.size() >= kMaxShown) {
+    ++dropped_;
+    return;
+  }
+  messages_.push_back(std::move(message));
+}
+
+std::string DroppedMessagesText(size_t count) {
+  return std::to_string(count) + (count == 1 ? " further message" : " further messages") +
+         " of this File are not shown.";
+}
+
+namespace {
+
+void ShowBox(const TReadMessage& m) {
+  TUiHooks& ui = Ui();
+  ui.SetMouseCursor(0);
+  if (m.Caption.empty())
+    CenteredMessageDlg(m.Text, m.Box, mbOK);
+  else
+    ui.CaptionedMessageDlg(m.Caption, m.Text, m.Box, mbOK, 0);
+  ui.StatusBusy();
+}
+
+}  // namespace
+
+void TReadReport::Show() {
+  // Taken out first: a box may let the window run other work.
+  const std::vector<TReadMessage> shown = std::move(messages_);
+  const size_t dropped = dropped_;
+  messages_.clear();
+  dropped_ = 0;
+  for (const TReadMessage& m : shown) ShowBox(m);
+  if (dropped > 0)
+    ShowBox({TReadSeverity::Note, DroppedMessagesText(dropped), 0, TMsgDlgType::Information, ""});
+}
+
+TReadReportScope::TReadReportScope()
+    : outer_(g.Load.ReadReport), exceptions_(std::uncaught_exceptions()) {
+  if (!outer_) g.Load.ReadReport = &own_;
+}
+
+TReadReportScope::~TReadReportScope() {
+  if (outer_) return;
+  g.Load.ReadReport = nullptr;
+  if (std::uncaught_exceptions() == exceptions_) own_.Show();
+}
+
+TReadReport& TReadReportScope::Report() { return outer_ ? *outer_ : own_; }
+
+void TReadReportScope::Show() {
+  if (!outer_) own_.Show();
+}
+
+void AddReadMessage(TReadMessage message) {
+  if (g.Load.ReadReport) {
+    g.Load.ReadReport->Add(std::move(message));
+    return;
+  }
+  TReadReport once;
+  once.Add(std::move(message));
+  once.Show();
+}
+
+void ReportReadError(const std::string& text, int64_t line) {
+  AddReadMessage({TReadSeverity::Error, text, line, TMsgDlgType::Error, ""});
+}
+
+void ReportReadWarning(const std::string& text, int64_t line) {
+  AddReadMessage({TReadSeverity::Warning, text, line, TMsgDlgType::Warning, ""});
+}
+
+void ReportLoadError(const std::string& text, int64_t line) {
+  ReportReadError(text, line);
+  g.Load.LoadFailureReported = true;
+}
+
+void ReportReadNote(const std::string& text, TMsgDlgType box, const std::string& caption) {
+  AddReadMessage({TReadSeverity::Note, text, 0, box, caption});
+}
+
+}  // namespace vx
