@@ -27,9 +27,9 @@ int main(int argc, char** argv) {
   vx::SetUiHooks(&hooks);
   const int file = vx::LoadSingleFile(argv[1]);
   if (file <= 0) {
-    std::printf("%s: error: %s\n", argv[1],
-                hooks.first_message.empty() ? "the file could not be loaded"
-                                            : hooks.first_message.c_str());
+    std::printf(
+        "%s: error: %s\n", argv[1],
+        hooks.first_message.empty() ? "the file could not be loaded" : hooks.first_message.c_str());
     return 1;
   }
   const auto start = std::chrono::steady_clock::now();
@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   vx::SetUiHooks(nullptr);
-  struct stat st{};
+  struct stat st {};
   if (!ok || ::stat(argv[2], &st) != 0) {
     std::printf("%s: error: %s\n", argv[1],
                 hooks.first_message.empty() ? "the file could not be written"

@@ -83,7 +83,7 @@ bool TAtomicFile::Write(const void* data, size_t n) {
 bool TAtomicFile::Commit() {
   if (failed_ || fd_ < 0) return false;
   if (!Flush()) return false;
-  struct stat st{};
+  struct stat st {};
   mode_t mode;
   if (::stat(path_.c_str(), &st) == 0) {
     mode = st.st_mode & 07777;

@@ -249,7 +249,8 @@ bool UsesShortIndices(const TTriangleRecord& r) {
 
 void EncodeTriangleRecord(const TTriangleRecord& r, TByteWriter& w) {
   const bool short_indices = UsesShortIndices(r);
-  w.U8(static_cast<uint8_t>((r.Flags & ~kRecShortIndices) | (short_indices ? kRecShortIndices : 0)));
+  w.U8(
+      static_cast<uint8_t>((r.Flags & ~kRecShortIndices) | (short_indices ? kRecShortIndices : 0)));
   const int count = (r.Flags & kRecStripStart) ? 3 : 1;
   for (int i = 0; i < count; ++i) {
     if (short_indices)

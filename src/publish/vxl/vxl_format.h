@@ -39,7 +39,8 @@ enum : uint8_t {
   kTagGeometry = 0xC0,
 };
 // The order of the written directory entries.
-inline constexpr uint8_t kDirectoryOrder[9] = {0xC0, 0xAF, 0xA0, 0xA1, 0x90, 0x88, 0x40, 0x20, 0x01};
+inline constexpr uint8_t kDirectoryOrder[9] = {0xC0, 0xAF, 0xA0, 0xA1, 0x90,
+                                               0x88, 0x40, 0x20, 0x01};
 
 inline constexpr size_t kHeaderSize = 13;  // TSceneHeader of version 8
 inline constexpr size_t kHeaderSizeV7 = 6;
@@ -155,7 +156,7 @@ size_t SectionInflateCap(size_t compressed_size);
 // ---- Triangle records -------------------------------------------------------------------------
 
 struct TTriangleRecord {
-  uint8_t Flags = 0;  // kRec...; kRecShortIndices is chosen by the encoder
+  uint8_t Flags = 0;             // kRec...; kRecShortIndices is chosen by the encoder
   int32_t Index[3] = {0, 0, 0};  // Index[0] only, unless kRecStripStart
   int8_t Normals[9] = {};        // with kRecNormals: three normals, X Y Z each, value / 127
   uint8_t Color[3] = {};         // with kRecColor: red, green, blue, value / 255

@@ -42,13 +42,15 @@ void ErrorBox(const std::string& text) {
 
 // The bytes after the header: the rest of a plain file, or the inflated stream of a published
 // program's data. False with a message when they cannot be had.
-bool OldBody(const std::string& file_name, bool in_program, size_t header, std::vector<uint8_t>& file,
-             std::vector<uint8_t>& body, size_t& body_start, std::string& error) {
+bool OldBody(const std::string& file_name, bool in_program, size_t header,
+             std::vector<uint8_t>& file, std::vector<uint8_t>& body, size_t& body_start,
+             std::string& error) {
   if (!ReadWholeFile(file_name, file)) {
     error = "The File cannot be read.";
     return false;
   }
-  const size_t start = in_program ? static_cast<size_t>(std::max<int64_t>(0, g.Load.SceneDataOffset)) : 0;
+  const size_t start =
+      in_program ? static_cast<size_t>(std::max<int64_t>(0, g.Load.SceneDataOffset)) : 0;
   if (start + header > file.size()) {
     error = "The File ends before its data.";
     return false;
@@ -102,8 +104,8 @@ class TOldFacets {
     }
     accepted = AddTriangle(kind, f, n[0], n[1], n[2], index);
     if (g.Load.LoadCancelled) return false;
-    if (total_ > 0 && static_cast<double>(++done_) / static_cast<double>(total_) * 100.0 >
-                          threshold_) {
+    if (total_ > 0 &&
+        static_cast<double>(++done_) / static_cast<double>(total_) * 100.0 > threshold_) {
       Ui().ProgressStep();
       threshold_ += 5.0f;
     }
@@ -249,9 +251,8 @@ void ReadV1ToV3(uint8_t version, bool in_program, const std::string& file_name) 
     ErrorBox("Error while loading!\r\n" + error);
     return;
   }
-  const std::span<const uint8_t> body =
-      in_program ? std::span<const uint8_t>(inflated)
-                 : std::span<const uint8_t>(file).subspan(start);
+  const std::span<const uint8_t> body = in_program ? std::span<const uint8_t>(inflated)
+                                                   : std::span<const uint8_t>(file).subspan(start);
   TByteReader r(body, "File");
   const int32_t material_count = r.I32();
   int32_t shell_count = 0;
@@ -368,9 +369,8 @@ void ReadSceneV4(uint8_t load_kind, uint8_t version, const std::string& file_nam
     fail(error, 0);
     return;
   }
-  const std::span<const uint8_t> body =
-      in_program ? std::span<const uint8_t>(inflated)
-                 : std::span<const uint8_t>(file).subspan(start);
+  const std::span<const uint8_t> body = in_program ? std::span<const uint8_t>(inflated)
+                                                   : std::span<const uint8_t>(file).subspan(start);
   TByteReader r(body, "File");
   const int32_t file_count = r.Count(kFileEntrySize, "files");
   const int32_t total_facets = r.I32();
@@ -556,9 +556,8 @@ void BindNativeSceneReaders() {
                     [](const std::string& f) { ReadSceneV4(kLoadFlagNativeInExe, 5, f); });
   SetLoadTypeReader(kLoadExeDataV6,
                     [](const std::string& f) { ReadSceneV4(kLoadFlagNativeInExe, 6, f); });
-  SetLoadTypeReader(kLoadExeDataV7, [](const std::string& f) {
-    ReadSceneV7(kLoadFlagNativeInExe, f);
-  });
+  SetLoadTypeReader(kLoadExeDataV7,
+                    [](const std::string& f) { ReadSceneV7(kLoadFlagNativeInExe, f); });
 }
 
 }  // namespace vx

@@ -76,8 +76,7 @@ void FreeShellNodes(TShell& shell) {
 std::string NormaliseTreeMarks(std::string s) {
   for (size_t p = s.find("+:+"); p != std::string::npos; p = s.find("+:+", p + 3))
     s.replace(p, 3, "-:-");
-  for (size_t p = s.find("-:--:-"); p != std::string::npos; p = s.find("-:--:-"))
-    s.erase(p, 3);
+  for (size_t p = s.find("-:--:-"); p != std::string::npos; p = s.find("-:--:-")) s.erase(p, 3);
   return s;
 }
 
@@ -114,8 +113,8 @@ void ReadShellRecord364(std::span<const uint8_t> rec, TShell& shell) {
 void SplitShellName(TShell& shell) {
   std::string path = shell.Path;
   const auto ends_with_mark = [](const std::string& s) {
-    return s.size() >= 3 && (s.compare(s.size() - 3, 3, "+:+") == 0 ||
-                             s.compare(s.size() - 3, 3, "-:-") == 0);
+    return s.size() >= 3 &&
+           (s.compare(s.size() - 3, 3, "+:+") == 0 || s.compare(s.size() - 3, 3, "-:-") == 0);
   };
   if (!path.empty() && !ends_with_mark(path)) path += "-:-";
   if (shell.Name.empty()) path.resize(path.size() >= 3 ? path.size() - 3 : 0);

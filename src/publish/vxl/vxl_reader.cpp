@@ -88,6 +88,7 @@ struct TParsedBlock {
   bool Replace2D = false;
   TSkipped Skipped;
   uint8_t LoadFlags = 0;
+  bool CutSections = false;  // views or animations lay past the end of the file
 };
 
 class TBlockReader {
@@ -186,7 +187,8 @@ bool TBlockReader::Section(uint8_t tag, std::vector<uint8_t>& storage,
 bool TBlockReader::ParseNames(std::span<const uint8_t> s, TParsedBlock& b) {
   TByteReader r(s, "element name section");
   const int32_t n = r.Count(4, "names");
-  for (int32_t i = 0; i < n && r.Ok(); ++i) b.Names.push_back(NormaliseTreeMarks(r.CountedString()));
+  for (int32_t i = 0; i < n && r.Ok(); ++i)
+    b.Names.push_back(NormaliseTreeMarks(r.CountedString()));
   return r.Ok() || Fail(r);
 }
 
@@ -492,8 +494,14 @@ bool TBlockReader::Parse(TParsedBlock& b) {
       return false;
     }
   }
-  for (uint8_t tag : {kTagViewsOld, kTag2DViews, kTagViews, kTagAnimations})
-    if (too_long(tag)) drop(tag);
+  bool cut = false;
+  for (uint8_t tag : {kTagViewsOld, kTag2DViews, kTagViews, kTagAnimations}) {
+    if (too_long(tag)) {
+      drop(tag);
+      cut = true;
+    }
+  }
+  if (cut) b.CutSections = true;
   if (!present(kTagViews)) drop(kTagAnimations);
   for (uint8_t tag : {kTagNames, kTagAnnotations, kTagSettings}) {
     if (too_long(tag)) {
@@ -515,8 +523,7 @@ bool TBlockReader::Parse(TParsedBlock& b) {
     if (present(tag) && (!Section(tag, storage, s) || !ParseViews(s, tag == kTagViews, b)))
       return false;
   }
-  if (present(kTagAnimations) &&
-      (!Section(kTagAnimations, storage, s) || !ParseAnimations(s, b)))
+  if (present(kTagAnimations) && (!Section(kTagAnimations, storage, s) || !ParseAnimations(s, b)))
     return false;
   if (present(kTag2D)) {
     if (AskService(Services().Drawing2DExists, g.Scene.Drawing2D != nullptr)) {
@@ -697,7 +704,10 @@ void Commit(TParsedBlock& b, const std::string& file_name, const std::string& sl
     }
   }
   g.Load.LoadFlags = b.LoadFlags;
-  const std::string skipped = b.Skipped.Message();
+  std::string skipped = b.Skipped.Message();
+  if (b.CutSections)
+    skipped = "This File is cut off: some custom views or animations could not be loaded." +
+              (skipped.empty() ? std::string() : "\r\n\r\n" + skipped);
   if (!skipped.empty()) {
     Ui().SetMouseCursor(0);
     CenteredMessageDlg(skipped, TMsgDlgType::Warning, mbOK);
@@ -750,8 +760,8 @@ void ReadSceneV7(uint8_t mode, const std::string& file_name) {
     CenteredMessageDlg("I/O error while opening a File", TMsgDlgType::Error, mbOK);
     return;
   }
-  const size_t start = mode == 8 ? static_cast<size_t>(std::max<int64_t>(0, g.Load.SceneDataOffset))
-                                 : 0;
+  const size_t start =
+      mode == 8 ? static_cast<size_t>(std::max<int64_t>(0, g.Load.SceneDataOffset)) : 0;
   ReadSceneV7Bytes(mode, data, std::min(start, data.size()), file_name);
 }
 

@@ -302,8 +302,8 @@ void WriteDrawing2D(TByteWriter& w, const TGeometry2D& d) {
     const auto& pts = d.PolylinePoints[i];
     const auto& dashes = d.PolylineDashes[i];
     const bool dash = dashes.size() > 1;
-    const bool bytes = FitsByte(pts.size()) && FitsByte(dashes.size()) && FitsByte(p.Layer) &&
-                       FitsByte(p.GroupId);
+    const bool bytes =
+        FitsByte(pts.size()) && FitsByte(dashes.size()) && FitsByte(p.Layer) && FitsByte(p.GroupId);
     uint8_t f = run.Bits(p.Color, p.Width, true);
     if (p.Flags & kPolylineClosed) f |= kE01;
     if (p.GroupId > 0) f |= kE02;
@@ -327,8 +327,8 @@ void WriteDrawing2D(TByteWriter& w, const TGeometry2D& d) {
     const auto& knots = d.SplineKnots[i];
     const auto& dashes = d.SplineDashes[i];
     const bool dash = dashes.size() > 1;
-    const bool bytes = FitsByte(ctl.size()) && FitsByte(dashes.size()) &&
-                       FitsByte(knots.size()) && FitsByte(s.Layer);
+    const bool bytes = FitsByte(ctl.size()) && FitsByte(dashes.size()) && FitsByte(knots.size()) &&
+                       FitsByte(s.Layer);
     uint8_t f = run.Bits(s.Color, s.Width, true);
     if (dash) f |= kE10;
     if (bytes) f |= kEBytes;

@@ -368,8 +368,7 @@ void ViewSceneBox(const TcView& v, const std::vector<int>& files, TVector3& size
                          (c & 2) ? shell.BoxMax.Y : shell.BoxMin.Y,
                          (c & 4) ? shell.BoxMax.Z : shell.BoxMin.Z};
         const float* m = v.Rotation.M;
-        const TVector3 q{p.X * m[0] + p.Y * m[4] + p.Z * m[8],
-                         p.X * m[1] + p.Y * m[5] + p.Z * m[9],
+        const TVector3 q{p.X * m[0] + p.Y * m[4] + p.Z * m[8], p.X * m[1] + p.Y * m[5] + p.Z * m[9],
                          p.X * m[2] + p.Y * m[6] + p.Z * m[10]};
         lo = {std::min(lo.X, q.X), std::min(lo.Y, q.Y), std::min(lo.Z, q.Z)};
         hi = {std::max(hi.X, q.X), std::max(hi.Y, q.Y), std::max(hi.Z, q.Z)};
@@ -390,8 +389,8 @@ void WriteViewStates(TByteWriter& w, const TcView& v, const std::vector<int>& fi
   w.I32(TotalShells(files));
   for (int f : files) {
     for (int s = 1; s <= g.Scene.Files[f].ShellCount; ++s) {
-      const bool has = f < static_cast<int>(v.FileStates.size()) &&
-                       s < static_cast<int>(v.FileStates[f].size());
+      const bool has =
+          f < static_cast<int>(v.FileStates.size()) && s < static_cast<int>(v.FileStates[f].size());
       WriteShellViewState(w, has ? v.FileStates[f][s] : TShellViewState());
     }
   }
@@ -538,9 +537,9 @@ bool WriteSceneFile(uint8_t target_kind, int file_index, const std::string& file
   (void)target_kind;
   const bool one = file_index > 0 && file_index <= g.Scene.FileCount;
   const size_t slash = file_name.find_last_of('/');
-  const std::string shown = one ? g.Scene.Files[file_index].Name
-                                : (slash == std::string::npos ? file_name
-                                                              : file_name.substr(slash + 1));
+  const std::string shown =
+      one ? g.Scene.Files[file_index].Name
+          : (slash == std::string::npos ? file_name : file_name.substr(slash + 1));
   Ui().StatusBarText("Save Vexlora File: " + shown);
   if (one) g.Scene.Files[file_index].SaveKind = 2;
 

@@ -13,7 +13,7 @@
 namespace vx {
 
 struct TSceneWriteOptions {
-  int FileIndex = 0;  // 1..FileCount: that file only; 0: every loaded file
+  int FileIndex = 0;      // 1..FileCount: that file only; 0: every loaded file
   bool Include2D = true;  // the 2D drawing and the 2D views
   bool Include3D = true;  // files, names, annotations and 3D views
   bool ViewOnly = false;  // the header's view-only byte
