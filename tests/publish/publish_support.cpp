@@ -138,7 +138,8 @@ void BuildSampleScene() {
   dim->File2 = 1;
   dim->Shell2 = 2;
   dim->OwnsList1 = true;
-  dim->PointList1 = {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, {{2, 2, 2}, {3, 2, 2}, {3, 3, 2}, {2, 3, 2}}};
+  dim->PointList1 = {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}},
+                     {{2, 2, 2}, {3, 2, 2}, {3, 3, 2}, {2, 3, 2}}};
   dim->Dir1 = {0, 0, 1};
   dim->Dir2 = {0, 1, 0};
   dim->LeaderLength = 2.5f;
@@ -274,8 +275,7 @@ std::string SceneDump() {
   o << "files " << g.Scene.FileCount << "\n";
   for (int fi = 1; fi <= g.Scene.FileCount; ++fi) {
     const TFileSet& f = g.Scene.Files[fi];
-    o << "file " << f.Name << " savekind " << int(f.SaveKind) << " shells " << f.ShellCount
-      << "\n";
+    o << "file " << f.Name << " savekind " << int(f.SaveKind) << " shells " << f.ShellCount << "\n";
     for (int s = 1; s <= f.ShellCount; ++s) {
       const TShell& sh = f.Shells[s];
       o << " shell [" << sh.Path << "][" << sh.Name << "] sel " << int(sh.Selected) << " tr "
@@ -309,20 +309,19 @@ std::string SceneDump() {
     o << "view [" << v.Name << "] kind " << int(v.Kind) << P(v.ModelOffset) << P(v.RotationCentre)
       << " zoom " << F(v.Zoom) << " rot " << Floats(v.Rotation.M) << " pan " << F(v.PanX) << " "
       << F(v.PanY) << " rc " << int(v.RotateAboutCentre) << " bg " << Floats(v.Background)
-      << F(v.BackgroundTop) << " light " << Floats(v.LightPosition) << " bf "
-      << int(v.BackfaceMode) << " toggles " << int(v.ShowBadEdges) << int(v.ShowCS0)
-      << int(v.ShowOrientation) << int(v.ShowAnnotations) << int(v.ShowExplode)
-      << int(v.Transparency) << int(v.Smooth) << " mode " << int(v.RenderMode) << " section "
-      << int(v.SectionOn) << " " << F(v.SectionPosition) << " " << F(v.SectionSide) << " "
-      << int(v.SideMode) << int(v.SectionPlaneIndex) << int(v.SectionLine)
-      << int(v.SectionClose) << " restore " << int(v.RestoreDisplay) << " ani " << F(v.AniTime)
-      << " eye " << F(v.EyeDistance) << "\n";
+      << F(v.BackgroundTop) << " light " << Floats(v.LightPosition) << " bf " << int(v.BackfaceMode)
+      << " toggles " << int(v.ShowBadEdges) << int(v.ShowCS0) << int(v.ShowOrientation)
+      << int(v.ShowAnnotations) << int(v.ShowExplode) << int(v.Transparency) << int(v.Smooth)
+      << " mode " << int(v.RenderMode) << " section " << int(v.SectionOn) << " "
+      << F(v.SectionPosition) << " " << F(v.SectionSide) << " " << int(v.SideMode)
+      << int(v.SectionPlaneIndex) << int(v.SectionLine) << int(v.SectionClose) << " restore "
+      << int(v.RestoreDisplay) << " ani " << F(v.AniTime) << " eye " << F(v.EyeDistance) << "\n";
     for (size_t fi = 1; fi < v.FileStates.size(); ++fi) {
       for (size_t s = 1; s < v.FileStates[fi].size(); ++s) {
         const TShellViewState& st = v.FileStates[fi][s];
-        o << "  state " << fi << "/" << s << " vis " << int(st.Visible) << " mode "
-          << st.RenderMode << " tf " << int(st.HasTransform) << " tr " << int(st.Transparent)
-          << " m " << Floats(st.Transform.M) << " flags " << st.Flags << "\n";
+        o << "  state " << fi << "/" << s << " vis " << int(st.Visible) << " mode " << st.RenderMode
+          << " tf " << int(st.HasTransform) << " tr " << int(st.Transparent) << " m "
+          << Floats(st.Transform.M) << " flags " << st.Flags << "\n";
       }
     }
   }
@@ -383,7 +382,8 @@ std::string SceneDump() {
 
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 std::vector<uint8_t> ReadBytes(const std::string& path) {
@@ -392,8 +392,8 @@ std::vector<uint8_t> ReadBytes(const std::string& path) {
                               std::istreambuf_iterator<char>());
 }
 
-std::vector<uint8_t> MakeBlock(uint8_t version,
-                               const std::vector<std::pair<uint8_t, std::vector<uint8_t>>>& sections) {
+std::vector<uint8_t> MakeBlock(
+    uint8_t version, const std::vector<std::pair<uint8_t, std::vector<uint8_t>>>& sections) {
   vxl::TByteWriter w;
   w.Raw("VXL", 3);
   w.U8(version);

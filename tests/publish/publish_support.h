@@ -55,8 +55,8 @@ std::vector<uint8_t> ReadBytes(const std::string& path);
 
 // A block from raw sections: header of version 8 (compressed sections) or 7 (raw sections,
 // 6-byte header). Sections are (tag, raw bytes) in storage order.
-std::vector<uint8_t> MakeBlock(uint8_t version,
-                               const std::vector<std::pair<uint8_t, std::vector<uint8_t>>>& sections);
+std::vector<uint8_t> MakeBlock(
+    uint8_t version, const std::vector<std::pair<uint8_t, std::vector<uint8_t>>>& sections);
 
 // The sections of a version 8 block, inflated: tag -> raw bytes (absent tags missing).
 std::vector<std::pair<uint8_t, std::vector<uint8_t>>> InflatedSections(

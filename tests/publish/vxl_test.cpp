@@ -170,8 +170,8 @@ TEST_F(PublishTest, ViewRecordsAndShellStatesFollowTheLayout) {
 TEST(TriangleRecords, EveryFlagCombinationRoundTrips) {
   // Index widths by the record's own indices: 65535 as the first index forces 32 bits, at a
   // start's second or third place it does not.
-  const int32_t index_sets[][3] = {{0, 1, 2}, {65534, 65535, 65535}, {65535, 1, 2},
-                                   {1, 65536, 2}, {70000, 80000, 90000}};
+  const int32_t index_sets[][3] = {
+      {0, 1, 2}, {65534, 65535, 65535}, {65535, 1, 2}, {1, 65536, 2}, {70000, 80000, 90000}};
   for (int flags = 0; flags < 256; ++flags) {
     for (const auto& set : index_sets) {
       SCOPED_TRACE(::testing::Message() << "flags " << flags << " first " << set[0]);
@@ -626,9 +626,9 @@ TEST(ShellNames, SplitIntoPathAndName) {
     const char* WantPath;
     const char* WantName;
   };
-  for (const Case& c : {Case{"", "Asm+:+Sub-:-Leaf", "Asm+:+Sub-:-", "Leaf"},
-                        Case{"Top-:-", "", "", "Top"}, Case{"A", "b", "A-:-", "b"},
-                        Case{"", "", "", " "}}) {
+  for (const Case& c :
+       {Case{"", "Asm+:+Sub-:-Leaf", "Asm+:+Sub-:-", "Leaf"}, Case{"Top-:-", "", "", "Top"},
+        Case{"A", "b", "A-:-", "b"}, Case{"", "", "", " "}}) {
     SCOPED_TRACE(c.Name);
     TShell s;
     s.Path = c.Path;

@@ -459,8 +459,8 @@ bool TBlockReader::ParseAnimations(std::span<const uint8_t> s, TParsedBlock& b) 
 }
 
 bool TBlockReader::Parse(TParsedBlock& b) {
+  b.LoadFlags = mode_;  // the plain-file bit stays, also when the block is read compressed
   if (!ReadDirectory()) return false;
-  b.LoadFlags = mode_;
   const int64_t size = static_cast<int64_t>(data_.size());
   auto too_long = [&](uint8_t tag) {
     const TSectionSlot& s = slots_[tag];
