@@ -184,8 +184,7 @@ TEST_F(PublishTest, StlHeaderAndRecordsFollowTheLayout) {
     std::string Name;
     bool Coloured;
   };
-  for (const Case& c : {Case{"eleven.stl", false},
-                        Case{std::string(71, 'n') + ".stl", true}}) {
+  for (const Case& c : {Case{"eleven.stl", false}, Case{std::string(71, 'n') + ".stl", true}}) {
     SCOPED_TRACE(c.Name);
     ASSERT_TRUE(WriteBinarySTL(f, Path(c.Name), c.Coloured));
     const std::vector<uint8_t> b = ReadBytes(Path(c.Name));
@@ -193,7 +192,9 @@ TEST_F(PublishTest, StlHeaderAndRecordsFollowTheLayout) {
     const size_t named = std::min<size_t>(c.Name.size(), c.Coloured ? 70 : 76);
     EXPECT_EQ(std::string(b.begin(), b.begin() + named), c.Name.substr(0, named));
     for (size_t i = named; i < 70; ++i) EXPECT_EQ(b[i], ' ');
-    if (c.Coloured) EXPECT_EQ(std::string(b.begin() + 70, b.begin() + 76), "COLOR=");
+    if (c.Coloured) {
+      EXPECT_EQ(std::string(b.begin() + 70, b.begin() + 76), "COLOR=");
+    }
     for (int i = 76; i < 80; ++i) EXPECT_EQ(b[i], 0xFF);
     EXPECT_EQ(b[80], 8);
     EXPECT_EQ(b[84 + 48], c.Coloured ? 0x1F : 0);

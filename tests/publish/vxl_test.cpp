@@ -196,8 +196,12 @@ TEST(TriangleRecords, EveryFlagCombinationRoundTrips) {
       EXPECT_TRUE(r.AtEnd());
       EXPECT_EQ(out.Flags & ~kRecShortIndices, flags & ~kRecShortIndices);
       for (int i = 0; i < (start ? 3 : 1); ++i) EXPECT_EQ(out.Index[i], set[i]);
-      if (flags & kRecNormals) EXPECT_EQ(0, std::memcmp(out.Normals, in.Normals, 9));
-      if (flags & kRecColor) EXPECT_EQ(0, std::memcmp(out.Color, in.Color, 3));
+      if (flags & kRecNormals) {
+        EXPECT_EQ(0, std::memcmp(out.Normals, in.Normals, 9));
+      }
+      if (flags & kRecColor) {
+        EXPECT_EQ(0, std::memcmp(out.Color, in.Color, 3));
+      }
     }
   }
 }
@@ -378,7 +382,9 @@ TEST_F(PublishTest, OldPlainVersionsLoadTheirContent) {
       for (const TFacet* fc = file.Shells[s].Facets; fc; fc = fc->Next)
         colours.insert({g.Scene.Materials[fc->Material].Red, g.Scene.Materials[fc->Material].Blue});
     EXPECT_EQ(colours, (std::set<std::pair<float, float>>{{1, 0}, {0, 1}}));
-    if (c.Version == 2) EXPECT_TRUE(file.Shells[1].Transparent || file.Shells[2].Transparent);
+    if (c.Version == 2) {
+      EXPECT_TRUE(file.Shells[1].Transparent || file.Shells[2].Transparent);
+    }
     EXPECT_EQ(g.Scene.Annotations.size(), static_cast<size_t>(c.Notes));
     if (c.Notes) {
       const TAnnotation& a = *g.Scene.Annotations[0];
@@ -443,13 +449,16 @@ TEST_F(PublishTest, PublishedProgramDataIsFoundAndRead) {
   body.I32(0);  // notes
   body.I32(0);  // views
   OctaFacets(body);
-  std::vector<uint8_t> old(360000, 0);
-  const uint8_t head[11] = {'V', 'X', 'L', 6, 'S', 't', 'a', 'r', 't', '2', 0};
-  old.insert(old.end(), head, head + 11);
+  TByteWriter old;
+  old.Zeros(360000);
+  old.Raw("VXL", 3);
+  old.U8(6);
+  old.Raw("Start2", 6);
+  old.U8(0);
   const std::vector<uint8_t> packed = CompressSection(body.Bytes());
-  old.insert(old.end(), packed.begin(), packed.end());
+  old.Raw(packed.data(), packed.size());
   const std::string old_path = Path("old6.exe");
-  WriteBytes(old_path, old);
+  WriteBytes(old_path, old.Bytes());
   ASSERT_EQ(Load(old_path), 1) << MessagesText();
   EXPECT_EQ(g.Scene.Files[1].Name, "published");
   EXPECT_EQ(g.Scene.Files[1].FacetTotal, 8);
