@@ -8,6 +8,7 @@
 #include "import/loader.h"
 #include "model/globals.h"
 #include "model/hooks.h"
+#include "publish/vxl/vxl_reader.h"
 
 #include <sys/resource.h>
 
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
       continue;
     }
     vx::ResetProgramState();
+    vx::BindNativeSceneReaders();
     vx::g.Settings.DrawStrips = strips;
     TBenchHooks hooks;
     vx::SetUiHooks(&hooks);

@@ -9,11 +9,11 @@ packages=(
   qt6-base-dev libqt6opengl6-dev qt6-svg-dev qt6-qpa-plugins
   libgl-dev libglu1-mesa-dev libegl-dev libgl1-mesa-dri libglx-mesa0 libegl-mesa0
   xvfb xauth
-  zlib1g-dev libexpat1-dev libhpdf-dev libzip-dev libpugixml-dev
+  zlib1g-dev libdeflate-dev libexpat1-dev libhpdf-dev libzip-dev libpugixml-dev
   libocct-data-exchange-dev libocct-modeling-algorithms-dev libocct-modeling-data-dev
   libocct-foundation-dev libocct-visualization-dev
   libspnav-dev
-  assimp-testmodels
+  assimp-testmodels admesh
 )
 
 # A German number locale, so the tests can show that typed and read numbers ignore it.

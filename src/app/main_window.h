@@ -277,7 +277,4 @@ class TMainWindowHooks : public TQtUiHooks {
   QPointer<TglRender> window_;
 };
 
-// The open dialog's filter texts as Qt writes them ("Description (*.a *.b)"), in order.
-QStringList OpenDialogNameFilters(const std::vector<TFileFilter>& filters);
-
 }  // namespace vx

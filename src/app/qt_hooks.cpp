@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QLayout>
 #include <QMessageBox>
 #include <QPushButton>
@@ -156,6 +157,38 @@ int TQtUiHooks::MessageDlgWithCheck(const std::string& msg, TMsgDlgType type, ui
 int TQtUiHooks::CaptionedMessageDlg(const std::string& caption, const std::string& msg,
                                     TMsgDlgType type, uint32_t buttons, int) {
   return RunBox(msg, type, buttons, nullptr, caption);
+}
+
+QStringList FileDialogNameFilters(const std::vector<TFileFilter>& filters) {
+  QStringList out;
+  for (const TFileFilter& f : filters) {
+    QString patterns = QString::fromStdString(f.Patterns);
+    patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+    out << QString::fromStdString(f.Description) + QStringLiteral(" (") + patterns +
+               QStringLiteral(")");
+  }
+  return out;
+}
+
+bool TQtUiHooks::SaveFileDialog(const TSaveDialogRequest& request, std::string& name,
+                                int& filter_index) {
+  QFileDialog dialog(QApplication::activeWindow(), QString::fromStdString(request.Title));
+  dialog.setObjectName(QStringLiteral("FileSaveDialog"));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+  const QStringList filters = FileDialogNameFilters(request.Filters);
+  dialog.setNameFilters(filters);
+  const int index =
+      request.FilterIndex >= 1 && request.FilterIndex <= filters.size() ? request.FilterIndex : 1;
+  if (!filters.isEmpty()) dialog.selectNameFilter(filters[index - 1]);
+  if (!request.InitialDir.empty()) dialog.setDirectory(QString::fromStdString(request.InitialDir));
+  if (!request.FileName.empty()) dialog.selectFile(QString::fromStdString(request.FileName));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  name = dialog.selectedFiles().front().toStdString();
+  const int chosen = static_cast<int>(filters.indexOf(dialog.selectedNameFilter()));
+  filter_index = chosen >= 0 ? chosen + 1 : index;
+  return true;
 }
 
 void TQtUiHooks::RunImportWindow(const TImportWindowView& view, const std::function<void()>& work) {

@@ -11,6 +11,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <QStringList>
 
 class QCheckBox;
 
@@ -28,9 +29,16 @@ class TQtUiHooks : public TUiHooks {
                           bool* dont_show_again) override;
   int CaptionedMessageDlg(const std::string& caption, const std::string& msg, TMsgDlgType type,
                           uint32_t buttons, int help_ctx) override;
+  // The save dialog (object name "FileSaveDialog"): the request's filters as "Description
+  // (patterns)", its folder and proposed name; no overwrite question (the caller asks).
+  bool SaveFileDialog(const TSaveDialogRequest& request, std::string& name,
+                      int& filter_index) override;
   // The import progress window (app/dialogs/import_window.h).
   void RunImportWindow(const TImportWindowView& view, const std::function<void()>& work) override;
   void SetImportLabel(const std::string& text) override;
 };
+
+// The filter texts of a file dialog, in order: "Description (*.a *.b)".
+QStringList FileDialogNameFilters(const std::vector<TFileFilter>& filters);
 
 }  // namespace vx

@@ -42,8 +42,12 @@ struct TAnnotation {
   int32_t File1 = 0, File2 = 0, Shell1 = 0, Shell2 = 0;
   TPointRuns PointList1, PointList2;
   bool OwnsList1 = false, OwnsList2 = false;  // the matching list exists and is drawn
+  // Dir1: unit direction from the anchor to the label (an angle's leg A); Dir2: an angle's leg B.
   TVector3 Dir1, Dir2;
-  float LeaderLength = 0;        // for a picture its size in percent
+  float LeaderLength = 0;  // distance of the label from the anchor; for a picture its size in %
+  // Distance: unit vector from P2 to P1; radius and angle: the normal of their plane.
+  TVector3 DimDir;
+  TVector3 NormalA, NormalB;     // direction of each pick: face normal or axis, else (0, 0, 0)
   uint8_t Flags = 0;             // bit 7 clearance; for a picture bit 0 = JPEG image
   int32_t TextSize = 14;         // pixels
   std::string Text;              // lines separated by "@@"

@@ -1,8 +1,8 @@
 // Program-wide state in one record with one instance: the scene, the running load, the mesh
 // work state, the start-up state, the settings and what the store keeps beside them, the view,
-// picking, the view's input and the state of the window's controls, each a record of its own
-// (model/state/). Every subsystem reads and writes it directly; ResetProgramState() returns all
-// of it to the start values (tests call it before each case).
+// picking, the view's input, the state of the window's controls and the running save, each a
+// record of its own (model/state/). Every subsystem reads and writes it directly;
+// ResetProgramState() returns all of it to the start values (tests call it before each case).
 #pragma once
 
 #include "model/pool.h"
@@ -13,6 +13,7 @@
 #include "model/state/load_state.h"
 #include "model/state/mesh_state.h"
 #include "model/state/pick_state.h"
+#include "model/state/publish_state.h"
 #include "model/state/scene_state.h"
 #include "model/state/startup_state.h"
 #include "model/state/store_state.h"
@@ -49,6 +50,7 @@ struct TProgramState {
   TPickState Pick;
   TInputState Input;
   TUiState UiState;
+  TPublishState Publish;
 };
 
 // The one instance. Its node pools live beside it so a reset frees every node at once.

@@ -78,6 +78,16 @@ bool TScriptedHooks::OpenFileDialog(const TOpenDialogRequest& request,
   return true;
 }
 
+bool TScriptedHooks::SaveFileDialog(const TSaveDialogRequest& request, std::string& name,
+                                    int& filter_index) {
+  SaveRequests.push_back(request);
+  if (SaveAnswers.empty()) return false;
+  name = SaveAnswers.front().Name;
+  filter_index = SaveAnswers.front().FilterIndex;
+  SaveAnswers.pop_front();
+  return true;
+}
+
 TUiHooks& Ui() { return *bound_hooks; }
 
 void SetUiHooks(TUiHooks* hooks) { bound_hooks = hooks ? hooks : &silent_hooks; }

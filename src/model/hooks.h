@@ -27,6 +27,16 @@ struct TOpenDialogRequest {
   bool MultiSelect = true;
 };
 
+// What the save dialog is asked to show. The user types a name and picks a filter; the caller
+// forces the extension, asks before overwriting and refuses names itself.
+struct TSaveDialogRequest {
+  std::string Title;
+  std::vector<TFileFilter> Filters;
+  int FilterIndex = 1;     // from 1; outside the list: the first entry
+  std::string InitialDir;  // may be empty
+  std::string FileName;    // proposed name, may be empty
+};
+
 // The texts of the import progress window (a borderless 323 x 103 window: the red caption
 // TypeLabel, the small second label Label1 and the file name in yellow).
 struct TImportWindowView {
@@ -101,6 +111,12 @@ class TUiHooks {
                               std::vector<std::string>& /*names*/, int& /*filter_index*/) {
     return false;
   }
+  // The save dialog: the typed name (with its folder) and the chosen filter (from 1); false when
+  // the user cancelled.
+  virtual bool SaveFileDialog(const TSaveDialogRequest& /*request*/, std::string& /*name*/,
+                              int& /*filter_index*/) {
+    return false;
+  }
   // Shows the import window modally, runs `work` once the window is painted and closes it when
   // `work` returns. The default runs the work without a window.
   virtual void RunImportWindow(const TImportWindowView& /*view*/,
@@ -135,6 +151,13 @@ class TScriptedHooks : public TUiHooks {
   };
   std::deque<DialogAnswer> DialogAnswers;
   std::vector<TOpenDialogRequest> DialogRequests;
+  // Save dialog: each call takes the next entry (no entry: cancelled).
+  struct SaveAnswer {
+    std::string Name;
+    int FilterIndex = 1;
+  };
+  std::deque<SaveAnswer> SaveAnswers;
+  std::vector<TSaveDialogRequest> SaveRequests;
   std::vector<TImportWindowView> ImportWindows;
   std::vector<std::string> ImportLabels;
 
@@ -149,6 +172,8 @@ class TScriptedHooks : public TUiHooks {
   void RedrawView() override { ++Redraws; }
   void SetImportLabel(const std::string& text) override { ImportLabels.push_back(text); }
   bool OpenFileDialog(const TOpenDialogRequest& request, std::vector<std::string>& names,
+                      int& filter_index) override;
+  bool SaveFileDialog(const TSaveDialogRequest& request, std::string& name,
                       int& filter_index) override;
   void RunImportWindow(const TImportWindowView& view, const std::function<void()>& work) override {
     ImportWindows.push_back(view);

@@ -19,8 +19,8 @@ TEST(FocusRules, TheFocusLeavesAUsedOrFocusedControlForItsPanelsButton) {
   combo->addItems({"XY Plane", "XZ Plane"});
   auto* list = new QPushButton("list", &panel);
   auto* neutral = new QPushButton("neutral", &panel);
-  for (QWidget* w : {static_cast<QWidget*>(combo), static_cast<QWidget*>(list),
-                     static_cast<QWidget*>(neutral)})
+  for (QWidget* w :
+       {static_cast<QWidget*>(combo), static_cast<QWidget*>(list), static_cast<QWidget*>(neutral)})
     layout->addWidget(w);
   panel.show();
   QApplication::setActiveWindow(&panel);

@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -192,6 +193,52 @@ TEST_F(QtDialogTest, RememberedAnswerShowsNothing) {
       MessageDlgDontShowAgain("Close?", TMsgDlgType::Confirmation, mbYes | mbNo, 0, "Dlg_AskClose"),
       0);
   EXPECT_FALSE(answered);
+}
+
+}  // namespace
+}  // namespace vx
+
+namespace vx {
+namespace {
+
+TEST(QtSaveDialog, ShowsTheRequestAndReturnsTheTypedName) {
+  EnsureQtApp();
+  const std::string dir = ::testing::TempDir();
+  TSaveDialogRequest request;
+  request.Title = "3D File Save as: part";
+  request.Filters = {{"Vexlora Format *.vxl", "*.vxl"},
+                     {"Colored STL binary-Format *.stl", "*.stl"}};
+  request.FilterIndex = 2;
+  request.InitialDir = dir;
+  request.FileName = "part";
+  QString title, selected;
+  bool seen = false;
+  std::function<void()> poll;
+  int tries = 0;
+  poll = [&] {
+    auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (d && d->isVisible() && d->objectName() == "FileSaveDialog") {
+      seen = true;
+      title = d->windowTitle();
+      selected = d->selectedNameFilter();
+      if (const char* shot = std::getenv("VX_SCREENSHOT_DIR"))
+        d->grab().save(QString::fromUtf8(shot) + "/FileSaveDialog.png");
+      d->selectFile(QString::fromStdString(dir + "/saved.stl"));
+      static_cast<QDialog*>(d)->accept();
+      return;
+    }
+    if (++tries < 300) QTimer::singleShot(10, poll);
+  };
+  QTimer::singleShot(0, poll);
+  TQtUiHooks hooks;
+  std::string name;
+  int filter = 0;
+  ASSERT_TRUE(hooks.SaveFileDialog(request, name, filter));
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(title, "3D File Save as: part");
+  EXPECT_EQ(selected, "Colored STL binary-Format *.stl (*.stl)");
+  EXPECT_EQ(filter, 2);
+  EXPECT_NE(name.find("saved.stl"), std::string::npos);
 }
 
 }  // namespace

@@ -15,12 +15,12 @@ class QWidget;
 namespace vx {
 
 struct TFocusRule {
-  QWidget* Source = nullptr;     // the control that holds the focus, or a combo box
-  bool WhenUsed = false;         // the source is a combo box: the rule applies once it was used
-  bool KeepUsed = false;         // the combo box stays marked used when the focus moves
+  QWidget* Source = nullptr;      // the control that holds the focus, or a combo box
+  bool WhenUsed = false;          // the source is a combo box: the rule applies once it was used
+  bool KeepUsed = false;          // the combo box stays marked used when the focus moves
   std::function<bool()> Applies;  // a further condition (null: none)
-  QWidget* Target = nullptr;     // takes the focus (when it can)
-  bool InFullScreen = false;     // also while the full-screen window is open
+  QWidget* Target = nullptr;      // takes the focus (when it can)
+  bool InFullScreen = false;      // also while the full-screen window is open
 };
 
 class TFocusRules {

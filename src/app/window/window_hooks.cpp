@@ -6,17 +6,6 @@
 
 namespace vx {
 
-QStringList OpenDialogNameFilters(const std::vector<TFileFilter>& filters) {
-  QStringList out;
-  for (const TFileFilter& f : filters) {
-    QString patterns = QString::fromStdString(f.Patterns);
-    patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-    out << QString::fromStdString(f.Description) + QStringLiteral(" (") + patterns +
-               QLatin1Char(')');
-  }
-  return out;
-}
-
 void TMainWindowHooks::StatusBarText(const std::string& text) {
   if (window_) window_->StatusBarText(text);
 }
@@ -59,7 +48,7 @@ bool TMainWindowHooks::OpenFileDialog(const TOpenDialogRequest& request,
   dialog.setObjectName(QStringLiteral("FileOpenDialog"));
   dialog.setFileMode(request.MultiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  const QStringList filters = OpenDialogNameFilters(request.Filters);
+  const QStringList filters = FileDialogNameFilters(request.Filters);
   dialog.setNameFilters(filters);
   if (request.FilterIndex >= 1 && request.FilterIndex <= filters.size())
     dialog.selectNameFilter(filters[request.FilterIndex - 1]);

@@ -1,0 +1,47 @@
+// Writing a file without risking the one it replaces: the bytes go to a new temporary file in
+// the target's folder, and only a complete, flushed file is renamed over the target. A failed
+// or abandoned write removes the temporary file and leaves the target as it was.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace vx {
+
+class TAtomicFile {
+ public:
+  TAtomicFile() = default;
+  ~TAtomicFile() { Discard(); }
+  TAtomicFile(const TAtomicFile&) = delete;
+  TAtomicFile& operator=(const TAtomicFile&) = delete;
+
+  // Creates the temporary file beside `path`. False (Error() says why) when it cannot.
+  bool Open(const std::string& path);
+  // Buffered; false once any write failed (later writes do nothing).
+  bool Write(const void* data, size_t n);
+  bool Write(std::span<const uint8_t> bytes) { return Write(bytes.data(), bytes.size()); }
+  // Flushes and syncs the data, gives the file the target's permissions (or the usual ones for
+  // a new file) and renames it over the target. False, and the target untouched, on failure.
+  bool Commit();
+  // Removes the temporary file when it was not committed.
+  void Discard();
+  const std::string& Error() const { return error_; }
+
+ private:
+  bool Flush();
+  void SetError(const char* what);
+
+  int fd_ = -1;
+  std::string path_, temp_path_, error_;
+  std::vector<uint8_t> buffer_;
+  bool failed_ = false;
+};
+
+// The whole of `bytes` written to `path` through a TAtomicFile.
+bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes,
+                         std::string& error);
+
+}  // namespace vx

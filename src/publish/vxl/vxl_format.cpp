@@ -1,0 +1,279 @@
+#include "publish/vxl/vxl_format.h"
+
+#include <libdeflate.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+namespace vx::vxl {
+
+// ---- Writer -----------------------------------------------------------------------------------
+
+void TByteWriter::I16(int16_t v) {
+  const uint16_t u = static_cast<uint16_t>(v);
+  buf_.push_back(static_cast<uint8_t>(u));
+  buf_.push_back(static_cast<uint8_t>(u >> 8));
+}
+
+void TByteWriter::I32(int32_t v) {
+  const uint32_t u = static_cast<uint32_t>(v);
+  const uint8_t b[4] = {static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8),
+                        static_cast<uint8_t>(u >> 16), static_cast<uint8_t>(u >> 24)};
+  buf_.insert(buf_.end(), b, b + 4);
+}
+
+void TByteWriter::F32(float v) { I32(std::bit_cast<int32_t>(v)); }
+
+void TByteWriter::Point(const TVector3& p) {
+  F32(p.X);
+  F32(p.Y);
+  F32(p.Z);
+}
+
+void TByteWriter::Point2D(const TVector3& p) {
+  F32(p.X);
+  F32(p.Y);
+}
+
+void TByteWriter::Raw(const void* data, size_t n) {
+  const uint8_t* p = static_cast<const uint8_t*>(data);
+  buf_.insert(buf_.end(), p, p + n);
+}
+
+void TByteWriter::ShortString(const std::string& s, size_t n) {
+  const size_t len = std::min(s.size(), n);
+  U8(static_cast<uint8_t>(len));
+  Raw(s.data(), len);
+  Zeros(n - len);
+}
+
+void TByteWriter::CountedString(const std::string& s) {
+  I32(static_cast<int32_t>(s.size()));
+  Raw(s.data(), s.size());
+}
+
+void TByteWriter::PatchI32(size_t pos, int32_t v) {
+  const uint32_t u = static_cast<uint32_t>(v);
+  for (int i = 0; i < 4; ++i) buf_[pos + i] = static_cast<uint8_t>(u >> (8 * i));
+}
+
+// ---- Reader -----------------------------------------------------------------------------------
+
+void TByteReader::Fail(const std::string& message) {
+  if (error_.empty()) error_ = message;
+  failed_ = true;
+}
+
+const uint8_t* TByteReader::Take(size_t n) {
+  if (failed_ || n > data_.size() - pos_) {
+    Fail("The " + what_ + " ends before its data.");
+    return nullptr;
+  }
+  const uint8_t* p = data_.data() + pos_;
+  pos_ += n;
+  return p;
+}
+
+uint8_t TByteReader::U8() {
+  const uint8_t* p = Take(1);
+  return p ? p[0] : 0;
+}
+
+int16_t TByteReader::I16() {
+  const uint8_t* p = Take(2);
+  return p ? static_cast<int16_t>(static_cast<uint16_t>(p[0] | p[1] << 8)) : 0;
+}
+
+int32_t TByteReader::I32() {
+  const uint8_t* p = Take(4);
+  if (!p) return 0;
+  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+                              static_cast<uint32_t>(p[2]) << 16 |
+                              static_cast<uint32_t>(p[3]) << 24);
+}
+
+float TByteReader::F32() { return std::bit_cast<float>(I32()); }
+
+TVector3 TByteReader::Point() {
+  TVector3 p;
+  p.X = F32();
+  p.Y = F32();
+  p.Z = F32();
+  return p;
+}
+
+TVector3 TByteReader::Point2D() {
+  TVector3 p;
+  p.X = F32();
+  p.Y = F32();
+  return p;
+}
+
+bool TByteReader::Raw(void* dst, size_t n) {
+  const uint8_t* p = Take(n);
+  if (!p) return false;
+  if (n) std::memcpy(dst, p, n);
+  return true;
+}
+
+void TByteReader::Skip(size_t n) { Take(n); }
+
+std::string TByteReader::ShortString(size_t n) {
+  const uint8_t* p = Take(n + 1);
+  if (!p) return {};
+  const size_t len = std::min<size_t>(p[0], n);
+  return std::string(reinterpret_cast<const char*>(p + 1), len);
+}
+
+std::string TByteReader::CountedString() {
+  const int32_t n = Count(1, "text");
+  const uint8_t* p = Take(static_cast<size_t>(n));
+  return p ? std::string(reinterpret_cast<const char*>(p), static_cast<size_t>(n)) : std::string();
+}
+
+int32_t TByteReader::Count(size_t min_item_bytes, const char* what) {
+  const int32_t n = I32();
+  if (failed_) return 0;
+  if (n < 0 || (min_item_bytes > 0 && static_cast<uint64_t>(n) * min_item_bytes > Remaining())) {
+    Fail("The " + what_ + " gives " + std::to_string(n) + " " + what + " but holds fewer.");
+    return 0;
+  }
+  return n;
+}
+
+// ---- Sections ---------------------------------------------------------------------------------
+
+namespace {
+
+// Level 9 of this compressor packs the geometry of large scenes in a fraction of zlib's time
+// at a comparable size; its output is a plain zlib stream.
+constexpr int kCompressionLevel = 9;
+
+struct TCompressorDeleter {
+  void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+};
+
+}  // namespace
+
+std::vector<uint8_t> CompressSection(std::span<const uint8_t> raw) {
+  std::unique_ptr<libdeflate_compressor, TCompressorDeleter> c(
+      libdeflate_alloc_compressor(kCompressionLevel));
+  if (!c) return {};
+  std::vector<uint8_t> out(libdeflate_zlib_compress_bound(c.get(), raw.size()));
+  const size_t n =
+      libdeflate_zlib_compress(c.get(), raw.data(), raw.size(), out.data(), out.size());
+  out.resize(n);
+  return out;
+}
+
+size_t SectionInflateCap(size_t compressed_size) {
+  constexpr size_t kMaxSection = size_t{1} << 30;
+  constexpr size_t kMaxRatio = 1032;  // the largest expansion of deflate
+  if (compressed_size > kMaxSection / kMaxRatio) return kMaxSection;
+  return compressed_size * kMaxRatio + 1024;
+}
+
+bool InflateSection(std::span<const uint8_t> compressed, size_t max_out, std::vector<uint8_t>& out,
+                    std::string& error) {
+  out.clear();
+  z_stream z{};
+  if (inflateInit(&z) != Z_OK) {
+    error = "The decompression could not be started.";
+    return false;
+  }
+  size_t given = 0;
+  constexpr size_t kChunk = size_t{1} << 20;
+  int rc = Z_OK;
+  out.resize(std::min(max_out, std::max<size_t>(compressed.size() * 4, 4096)));
+  size_t produced = 0;
+  while (rc != Z_STREAM_END) {
+    if (z.avail_in == 0 && given < compressed.size()) {
+      const size_t n = std::min(kChunk, compressed.size() - given);
+      z.next_in = const_cast<Bytef*>(compressed.data() + given);
+      z.avail_in = static_cast<uInt>(n);
+      given += n;
+    }
+    if (produced == out.size()) {
+      if (out.size() >= max_out) {
+        inflateEnd(&z);
+        out.clear();
+        error = "A compressed section inflates to more than its size allows.";
+        return false;
+      }
+      out.resize(std::min(max_out, out.size() * 2));
+    }
+    const size_t room = std::min(out.size() - produced, kChunk * 64);
+    z.next_out = out.data() + produced;
+    z.avail_out = static_cast<uInt>(room);
+    rc = inflate(&z, Z_NO_FLUSH);
+    produced += room - z.avail_out;
+    if (rc == Z_BUF_ERROR && z.avail_in == 0 && given == compressed.size()) break;
+    if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) break;
+  }
+  inflateEnd(&z);
+  if (rc != Z_STREAM_END) {
+    out.clear();
+    error = "A compressed section is damaged or cut off.";
+    return false;
+  }
+  out.resize(produced);
+  return true;
+}
+
+// ---- Triangle records -------------------------------------------------------------------------
+
+int32_t RoundHalfEven(double x) {
+  const double r = std::nearbyint(x);  // the default rounding mode rounds halves to even
+  if (!(r >= -2147483648.0)) return INT32_MIN;
+  if (r > 2147483647.0) return INT32_MAX;
+  return static_cast<int32_t>(r);
+}
+
+uint8_t ColorByte(float component) {
+  return static_cast<uint8_t>(std::clamp(RoundHalfEven(component * 255.0), 0, 255));
+}
+
+int8_t NormalByte(float component) {
+  return static_cast<int8_t>(std::clamp(RoundHalfEven(component * 127.0), -127, 127));
+}
+
+bool UsesShortIndices(const TTriangleRecord& r) {
+  if (r.Index[0] < 0 || r.Index[0] >= 65535) return false;
+  if (!(r.Flags & kRecStripStart)) return true;
+  return r.Index[1] >= 0 && r.Index[1] <= 65535 && r.Index[2] >= 0 && r.Index[2] <= 65535;
+}
+
+void EncodeTriangleRecord(const TTriangleRecord& r, TByteWriter& w) {
+  const bool short_indices = UsesShortIndices(r);
+  w.U8(
+      static_cast<uint8_t>((r.Flags & ~kRecShortIndices) | (short_indices ? kRecShortIndices : 0)));
+  const int count = (r.Flags & kRecStripStart) ? 3 : 1;
+  for (int i = 0; i < count; ++i) {
+    if (short_indices)
+      w.I16(static_cast<int16_t>(static_cast<uint16_t>(r.Index[i])));
+    else
+      w.I32(r.Index[i]);
+  }
+  if (r.Flags & kRecNormals) w.Raw(r.Normals, 9);
+  if (r.Flags & kRecColor) w.Raw(r.Color, 3);
+}
+
+bool DecodeTriangleRecord(TByteReader& r, TTriangleRecord& out) {
+  out.Flags = r.U8();
+  const int count = (out.Flags & kRecStripStart) ? 3 : 1;
+  for (int i = 0; i < count; ++i) {
+    if (out.Flags & kRecShortIndices)
+      out.Index[i] = static_cast<uint16_t>(r.I16());
+    else
+      out.Index[i] = r.I32();
+  }
+  if (out.Flags & kRecNormals) r.Raw(out.Normals, 9);
+  if (out.Flags & kRecColor) r.Raw(out.Color, 3);
+  return r.Ok();
+}
+
+}  // namespace vx::vxl

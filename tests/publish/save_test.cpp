@@ -1,0 +1,242 @@
+// The save commands, the dispatcher, the safe file replacement and the binary STL writer.
+#include "import/loader.h"
+#include "model/materials.h"
+#include "publish/publish_support.h"
+#include "publish/safe_file.h"
+#include "publish/save_commands.h"
+#include "publish/stl/stl_writer.h"
+#include "publish/vxl/vxl_writer.h"
+#include "support/mesh_fixtures.h"
+#include "support/require.h"
+
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <set>
+
+namespace vx::test {
+namespace {
+
+int OneOctahedron(const char* name) {
+  if (g.Scene.MaterialCount == 0) AddMaterial(0.5f, 0.5f, 0.5f);
+  const int f = BuildTestMesh(Octahedron(), name);
+  g.Scene.Data3DLoaded = true;
+  return f;
+}
+
+TEST(SaveNames, ExtensionsAndBaseNames) {
+  struct Case {
+    const char* Typed;
+    int Writer;
+    const char* Path;
+    const char* Base;
+  };
+  for (const Case& c : {Case{"/d/part.STL", 3, "/d/part.STL", "part"},
+                        Case{"/d/part.stl", 2, "/d/part.stl.vxl", "part.stl"},
+                        Case{"/d/part.vxl.vxl", 2, "/d/part.vxl.vxl", "part"},
+                        Case{"/d/notes.txt", 2, "/d/notes.txt.vxl", "notes.txt"},
+                        Case{"/d/scene.udo", 7, "/d/scene.inc", "scene"},
+                        Case{"/d/scene", 7, "/d/scene.inc", "scene"}}) {
+    SCOPED_TRACE(c.Typed);
+    EXPECT_EQ(ForceSaveExtension(c.Typed, c.Writer), c.Path);
+    EXPECT_EQ(SaveBaseName(c.Path), c.Base);
+  }
+}
+
+TEST_F(PublishTest, SaveAsWritesTheChosenFormatAndRenamesTheFile) {
+  const int f = OneOctahedron("first");
+  OneOctahedron("second");
+  g.Scene.Files[f].Modified = 1;
+  // Entry 1 of the dialog is the native file (this build writes no executables).
+  hooks.SaveAnswers.push_back({Path("second"), 1});
+  SaveFileAs(f);
+  ASSERT_EQ(hooks.SaveRequests.size(), 1u);
+  const TSaveDialogRequest& r = hooks.SaveRequests[0];
+  EXPECT_EQ(r.Title, "3D File Save as: first");
+  ASSERT_EQ(r.Filters.size(), 3u);
+  EXPECT_EQ(r.Filters[0].Description, "Vexlora Format *.vxl");
+  EXPECT_EQ(r.Filters[1].Description, "Colored STL binary-Format *.stl");
+  // The name of the other file: renamed with the first free suffix.
+  EXPECT_NE(MessagesText().find("OK : Load and Rename as new File: second__1"), std::string::npos)
+      << MessagesText();
+  EXPECT_TRUE(std::filesystem::exists(Path("second.vxl")));
+  EXPECT_EQ(g.Scene.Files[f].Name, "second__1");
+  EXPECT_EQ(g.Scene.Files[f].SaveKind, 2);
+  EXPECT_EQ(g.Scene.Files[f].Modified, 0);
+  EXPECT_FALSE(g.Publish.SaveFailed);
+}
+
+TEST_F(PublishTest, CancelledOrRefusedSavesKeepTheModifiedFlag) {
+  const int f = OneOctahedron("part");
+  g.Scene.Files[f].Modified = 1;
+  SaveFileAs(f);  // no answer: the dialog is cancelled
+  EXPECT_TRUE(g.Publish.SaveFailed);
+  EXPECT_EQ(g.Scene.Files[f].Modified, 1);
+  // The program's own name is refused and the dialog opens again; then the overwrite question
+  // is answered No, then the dialog is cancelled.
+  WriteBytes(Path("keep.vxl"), {1, 2, 3});
+  g.Startup.OwnExePath = Path("viewer.vxl");
+  hooks.SaveAnswers.push_back({Path("VIEWER.vxl"), 1});
+  hooks.SaveAnswers.push_back({Path("keep.vxl"), 1});
+  hooks.Answers = {mrOk, mrNo};
+  SaveFileAs(f);
+  EXPECT_EQ(hooks.SaveRequests.size(), 4u);  // cancel, refused, not overwritten, cancel
+  EXPECT_NE(MessagesText().find("File Name Vexlora.exe is not allowed!"), std::string::npos);
+  EXPECT_NE(MessagesText().find("File keep.vxl exists! Do you want to overwrite it?"),
+            std::string::npos);
+  EXPECT_EQ(ReadBytes(Path("keep.vxl")), (std::vector<uint8_t>{1, 2, 3}));
+  EXPECT_EQ(g.Scene.Files[f].Modified, 1);
+}
+
+TEST_F(PublishTest, QuickSaveWritesLoadedNativeFilesWithoutAsking) {
+  OneOctahedron("part");
+  ASSERT_TRUE(WriteSceneFile(4, 1, Path("part.vxl"), false, true));
+  ResetProgramState();
+  ASSERT_EQ(Load(Path("part.vxl")), 1);
+  TFileSet& f = g.Scene.Files[1];
+  EXPECT_TRUE(f.DirectSave);
+  f.Modified = 1;
+  std::filesystem::remove(Path("part.vxl"));
+  SaveCurrentFile();
+  EXPECT_TRUE(hooks.SaveRequests.empty());
+  EXPECT_TRUE(std::filesystem::exists(Path("part.vxl")));
+  EXPECT_EQ(f.Modified, 0);
+  // A file from another format asks for a name; cancelling stops the save of the later files.
+  OneOctahedron("other");
+  g.Scene.Files[2].DirectSave = 0;
+  SaveCurrentFile();
+  EXPECT_EQ(hooks.SaveRequests.size(), 1u);
+  EXPECT_TRUE(g.Publish.SaveFailed);
+}
+
+TEST_F(PublishTest, CompleteSaveWritesTheWholeScene) {
+  BuildSampleScene();
+  hooks.SaveAnswers.push_back({Path("all"), 1});
+  hooks.Answers = {mrNo};  // the 2D data are not added to the 3D save
+  EXPECT_TRUE(PublishFileDialog(false, 0));
+  ASSERT_EQ(hooks.SaveRequests.size(), 1u);
+  EXPECT_EQ(hooks.SaveRequests[0].Title, "Save Complete");
+  EXPECT_NE(MessagesText().find("Save 2D-Data in the same File also?"), std::string::npos);
+  EXPECT_TRUE(g.Publish.PublishDisplayFlags & kPublishNoViewerSettings);
+  ResetProgramState();
+  ASSERT_EQ(Load(Path("all.vxl")), 2);
+  EXPECT_FALSE(g.Scene.Drawing2D);
+}
+
+// A write that fails halfway (the file size limit of the process) leaves the old file whole.
+TEST_F(PublishTest, AFailingWriteKeepsTheOldFile) {
+  BuildSampleScene();
+  const std::string path = Path("kept.vxl");
+  const std::vector<uint8_t> old(5000, 0x42);
+  WriteBytes(path, old);
+  g.Scene.Files[1].Modified = 1;
+  g.Publish.ExportFileName = path;
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit before{};
+  getrlimit(RLIMIT_FSIZE, &before);
+  rlimit small = before;
+  small.rlim_cur = 600;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const bool written = SaveFileByType(1, 2, false, false);
+  setrlimit(RLIMIT_FSIZE, &before);
+  EXPECT_FALSE(written);
+  EXPECT_TRUE(g.Publish.SaveFailed);
+  EXPECT_NE(MessagesText().find("I/O error while saving a File"), std::string::npos);
+  EXPECT_EQ(ReadBytes(path), old);
+  EXPECT_EQ(g.Scene.Files[1].Modified, 1);
+  for (const auto& e : std::filesystem::directory_iterator(Path("")))
+    EXPECT_EQ(e.path().filename(), "kept.vxl") << "a temporary file was left behind";
+
+  hooks.Messages.clear();
+  small.rlim_cur = 200;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  EXPECT_FALSE(WriteBinarySTL(1, Path("kept.stl"), true));
+  setrlimit(RLIMIT_FSIZE, &before);
+  EXPECT_FALSE(std::filesystem::exists(Path("kept.stl")));
+  EXPECT_EQ(g.Scene.Files[1].Modified, 1);
+}
+
+TEST_F(PublishTest, UnwritableTargetsAreRefused) {
+  OneOctahedron("part");
+  g.Scene.Files[1].Modified = 1;
+  g.Publish.ExportFileName = Path("no/such/folder/x.vxl");
+  EXPECT_FALSE(SaveFileByType(1, 2, false, false));
+  EXPECT_NE(MessagesText().find("Cannot open File for writing!"), std::string::npos);
+  EXPECT_EQ(g.Scene.Files[1].Modified, 1);
+}
+
+// ---- Binary STL ---------------------------------------------------------------------------------
+
+TEST(StlColour, WordsRoundHalfToEven) {
+  EXPECT_EQ(StlColorWord(1, 1, 1), 0x7FFF);
+  EXPECT_EQ(StlColorWord(1, 0, 0), 0x001F);
+  EXPECT_EQ(StlColorWord(0.5f, 0.5f, 0.5f), 0x4210);  // 15.5 rounds to 16
+}
+
+TEST_F(PublishTest, StlHeaderAndRecordsFollowTheLayout) {
+  AddMaterial(1, 0, 0);
+  const int f = BuildTestMesh(Octahedron(), "part");
+  g.Scene.Files[f].Shells[1].Visible = 0;  // hidden shells are written as well
+  struct Case {
+    std::string Name;
+    bool Coloured;
+  };
+  for (const Case& c : {Case{"eleven.stl", false}, Case{std::string(71, 'n') + ".stl", true}}) {
+    SCOPED_TRACE(c.Name);
+    ASSERT_TRUE(WriteBinarySTL(f, Path(c.Name), c.Coloured));
+    const std::vector<uint8_t> b = ReadBytes(Path(c.Name));
+    ASSERT_EQ(b.size(), 84 + 8 * 50u);
+    const size_t named = std::min<size_t>(c.Name.size(), c.Coloured ? 70 : 76);
+    EXPECT_EQ(std::string(b.begin(), b.begin() + named), c.Name.substr(0, named));
+    for (size_t i = named; i < 70; ++i) EXPECT_EQ(b[i], ' ');
+    if (c.Coloured) {
+      EXPECT_EQ(std::string(b.begin() + 70, b.begin() + 76), "COLOR=");
+    }
+    for (int i = 76; i < 80; ++i) EXPECT_EQ(b[i], 0xFF);
+    EXPECT_EQ(b[80], 8);
+    EXPECT_EQ(b[84 + 48], c.Coloured ? 0x1F : 0);
+    EXPECT_EQ(g.Scene.Files[f].SaveKind, 3);
+  }
+}
+
+TEST_F(PublishTest, StlLoadsBackAndAdmeshAcceptsIt) {
+  const int f = OneOctahedron("part");
+  const std::string path = Path("octa.stl");
+  ASSERT_TRUE(WriteBinarySTL(f, path, true));
+  std::multiset<std::string> before;
+  for (const TFacet* fc = g.Scene.Files[f].Shells[1].Facets; fc; fc = fc->Next) {
+    std::string t;
+    for (const TVertex* v : fc->Vertex)
+      t += std::to_string(v->X) + "," + std::to_string(v->Y) + "," + std::to_string(v->Z) + ";";
+    before.insert(t);
+  }
+  ResetProgramState();
+  ASSERT_EQ(Load(path), 1) << MessagesText();
+  std::multiset<std::string> after;
+  const TFileSet& file = g.Scene.Files[1];
+  for (int s = 1; s <= file.ShellCount; ++s)
+    for (const TFacet* fc = file.Shells[s].Facets; fc; fc = fc->Next) {
+      std::string t;
+      for (const TVertex* v : fc->Vertex)
+        t += std::to_string(v->X) + "," + std::to_string(v->Y) + "," + std::to_string(v->Z) + ";";
+      after.insert(t);
+    }
+  EXPECT_EQ(after, before);
+
+  if (std::system("command -v admesh > /dev/null 2>&1") != 0) VX_MISSING("admesh is not installed");
+  const std::string out = Path("admesh.txt");
+  ASSERT_EQ(std::system(("admesh '" + path + "' > '" + out + "' 2>&1").c_str()), 0);
+  const std::vector<uint8_t> text = ReadBytes(out);
+  const std::string report(text.begin(), text.end());
+  for (const char* line : {"Number of facets                 :     8                   8",
+                           "Total disconnected facets        :     0                   0",
+                           "Degenerate facets     :     0", "Backwards edges       :     0",
+                           "Normals fixed         :     0", "Facets reversed       :     0"})
+    EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
+}
+
+}  // namespace
+}  // namespace vx::test

@@ -1,0 +1,653 @@
+// The native scene file: byte layout, write and read back, old versions, damaged files.
+#include "import/loader.h"
+#include "model/materials.h"
+#include "publish/publish_support.h"
+#include "publish/vxl/vxl_format.h"
+#include "publish/vxl/vxl_read_support.h"
+#include "publish/vxl/vxl_reader.h"
+#include "publish/vxl/vxl_records.h"
+#include "publish/vxl/vxl_writer.h"
+#include "support/mesh_fixtures.h"
+
+#include <zlib.h>
+
+#include <cstring>
+#include <map>
+#include <set>
+
+namespace vx::test {
+namespace {
+
+using namespace vxl;
+
+std::vector<uint8_t> Bytes(const TByteWriter& w) { return w.Bytes(); }
+
+// ---- Byte layout --------------------------------------------------------------------------------
+
+TEST_F(PublishTest, HeaderDirectoryAndSectionsFollowTheLayout) {
+  AddMaterial(1, 0, 0);
+  const int f = BuildTestMesh({{TVector3{0, 0, 0}, TVector3{1, 0, 0}, TVector3{0, 1, 0}}}, "tri");
+  g.Scene.Files[f].SaveKind = 2;
+  g.Scene.Files[f].Shells[1].Name = "Leaf";
+  g.Scene.Files[f].Shells[1].Path = "Top-:-";
+  g.Scene.Data3DLoaded = true;
+  g.Settings.Wire_Angle = 20;
+  g.Settings.Smooth_Angle = 0;
+  std::vector<uint8_t> block;
+  AppendSceneBlock(block, TSceneWriteOptions{});
+
+  const uint8_t header[13] = {'V', 'X', 'L', 8, 'S', 't', 'a', 'r', 't', '2', 5, 0, 9};
+  ASSERT_GE(block.size(), 94u);
+  EXPECT_EQ(0, std::memcmp(block.data(), header, 13));
+  // Directory: C0, AF, A0, A1, 90, 88, 40, 20, 01; sections stored as 01, 88, C0 from 94 on.
+  const uint8_t order[9] = {0xC0, 0xAF, 0xA0, 0xA1, 0x90, 0x88, 0x40, 0x20, 0x01};
+  TByteReader r(block, "block");
+  r.Skip(13);
+  std::map<uint8_t, std::pair<int32_t, int32_t>> dir;
+  for (uint8_t tag : order) {
+    EXPECT_EQ(r.U8(), tag);
+    const int32_t offset = r.I32(), size = r.I32();
+    dir[tag] = {offset, size};
+  }
+  for (uint8_t absent : {0xAF, 0xA0, 0xA1, 0x90, 0x40, 0x20})
+    EXPECT_EQ(dir[absent], std::make_pair(0, 0)) << int(absent);
+  EXPECT_EQ(dir[0x01].first, 94);
+  EXPECT_EQ(dir[0x88].first, dir[0x01].first + dir[0x01].second);
+  EXPECT_EQ(dir[0xC0].first, dir[0x88].first + dir[0x88].second);
+  EXPECT_EQ(static_cast<size_t>(dir[0xC0].first + dir[0xC0].second), block.size());
+
+  auto sections = InflatedSections(block);
+  ASSERT_EQ(sections.size(), 3u);
+  std::map<uint8_t, std::vector<uint8_t>> raw(sections.begin(), sections.end());
+  // 0x01: flags, message, background (4 Singles), gradient byte, start view, wire, smooth.
+  TByteWriter s01;
+  s01.U8(0);
+  s01.I32(0);
+  for (int i = 0; i < 4; ++i) s01.F32(0);
+  s01.U8(0);
+  s01.I32(-255);
+  s01.F32(20);
+  s01.F32(0);
+  EXPECT_EQ(raw[0x01], Bytes(s01));
+  // 0x88: one name, the path followed by the name.
+  TByteWriter s88;
+  s88.I32(1);
+  s88.I32(10);
+  s88.Raw("Top-:-Leaf", 10);
+  EXPECT_EQ(raw[0x88], Bytes(s88));
+  // 0xC0: counts, the 268-byte file entry, the 364-byte shell entry, vertices, one record, 0.
+  const std::vector<uint8_t>& c0 = raw[0xC0];
+  ASSERT_EQ(c0.size(), 8 + 268 + 364 + 36 + 10 + 4u);
+  int32_t v;
+  std::memcpy(&v, c0.data(), 4);
+  EXPECT_EQ(v, 1);
+  std::memcpy(&v, c0.data() + 4, 4);
+  EXPECT_EQ(v, 1);
+  const uint8_t* fe = c0.data() + 8;
+  EXPECT_EQ(fe[0], 3);
+  EXPECT_EQ(0, std::memcmp(fe + 1, "tri", 3));
+  EXPECT_EQ(fe[256], 2);
+  std::memcpy(&v, fe + 260, 4);
+  EXPECT_EQ(v, 1);
+  EXPECT_EQ(fe[264], 1);
+  EXPECT_EQ(fe[265], 0);
+  const uint8_t* se = fe + 268;
+  EXPECT_EQ(se[0], 10);
+  EXPECT_EQ(0, std::memcmp(se + 1, "Top-:-Leaf", 10));
+  float box[6];
+  std::memcpy(box, se + 308, 24);
+  EXPECT_EQ(box[0], 0);  // min X, max X, min Y, max Y, min Z, max Z
+  EXPECT_EQ(box[1], 1);
+  EXPECT_EQ(box[2], 0);
+  EXPECT_EQ(box[3], 1);
+  std::memcpy(&v, se + 336, 4);
+  EXPECT_EQ(v, 1);
+  std::memcpy(&v, se + 340, 4);
+  EXPECT_EQ(v, 3);
+  EXPECT_EQ(se[362], 1);
+  const uint8_t* rec = se + 364 + 36;
+  EXPECT_EQ(rec[0], kRecStripStart | kRecShortIndices | kRecColor);
+  std::set<int> idx;
+  for (int i = 0; i < 3; ++i) idx.insert(rec[1 + 2 * i] | rec[2 + 2 * i] << 8);
+  EXPECT_EQ(idx, (std::set<int>{0, 1, 2}));
+  EXPECT_EQ(rec[7], 255);
+  EXPECT_EQ(rec[8], 0);
+  EXPECT_EQ(rec[9], 0);
+  std::memcpy(&v, c0.data() + c0.size() - 4, 4);
+  EXPECT_EQ(v, 0);
+}
+
+TEST_F(PublishTest, ViewRecordsAndShellStatesFollowTheLayout) {
+  TcView v;
+  v.Name = "N";
+  v.Kind = 1;
+  v.Zoom = 2;
+  v.RenderMode = 0;
+  v.SectionOn = 1;
+  v.SideMode = 4;
+  v.SectionClose = 1;
+  v.AniTime = 3;
+  v.EyeDistance = 30;
+  TByteWriter w;
+  WriteViewEntry(w, v, {}, {});
+  ASSERT_EQ(w.Size(), 256u);
+  float f;
+  std::memcpy(&f, w.Bytes().data() + 100, 4);
+  EXPECT_EQ(f, 2);
+  EXPECT_EQ(w.Bytes()[221], 1);
+  EXPECT_EQ(w.Bytes()[232], 0x84);  // section axis 4 and the filled bit
+  std::memcpy(&f, w.Bytes().data() + 248, 4);
+  EXPECT_EQ(f, 3);
+  std::memcpy(&f, w.Bytes().data() + 252, 4);
+  EXPECT_EQ(f, 30);
+  TByteWriter old;
+  WriteViewEntryOld(old, v, {}, {});
+  ASSERT_EQ(old.Size(), 224u);
+  EXPECT_EQ(old.Bytes()[191], 1);  // render mode 0 is stored as 1 with the marker -1
+  int32_t marker;
+  std::memcpy(&marker, old.Bytes().data() + 204, 4);
+  EXPECT_EQ(marker, -1);
+  TByteReader r(old.Bytes(), "view");
+  EXPECT_EQ(ReadViewEntryOld(r, 1.5f, true).View.RenderMode, 0);
+
+  TShellViewState s;
+  s.Visible = 1;
+  s.RenderMode = -1;
+  s.HasTransform = 1;
+  s.Transform.M[12] = 5;
+  s.Flags = 1;
+  TByteWriter sw;
+  WriteShellViewState(sw, s);
+  ASSERT_EQ(sw.Size(), 84u);
+  EXPECT_EQ(sw.Bytes()[8], 1);
+  std::memcpy(&f, sw.Bytes().data() + 12 + 48, 4);
+  EXPECT_EQ(f, 5);
+  int32_t flags;
+  std::memcpy(&flags, sw.Bytes().data() + 76, 4);
+  EXPECT_EQ(flags, 1);
+}
+
+TEST(TriangleRecords, EveryFlagCombinationRoundTrips) {
+  // Index widths by the record's own indices: 65535 as the first index forces 32 bits, at a
+  // start's second or third place it does not.
+  const int32_t index_sets[][3] = {
+      {0, 1, 2}, {65534, 65535, 65535}, {65535, 1, 2}, {1, 65536, 2}, {70000, 80000, 90000}};
+  for (int flags = 0; flags < 256; ++flags) {
+    for (const auto& set : index_sets) {
+      SCOPED_TRACE(::testing::Message() << "flags " << flags << " first " << set[0]);
+      TTriangleRecord in;
+      in.Flags = static_cast<uint8_t>(flags);
+      std::memcpy(in.Index, set, sizeof in.Index);
+      for (int i = 0; i < 9; ++i) in.Normals[i] = static_cast<int8_t>(i * 13 - 60);
+      in.Color[0] = 7;
+      in.Color[1] = 200;
+      in.Color[2] = 255;
+      TByteWriter w;
+      EncodeTriangleRecord(in, w);
+      const bool start = flags & kRecStripStart;
+      const bool short_ok = set[0] < 65535 && (!start || (set[1] <= 65535 && set[2] <= 65535));
+      EXPECT_EQ((w.Bytes()[0] & kRecShortIndices) != 0, short_ok);
+      const size_t size = 1 + (start ? 3 : 1) * (short_ok ? 2 : 4) +
+                          ((flags & kRecNormals) ? 9 : 0) + ((flags & kRecColor) ? 3 : 0);
+      EXPECT_EQ(w.Size(), size);
+      TByteReader r(w.Bytes(), "record");
+      TTriangleRecord out;
+      ASSERT_TRUE(DecodeTriangleRecord(r, out));
+      EXPECT_TRUE(r.AtEnd());
+      EXPECT_EQ(out.Flags & ~kRecShortIndices, flags & ~kRecShortIndices);
+      for (int i = 0; i < (start ? 3 : 1); ++i) EXPECT_EQ(out.Index[i], set[i]);
+      if (flags & kRecNormals) {
+        EXPECT_EQ(0, std::memcmp(out.Normals, in.Normals, 9));
+      }
+      if (flags & kRecColor) {
+        EXPECT_EQ(0, std::memcmp(out.Color, in.Color, 3));
+      }
+    }
+  }
+}
+
+// ---- Write and read back ------------------------------------------------------------------------
+
+TEST_F(PublishTest, WholeSceneComesBackEqual) {
+  BuildSampleScene();
+  const std::string before = SceneDump();
+  const std::string path = Path("scene.vxl");
+  ASSERT_TRUE(WriteSceneFile(4, 0, path, true, true)) << MessagesText();
+  ResetProgramState();
+  ASSERT_GT(Load(path), 0) << MessagesText();
+  EXPECT_EQ(SceneDump(), before);
+  EXPECT_TRUE(hooks.Messages.empty() || MessagesText().find("Error") == std::string::npos)
+      << MessagesText();
+}
+
+TEST_F(PublishTest, OneFileOfSeveralKeepsItsAnnotationsAndViews) {
+  BuildSampleScene();
+  std::vector<uint8_t> block;
+  TSceneWriteOptions options;
+  options.FileIndex = 2;
+  options.Include2D = false;
+  AppendSceneBlock(block, options);
+  const std::string path = Path("beta.vxl");
+  WriteBytes(path, block);
+  ResetProgramState();
+  // Three files are loaded before; the note of file 2 now belongs to file 4.
+  for (int i = 0; i < 3; ++i) BuildTestMesh(Octahedron({10.0f * i, 0, 0}), "other");
+  g.Scene.Data3DLoaded = true;
+  const int f = Load(path);
+  ASSERT_EQ(f, 4) << MessagesText();
+  EXPECT_EQ(g.Scene.Files[4].Name, "beta");
+  ASSERT_EQ(g.Scene.Annotations.size(), 2u);  // the note and the background picture
+  EXPECT_EQ(g.Scene.Annotations[0]->File1, 4);
+  EXPECT_EQ(g.Scene.Annotations[0]->Text, "Check this");
+  ASSERT_EQ(g.Scene.CustomViews.size(), 1u);  // the 3D view shows the block; no 2D content
+  EXPECT_EQ(g.Scene.CustomViews[0].FileStates[4][1].Visible, 1);
+  ASSERT_EQ(g.Scene.Animations.size(), 1u);
+  EXPECT_EQ(g.Scene.Animations[0].ViewIndices, (std::vector<int32_t>{0, 0}));
+}
+
+TEST_F(PublishTest, LoadingTwiceMatchesTheViewsAndAddsTheAnimationAgain) {
+  BuildSampleScene();
+  const std::string path = Path("twice.vxl");
+  ASSERT_TRUE(WriteSceneFile(4, 0, path, false, true));
+  ResetProgramState();
+  ASSERT_GT(Load(path), 0);
+  ASSERT_GT(Load(path), 0) << MessagesText();
+  EXPECT_EQ(g.Scene.FileCount, 4);
+  EXPECT_EQ(g.Scene.Files[3].Name, "alpha__1");
+  ASSERT_EQ(g.Scene.CustomViews.size(), 1u);
+  EXPECT_EQ(g.Scene.CustomViews[0].FileStates.size(), 5u);
+  EXPECT_EQ(g.Scene.CustomViews[0].FileStates[3][2].RenderMode, 6);
+  ASSERT_EQ(g.Scene.Animations.size(), 2u);
+}
+
+// ---- Old versions -------------------------------------------------------------------------------
+
+void Facet1(TByteWriter& w, int32_t material, const TVector3& a, const TVector3& b,
+            const TVector3& c) {
+  w.U8(1);
+  w.I32(material);
+  w.Point(a);
+  w.Point(b);
+  w.Point(c);
+}
+
+void Materials(TByteWriter& w) {
+  for (float c : {1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.5f}) w.F32(c);
+}
+
+// The octahedron's facets with material 1 or 2.
+void OctaFacets(TByteWriter& w, int count = 8, int bad_material_at = -1) {
+  const auto tris = Octahedron();
+  for (int i = 0; i < count; ++i)
+    Facet1(w, i == bad_material_at ? 9 : 1 + i % 2, tris[i][0], tris[i][1], tris[i][2]);
+}
+
+void ShellRecord(TByteWriter& w, size_t size, const std::string& name, int32_t facets) {
+  const size_t name_max = size == 72 ? 35 : size == 128 ? 71 : 79;
+  const size_t box = size == 72 ? 36 : size == 128 ? 72 : 80;
+  const size_t start = w.Size();
+  w.ShortString(name, name_max);
+  w.Zeros(box - (name_max + 1));
+  for (float c : {-1.f, 1.f, -1.f, 1.f, -1.f, 1.f, 1.f}) w.F32(c);
+  w.I32(facets);
+  w.Zeros(size - (w.Size() - start));
+  w.Bytes()[start + (size == 72 ? 68 : size == 128 ? 126 : 134)] = 1;  // visible
+}
+
+void FileRecord(TByteWriter& w, const std::string& name, int32_t shells) {
+  w.ShortString(name, 255);
+  w.U8(2);
+  w.Zeros(3);
+  w.I32(shells);
+  w.Zeros(4);
+}
+
+void Note(TByteWriter& w, size_t size, const std::string& text, float length) {
+  const size_t start = w.Size();
+  w.ShortString(text, 100);
+  w.Zeros(104 - 101);
+  w.Point({1, 2, 3});
+  w.Point({0, 0, 2});
+  w.U8(0);
+  w.Zeros(136 - 129);
+  w.F32(length);
+  w.I32(1);
+  w.I32(1);
+  w.Zeros(size - (w.Size() - start));
+}
+
+TEST_F(PublishTest, OldPlainVersionsLoadTheirContent) {
+  struct Case {
+    int Version;
+    int Shells;
+    int Notes;
+    int Views;
+  };
+  for (const Case c : {Case{1, 1, 0, 0}, Case{2, 2, 0, 0}, Case{3, 2, 0, 0}, Case{4, 2, 0, 0},
+                       Case{5, 2, 1, 0}, Case{6, 2, 1, 1}}) {
+    SCOPED_TRACE(c.Version);
+    ResetProgramState();
+    hooks.Messages.clear();
+    for (int m = 0; m < 5; ++m) AddMaterial(0.1f * m, 0, 0);  // colours already in the scene
+    TByteWriter w;
+    w.Raw("VXL", 3);
+    w.U8(static_cast<uint8_t>(c.Version));
+    if (c.Version <= 3) {
+      w.I32(2);
+      if (c.Version >= 2) w.I32(2);
+      w.I32(8);
+      Materials(w);
+      if (c.Version >= 2) {
+        ShellRecord(w, c.Version == 2 ? 72 : 128, "First", 5);
+        ShellRecord(w, c.Version == 2 ? 72 : 128, "Second", 3);
+      }
+    } else {
+      w.I32(1);
+      w.I32(8);
+      w.I32(2);
+      Materials(w);
+      FileRecord(w, "old part", 2);
+      ShellRecord(w, c.Version == 6 ? 136 : 128, "First", 5);
+      ShellRecord(w, c.Version == 6 ? 136 : 128, "Second", 3);
+      if (c.Version >= 5) {
+        w.I32(1);
+        Note(w, c.Version == 6 ? 156 : 148, "two@lines", -25);
+      }
+      if (c.Version == 6) {
+        w.I32(1);
+        TcView v;
+        v.Name = "Old view";
+        WriteViewEntryOld(w, v, {}, {});
+        w.I32(2);
+        w.U8(1);
+        w.U8(0);
+      }
+    }
+    OctaFacets(w);
+    const std::string path = Path("old" + std::to_string(c.Version) + ".vxl");
+    WriteBytes(path, w.Bytes());
+    const int f = Load(path);
+    ASSERT_EQ(f, 1) << MessagesText();
+    const TFileSet& file = g.Scene.Files[1];
+    EXPECT_EQ(file.FacetTotal, 8);
+    EXPECT_EQ(file.ShellCount, c.Shells);
+    if (c.Shells == 2) {
+      EXPECT_EQ(file.Shells[1].Name, "First");
+      EXPECT_EQ(file.Shells[1].FacetCount, 5);
+      EXPECT_EQ(file.Shells[2].FacetCount, 3);
+    }
+    // Material numbers 1 and 2 of the file follow the five colours already there.
+    std::set<std::pair<float, float>> colours;
+    for (int s = 1; s <= file.ShellCount; ++s)
+      for (const TFacet* fc = file.Shells[s].Facets; fc; fc = fc->Next)
+        colours.insert({g.Scene.Materials[fc->Material].Red, g.Scene.Materials[fc->Material].Blue});
+    EXPECT_EQ(colours, (std::set<std::pair<float, float>>{{1, 0}, {0, 1}}));
+    if (c.Version == 2) {
+      EXPECT_TRUE(file.Shells[1].Transparent || file.Shells[2].Transparent);
+    }
+    EXPECT_EQ(g.Scene.Annotations.size(), static_cast<size_t>(c.Notes));
+    if (c.Notes) {
+      const TAnnotation& a = *g.Scene.Annotations[0];
+      EXPECT_EQ(a.Kind, kAnnotationNote);
+      EXPECT_EQ(a.Text, "two@@lines");
+      EXPECT_FLOAT_EQ(a.LeaderLength, 0.5905512f);
+      EXPECT_FLOAT_EQ(a.Dir1.Z, -1);
+    }
+    ASSERT_EQ(g.Scene.CustomViews.size(), static_cast<size_t>(c.Views));
+    if (c.Views) {
+      EXPECT_EQ(g.Scene.CustomViews[0].Name, "Old view");
+      EXPECT_EQ(g.Scene.CustomViews[0].FileStates[1][1].Visible, 1);
+      EXPECT_EQ(g.Scene.CustomViews[0].FileStates[1][2].Visible, 0);
+    }
+  }
+}
+
+TEST_F(PublishTest, Version7PlainFileReadsRawSections) {
+  BuildSampleScene();
+  std::vector<uint8_t> block;
+  AppendSceneBlock(block, TSceneWriteOptions{});
+  const std::string before = SceneDump();
+  auto sections = InflatedSections(block);
+  // The stored order of version 8, uncompressed behind the 6-byte header.
+  std::vector<std::pair<uint8_t, std::vector<uint8_t>>> ordered;
+  for (uint8_t tag : {0x01, 0x88, 0x90, 0xC0, 0xA0, 0xA1, 0xAF, 0x40, 0x20})
+    for (auto& s : sections)
+      if (s.first == tag) ordered.push_back(s);
+  const std::string path = Path("seven.vxl");
+  WriteBytes(path, MakeBlock(7, ordered));
+  ResetProgramState();
+  ASSERT_GT(Load(path), 0) << MessagesText();
+  EXPECT_EQ(SceneDump(), before);
+}
+
+TEST_F(PublishTest, PublishedProgramDataIsFoundAndRead) {
+  BuildSampleScene();
+  const std::string before = SceneDump();
+  std::vector<uint8_t> exe(400000, 0x90);
+  AppendSceneBlock(exe, TSceneWriteOptions{});
+  const std::string path = Path("viewer.exe");
+  WriteBytes(path, exe);
+  ResetProgramState();
+  ASSERT_GT(Load(path), 0) << MessagesText();
+  EXPECT_EQ(SceneDump(), before);
+
+  // A version 6 publication: header of 11 bytes, then one zlib stream.
+  ResetProgramState();
+  TByteWriter body;
+  body.I32(1);
+  body.I32(8);
+  body.U8(0);
+  body.I32(0);
+  for (int i = 0; i < 4; ++i) body.F32(0.5f);
+  body.U8(1);
+  body.I32(-1);
+  body.Zeros(8 + 108);
+  body.I32(2);
+  Materials(body);
+  FileRecord(body, "published", 1);
+  ShellRecord(body, 136, "All", 8);
+  body.I32(0);  // notes
+  body.I32(0);  // views
+  OctaFacets(body);
+  TByteWriter old;
+  old.Zeros(360000);
+  old.Raw("VXL", 3);
+  old.U8(6);
+  old.Raw("Start2", 6);
+  old.U8(0);
+  const std::vector<uint8_t> packed = CompressSection(body.Bytes());
+  old.Raw(packed.data(), packed.size());
+  const std::string old_path = Path("old6.exe");
+  WriteBytes(old_path, old.Bytes());
+  ASSERT_EQ(Load(old_path), 1) << MessagesText();
+  EXPECT_EQ(g.Scene.Files[1].Name, "published");
+  EXPECT_EQ(g.Scene.Files[1].FacetTotal, 8);
+  EXPECT_FALSE(g.Scene.Files[1].DirectSave);
+}
+
+// ---- Damaged and hostile files ------------------------------------------------------------------
+
+bool SceneEmpty() {
+  return g.Scene.FileCount == 0 && g.Scene.Annotations.empty() && g.Scene.CustomViews.empty() &&
+         g.Scene.Animations.empty() && !g.Scene.Drawing2D && g.Scene.MaterialCount == 0;
+}
+
+TEST_F(PublishTest, EveryCutOfAValidFileFailsCleanly) {
+  BuildSampleScene();
+  std::vector<uint8_t> block;
+  AppendSceneBlock(block, TSceneWriteOptions{});
+  TNoHooks no;
+  SetUiHooks(&no);
+  const std::string path = Path("cut.vxl");
+  for (size_t n = 0; n < block.size(); ++n) {
+    SCOPED_TRACE(n);
+    ResetProgramState();
+    no.Messages.clear();
+    WriteBytes(path, std::vector<uint8_t>(block.begin(), block.begin() + n));
+    // A cut through the views at the end loses only them, and says so.
+    if (Load(path) == 0) {
+      EXPECT_TRUE(SceneEmpty());
+    } else {
+      std::string text;
+      for (const auto& m : no.Messages) text += m.Text;
+      EXPECT_NE(text.find("cut off"), std::string::npos) << text;
+    }
+    EXPECT_FALSE(no.Messages.empty());
+  }
+}
+
+TEST_F(PublishTest, DamagedBlocksSayWhatIsWrongAndLoadNothing) {
+  TByteWriter geometry;  // one file, one shell, three vertices, one triangle
+  geometry.I32(1);
+  geometry.I32(1);
+  FileRecord(geometry, "part", 1);
+  {
+    TByteWriter shell;
+    shell.ShortString("s", 255);
+    shell.Zeros(336 - 256);
+    shell.I32(1);
+    shell.I32(3);
+    shell.Zeros(364 - 344);
+    geometry.Raw(shell.Bytes().data(), shell.Size());
+  }
+  for (const TVector3& p : {TVector3{0, 0, 0}, TVector3{1, 0, 0}, TVector3{0, 1, 0}})
+    geometry.Point(p);
+  TTriangleRecord rec;
+  rec.Flags = kRecStripStart | kRecColor;
+  rec.Index[1] = 1;
+  rec.Index[2] = 2;
+  EncodeTriangleRecord(rec, geometry);
+  geometry.I32(0);
+  const std::vector<uint8_t> good = MakeBlock(8, {{0xC0, geometry.Bytes()}});
+
+  struct Case {
+    const char* Name;
+    std::vector<uint8_t> Bytes;
+    const char* Says;
+  };
+  std::vector<Case> cases;
+  {
+    std::vector<uint8_t> b = good;  // directory entry pointing past the end
+    const int32_t far = 1 << 20;
+    std::memcpy(b.data() + 14, &far, 4);
+    cases.push_back({"offset past the end", b, "3D-Data section is to short"});
+  }
+  {
+    std::vector<uint8_t> b = good;  // a size that cuts the stream
+    const int32_t size = static_cast<int32_t>(b.size() - 22 - 6);
+    std::memcpy(b.data() + 18, &size, 4);
+    cases.push_back({"stream longer than its size", b, "damaged or cut off"});
+  }
+  {
+    TByteWriter big = geometry;
+    std::memcpy(big.Bytes().data(), "\xff\xff\xff\x7f", 4);  // two billion files
+    cases.push_back({"file count", MakeBlock(8, {{0xC0, big.Bytes()}}), "gives"});
+  }
+  {
+    TByteWriter big = geometry;
+    const int32_t vertices = 1 << 30;
+    std::memcpy(big.Bytes().data() + 8 + 268 + 340, &vertices, 4);
+    cases.push_back({"vertex count", MakeBlock(8, {{0xC0, big.Bytes()}}), "gives more"});
+  }
+  {
+    std::vector<uint8_t> junk(64, 0x55);
+    cases.push_back({"raw junk", MakeBlock(7, {{0xC0, junk}}), "holds fewer"});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ResetProgramState();
+    hooks.Messages.clear();
+    const std::string path = Path("bad.vxl");
+    WriteBytes(path, c.Bytes);
+    EXPECT_EQ(Load(path), 0);
+    EXPECT_TRUE(SceneEmpty());
+    EXPECT_NE(MessagesText().find(c.Says), std::string::npos) << MessagesText();
+  }
+  // The sound block loads.
+  ResetProgramState();
+  WriteBytes(Path("good.vxl"), good);
+  EXPECT_EQ(Load(Path("good.vxl")), 1) << MessagesText();
+}
+
+TEST_F(PublishTest, InflatingStopsAtTheCap) {
+  std::vector<uint8_t> zeros(1 << 20, 0);
+  const std::vector<uint8_t> packed = CompressSection(zeros);
+  std::vector<uint8_t> out;
+  std::string error;
+  EXPECT_FALSE(InflateSection(packed, zeros.size() - 1, out, error));
+  EXPECT_NE(error.find("more than"), std::string::npos);
+  EXPECT_TRUE(out.empty());
+  EXPECT_TRUE(InflateSection(packed, zeros.size(), out, error));
+  EXPECT_EQ(out, zeros);
+  // The stream is standard zlib.
+  std::vector<uint8_t> z(zeros.size());
+  uLongf size = z.size();
+  ASSERT_EQ(uncompress(z.data(), &size, packed.data(), packed.size()), Z_OK);
+  EXPECT_EQ(size, zeros.size());
+}
+
+TEST_F(PublishTest, ReferencesToMissingDataAreSkippedWithOneMessage) {
+  BuildSampleScene();
+  g.Scene.Annotations[0]->File1 = 7;   // no such file
+  g.Scene.Annotations[1]->Shell1 = 9;  // no such shell
+  g.Scene.Drawing2D->Points[0].Layer = 12;
+  std::vector<uint8_t> block;
+  AppendSceneBlock(block, TSceneWriteOptions{});
+  auto sections = InflatedSections(block);
+  // A key frame naming view record 5 of one.
+  for (auto& s : sections) {
+    if (s.first != 0xAF) continue;
+    const int32_t bad = 5;
+    std::memcpy(s.second.data() + 4 + 101 + 4, &bad, 4);
+  }
+  std::vector<std::pair<uint8_t, std::vector<uint8_t>>> ordered;
+  for (uint8_t tag : {0x01, 0x88, 0x90, 0xC0, 0xA0, 0xA1, 0xAF, 0x40, 0x20})
+    for (auto& s : sections)
+      if (s.first == tag) ordered.push_back(s);
+  const std::string path = Path("refs.vxl");
+  WriteBytes(path, MakeBlock(8, ordered));
+  ResetProgramState();
+  ASSERT_EQ(Load(path), 2) << MessagesText();
+  EXPECT_EQ(g.Scene.Annotations.size(), 1u);  // the picture only
+  EXPECT_EQ(g.Scene.Animations[0].ViewIndices.size(), 1u);
+  EXPECT_EQ(g.Scene.Drawing2D->Points[0].Layer, 0);
+  const std::string text = MessagesText();
+  EXPECT_NE(text.find("2 annotation(s)"), std::string::npos) << text;
+  EXPECT_NE(text.find("1 animation key frame(s)"), std::string::npos) << text;
+  EXPECT_NE(text.find("1 2D element(s)"), std::string::npos) << text;
+}
+
+TEST_F(PublishTest, WrongVersionsAreRefused) {
+  for (uint8_t version : {0, 9}) {
+    ResetProgramState();
+    hooks.Messages.clear();
+    const std::vector<uint8_t> bytes = {'V', 'X', 'L', version, 0, 0, 0, 0};
+    WriteBytes(Path("v.vxl"), bytes);
+    EXPECT_EQ(Load(Path("v.vxl")), 0);
+    EXPECT_NE(MessagesText().find("Wrong File version! Abort loading!"), std::string::npos);
+  }
+}
+
+TEST(ShellNames, SplitIntoPathAndName) {
+  struct Case {
+    const char* Path;
+    const char* Name;
+    const char* WantPath;
+    const char* WantName;
+  };
+  for (const Case& c :
+       {Case{"", "Asm+:+Sub-:-Leaf", "Asm+:+Sub-:-", "Leaf"}, Case{"Top-:-", "", "", "Top"},
+        Case{"A", "b", "A-:-", "b"}, Case{"", "", "", " "}}) {
+    SCOPED_TRACE(c.Name);
+    TShell s;
+    s.Path = c.Path;
+    s.Name = c.Name;
+    SplitShellName(s);
+    EXPECT_EQ(s.Path, c.WantPath);
+    EXPECT_EQ(s.Name, c.WantName);
+  }
+  EXPECT_EQ(NormaliseTreeMarks("a+:+b-:--:-c"), "a-:-b-:-c");
+}
+
+}  // namespace
+}  // namespace vx::test
