@@ -363,10 +363,7 @@ bool TglRender::AskSaveBeforeClose() {
     CancelZoomInMode();
     ResetInteractionModes();
     SyncControls();
-    if (SaveSceneForClose) return SaveSceneForClose();
-    CenteredMessageDlg("Saving the scene is not available yet. Nothing was saved.",
-                       TMsgDlgType::Information, mbOK);
-    return false;
+    return SaveSceneForClose && SaveSceneForClose();
   };
   return AskSaveChanges(save) == TCloseDecision::Close;
 }

@@ -156,6 +156,10 @@ class TglRender : public QMainWindow {
   void UpdateFileMenu();
   void FillRecentFilesMenu(QMenu* menu);
   void LoadCommand();
+  // File > Save: every loaded file under its own name (Save As for files it cannot rewrite), or
+  // the drawing in 2D. File > Save ... as: the current file (the drawing in 2D) under a new name.
+  void SaveCommand();
+  void SaveAsCommand();
   void NewSceneCommand();
   int AskNewSceneOptions();
   void NewScene(int mask);
@@ -171,7 +175,8 @@ class TglRender : public QMainWindow {
   void FormHelp();
   int HelpContext() const;
   void ShowLicenseTerms();
-  // Saves the whole scene when closing; true when saved. Unset: saving is not available.
+  // Saves the whole scene when closing (the complete save of the native file); true when
+  // saved. Tests replace it.
   std::function<bool()> SaveSceneForClose;
   // The second half of start-up, after the first show: the command line and the first file.
   void AfterShow(const std::vector<std::string>& args);

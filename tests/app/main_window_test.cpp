@@ -7,6 +7,7 @@
 #include "qt_test_app.h"
 #include "support/mesh_fixtures.h"
 #include "support/scene_check.h"
+#include "support/window_hooks.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,38 +29,6 @@
 
 namespace vx {
 namespace {
-
-// Records message boxes (answering from a queue, else the default) and answers the open
-// dialog from a script.
-class TTestWindowHooks : public TMainWindowHooks {
- public:
-  std::vector<std::string> Messages;
-  std::deque<int> Answers;
-  std::deque<std::vector<std::string>> Dialogs;
-  int DialogsShown = 0;
-
-  int MessageDlg(const std::string& msg, TMsgDlgType, uint32_t buttons, int) override {
-    Messages.push_back(msg);
-    if (Answers.empty()) return DefaultAnswer(buttons);
-    const int a = Answers.front();
-    Answers.pop_front();
-    return a;
-  }
-  int MessageDlgWithCheck(const std::string& msg, TMsgDlgType type, uint32_t buttons, int ctx,
-                          bool* dont_show) override {
-    if (dont_show) *dont_show = false;
-    return MessageDlg(msg, type, buttons, ctx);
-  }
-  bool OpenFileDialog(const TOpenDialogRequest&, std::vector<std::string>& names,
-                      int& filter_index) override {
-    ++DialogsShown;
-    if (Dialogs.empty()) return false;
-    names = Dialogs.front();
-    Dialogs.pop_front();
-    filter_index = 1;
-    return true;
-  }
-};
 
 class MainWindowTest : public ::testing::Test {
  protected:
@@ -91,7 +60,7 @@ class MainWindowTest : public ::testing::Test {
   }
 
   TMemorySettingsBackend store_;
-  TTestWindowHooks hooks_;
+  test::TWindowTestHooks hooks_;
   std::unique_ptr<TglRender> window_;
   QTemporaryDir dir_;
 };
@@ -182,9 +151,9 @@ TEST_F(MainWindowTest, NamedControlsExistWithTheirStartingStates) {
 
 TEST_F(MainWindowTest, LoadThroughTheOpenDialogUpdatesTheStatusBar) {
   const std::string path = WriteFile("tetra.stl", test::kTetraStl);
-  hooks_.Dialogs.push_back({path});
+  hooks_.OpenAnswers.push_back({path});
   window_->Action("MM_File_Load")->trigger();
-  EXPECT_EQ(hooks_.DialogsShown, 1);
+  EXPECT_EQ(hooks_.OpenDialogsShown, 1);
   ASSERT_EQ(g.Scene.FileCount, 1);
   EXPECT_SCENE_SOUND(0);
   EXPECT_TRUE(g.Scene.Data3DLoaded);
@@ -192,9 +161,9 @@ TEST_F(MainWindowTest, LoadThroughTheOpenDialogUpdatesTheStatusBar) {
   EXPECT_EQ(window_->StatusPanelText(2), "Files:       1");
   EXPECT_EQ(window_->StatusPanelText(4), "tetra");
   EXPECT_FALSE(window_->IsBusy());
-  // Loading enables the save rules' commands (the logical state; saving itself is not built).
+  // Loading enables the save commands.
   EXPECT_TRUE(window_->CommandEnabled("MM_File_Save"));
-  EXPECT_FALSE(window_->Action("MM_File_Save")->isEnabled());
+  EXPECT_TRUE(window_->Action("MM_File_Save")->isEnabled());
   // A cancelled dialog loads nothing.
   window_->LoadCommand();
   EXPECT_EQ(g.Scene.FileCount, 1);
@@ -227,7 +196,7 @@ TEST_F(MainWindowTest, RecentFilesMenuFollowsTheList) {
   // A file that vanishes after the menu was built gives a message.
   window_->MRULoad(a, true);
   ASSERT_FALSE(hooks_.Messages.empty());
-  EXPECT_EQ(hooks_.Messages.back(), "File does not exist!");
+  EXPECT_EQ(hooks_.LastMessage(), "File does not exist!");
   EXPECT_EQ(g.Scene.FileCount, 3);
 }
 
@@ -308,7 +277,7 @@ TEST_F(MainWindowTest, CloseAsksToSaveALoadedScene) {
   window_->ExplorerDropDropped({WriteFile("t.stl", test::kTetraStl)});
   hooks_.Answers = {mrCancel};
   EXPECT_FALSE(window_->close());
-  hooks_.Answers = {mrYes};  // saving is not built: the window stays open
+  hooks_.Answers = {mrYes};  // the save dialog is cancelled: the window stays open
   EXPECT_FALSE(window_->close());
   hooks_.Answers = {mrNo};
   EXPECT_TRUE(window_->close());

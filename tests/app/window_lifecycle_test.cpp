@@ -15,6 +15,7 @@
 #include "model/settings_storage.h"
 #include "qt_test_app.h"
 #include "support/mesh_fixtures.h"
+#include "support/window_hooks.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -36,43 +37,6 @@
 
 namespace vx {
 namespace {
-
-// Answers message boxes from a queue (then the default) and ticks "Don't show me again." from
-// a second queue; records every text and whether the box offered the tick.
-class TLifeHooks : public TMainWindowHooks {
- public:
-  struct Shown {
-    std::string Text;
-    bool WithCheck;
-  };
-  std::vector<Shown> Messages;
-  std::deque<int> Answers;
-  std::deque<bool> Ticks;
-
-  int MessageDlg(const std::string& msg, TMsgDlgType, uint32_t buttons, int) override {
-    Messages.push_back({msg, false});
-    return Next(buttons);
-  }
-  int MessageDlgWithCheck(const std::string& msg, TMsgDlgType, uint32_t buttons, int,
-                          bool* dont_show) override {
-    Messages.push_back({msg, true});
-    bool tick = false;
-    if (!Ticks.empty()) {
-      tick = Ticks.front();
-      Ticks.pop_front();
-    }
-    if (dont_show) *dont_show = tick;
-    return Next(buttons);
-  }
-
- private:
-  int Next(uint32_t buttons) {
-    if (Answers.empty()) return DefaultAnswer(buttons);
-    const int a = Answers.front();
-    Answers.pop_front();
-    return a;
-  }
-};
 
 class WindowLifeTest : public ::testing::Test {
  protected:
@@ -133,7 +97,7 @@ class WindowLifeTest : public ::testing::Test {
 
   QTemporaryDir dir_;
   std::unique_ptr<TQtSettingsBackend> backend_;
-  TLifeHooks hooks_;
+  test::TWindowTestHooks hooks_;
   std::unique_ptr<TglRender> window_;
 };
 
@@ -322,11 +286,12 @@ TEST_F(WindowLifeTest, WithoutASaveARememberedYesStillLetsTheWindowClose) {
   w.show();
   LoadChangedModel(w);
   hooks_.Messages.clear();
-  hooks_.Answers = {mrOk, mrCancel};  // "not available" notice, then the question: Cancel
+  hooks_.Answers = {mrCancel};  // the save dialog is cancelled; then the question: Cancel
   EXPECT_FALSE(w.close());
-  ASSERT_EQ(hooks_.Messages.size(), 2u);
-  EXPECT_EQ(hooks_.Messages[1].Text, "Save changes?");
-  hooks_.Answers = {mrOk, mrNo};
+  EXPECT_EQ(hooks_.SaveRequests.size(), 1u);
+  ASSERT_EQ(hooks_.Messages.size(), 1u);
+  EXPECT_EQ(hooks_.Messages[0].Text, "Save changes?");
+  hooks_.Answers = {mrNo};
   EXPECT_TRUE(w.close());
   EXPECT_EQ(g.Scene.FileCount, 0);
 }

@@ -302,3 +302,67 @@ TEST_F(WindowCommands, TheShininessSettingReachesTheHighlight) {
 
 }  // namespace
 }  // namespace vx
+
+namespace vx {
+namespace {
+
+using test::Spin;
+
+class WindowSaves : public test::GuiWindowTest {
+ protected:
+  static QToolButton* Button(TglRender& w, const char* name) {
+    return w.findChild<QToolButton*>(QString::fromLatin1(name));
+  }
+  static bool Exists(const std::string& path) { return std::ifstream(path).good(); }
+};
+
+// A model loaded from STL is saved from the menu and the Save button (the STL is a file Save may
+// rewrite), and Save As writes the native file, which loads back with the same facets.
+TEST_F(WindowSaves, SaveAndSaveAsFromTheMenusAndTheButton) {
+  TglRender w;
+  OpenWindow(w);
+  const std::string copy = test::WriteBox("vx_gui_saved_box.stl", -1, 1);
+  hooks_.OpenAnswers = {{copy}};
+  w.Action("MM_File_Load")->trigger();
+  ASSERT_EQ(g.Scene.FileCount, 2);
+  ASSERT_TRUE(w.Action("MM_File_Save")->isEnabled());
+  g.Scene.Files[2].Modified = true;
+  w.Action("MM_File_Save")->trigger();
+  EXPECT_FALSE(g.Scene.Files[2].Modified) << "saved under its own name";
+  g.Scene.Files[2].Modified = true;
+  Button(w, "TBTop_Save")->click();
+  EXPECT_FALSE(g.Scene.Files[2].Modified);
+
+  const std::string native = test::ProcessTempPath("vx_gui_saved_scene.vxl").string();
+  hooks_.SaveAnswers = {{native, 1}};
+  g.Scene.CurrentFileIndex = 2;
+  w.Action("MM_File_SaveAs")->trigger();
+  ASSERT_EQ(hooks_.SaveRequests.size(), 1u);
+  ASSERT_TRUE(Exists(native)) << "Save As writes the chosen file";
+  // The drop-down item of the Save button does the same; a cancelled dialog writes nothing.
+  w.Action("PM_Save_SaveAs")->trigger();
+  EXPECT_EQ(hooks_.SaveRequests.size(), 2u);
+
+  const int64_t facets = g.Scene.Files[2].FacetTotal;
+  hooks_.OpenAnswers = {{native}};
+  w.Action("MM_File_Load")->trigger();
+  ASSERT_EQ(g.Scene.FileCount, 3);
+  EXPECT_EQ(g.Scene.Files[3].FacetTotal, facets);
+}
+
+// The close question's Yes runs the complete save: the window closes once the file is written.
+TEST_F(WindowSaves, YesToTheCloseQuestionSavesTheSceneFirst) {
+  auto w = std::make_unique<TglRender>();
+  OpenWindow(*w);
+  g.Scene.Files[1].Modified = true;
+  const std::string native = test::ProcessTempPath("vx_gui_closing_scene.vxl").string();
+  hooks_.Answers = {mrYes};
+  hooks_.SaveAnswers = {{native, 1}};
+  w->Action("MM_File_Exit")->trigger();
+  EXPECT_TRUE(Spin([&] { return !w->isVisible(); }));
+  EXPECT_TRUE(Exists(native));
+  hooks_.SetWindow(nullptr);
+}
+
+}  // namespace
+}  // namespace vx

@@ -15,29 +15,6 @@
 
 namespace vx::test {
 
-int TRecordingHooks::MessageDlg(const std::string& msg, TMsgDlgType, uint32_t buttons, int) {
-  Messages.push_back(msg);
-  if (Answers.empty()) return DefaultAnswer(buttons);
-  const int answer = Answers.front();
-  Answers.erase(Answers.begin());
-  return answer;
-}
-
-int TRecordingHooks::MessageDlgWithCheck(const std::string& msg, TMsgDlgType type, uint32_t buttons,
-                                         int ctx, bool* dont_show) {
-  if (dont_show) *dont_show = false;
-  return MessageDlg(msg, type, buttons, ctx);
-}
-
-bool TRecordingHooks::OpenFileDialog(const TOpenDialogRequest&, std::vector<std::string>& names,
-                                     int& filter_index) {
-  if (OpenAnswers.empty()) return false;
-  names = OpenAnswers.front();
-  OpenAnswers.erase(OpenAnswers.begin());
-  filter_index = 1;
-  return true;
-}
-
 std::string WriteBox(const std::string& name, float lo, float hi) {
   const std::string path = ProcessTempPath(name).string();
   std::ofstream out(path);

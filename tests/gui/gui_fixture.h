@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/main_window.h"
+#include "support/window_hooks.h"
 
 #include <QColor>
 #include <QCoreApplication>
@@ -18,20 +19,6 @@
 class QApplication;
 
 namespace vx::test {
-
-// Records message boxes and answers them with their defaults (or from Answers).
-class TRecordingHooks : public TMainWindowHooks {
- public:
-  std::vector<std::string> Messages;
-  std::vector<int> Answers;  // taken from the front
-  int MessageDlg(const std::string& msg, TMsgDlgType, uint32_t buttons, int) override;
-  int MessageDlgWithCheck(const std::string& msg, TMsgDlgType type, uint32_t buttons, int ctx,
-                          bool* dont_show) override;
-  // The open dialog: answers each request with the next name list (none left: cancelled).
-  std::vector<std::vector<std::string>> OpenAnswers;
-  bool OpenFileDialog(const TOpenDialogRequest& request, std::vector<std::string>& names,
-                      int& filter_index) override;
-};
 
 // An ASCII STL of the axis-aligned box lo..hi (12 facets) in this process's temporary folder.
 std::string WriteBox(const std::string& name, float lo, float hi);
@@ -57,7 +44,7 @@ class GuiWindowTest : public ::testing::Test {
   void OpenWindow(TglRender& w, int width = 900, int height = 700);
   // The frame the panel shows after one more paint.
   QImage Frame(TglRender& w);
-  TRecordingHooks hooks_;
+  TWindowTestHooks hooks_;
 };
 
 // The number of pixels in which two frames of one size differ.

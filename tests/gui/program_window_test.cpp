@@ -85,7 +85,7 @@ TEST_F(ProgramWindow, DroppedModelIsLoadedAndAFailedLoadLeavesTheWindowWorking) 
   w.ExplorerDropDropped({broken});
   EXPECT_EQ(g.Scene.FileCount, before);
   ASSERT_EQ(hooks_.Messages.size(), messages + 1) << "one message for one failed file";
-  EXPECT_EQ(hooks_.Messages.back(), "Error while loading File!");
+  EXPECT_EQ(hooks_.LastMessage(), "Error while loading File!");
   w.ExplorerDropDropped({WriteBox("vx_gui_dropped_box.stl", 2, 3)});
   EXPECT_EQ(g.Scene.FileCount, before + 1);
   auto* panel = dynamic_cast<TOpenGLPanel*>(w.OpenGLPanel());

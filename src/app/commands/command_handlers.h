@@ -10,6 +10,8 @@ void RunMode2D(TglRender& w);
 void RunSwitch2D3D(TglRender& w);
 void RunNewScene(TglRender& w);
 void RunLoad(TglRender& w);
+void RunSave(TglRender& w);
+void RunSaveAs(TglRender& w);
 void RunExit(TglRender& w);
 void RunHelp(TglRender& w);
 void RunLicenseTerms(TglRender& w);

@@ -12,6 +12,7 @@
 #include "model/scene_free.h"
 #include "model/services.h"
 #include "model/settings.h"
+#include "publish/save_commands.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -86,6 +87,25 @@ void TglRender::LoadCommand() {
   CancelZoomInMode();
   ResetInteractionModes();
   RunLoad(true);
+}
+
+void TglRender::SaveCommand() {
+  StopAutoRotation();
+  CancelZoomInMode();
+  ResetInteractionModes();
+  SaveCurrentFile();
+  panels_.ShellList->viewport()->update();
+  SyncControls();
+}
+
+void TglRender::SaveAsCommand() {
+  StopAutoRotation();
+  CancelZoomInMode();
+  ResetInteractionModes();
+  SaveFileAs(Is3DMode() ? g.Scene.CurrentFileIndex : -1);
+  StatusBarUpdateSelected();
+  panels_.ShellList->viewport()->update();
+  SyncControls();
 }
 
 void TglRender::MRULoad(const std::string& path, bool is_3d) {

@@ -17,6 +17,7 @@
 #include "model/rp_platform.h"
 #include "model/services.h"
 #include "model/settings.h"
+#include "publish/save_commands.h"
 #include "publish/vxl/vxl_reader.h"
 
 #include <QApplication>
@@ -40,6 +41,7 @@ namespace vx {
 
 void TglRender::BindServices() {
   BindNativeSceneReaders();  // .vxl files and the data of published programs load
+  SaveSceneForClose = [] { return PublishFileDialog(false, 0); };
   TSceneServices& sv = Services();
   sv.Switch2D3D = [this](bool to_3d, bool fit) { Switch2D3D(to_3d, fit); };
   sv.EnableToolCommands = [this](bool enable) { EnableToolCommands(enable); };
