@@ -1,5 +1,6 @@
 #include "import/loader.h"
 
+#include "import/cad/cad_reader.h"
 #include "import/reader_3ds.h"
 #include "import/vrml_reader.h"
 #include "import/xgl_reader.h"
@@ -667,11 +668,12 @@ void LoadExeFile(const std::string& path) {
   StartImport("Load Vexlora File", path, type);
 }
 
+// CAD files go to the CAD launcher (import/cad) unless a test bound another.
 void RunCADLauncher(int kind, const std::string& path, bool& cad) {
   if (CADLauncher())
     CADLauncher()(kind, path);
   else
-    ReportNotReadable("CAD", path);
+    LoadCADFile(kind, path);
   if (!g.Load.LoadFailureReported) cad = true;
 }
 

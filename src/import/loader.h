@@ -53,7 +53,7 @@ bool HasLoadTypeReader(int load_type);
 void ResetLoadTypeReaders();
 
 // The CAD import launcher (kind 1 IGES, 2 STEP, 3 VDA-FS, 4 SAT, 5 Parasolid); it runs its own
-// window. Unbound, such files are reported as not readable yet.
+// window. Unbound (the default, and after ResetLoadTypeReaders), LoadCADFile of import/cad runs.
 using TCADLauncher = std::function<void(int kind, const std::string& file_name)>;
 void SetCADFileLauncher(TCADLauncher launcher);
 
