@@ -95,28 +95,23 @@ double TriangleAspectRatio(const double* a, const double* b, const double* c) {
 
 TRefineStatus RefineMesh(TRefineMesh& mesh, const TRefineLimits& limits,
                          const std::function<bool()>& stop) {
-  const size_t count = mesh.Triangles.size() / 3;
-  assert(mesh.Triangles.size() % 3 == 0 && mesh.Tags.size() == count);
+  assert(mesh.Triangles.size() % 3 == 0 && mesh.Tags.size() == mesh.Triangles.size() / 3);
   if (limits.MaxEdgeLength <= 0 && limits.MaxAspectRatio <= 0) return TRefineStatus::Done;
+  auto point = [&](uint32_t i) { return &mesh.Points[3 * static_cast<size_t>(i)]; };
   const double inf = std::numeric_limits<double>::infinity();
-
-  std::vector<double> limit(count);
-  for (size_t t = 0; t < count; ++t) {
+  std::vector<double> limit(mesh.Triangles.size() / 3);
+  for (size_t t = 0; t < limit.size(); ++t) {
+    const uint32_t* v = &mesh.Triangles[3 * t];
     double lim = limits.MaxEdgeLength > 0 ? limits.MaxEdgeLength : inf;
-    if (limits.MaxAspectRatio > 0) {
-      const uint32_t* v = &mesh.Triangles[3 * t];
-      const double* a = &mesh.Points[3 * static_cast<size_t>(v[0])];
-      const double* b = &mesh.Points[3 * static_cast<size_t>(v[1])];
-      const double* c = &mesh.Points[3 * static_cast<size_t>(v[2])];
-      const double ratio = TriangleAspectRatio(a, b, c);
-      if (ratio > limits.MaxAspectRatio) {
-        const double longest = std::max({Distance(a, b), Distance(b, c), Distance(c, a)});
-        lim = std::min(lim, limits.MaxAspectRatio * (longest / ratio));
-      }
+    const double ratio = TriangleAspectRatio(point(v[0]), point(v[1]), point(v[2]));
+    if (limits.MaxAspectRatio > 0 && ratio > limits.MaxAspectRatio) {
+      const double longest =
+          std::max({Distance(point(v[0]), point(v[1])), Distance(point(v[1]), point(v[2])),
+                    Distance(point(v[2]), point(v[0]))});
+      lim = std::min(lim, limits.MaxAspectRatio * longest / ratio);
     }
     limit[t] = lim;
   }
-
   for (int pass = 0; pass < kMaxPasses; ++pass) {
     if (stop && stop()) return TRefineStatus::Stopped;
     const size_t n = mesh.Triangles.size() / 3;
@@ -124,19 +119,18 @@ TRefineStatus RefineMesh(TRefineMesh& mesh, const TRefineLimits& limits,
     // result does not depend on the hash table.
     std::unordered_map<uint64_t, uint32_t> mid;
     std::vector<std::pair<uint32_t, uint32_t>> order;
-    size_t added = 0;
+    auto mark = [&](uint32_t a, uint32_t b) {
+      if (mid.emplace(EdgeKey(a, b), kNone).second) order.emplace_back(a, b);
+    };
     for (size_t t = 0; t < n; ++t) {
       const uint32_t* v = &mesh.Triangles[3 * t];
-      for (int k = 0; k < 3; ++k) {
-        const uint32_t a = v[k], b = v[(k + 1) % 3];
-        const double len = Distance(&mesh.Points[3 * static_cast<size_t>(a)],
-                                    &mesh.Points[3 * static_cast<size_t>(b)]);
-        if (len > limit[t] && len > limits.MinEdgeLength &&
-            mid.emplace(EdgeKey(a, b), kNone).second)
-          order.emplace_back(a, b);
-      }
+      double len[3];
+      for (int k = 0; k < 3; ++k) len[k] = Distance(point(v[k]), point(v[(k + 1) % 3]));
+      for (int k = 0; k < 3; ++k)
+        if (len[k] > limits.MinEdgeLength && len[k] > limit[t]) mark(v[k], v[(k + 1) % 3]);
     }
     if (order.empty()) return TRefineStatus::Done;
+    size_t added = 0;
     for (size_t t = 0; t < n; ++t) {
       const uint32_t* v = &mesh.Triangles[3 * t];
       for (int k = 0; k < 3; ++k) added += mid.count(EdgeKey(v[k], v[(k + 1) % 3]));
@@ -145,8 +139,8 @@ TRefineStatus RefineMesh(TRefineMesh& mesh, const TRefineLimits& limits,
       return TRefineStatus::LimitReached;
     if (mesh.Points.size() / 3 + order.size() >= kNone) return TRefineStatus::LimitReached;
     for (const auto& [a, b] : order) {
-      const double* pa = &mesh.Points[3 * static_cast<size_t>(a)];
-      const double* pb = &mesh.Points[3 * static_cast<size_t>(b)];
+      const double* pa = point(a);
+      const double* pb = point(b);
       const double m[3] = {(pa[0] + pb[0]) * 0.5, (pa[1] + pb[1]) * 0.5, (pa[2] + pb[2]) * 0.5};
       mid[EdgeKey(a, b)] = static_cast<uint32_t>(mesh.Points.size() / 3);
       mesh.Points.insert(mesh.Points.end(), m, m + 3);
@@ -154,7 +148,6 @@ TRefineStatus RefineMesh(TRefineMesh& mesh, const TRefineLimits& limits,
     TSplitter s{mesh, {}, {}, {}};
     s.triangles.reserve(3 * (n + added));
     s.tags.reserve(n + added);
-    s.limits.reserve(n + added);
     for (size_t t = 0; t < n; ++t) {
       const uint32_t* v = &mesh.Triangles[3 * t];
       uint32_t m[3];

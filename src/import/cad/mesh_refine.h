@@ -7,8 +7,11 @@
 // split for all of them at one point. The limit of a triangle is MaxEdgeLength, lowered for a
 // triangle of the input whose aspect ratio (longest edge / shortest height) exceeds
 // MaxAspectRatio to MaxAspectRatio times its shortest height; triangles made by a split keep the
-// limit of the triangle they came from. Midpoints stay on their edge (no projection onto a
-// surface), so the refined mesh deviates from the surface no more than the input did.
+// limit of the triangle they came from. So a long thin triangle is cut along its length until
+// its pieces are at most MaxAspectRatio heights long; the pieces at its sharp corners keep its
+// shape (bisection cannot widen them), so the ratio is not reached by every triangle. Midpoints
+// stay on their edge (no projection onto a surface), so the refined mesh deviates from the
+// surface no more than the input did.
 #pragma once
 
 #include <cstddef>
