@@ -1,5 +1,7 @@
 #include "app/qt_hooks.h"
 
+#include "app/dialogs/cad_import_box.h"
+#include "app/dialogs/faceter_options_box.h"
 #include "app/import_window.h"
 
 #include <QApplication>
@@ -156,5 +158,18 @@ void TQtUiHooks::RunImportWindow(const TImportWindowView& view, const std::funct
 }
 
 void TQtUiHooks::SetImportLabel(const std::string& text) { SetImportWindowLabel(text); }
+
+int TQtUiHooks::FaceterOptionsDialog(TFaceterOptionsView& view) {
+  return RunFaceterOptionsDialog(view);
+}
+
+void TQtUiHooks::RunCADImportWindow(const TCADImportWindowView& view,
+                                    const std::function<void()>& work) {
+  RunCADImportWindowDialog(view, work);
+}
+
+void TQtUiHooks::CADImportWindowChanged(const TCADImportWindowView& view) {
+  ShowCADImportWindowView(view);
+}
 
 }  // namespace vx

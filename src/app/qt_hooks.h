@@ -29,6 +29,12 @@ class TQtUiHooks : public TUiHooks {
   // The import progress window (app/import_window.h).
   void RunImportWindow(const TImportWindowView& view, const std::function<void()>& work) override;
   void SetImportLabel(const std::string& text) override;
+  // The faceter options dialog (app/dialogs/faceter_options_box.h).
+  int FaceterOptionsDialog(TFaceterOptionsView& view) override;
+  // The CAD import window (app/dialogs/cad_import_box.h).
+  void RunCADImportWindow(const TCADImportWindowView& view,
+                          const std::function<void()>& work) override;
+  void CADImportWindowChanged(const TCADImportWindowView& view) override;
 };
 
 }  // namespace vx

@@ -61,12 +61,11 @@ TEST_F(CadProtocol, PartsBecomeGroupsNamedByTheirAssemblyPath) {
   Send({"End part", "End assembly", "Start part Pin"});
   Facet(4);
   Send({"End part", "End assembly"});
-  EXPECT_EQ(Groups(), (std::vector<std::string>{"All Facets 1..0", "Bolt 2..3", "Bolt 4..4",
-                                                "Pin 5..5"}));
-  MakeCADGroupNames();
   EXPECT_EQ(Groups(),
-            (std::vector<std::string>{"All Facets 1..0", "Car-:-Frame-:-Bolt:1 2..3",
-                                      "Car-:-Frame-:-Bolt:2 4..4", "Car-:-Pin 5..5"}));
+            (std::vector<std::string>{"All Facets 1..0", "Bolt 2..3", "Bolt 4..4", "Pin 5..5"}));
+  MakeCADGroupNames();
+  EXPECT_EQ(Groups(), (std::vector<std::string>{"All Facets 1..0", "Car-:-Frame-:-Bolt:1 2..3",
+                                                "Car-:-Frame-:-Bolt:2 4..4", "Car-:-Pin 5..5"}));
   BuildShellsFromGroups();
   const TFileSet& f = g.Scene.Files[1];
   ASSERT_EQ(f.ShellCount, 4);
@@ -125,8 +124,8 @@ TEST_F(CadProtocol, BrepGroupsOnlyWithABrepCount) {
   Send({"Faceting B-rep 2"});
   Facet(3);
   Send({"Faceting B-rep x"});  // not a number: no group change
-  EXPECT_EQ(Groups(), (std::vector<std::string>{"All Facets 1..1", "B-Rep   1 2..2",
-                                                "B-Rep   2 3..0"}));
+  EXPECT_EQ(Groups(),
+            (std::vector<std::string>{"All Facets 1..1", "B-Rep   1 2..2", "B-Rep   2 3..0"}));
   EXPECT_EQ(box.View.label_message, "B-Rep: 2 of 2");
 }
 
@@ -142,7 +141,7 @@ TEST_F(CadProtocol, ProgressTexts) {
       {"Faceting surface 3 (of 12)", "Surface: 3 of 12", false},
       {"Ignoring blanked surface 4", "Surface: 4 of 12", true},
       {"Faceting surface 5(of 12)", "Surface: 5 of 12", false},
-      {"Faceting surface  (7)", "Surface: 5 of 12", false},  // no number before "("
+      {"Faceting surface  (7)", "Surface: 5 of 12", false},     // no number before "("
       {"Ignoring blanked B-rep 1", "Surface: 5 of 12", false},  // no B-rep count
       {"contains: B-reps 3", "Surface: 5 of 12", false},
       {"Ignoring blanked B-rep 1", "B-Rep: 1 of 3", true},

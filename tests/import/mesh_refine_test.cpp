@@ -52,9 +52,7 @@ void ExpectConforming(const TRefineMesh& m, size_t outline_edges_at_most) {
 }
 
 // A 10 x 1 rectangle of two long triangles with tag 7 and 8.
-TRefineMesh Strip() {
-  return {{0, 0, 0, 10, 0, 0, 10, 1, 0, 0, 1, 0}, {0, 1, 2, 0, 2, 3}, {7, 8}};
-}
+TRefineMesh Strip() { return {{0, 0, 0, 10, 0, 0, 10, 1, 0, 0, 1, 0}, {0, 1, 2, 0, 2, 3}, {7, 8}}; }
 
 TEST(MeshRefine, EdgeLengthLimitIsMetAndTheMeshStaysWhole) {
   for (double limit : {6.0, 2.0, 0.5}) {
