@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLayout>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -29,6 +30,13 @@ QPoint CenteredDialogPosition(const QRect& form, const QSize& dialog, const QRec
   left = std::max(left, screen.left());
   top = std::max(top, screen.top());
   return QPoint(left, top);
+}
+
+QWidget* ActiveFormOrMainWindow() {
+  if (QWidget* w = QApplication::activeWindow()) return w;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && qobject_cast<QMainWindow*>(w)) return w;
+  return nullptr;
 }
 
 namespace {

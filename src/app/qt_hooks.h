@@ -13,6 +13,7 @@
 #include <QSize>
 
 class QCheckBox;
+class QWidget;
 
 namespace vx {
 
@@ -20,6 +21,11 @@ namespace vx {
 // div 2 - dialog width div 2 (top likewise), then moved back inside `screen`: right or bottom
 // edge beyond the screen first, then a left or top edge before it.
 QPoint CenteredDialogPosition(const QRect& form, const QSize& dialog, const QRect& screen);
+
+// The window a dialog is centred over: the active window, else the program's visible main
+// window (no window is active while a window manager is missing, or before the first is shown);
+// null when there is neither.
+QWidget* ActiveFormOrMainWindow();
 
 class TQtUiHooks : public TUiHooks {
  public:

@@ -6,7 +6,8 @@
 // A failed, empty or cancelled load leaves the scene as it was: the new record and every node it
 // got are given back to the pools, and the materials and palette colours taken by the read are
 // returned. Readers that are not part of this build are empty entries of the load-type table;
-// loading such a file says clearly that its format cannot be read yet.
+// loading such a file says clearly that its format cannot be read yet. CAD files (IGES, STEP,
+// VDA-FS, SAT, Parasolid) go to the CAD launcher of import/cad.
 #pragma once
 
 #include "model/hooks.h"

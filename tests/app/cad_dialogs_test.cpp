@@ -121,8 +121,8 @@ TEST_F(CadDialogs, EnterActsLikeReadNeverLikeReadAll) {
     const char* control;
     bool closes;
   };
-  const Row rows[] = {{"ChordEdit", true},     {"AngleEdit", true},     {"EdgeEdit", true},
-                      {"AspectEdit", true},    {"ReadBlankedCB", true}, {"CreateBrepsCB", false}};
+  const Row rows[] = {{"ChordEdit", true},  {"AngleEdit", true},     {"EdgeEdit", true},
+                      {"AspectEdit", true}, {"ReadBlankedCB", true}, {"CreateBrepsCB", false}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.control);
     TImp_HWLibOptionsBox box(Offered());

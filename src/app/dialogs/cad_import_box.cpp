@@ -1,5 +1,6 @@
 #include "app/dialogs/cad_import_box.h"
 
+#include "app/qt_hooks.h"
 #include "import/loader.h"
 
 #include <QApplication>
@@ -53,12 +54,12 @@ TImp_HWLibBoxWindow::TImp_HWLibBoxWindow(const TCADImportWindowView& view, QWidg
       Label(navy, "LA_FileName", "#ffff00", 9, true, Qt::AlignHCenter, QRect(8, 52, 307, 18));
   name_ = Label(navy, "LabelName", "#ffffff", 8, false, Qt::AlignHCenter, QRect(8, 72, 307, 18));
   QWidget* progress = Panel(navy, "Panel3", "#e0e0f0", QRect(8, 94, 307, 64));
-  message_ = Label(progress, "label_message", "#000000", 8, false, Qt::AlignLeft,
-                   QRect(8, 6, 260, 20));
-  heart_ = Label(progress, "LabelHeart", "#000000", 10, true, Qt::AlignHCenter,
-                 QRect(276, 6, 24, 20));
-  auto* label4 = Label(progress, "Label4", "#000000", 8, false, Qt::AlignLeft,
-                       QRect(8, 36, 70, 20));
+  message_ =
+      Label(progress, "label_message", "#000000", 8, false, Qt::AlignLeft, QRect(8, 6, 260, 20));
+  heart_ =
+      Label(progress, "LabelHeart", "#000000", 10, true, Qt::AlignHCenter, QRect(276, 6, 24, 20));
+  auto* label4 =
+      Label(progress, "Label4", "#000000", 8, false, Qt::AlignLeft, QRect(8, 36, 70, 20));
   label4->setText(QString::fromStdString(view.Label4));
   label5_ = Label(progress, "Label5", "#000000", 8, true, Qt::AlignLeft, QRect(80, 36, 200, 20));
   SetView(view);
@@ -77,7 +78,7 @@ void TImp_HWLibBoxWindow::SetView(const TCADImportWindowView& view) {
 }
 
 void RunCADImportWindowDialog(const TCADImportWindowView& view, const std::function<void()>& work) {
-  QWidget* owner = QApplication::activeWindow();
+  QWidget* owner = ActiveFormOrMainWindow();
   TImp_HWLibBoxWindow form(view, owner);
   if (owner) {
     const QRect o = owner->frameGeometry();

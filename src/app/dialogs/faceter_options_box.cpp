@@ -175,7 +175,7 @@ void TImp_HWLibOptionsBox::showEvent(QShowEvent* e) {
 }
 
 int RunFaceterOptionsDialog(TFaceterOptionsView& view) {
-  TImp_HWLibOptionsBox box(view, QApplication::activeWindow());
+  TImp_HWLibOptionsBox box(view, ActiveFormOrMainWindow());
   const int result = box.exec() == QDialog::Accepted ? mrOk : mrCancel;
   if (result == mrOk) view = box.View();
   return result;
