@@ -2,6 +2,7 @@
 #include "import_support.h"
 
 #include "import/cad/faceter_options.h"
+#include "support/require.h"
 
 #include <clocale>
 
@@ -67,7 +68,7 @@ TEST_F(FaceterOptions, InchesShowAndReadBackInMillimetres) {
 
 TEST_F(FaceterOptions, NumbersIgnoreTheUsersLocale) {
   const std::string before = std::setlocale(LC_NUMERIC, nullptr);
-  if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) GTEST_SKIP() << "no German locale";
+  if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) VX_MISSING("no German locale");
   const TFaceterOptionsView v = FaceterOptionsFor(TFacetValues(), "part", 1);
   double x = 0;
   const bool parsed = ParseFaceterNumber("2.5", x);

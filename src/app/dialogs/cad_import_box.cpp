@@ -1,13 +1,10 @@
 #include "app/dialogs/cad_import_box.h"
 
+#include "app/import_window.h"
 #include "app/qt_hooks.h"
-#include "import/loader.h"
 
-#include <QApplication>
 #include <QFont>
 #include <QLabel>
-#include <QScreen>
-#include <QTimer>
 
 namespace vx {
 
@@ -80,25 +77,9 @@ void TImp_HWLibBoxWindow::SetView(const TCADImportWindowView& view) {
 void RunCADImportWindowDialog(const TCADImportWindowView& view, const std::function<void()>& work) {
   QWidget* owner = ActiveFormOrMainWindow();
   TImp_HWLibBoxWindow form(view, owner);
-  if (owner) {
-    const QRect o = owner->frameGeometry();
-    const QRect screen =
-        owner->screen() ? owner->screen()->availableGeometry() : QRect(0, 0, 1920, 1080);
-    const TWindowRect r =
-        ImportWindowPlacement({o.left(), o.top(), o.width(), o.height()}, screen.right() + 1,
-                              screen.bottom() + 1, form.width(), form.height());
-    form.move(r.Left, r.Top);
-  }
   TImp_HWLibBoxWindow* outer = running;
   running = &form;
-  // The work starts from the event loop of the shown window, so the window is painted first.
-  QTimer::singleShot(0, &form, [&form, &work] {
-    form.repaint();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    work();
-    form.accept();
-  });
-  form.exec();
+  RunWhileShown(form, owner, work);
   running = outer;
 }
 

@@ -52,6 +52,7 @@
 #include <memory>
 #include <mutex>
 #include <streambuf>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -666,7 +667,12 @@ TCADImportResult ImportCAD(const char* file_name, float chord_height, float angl
 
   TRun run;
   TDelivery delivery(message, facet);
-  std::thread worker([&request, &run] { RunWorker(request, run); });
+  std::thread worker;
+  try {
+    worker = std::thread([&request, &run] { RunWorker(request, run); });
+  } catch (const std::system_error& e) {
+    return {TCADImportStatus::Failed, std::string("The import could not start: ") + e.what(), ""};
+  }
   delivery.Heartbeat();
   int announced = kReading;
   int faces = 0;
