@@ -3,7 +3,8 @@
 //   FILE: facets=N vertices=N shells=N bad_edges=N seconds=S peak_rss_mb=M
 // or "FILE: error: MESSAGE" (exit status 1). With --no-strips the display's triangle strips are
 // not built after the load (the "DrawStrips" setting off), which leaves reading, welding and
-// building the mesh.
+// building the mesh. STEP and IGES files are faceted with the default faceter options, or with
+// the chord height (millimetres) of --chord=H.
 #include "bench_hooks.h"
 #include "import/loader.h"
 #include "model/globals.h"
@@ -28,20 +29,27 @@ double PeakRssMb() {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s [--no-strips] FILE...\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [--no-strips] [--chord=H] FILE...\n", argv[0]);
     return 2;
   }
   int status = 0;
   bool strips = true;
+  std::string chord;
   for (int i = 1; i < argc; ++i) {
-    if (std::string(argv[i]) == "--no-strips") {
+    const std::string arg = argv[i];
+    if (arg == "--no-strips") {
       strips = false;
+      continue;
+    }
+    if (arg.rfind("--chord=", 0) == 0) {
+      chord = arg.substr(8);
       continue;
     }
     vx::ResetProgramState();
     vx::BindNativeSceneReaders();
     vx::g.Settings.DrawStrips = strips;
     TBenchHooks hooks;
+    hooks.chord_height = chord;
     vx::SetUiHooks(&hooks);
     const auto start = std::chrono::steady_clock::now();
     const int file = vx::LoadSingleFile(argv[i]);

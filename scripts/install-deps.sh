@@ -11,7 +11,7 @@ packages=(
   xvfb xauth
   zlib1g-dev libdeflate-dev libexpat1-dev libhpdf-dev libzip-dev libpugixml-dev
   libocct-data-exchange-dev libocct-modeling-algorithms-dev libocct-modeling-data-dev
-  libocct-foundation-dev libocct-visualization-dev
+  libocct-foundation-dev libocct-visualization-dev libocct-ocaf-dev libtbb-dev
   libspnav-dev
   assimp-testmodels admesh
 )

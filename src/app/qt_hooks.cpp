@@ -1,11 +1,14 @@
 #include "app/qt_hooks.h"
 
+#include "app/dialogs/cad_import_box.h"
+#include "app/dialogs/faceter_options_box.h"
 #include "app/dialogs/import_window.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QLayout>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -28,6 +31,13 @@ QPoint CenteredDialogPosition(const QRect& form, const QSize& dialog, const QRec
   left = std::max(left, screen.left());
   top = std::max(top, screen.top());
   return QPoint(left, top);
+}
+
+QWidget* ActiveFormOrMainWindow() {
+  if (QWidget* w = QApplication::activeWindow()) return w;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && qobject_cast<QMainWindow*>(w)) return w;
+  return nullptr;
 }
 
 namespace {
@@ -196,5 +206,18 @@ void TQtUiHooks::RunImportWindow(const TImportWindowView& view, const std::funct
 }
 
 void TQtUiHooks::SetImportLabel(const std::string& text) { SetImportWindowLabel(text); }
+
+int TQtUiHooks::FaceterOptionsDialog(TFaceterOptionsView& view) {
+  return RunFaceterOptionsDialog(view);
+}
+
+void TQtUiHooks::RunCADImportWindow(const TCADImportWindowView& view,
+                                    const std::function<void()>& work) {
+  RunCADImportWindowDialog(view, work);
+}
+
+void TQtUiHooks::CADImportWindowChanged(const TCADImportWindowView& view) {
+  ShowCADImportWindowView(view);
+}
 
 }  // namespace vx

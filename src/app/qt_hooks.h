@@ -14,6 +14,7 @@
 #include <QStringList>
 
 class QCheckBox;
+class QWidget;
 
 namespace vx {
 
@@ -21,6 +22,11 @@ namespace vx {
 // div 2 - dialog width div 2 (top likewise), then moved back inside `screen`: right or bottom
 // edge beyond the screen first, then a left or top edge before it.
 QPoint CenteredDialogPosition(const QRect& form, const QSize& dialog, const QRect& screen);
+
+// The window a dialog is centred over: the active window, else the program's visible main
+// window (no window is active while a window manager is missing, or before the first is shown);
+// null when there is neither.
+QWidget* ActiveFormOrMainWindow();
 
 class TQtUiHooks : public TUiHooks {
  public:
@@ -36,6 +42,12 @@ class TQtUiHooks : public TUiHooks {
   // The import progress window (app/dialogs/import_window.h).
   void RunImportWindow(const TImportWindowView& view, const std::function<void()>& work) override;
   void SetImportLabel(const std::string& text) override;
+  // The faceter options dialog (app/dialogs/faceter_options_box.h).
+  int FaceterOptionsDialog(TFaceterOptionsView& view) override;
+  // The CAD import window (app/dialogs/cad_import_box.h).
+  void RunCADImportWindow(const TCADImportWindowView& view,
+                          const std::function<void()>& work) override;
+  void CADImportWindowChanged(const TCADImportWindowView& view) override;
 };
 
 // The filter texts of a file dialog, in order: "Description (*.a *.b)".

@@ -2,6 +2,7 @@
 
 #include "import/3ds/3ds_reader.h"
 #include "import/asc/asc_reader.h"
+#include "import/cad/cad_reader.h"
 #include "import/common/intake.h"
 #include "import/common/read_report.h"
 #include "import/dxf/dxf_reader.h"
@@ -669,11 +670,12 @@ void LoadExeFile(const std::string& path) {
   StartImport("Load Vexlora File", path, type);
 }
 
+// CAD files go to the CAD launcher (import/cad) unless a test bound another.
 void RunCADLauncher(int kind, const std::string& path, bool& cad) {
   if (CADLauncher())
     CADLauncher()(kind, path);
   else
-    ReportNotReadable("CAD", path);
+    LoadCADFile(kind, path);
   if (!g.Load.LoadFailureReported) cad = true;
 }
 

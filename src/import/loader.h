@@ -6,7 +6,8 @@
 // A failed, empty or cancelled load leaves the scene as it was: the new record and every node it
 // got are given back to the pools, and the materials and palette colours taken by the read are
 // returned. Readers that are not part of this build are empty entries of the load-type table;
-// loading such a file says clearly that its format cannot be read yet.
+// loading such a file says clearly that its format cannot be read yet. CAD files (IGES, STEP,
+// VDA-FS, SAT, Parasolid) go to the CAD launcher of import/cad.
 #pragma once
 
 #include "model/hooks.h"
@@ -53,7 +54,7 @@ bool HasLoadTypeReader(int load_type);
 void ResetLoadTypeReaders();
 
 // The CAD import launcher (kind 1 IGES, 2 STEP, 3 VDA-FS, 4 SAT, 5 Parasolid); it runs its own
-// window. Unbound, such files are reported as not readable yet.
+// window. Unbound (the default, and after ResetLoadTypeReaders), LoadCADFile of import/cad runs.
 using TCADLauncher = std::function<void(int kind, const std::string& file_name)>;
 void SetCADFileLauncher(TCADLauncher launcher);
 

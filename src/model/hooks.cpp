@@ -88,6 +88,16 @@ bool TScriptedHooks::SaveFileDialog(const TSaveDialogRequest& request, std::stri
   return true;
 }
 
+int TScriptedHooks::FaceterOptionsDialog(TFaceterOptionsView& view) {
+  FaceterRequests.push_back(view);
+  if (FaceterAnswers.empty()) return mrOk;
+  FaceterAnswer answer = std::move(FaceterAnswers.front());
+  FaceterAnswers.pop_front();
+  if (answer.Edit) answer.Edit(view);
+  if (answer.Result == mrOk && answer.ReadAll) view.ReadAll = true;
+  return answer.Result;
+}
+
 TUiHooks& Ui() { return *bound_hooks; }
 
 void SetUiHooks(TUiHooks* hooks) { bound_hooks = hooks ? hooks : &silent_hooks; }

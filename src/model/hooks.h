@@ -46,6 +46,28 @@ struct TImportWindowView {
   std::string FileName;  // without folder
 };
 
+// The controls of the faceter options dialog: the launcher fills them before the dialog is
+// shown and reads them back after Read or Read All; the dialog only shows and edits them.
+struct TFaceterOptionsView {
+  std::string Caption;  // "Faceter Options for: " + the file's name
+  std::string ChordEdit, AngleEdit, EdgeEdit, AspectEdit;
+  bool ReadBlankedCB = false;
+  bool CreateBrepsCB = false;
+  bool ReadAll = false;  // set by the dialog when Read All closed it
+};
+
+// The texts of the CAD import window (a borderless 323 x 166 window over a navy panel).
+struct TCADImportWindowView {
+  std::string Label1 = "Import File";  // red title
+  std::string LA_FileName;             // file name without folder, yellow
+  std::string Label4 = "Triangles:";
+  std::string Label5 = "0";  // triangles accepted so far
+  std::string label_message = "Analyzing ...";
+  bool MessageRed = false;  // label_message in red (ignored blanked entities), else black
+  std::string LabelHeart;   // heartbeat spinner: one of "-", "\\", "|", "/" or empty
+  std::string LabelName;    // name of the part being read
+};
+
 enum class TMsgDlgType { Warning, Error, Information, Confirmation, Custom };
 
 // Button set of a message box (bit set).
@@ -123,6 +145,17 @@ class TUiHooks {
                                const std::function<void()>& work) {
     work();
   }
+  // The faceter options dialog, modal, over the active window: shows `view`, lets the user edit
+  // it and returns mrOk (Read or Read All, with every number valid) or mrCancel. The default
+  // answers mrOk with the values unchanged.
+  virtual int FaceterOptionsDialog(TFaceterOptionsView& /*view*/) { return mrOk; }
+  // The CAD import window, shown modally while `work` runs; like RunImportWindow.
+  virtual void RunCADImportWindow(const TCADImportWindowView& /*view*/,
+                                  const std::function<void()>& work) {
+    work();
+  }
+  // The texts of the running CAD import window changed: it shows them at once.
+  virtual void CADImportWindowChanged(const TCADImportWindowView& /*view*/) {}
 };
 
 // Answers a message box with its default: Yes when offered, else OK, else the first button.
@@ -160,6 +193,17 @@ class TScriptedHooks : public TUiHooks {
   std::vector<TSaveDialogRequest> SaveRequests;
   std::vector<TImportWindowView> ImportWindows;
   std::vector<std::string> ImportLabels;
+  // Faceter options dialog: each call records what it was shown and takes the next answer (no
+  // answer: Read with the values shown). Edit, when set, changes the controls before closing.
+  struct FaceterAnswer {
+    int Result = mrOk;
+    bool ReadAll = false;
+    std::function<void(TFaceterOptionsView&)> Edit;
+  };
+  std::deque<FaceterAnswer> FaceterAnswers;
+  std::vector<TFaceterOptionsView> FaceterRequests;
+  std::vector<TCADImportWindowView> CADImportWindows;  // as each was opened
+  std::vector<TCADImportWindowView> CADWindowUpdates;  // every change shown
 
   int MessageDlg(const std::string& msg, TMsgDlgType type, uint32_t buttons, int help_ctx) override;
   int MessageDlgWithCheck(const std::string& msg, TMsgDlgType type, uint32_t buttons, int help_ctx,
@@ -178,6 +222,15 @@ class TScriptedHooks : public TUiHooks {
   void RunImportWindow(const TImportWindowView& view, const std::function<void()>& work) override {
     ImportWindows.push_back(view);
     work();
+  }
+  int FaceterOptionsDialog(TFaceterOptionsView& view) override;
+  void RunCADImportWindow(const TCADImportWindowView& view,
+                          const std::function<void()>& work) override {
+    CADImportWindows.push_back(view);
+    work();
+  }
+  void CADImportWindowChanged(const TCADImportWindowView& view) override {
+    CADWindowUpdates.push_back(view);
   }
 };
 

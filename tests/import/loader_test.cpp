@@ -126,7 +126,7 @@ TEST_F(Loader, LaunchersNameTheWindow) {
 TEST_F(Loader, ReadersNotBuiltSayTheFormatCannotBeReadYet) {
   ResetLoadTypeReaders();
   const char* rows[][2] = {{"d.vxl", "Vexlora Files cannot be read"},
-                           {"e.step", "CAD Files cannot be read"}};
+                           {"e.sat", "SAT Files cannot be read"}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row[0]);
     ResetProgramState();

@@ -64,10 +64,7 @@ TImp_FormWindow::TImp_FormWindow(const TImportWindowView& view, QWidget* parent)
   layout->addWidget(file_label_);
 }
 
-void RunImportWindowDialog(const TImportWindowView& view, const std::function<void()>& work) {
-  QWidget* owner = QApplication::activeWindow();
-  TImp_FormWindow form(view, owner);
-  // Centred over the active window and kept on the screen.
+void RunWhileShown(QDialog& form, QWidget* owner, const std::function<void()>& work) {
   if (owner) {
     const QRect o = owner->frameGeometry();
     const QRect screen =
@@ -77,8 +74,6 @@ void RunImportWindowDialog(const TImportWindowView& view, const std::function<vo
                               screen.bottom() + 1, form.width(), form.height());
     form.move(r.Left, r.Top);
   }
-  TImp_FormWindow* outer = running;
-  running = &form;
   // The work starts from the event loop of the shown window, so the window is painted first.
   QTimer::singleShot(0, &form, [&form, &work] {
     form.repaint();
@@ -87,6 +82,14 @@ void RunImportWindowDialog(const TImportWindowView& view, const std::function<vo
     form.accept();
   });
   form.exec();
+}
+
+void RunImportWindowDialog(const TImportWindowView& view, const std::function<void()>& work) {
+  QWidget* owner = QApplication::activeWindow();
+  TImp_FormWindow form(view, owner);
+  TImp_FormWindow* outer = running;
+  running = &form;
+  RunWhileShown(form, owner, work);
   running = outer;
 }
 

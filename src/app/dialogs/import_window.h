@@ -27,6 +27,9 @@ class TImp_FormWindow : public QDialog {
   QLabel* file_label_;
 };
 
+// Shows `form` modally, centred over `owner` (may be null) and kept on its screen, runs `work`
+// once the form is painted and closes the form when `work` returns.
+void RunWhileShown(QDialog& form, QWidget* owner, const std::function<void()>& work);
 // Runs `work` under the import window (over the active window) and closes it afterwards.
 void RunImportWindowDialog(const TImportWindowView& view, const std::function<void()>& work);
 // The second label of the running import window ("Triangles: %d"); nothing when none runs.

@@ -12,6 +12,7 @@ namespace vx {
 
 class TReadReport;
 struct TImp_Form;
+struct TImp_HWLibBox;
 
 // Bits of LoadFlags.
 enum : uint8_t {
@@ -22,6 +23,22 @@ enum : uint8_t {
   kLoadFlagPublished = 16,
 };
 
+// The faceting values of a CAD import, in the order the faceter options dialog shows them.
+struct TFacetValues {
+  float ChordHeight = 0.025f;    // millimetres
+  float AngleTolerance = 15.0f;  // degrees
+  float MaxEdgeLength = 0;       // millimetres; 0 = not used
+  float MaxAspectRatio = 0;      // 0 = not used
+  int32_t ReadBlanked = 0;       // 1 = also read blanked entities
+  int32_t CreateBreps = 0;       // 1 = create B-reps where available
+};
+
+// The faceting parameters of the running CAD import.
+struct TFacetParams {
+  std::string FileName;  // full path
+  TFacetValues Values;
+};
+
 struct TLoadState {
   int32_t LoadFileIndex = 0;
   int32_t FileCountBeforeLoad = 0;
@@ -30,9 +47,12 @@ struct TLoadState {
   std::vector<TSceneMaterial> ImportColors;  // colour number n is element n - 1
   std::vector<std::string> LoadFileList;
   std::string LoadFileName;
-  int32_t FilesToLoad = 0;  // names of the running open command still to load
-  bool ReadAllFiles = false;
-  int32_t OpenDialogFilterIndex = 1;  // the open dialog's last filter, from 1
+  int32_t FilesToLoad = 0;     // names of the running open command still to load
+  bool ReadAllFiles = false;   // Read All was pressed in the faceter options of this command
+  TFacetValues ReadAllParams;  // the values kept for Read All
+  TFacetParams FacetParams;    // of the running CAD import
+  TImp_HWLibBox* CADImportBox = nullptr;  // the CAD import window of the running load, or null
+  int32_t OpenDialogFilterIndex = 1;      // the open dialog's last filter, from 1
 
   // The running read.
   bool LoadSucceeded = false;

@@ -1,0 +1,445 @@
+// STEP and IGES files written by OpenCASCADE, loaded the way File > Load loads them.
+#include "import_support.h"
+#include "support/cad_fixtures.h"
+#include "support/scene_check.h"
+
+#include "import/cad/cad_reader.h"
+#include "import/loader.h"
+#include "model/element_tree.h"
+#include "model/materials.h"
+#include "model/mesh_build.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace vx::test {
+namespace {
+
+struct TBox {
+  float Min[3] = {1e30f, 1e30f, 1e30f};
+  float Max[3] = {-1e30f, -1e30f, -1e30f};
+};
+
+TBox ShellBox(const TShell& shell) {
+  TBox b;
+  for (const TFacet* f = shell.Facets; f; f = f->Next)
+    for (const TVertex* v : f->Vertex) {
+      const float p[3] = {v->X, v->Y, v->Z};
+      for (int k = 0; k < 3; ++k) {
+        b.Min[k] = std::min(b.Min[k], p[k]);
+        b.Max[k] = std::max(b.Max[k], p[k]);
+      }
+    }
+  return b;
+}
+
+// The colours of a shell's facets, as "r g b" texts.
+std::vector<std::string> ShellColours(const TShell& shell) {
+  std::vector<std::string> out;
+  for (const TFacet* f = shell.Facets; f; f = f->Next) {
+    const TSceneMaterial& m = g.Scene.Materials[f->Material];
+    std::ostringstream s;
+    s << m.Red << " " << m.Green << " " << m.Blue;
+    if (std::find(out.begin(), out.end(), s.str()) == out.end()) out.push_back(s.str());
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// Shell names with their paths, "path|name", in shell order.
+std::vector<std::string> ShellNames(int file) {
+  std::vector<std::string> out;
+  const TFileSet& f = g.Scene.Files[file];
+  for (int s = 1; s <= f.ShellCount; ++s) out.push_back(f.Shells[s].Path + "|" + f.Shells[s].Name);
+  return out;
+}
+
+const TShell* FindShell(int file, const std::string& path_and_name) {
+  const TFileSet& f = g.Scene.Files[file];
+  for (int s = 1; s <= f.ShellCount; ++s)
+    if (f.Shells[s].Path + "|" + f.Shells[s].Name == path_and_name) return &f.Shells[s];
+  return nullptr;
+}
+
+void ExpectBox(const TShell* shell, std::array<float, 6> expected) {
+  ASSERT_NE(shell, nullptr);
+  const TBox b = ShellBox(*shell);
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_NEAR(b.Min[k], expected[k], 1e-3) << "min " << k;
+    EXPECT_NEAR(b.Max[k], expected[k + 3], 1e-3) << "max " << k;
+  }
+}
+
+class CadImport : public ImportTest {
+ protected:
+  std::string Fixture(TCadFixture fixture, TCadFormat format, const std::string& name) {
+    const std::string path = Dir() + name;
+    WriteCadFixture(fixture, format, path);
+    return path;
+  }
+  // Loads through File > Load's path: the open dialog answered with `path`, the faceter options
+  // answered with Read.
+  int Load(const std::string& path) {
+    hooks.DialogAnswers.push_back({{path}, 1});
+    OpenFile(true);
+    return g.Scene.FileCount;
+  }
+};
+
+const char* const kRed = "1 0 0";
+const char* const kBlue = "0 0 1";
+const char* const kNoColour = "0.7 0.825 0.825";
+
+TEST_F(CadImport, StepAssemblyGivesOneElementPerPlacedPartWithItsPathColourAndPlace) {
+  for (TCadFormat format : {TCadFormat::StepAP214, TCadFormat::StepAP203}) {
+    SCOPED_TRACE(format == TCadFormat::StepAP214 ? "AP214" : "AP203");
+    ResetProgramState();
+    const std::string path = Fixture(TCadFixture::kAssembly, format, "car.stp");
+    ASSERT_EQ(Load(path), 1) << MessagesText();
+    EXPECT_TRUE(hooks.Messages.empty()) << MessagesText();
+    EXPECT_EQ(ShellNames(1),
+              (std::vector<std::string>{"Frame:1-:-|Bolt:1", "Frame:1-:-|Bolt:2",
+                                        "Frame:2-:-|Bolt:1", "Frame:2-:-|Bolt:2", "|Pin"}));
+    ExpectBox(FindShell(1, "Frame:1-:-|Bolt:1"), {0, 0, 0, 10, 20, 30});
+    ExpectBox(FindShell(1, "Frame:1-:-|Bolt:2"), {100, 0, 0, 110, 20, 30});
+    ExpectBox(FindShell(1, "Frame:2-:-|Bolt:1"), {0, 0, 200, 10, 20, 230});
+    ExpectBox(FindShell(1, "Frame:2-:-|Bolt:2"), {100, 0, 200, 110, 20, 230});
+    ExpectBox(FindShell(1, "|Pin"), {-5, 95, 0, 5, 105, 40});
+    EXPECT_EQ(ShellColours(*FindShell(1, "Frame:2-:-|Bolt:2")), std::vector<std::string>{kRed});
+    EXPECT_EQ(ShellColours(*FindShell(1, "|Pin")), std::vector<std::string>{kBlue});
+    EXPECT_EQ(g.Scene.Files[1].FacetTotal, MeshedTriangleCount(path, 0.025, 15));
+    EXPECT_EQ(g.Scene.Files[1].SourceKind, 2);
+    EXPECT_EQ(g.Scene.Files[1].SaveKind, 2);
+    EXPECT_SCENE_SOUND(1);
+  }
+}
+
+TEST_F(CadImport, TheElementTreeShowsTheAssemblyLevels) {
+  const std::string path = Fixture(TCadFixture::kAssembly, TCadFormat::StepAP214, "car.step");
+  ASSERT_EQ(Load(path), 1) << MessagesText();
+  TVirtualTree tree;
+  TVTNode* file = tree.AddChild(1, 0, g.Scene.Files[1].Name, true, nullptr);
+  for (int s = 1; s <= g.Scene.Files[1].ShellCount; ++s)
+    tree.AddPath(1, s, g.Scene.Files[1].Shells[s].Name, g.Scene.Files[1].Shells[s].Path, file);
+  EXPECT_EQ(file->Name, "car");
+  ASSERT_EQ(file->ChildCount(), 3);
+  EXPECT_EQ(file->Children[0]->Name, "Frame:1");
+  EXPECT_TRUE(file->Children[0]->IsAssembly);
+  ASSERT_EQ(file->Children[0]->ChildCount(), 2);
+  EXPECT_EQ(file->Children[0]->Children[1]->Name, "Bolt:2");
+  EXPECT_EQ(file->Children[1]->Name, "Frame:2");
+  EXPECT_EQ(file->Children[2]->Name, "Pin");
+  EXPECT_FALSE(file->Children[2]->IsAssembly);
+}
+
+TEST_F(CadImport, EveryFixtureLoadsWithItsNamesColoursAndOpenCascadesFacetCount) {
+  struct Row {
+    TCadFixture fixture;
+    TCadFormat format;
+    const char* file;
+    std::vector<std::string> shells;   // "path|name"
+    std::vector<std::string> colours;  // of the first shell
+    bool all_colours = true;           // no other colour (else: these among others)
+  };
+  const Row rows[] = {
+      {TCadFixture::kSolid, TCadFormat::StepAP214, "block.stp", {"|Block"}, {"0 1 0"}},
+      {TCadFixture::kSolid, TCadFormat::StepAP203, "block203.stp", {"|Block"}, {"0 1 0"}},
+      {TCadFixture::kSolid, TCadFormat::Iges, "block.igs", {"|Block"}, {"0 1 0"}},
+      {TCadFixture::kSurfaces, TCadFormat::StepAP214, "skin.stp", {"|Skin"}, {kNoColour}},
+      {TCadFixture::kSurfaces, TCadFormat::Iges, "skin.igs", {"|Skin"}, {kNoColour}},
+      // IGES keeps no assembly structure: the parts come as one body of the file's name. (One
+      // face of the 27 comes back from OpenCASCADE's IGES round trip without its colour.)
+      {TCadFixture::kAssembly, TCadFormat::Iges, "car.igs", {"|Car"}, {"0 0 1", "1 0 0"}, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.file);
+    ResetProgramState();
+    hooks.Messages.clear();
+    const std::string path = Fixture(row.fixture, row.format, row.file);
+    ASSERT_EQ(Load(path), 1) << MessagesText();
+    EXPECT_TRUE(hooks.Messages.empty()) << MessagesText();
+    EXPECT_EQ(ShellNames(1), row.shells);
+    const std::vector<std::string> colours = ShellColours(g.Scene.Files[1].Shells[1]);
+    if (row.all_colours)
+      EXPECT_EQ(colours, row.colours);
+    else
+      EXPECT_TRUE(
+          std::includes(colours.begin(), colours.end(), row.colours.begin(), row.colours.end()));
+    EXPECT_EQ(g.Scene.Files[1].FacetTotal, MeshedTriangleCount(path, 0.025, 15));
+    EXPECT_SCENE_SOUND(1);
+  }
+}
+
+TEST_F(CadImport, IgesAssemblyKeepsEveryPlacement) {
+  const std::string path = Fixture(TCadFixture::kAssembly, TCadFormat::Iges, "car.igs");
+  ASSERT_EQ(Load(path), 1) << MessagesText();
+  ExpectBox(FindShell(1, "|Car"), {-5, 0, 0, 110, 105, 230});
+}
+
+TEST_F(CadImport, AFileOfCurvesOnlyHasNoFacets) {
+  for (TCadFormat format : {TCadFormat::StepAP214, TCadFormat::Iges}) {
+    SCOPED_TRACE(format == TCadFormat::Iges ? "IGES" : "STEP");
+    ResetProgramState();
+    hooks.Messages.clear();
+    const std::string path = Fixture(TCadFixture::kCurves, format,
+                                     format == TCadFormat::Iges ? "wires.igs" : "wires.stp");
+    EXPECT_EQ(Load(path), 0);
+    ASSERT_EQ(hooks.Messages.size(), 1u) << MessagesText();
+    EXPECT_EQ(hooks.Messages[0].Text, "No Facets found in File: " + path);
+  }
+}
+
+TEST_F(CadImport, AFileInInchesComesInMillimetres) {
+  for (TCadFormat format : {TCadFormat::StepAP214, TCadFormat::Iges}) {
+    SCOPED_TRACE(format == TCadFormat::Iges ? "IGES" : "STEP");
+    ResetProgramState();
+    const std::string path = Fixture(TCadFixture::kInchBox, format,
+                                     format == TCadFormat::Iges ? "cube.igs" : "cube.stp");
+    ASSERT_EQ(Load(path), 1) << MessagesText();
+    ExpectBox(&g.Scene.Files[1].Shells[1], {0, 0, 0, 25.4f, 25.4f, 25.4f});
+    EXPECT_EQ(g.Load.CADUnitString, "mm");
+    EXPECT_EQ(g.Load.CADUnitScale, 1.0f);
+  }
+}
+
+TEST_F(CadImport, TheImportWindowShowsTheKindTheFileAndTheCounts) {
+  const std::string path = Fixture(TCadFixture::kAssembly, TCadFormat::StepAP214, "car.stp");
+  ASSERT_EQ(Load(path), 1);
+  ASSERT_EQ(hooks.CADImportWindows.size(), 1u);
+  EXPECT_EQ(hooks.CADImportWindows[0].Label1, "Import STEP - File");
+  EXPECT_EQ(hooks.CADImportWindows[0].LA_FileName, "car.stp");
+  ASSERT_FALSE(hooks.CADWindowUpdates.empty());
+  // Surface counts while faceting (4 box placements... the two parts hold 9 faces), the
+  // triangle count at the end, the last part's name.
+  bool surfaces = false;
+  for (const auto& v : hooks.CADWindowUpdates)
+    surfaces = surfaces || v.label_message.rfind("Surface: ", 0) == 0;
+  EXPECT_TRUE(surfaces);
+  EXPECT_EQ(hooks.CADWindowUpdates.back().label_message, "Surface: 0 of 9");
+  EXPECT_EQ(hooks.CADWindowUpdates.back().Label5, std::to_string(g.Scene.Files[1].FacetTotal));
+  EXPECT_EQ(hooks.CADWindowUpdates.back().LabelName, "Pin");
+  EXPECT_EQ(hooks.StatusTexts.front(), "Loading STEP File");
+  EXPECT_EQ(hooks.StatusTexts.back(), "");
+}
+
+// Each damaged file gives one message and leaves the scene as it was.
+TEST_F(CadImport, ADamagedFileGivesAMessageAndChangesNothing) {
+  const std::string good = Fixture(TCadFixture::kAssembly, TCadFormat::StepAP214, "good.stp");
+  std::ifstream in(good, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t data = text.find("DATA;");
+  ASSERT_NE(data, std::string::npos);
+  // An entity that others refer to, taken out.
+  std::string missing = text;
+  const size_t point = missing.find("CARTESIAN_POINT");
+  ASSERT_NE(point, std::string::npos);
+  const size_t line = missing.rfind('\n', point) + 1;
+  missing.erase(line, missing.find('\n', point) + 1 - line);
+  const std::string igs = Fixture(TCadFixture::kSolid, TCadFormat::Iges, "good.igs");
+  std::ifstream in_igs(igs, std::ios::binary);
+  const std::string igs_text((std::istreambuf_iterator<char>(in_igs)),
+                             std::istreambuf_iterator<char>());
+  const std::string unreadable = "The file is not a readable STEP file.";
+  struct Row {
+    const char* name;
+    std::string content;
+    std::string message;  // after "Import Error!\r\n"
+  };
+  const Row rows[] = {
+      {"truncated.stp", text.substr(0, text.size() / 2), unreadable},
+      {"truncated_header.stp", text.substr(0, data / 2), unreadable},
+      {"garbage.stp", text.substr(0, data + 5) + "\n#1=garbage((((;\n\x01\x02 junk\n", unreadable},
+      {"missing_entity.stp", missing,
+       "The STEP file is damaged: some of its entities are missing or invalid."},
+      {"not_step.stp", "hello\n", unreadable},
+      {"empty.step", "", unreadable},
+      {"truncated.igs", igs_text.substr(0, igs_text.size() / 2),
+       "Nothing in the file could be translated."},
+      {"garbage.igs", std::string(400, 'x'), "The file is not a readable IGES file."},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ResetProgramState();
+    AddMaterial(0.5f, 0.5f, 0.5f);
+    const int materials = g.Scene.MaterialCount;
+    hooks.Messages.clear();
+    const std::string path = WriteFile(row.name, row.content);
+    EXPECT_EQ(Load(path), 0);
+    EXPECT_EQ(g.Scene.FileCount, 0);
+    EXPECT_EQ(g.Scene.MaterialCount, materials);
+    ASSERT_EQ(hooks.Messages.size(), 1u) << MessagesText();
+    EXPECT_EQ(hooks.Messages[0].Text, "Import Error!\r\n" + row.message);
+    EXPECT_EQ(hooks.Messages[0].Type, TMsgDlgType::Error);
+  }
+}
+
+// The user presses Esc as soon as faceting starts and answers Yes.
+class EscWhenFacetingHooks : public TScriptedHooks {
+ public:
+  bool pending = false;
+  void CADImportWindowChanged(const TCADImportWindowView& view) override {
+    TScriptedHooks::CADImportWindowChanged(view);
+    if (view.label_message.rfind("Surface: ", 0) == 0 && !asked) pending = asked = true;
+  }
+  bool EscPressedSinceLastQuery() override {
+    const bool p = pending;
+    pending = false;
+    return p;
+  }
+
+ private:
+  bool asked = false;
+};
+
+TEST_F(CadImport, CancelWhileFacetingStopsAndChangesNothing) {
+  const std::string path = Dir() + "grid.stp";
+  WriteBsplineAssembly(40, path);
+  EscWhenFacetingHooks esc;
+  SetUiHooks(&esc);
+  esc.FaceterAnswers.push_back(
+      {mrOk, false, [](TFaceterOptionsView& v) { v.ChordEdit = "0.002"; }});
+  esc.DialogAnswers.push_back({{path}, 1});
+  OpenFile(true);
+  SetUiHooks(&hooks);
+  EXPECT_EQ(g.Scene.FileCount, 0);
+  EXPECT_EQ(g.Scene.MaterialCount, 0);
+  ASSERT_EQ(esc.Messages.size(), 1u);
+  EXPECT_EQ(esc.Messages[0].Text, "Cancel loading?");
+  EXPECT_EQ(g.Load.ImportFacetCount, 0);  // stopped before any facet was handed over
+}
+
+TEST_F(CadImport, FacetingFollowsTheChordHeight) {
+  const std::string path = Fixture(TCadFixture::kSolid, TCadFormat::StepAP214, "block.stp");
+  for (const char* chord : {"0.025", "0.25", "1"}) {
+    SCOPED_TRACE(chord);
+    ResetProgramState();
+    hooks.FaceterAnswers.push_back(
+        {mrOk, false, [chord](TFaceterOptionsView& v) { v.ChordEdit = chord; }});
+    ASSERT_EQ(Load(path), 1);
+    EXPECT_EQ(g.Scene.Files[1].FacetTotal, MeshedTriangleCount(path, std::stod(chord), 15));
+  }
+}
+
+TEST_F(CadImport, MaximalEdgeLengthIsKept) {
+  const std::string path = Fixture(TCadFixture::kSolid, TCadFormat::StepAP214, "block.stp");
+  hooks.FaceterAnswers.push_back({mrOk, false, [](TFaceterOptionsView& v) { v.EdgeEdit = "4"; }});
+  ASSERT_EQ(Load(path), 1) << MessagesText();
+  const TFileSet& f = g.Scene.Files[1];
+  EXPECT_GT(f.FacetTotal, MeshedTriangleCount(path, 0.025, 15));
+  double longest = 0;
+  for (int s = 1; s <= f.ShellCount; ++s)
+    for (const TFacet* fc = f.Shells[s].Facets; fc; fc = fc->Next)
+      for (int k = 0; k < 3; ++k) {
+        const TVertex* a = fc->Vertex[k];
+        const TVertex* b = fc->Vertex[(k + 1) % 3];
+        longest = std::max<double>(longest, std::hypot(a->X - b->X, a->Y - b->Y, a->Z - b->Z));
+      }
+  EXPECT_LE(longest, 4.0 + 1e-4);
+  // Faces meeting at an edge are split alike: the solid stays closed.
+  EXPECT_EQ(f.BadEdgeTotal, 0);
+}
+
+TEST_F(CadImport, CancelInTheFaceterOptionsLoadsNothingAndEndsTheSelection) {
+  const std::string a = Fixture(TCadFixture::kSolid, TCadFormat::StepAP214, "a.stp");
+  const std::string b = Fixture(TCadFixture::kSolid, TCadFormat::StepAP214, "b.stp");
+  hooks.FaceterAnswers.push_back({mrCancel, false, {}});
+  hooks.DialogAnswers.push_back({{a, b}, 1});
+  OpenFile(true);
+  EXPECT_EQ(g.Scene.FileCount, 0);
+  EXPECT_EQ(hooks.FaceterRequests.size(), 1u);
+  EXPECT_TRUE(hooks.Messages.empty()) << MessagesText();
+  EXPECT_TRUE(hooks.CADImportWindows.empty());
+}
+
+TEST_F(CadImport, ReadAllUsesTheFirstValuesForTheSelectionAndAsksAgainNextTime) {
+  const std::string a = Fixture(TCadFixture::kSolid, TCadFormat::Iges, "a.igs");
+  const std::string b = Fixture(TCadFixture::kSolid, TCadFormat::Iges, "b.igs");
+  const std::string c = Fixture(TCadFixture::kSolid, TCadFormat::Iges, "c.igs");
+  hooks.FaceterAnswers.push_back({mrOk, true, [](TFaceterOptionsView& v) { v.ChordEdit = "0,5"; }});
+  hooks.DialogAnswers.push_back({{a, b, c}, 1});
+  OpenFile(true);
+  EXPECT_EQ(g.Scene.FileCount, 3);
+  EXPECT_EQ(hooks.FaceterRequests.size(), 1u);
+  const int coarse = MeshedTriangleCount(a, 0.5, 15);
+  for (int f = 1; f <= 3; ++f) EXPECT_EQ(g.Scene.Files[f].FacetTotal, coarse);
+  EXPECT_EQ(g.Load.ReadAllParams.ChordHeight, 0.5f);
+  hooks.DialogAnswers.push_back({{a}, 1});
+  OpenFile(true);
+  EXPECT_EQ(hooks.FaceterRequests.size(), 2u);
+  EXPECT_EQ(hooks.FaceterRequests[1].ChordEdit, "0.025");
+}
+
+TEST_F(CadImport, TheOfferedValuesFollowUnitsAndTheBrepSettings) {
+  const std::string path = Fixture(TCadFixture::kSolid, TCadFormat::StepAP214, "block.stp");
+  g.Settings.Units = 2;
+  g.Settings.STEP_CreateBreps = true;
+  hooks.FaceterAnswers.push_back(
+      {mrOk, false, [](TFaceterOptionsView& v) { v.ChordEdit = "0.01"; }});
+  ASSERT_EQ(Load(path), 1);
+  ASSERT_EQ(hooks.FaceterRequests.size(), 1u);
+  const TFaceterOptionsView& shown = hooks.FaceterRequests[0];
+  EXPECT_EQ(shown.Caption, "Faceter Options for: block");
+  EXPECT_EQ(shown.ChordEdit, "0.001");
+  EXPECT_EQ(shown.AngleEdit, "15.00");
+  EXPECT_EQ(shown.EdgeEdit, "0.000");
+  EXPECT_EQ(shown.AspectEdit, "0.000");
+  EXPECT_FALSE(shown.ReadBlankedCB);
+  EXPECT_TRUE(shown.CreateBrepsCB);
+  EXPECT_FLOAT_EQ(g.Load.FacetParams.Values.ChordHeight, 0.254f);
+  EXPECT_EQ(g.Load.FacetParams.Values.CreateBreps, 1);
+}
+
+TEST_F(CadImport, SilentModeUsesTheDefaults) {
+  const std::string path = Fixture(TCadFixture::kSolid, TCadFormat::StepAP214, "block.stp");
+  g.Startup.SilentMode = true;
+  ASSERT_EQ(Load(path), 1);
+  EXPECT_TRUE(hooks.FaceterRequests.empty());
+  EXPECT_EQ(g.Load.FacetParams.Values.ChordHeight, 0.025f);
+  EXPECT_EQ(g.Load.FacetParams.Values.AngleTolerance, 15.0f);
+}
+
+TEST_F(CadImport, LooseFacesAreSewnWhenBrepsAreCreated) {
+  const std::string path = Fixture(TCadFixture::kSolid, TCadFormat::Iges, "block.igs");
+  ASSERT_EQ(Load(path), 1);
+  const int loose_edges = g.Scene.Files[1].BadEdgeTotal;
+  ResetProgramState();
+  hooks.FaceterAnswers.push_back(
+      {mrOk, false, [](TFaceterOptionsView& v) { v.CreateBrepsCB = true; }});
+  ASSERT_EQ(Load(path), 1);
+  EXPECT_GT(loose_edges, 0);  // the faces of an IGES file are meshed apart
+  EXPECT_EQ(g.Scene.Files[1].BadEdgeTotal, 0);
+  EXPECT_EQ(ShellColours(g.Scene.Files[1].Shells[1]), std::vector<std::string>{"0 1 0"});
+}
+
+TEST_F(CadImport, FormatsWithoutAReaderSaySoAndLoadNothing) {
+  struct Row {
+    const char* file;
+    const char* format;
+  };
+  const Row rows[] = {
+      {"a.vda", "VDA-FS"}, {"b.sat", "SAT"}, {"c.x_t", "Parasolid"}, {"d.x_b", "Parasolid"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.file);
+    hooks.Messages.clear();
+    const std::string path = WriteFile(row.file, "data");
+    EXPECT_EQ(Load(path), 0);
+    ASSERT_EQ(hooks.Messages.size(), 1u) << MessagesText();
+    EXPECT_EQ(
+        hooks.Messages[0].Text,
+        std::string(row.format) + " Files cannot be read by this build of Vexlora:\r\n" + path);
+    EXPECT_TRUE(hooks.FaceterRequests.empty());
+  }
+}
+
+TEST_F(CadImport, LoadSingleFileTakesTheCommandLineAndDropRoad) {
+  const std::string path = Fixture(TCadFixture::kAssembly, TCadFormat::StepAP214, "car.stp");
+  EXPECT_EQ(LoadSingleFile(path), 1);
+  EXPECT_EQ(g.Scene.Files[1].ShellCount, 5);
+}
+
+}  // namespace
+}  // namespace vx::test
