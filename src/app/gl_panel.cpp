@@ -66,9 +66,9 @@ void ApplyPanelSize(TglRender* form, QWidget* panel, int w, int h) {
   s.TrackballHeight = h;
   g.Pick.Nav.TrackballWidth = w;
   g.Pick.Nav.TrackballHeight = h;
-  const qreal ratio = panel->devicePixelRatioF();
-  g.Display.Viewport =
-      TViewport{0, 0, static_cast<int32_t>(w * ratio), static_cast<int32_t>(h * ratio)};
+  // The viewport counts in the mouse's logical pixels; GL gets the device size from the ratio.
+  g.Display.Viewport = TViewport{0, 0, w, h};
+  g.Display.DevicePixelRatio = panel->devicePixelRatioF();
   g.Display.AspectRatio = h > 0 ? static_cast<double>(w) / h : 1.0;
 }
 
@@ -92,6 +92,11 @@ TViewButton ButtonOf(Qt::MouseButton b) {
 }
 
 int PixelOf(qreal v) { return static_cast<int>(std::floor(v)); }
+
+void MirrorControls() {
+  if (auto* binding = dynamic_cast<TViewInputBinding*>(&ViewInput()))
+    binding->MirrorWindowControls();
+}
 
 }  // namespace
 
@@ -124,11 +129,13 @@ TViewKey ViewKeyOf(int qt_key) {
 void TViewMouse::Press(QMouseEvent* e) {
   const TViewButton b = ButtonOf(e->button());
   if (b == TViewButton::None) return;
+  MirrorControls();
   OpenGlPanelMouseDown(b, ShiftStateOf(e->modifiers(), e->buttons()), PixelOf(e->position().x()),
                        PixelOf(e->position().y()));
 }
 
 void TViewMouse::Move(QWidget*, QMouseEvent* e) {
+  MirrorControls();
   OpenGlPanelMouseMove(ShiftStateOf(e->modifiers(), e->buttons()), PixelOf(e->position().x()),
                        PixelOf(e->position().y()));
 }
@@ -136,12 +143,14 @@ void TViewMouse::Move(QWidget*, QMouseEvent* e) {
 void TViewMouse::Release(QWidget*, QMouseEvent* e) {
   const TViewButton b = ButtonOf(e->button());
   if (b == TViewButton::None) return;
+  MirrorControls();
   OpenGlPanelMouseUp(b, ShiftStateOf(e->modifiers(), e->buttons()), PixelOf(e->position().x()),
                      PixelOf(e->position().y()));
 }
 
 void TViewMouse::Wheel(QWidget* panel, QWheelEvent* e) {
   const int delta = e->angleDelta().y();
+  MirrorControls();
   if (delta != 0) WMMouseWheel(delta);
   e->accept();
   if (panel) panel->update();
@@ -150,11 +159,13 @@ void TViewMouse::Wheel(QWidget* panel, QWheelEvent* e) {
 void ViewFormKeyDown(QKeyEvent* e) {
   TViewKey key = ViewKeyOf(e->key());
   if (key == TViewKey::Other) return;
+  MirrorControls();
   FormKeyDown(key, ShiftStateOf(e->modifiers(), QGuiApplication::mouseButtons()));
 }
 
 void ViewFormKeyUp(QKeyEvent* e) {
   if (e->isAutoRepeat() || e->key() != Qt::Key_Shift) return;
+  MirrorControls();
   FormKeyUp(ViewKeyOf(e->key()), ShiftStateOf(e->modifiers(), QGuiApplication::mouseButtons()));
 }
 
@@ -206,8 +217,10 @@ TViewInputBinding::TViewInputBinding(TglRender* form, QWidget* panel) : form_(fo
   space_mouse_ = std::make_unique<T3DConnexionDevice>("Vexlora", MakeSpnavSource());
   if (space_mouse_->Loaded()) {
     T3DConnexionDevice* device = space_mouse_.get();
-    device->SetOnSensorInput(
-        [this, device] { OnSensorInput(*device, static_cast<uint32_t>(clock_.elapsed()) + 1); });
+    device->SetOnSensorInput([this, device] {
+      MirrorWindowControls();
+      OnSensorInput(*device, static_cast<uint32_t>(clock_.elapsed()) + 1);
+    });
     device->SetOnKeyboardInput([](int key, bool pressed) { OnKeyboardInput(key, pressed); });
     device->OnRotation = [](double x, double y, double z, double a) {
       SpaceMouseOnRotation(x, y, z, a);
@@ -224,43 +237,32 @@ TViewInputBinding::~TViewInputBinding() {
   if (&ViewInput() == this) SetViewInputHooks(nullptr);
 }
 
-void TViewInputBinding::SyncFormState() {
+void TViewInputBinding::MirrorWindowControls() {
   auto mirror = [this](const char* name, bool& value) {
     if (const QAction* a = form_->Action(QString::fromLatin1(name))) value = a->isChecked();
   };
-  mirror("MM_2D", g.UiState.ViewChecks.Mode2D);
-  mirror("MM_Displ_RotateScreenCenter", g.UiState.ViewChecks.RotateScreenCenter);
-  mirror("MM_Displ_PerspectiveView", g.UiState.ViewChecks.PerspectiveView);
-  mirror("MM_View_Section", g.UiState.SectionShown);
-}
-
-int TViewInputBinding::CurrentToolMode() { return form_->CurrentToolMode(); }
-
-bool TViewInputBinding::Checked(const std::string& name) {
-  const QString n = QString::fromStdString(name);
-  if (const QAction* a = form_->Action(n)) return a->isChecked();
-  if (const auto* b = form_->findChild<QAbstractButton*>(n)) return b->isChecked();
-  return false;
-}
-
-bool TViewInputBinding::Visible(const std::string& name) {
-  const auto* w = form_->findChild<QWidget*>(QString::fromStdString(name));
-  return w && !w->isHidden();
-}
-
-std::string TViewInputBinding::ActivePage(const std::string& name) {
-  const QString n = QString::fromStdString(name);
-  const QWidget* page = nullptr;
-  if (const auto* tabs = form_->findChild<QTabWidget*>(n)) page = tabs->currentWidget();
-  if (!page) {
-    if (const auto* stack = form_->findChild<QStackedWidget*>(n)) page = stack->currentWidget();
-  }
-  return page ? page->objectName().toStdString() : std::string();
-}
-
-int TViewInputBinding::ItemIndex(const std::string& name) {
-  const auto* combo = form_->findChild<QComboBox*>(QString::fromStdString(name));
-  return combo ? combo->currentIndex() : -1;
+  auto shown = [this](const char* name) {
+    const auto* w = form_->findChild<QWidget*>(QString::fromLatin1(name));
+    return w && !w->isHidden();
+  };
+  TUiState& u = g.UiState;
+  mirror("MM_2D", u.ViewChecks.Mode2D);
+  mirror("MM_Displ_RotateScreenCenter", u.ViewChecks.RotateScreenCenter);
+  mirror("MM_Displ_PerspectiveView", u.ViewChecks.PerspectiveView);
+  mirror("MM_View_Section", u.SectionShown);
+  mirror("ToolPainter_MI", u.Tools.Painter);
+  mirror("ToolAnnotation_MI", u.Tools.Annotation);
+  mirror("ToolPlacement_MI", u.Tools.Placement);
+  mirror("ToolRepair_MI", u.Tools.Repair);
+  mirror("ToolRPLayout_MI", u.Tools.RPLayout);
+  mirror("ToolAngleAnalysis_MI", u.Tools.AngleAnalysis);
+  mirror("ToolWallThickness_MI", u.Tools.WallThickness);
+  mirror("ToolInformation_MI", u.Tools.Information);
+  mirror("ToolExplode_MI", u.Tools.Explode);
+  mirror("MM_Ani_SlideShow", u.Tools.SlideShow);
+  u.Explode.Visible = shown("ExplodePanel");
+  u.DragTranslate.Visible = shown("DragNTransPanel");
+  u.Repair.Visible = shown("RepairPanel");
 }
 
 int TViewInputBinding::MinRubberBandSize() {
@@ -274,17 +276,18 @@ bool TViewInputBinding::ApplicationActive() {
          (form_->isActiveWindow() || g.Display.FullScreenActive);
 }
 
-void TViewInputBinding::StopAutoRotation() {
-  if (auto* timer = form_->findChild<QTimer*>(QStringLiteral("Timer_Rotate"))) timer->stop();
+void TViewInputBinding::StopRotationTimers() {
+  if (auto* timer = form_->findChild<QTimer*>(QStringLiteral("Timer_Rotate"))) {
+    timer->setProperty("vxTag", 0);
+    timer->stop();
+  }
+  if (auto* loader = form_->findChild<QTimer*>(QStringLiteral("TimerFreeViewerLoader"))) {
+    if (loader->property("vxTag").toInt() == 0) loader->stop();
+  }
 }
 
-void TViewInputBinding::SetPanelText(const std::string& name, const std::string& text) {
-  const QString n = QString::fromStdString(name), t = QString::fromStdString(text);
-  if (auto* label = form_->findChild<QLabel*>(n)) {
-    label->setText(t);
-  } else if (auto* button = form_->findChild<QAbstractButton*>(n)) {
-    button->setText(t);
-  }
+void TViewInputBinding::StopHighlightTimer() {
+  if (auto* timer = form_->findChild<QTimer*>(QStringLiteral("TimerHighlite"))) timer->stop();
 }
 
 void TViewInputBinding::SetStatusPanel(int panel, const std::string& text) {
@@ -293,25 +296,6 @@ void TViewInputBinding::SetStatusPanel(int panel, const std::string& text) {
 }
 
 void TViewInputBinding::StatusBarUpdateSelected() { form_->StatusBarUpdateSelected(); }
-
-void TViewInputBinding::SetEnabled(const std::string& name, bool on) {
-  const QString n = QString::fromStdString(name);
-  if (QAction* a = form_->Action(n)) {
-    a->setEnabled(on);
-  } else if (auto* w = form_->findChild<QWidget*>(n)) {
-    w->setEnabled(on);
-  }
-}
-
-void TViewInputBinding::ShowPage(const std::string& control, const std::string& page) {
-  auto* tabs = form_->findChild<QTabWidget*>(QString::fromStdString(control));
-  auto* w = form_->findChild<QWidget*>(QString::fromStdString(page));
-  if (tabs && w) tabs->setCurrentWidget(w);
-}
-
-void TViewInputBinding::ShowControl(const std::string& name) {
-  if (auto* w = form_->findChild<QWidget*>(QString::fromStdString(name))) w->show();
-}
 
 void TViewInputBinding::StartTimerWheel() {
   auto* timer = form_->findChild<QTimer*>(QStringLiteral("TimerWheel"));
@@ -464,7 +448,7 @@ void TOpenGLPanel::paintGL() {
   g.Display.CurrentRenderState.RefreshOnPaint = 1;
   float fps = 0;
   if (Services().PaintFrame && g.Display.GLReady) {
-    fps = Services().PaintFrame(g.Display.Viewport.Width, g.Display.Viewport.Height);
+    fps = Services().PaintFrame();
   } else {
     PaintBackground();
   }

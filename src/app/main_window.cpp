@@ -407,6 +407,7 @@ TglRender::TglRender(QWidget* parent) : QMainWindow(parent) {
   sv.PaintScene = [this] { gl_panel_->repaint(); };
   sv.HideAnalysisTools = [this] { HideAnalysisTools(); };
   sv.ViewerOpenFile = [](const std::string& file, int64_t offset) { ViewerOpenFile(file, offset); };
+  sv.AfterSceneClear = [this] { AfterSceneClear(); };
 
   // The help page beside the program; a missing page is reported when help is asked for.
   g.Startup.HelpFileName = HelpFilePath(QCoreApplication::applicationDirPath().toStdString());
@@ -484,6 +485,7 @@ TglRender::~TglRender() {
   sv.PaintScene = nullptr;
   sv.HideAnalysisTools = nullptr;
   sv.ViewerOpenFile = nullptr;
+  sv.AfterSceneClear = nullptr;
 }
 
 void TglRender::BuildMenus() {
@@ -1268,7 +1270,9 @@ void TglRender::Switch2D3D(bool to_3d, bool fit) {
   QAction* switch_button = Action(QStringLiteral("TBTop_2D_3D"));
   auto* right = findChild<QWidget*>(QStringLiteral("RightPanel"));
   if (!to_3d) {
+    if (was_3d) StoreStandardView(0);
     SetChecked(QStringLiteral("MM_2D"), true);
+    g.UiState.ViewChecks.Mode2D = true;
     switch_button->setIcon(GlyphIcon(ResourceImages().ImageListToolBar, nullptr, 82));
     switch_button->setToolTip(QStringLiteral("Switch to 3D"));
     if (was_3d) {
@@ -1293,6 +1297,8 @@ void TglRender::Switch2D3D(bool to_3d, bool fit) {
     const TVector3 centre{(cam.BoxMin.X + cam.BoxMax.X) / 2, (cam.BoxMin.Y + cam.BoxMax.Y) / 2,
                           (cam.BoxMin.Z + cam.BoxMax.Z) / 2};
     cam.ModelOffset = cam.CentreOffset = TVector3{-centre.X, -centre.Y, -centre.Z};
+    RestoreStandardView(1);
+    if (fit || state_.Fit2DOnSwitch) FitToScreen();
     state_.Fit2DOnSwitch = false;
     status_panels_[0]->setText(QStringLiteral("x: "));
     status_panels_[1]->setText(QStringLiteral("y: "));
@@ -1302,7 +1308,9 @@ void TglRender::Switch2D3D(bool to_3d, bool fit) {
     switch_button->setIcon(GlyphIcon(ResourceImages().ImageListToolBar, nullptr, 81));
     switch_button->setToolTip(QStringLiteral("Switch to 2D"));
     SetChecked(QStringLiteral("MM_3D"), true);
+    g.UiState.ViewChecks.Mode2D = false;
     if (!was_3d) {
+      StoreStandardView(1);
       ShowCommandsFor2D3D(false);
       findChild<QWidget*>(QStringLiteral("D2D_Background"))->hide();
       findChild<QWidget*>(QStringLiteral("Light_GB"))->show();
@@ -1313,8 +1321,9 @@ void TglRender::Switch2D3D(bool to_3d, bool fit) {
       findChild<QWidget*>(QStringLiteral("EList_FunctionPanel"))->show();
       findChild<QWidget*>(QStringLiteral("D2DButtonPanel"))->hide();
     }
-    CallService(Services().ZoomToFit);
-    (void)fit;  // fitting the camera belongs to the display's ZoomToFit
+    ZoomToFit();
+    RestoreStandardView(0);
+    if (fit) FitToScreen();
     EnableToolCommands(g.Scene.Data3DLoaded);
   }
   if (right) right->update();
@@ -1452,8 +1461,11 @@ void TglRender::NewScene(int mask) {
 
 void TglRender::FreeScene() {
   // The model frees every file record with all its nodes, the materials, annotations and views;
-  // the window then resets what it shows.
+  // the window then resets what it shows (AfterSceneClear, through the model's service).
   ClearScene();
+}
+
+void TglRender::AfterSceneClear() {
   EnableToolCommands(false);
   if (Is3DMode()) {
     const TMatrix4 rotation = g.Display.ViewState.Rotation;

@@ -219,6 +219,7 @@ class TglRender : public QMainWindow {
   // the status bar and the view.
   void RunLoad(bool show_dialog);
   void FreeScene();
+  void AfterSceneClear();
   bool AskSaveBeforeClose();
   void StartViewer();
   void ApplyTopButtonWidth(int width);

@@ -6,11 +6,16 @@
 #include "model/geometry.h"
 #include "model/globals.h"
 #include "model/hooks.h"
+#include "model/scene_free.h"
 #include "model/services.h"
+#include "model/shell_edit.h"
+#include "support/mesh_fixtures.h"
+#include "support/service_doubles.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -61,7 +66,7 @@ class Camera : public ::testing::Test {
   }
   void TearDown() override {
     SetUiHooks(nullptr);
-    Services().ZoomToFit = nullptr;
+    test::BindServiceDoubles();
   }
   static void SetViewport(int w, int h) {
     g.Display.Viewport = {0, 0, w, h};
@@ -290,7 +295,7 @@ TEST_F(Camera, ResetKeepsTheRotationCentreAndResetsTheSection) {
   g.Display.ViewState.ZoomFactor = 0.3f;
   g.Display.ViewState.Rotation = ViewMatrixLeft;
   g.Display.SectionPlane[3] = 12;
-  g.Display.SectionSideMode = 3;
+  g.Display.SectionSideMode = TSectionSideMode::BothSides;
   g.Display.SectionSide = -1;
   ResetCamera();
   const TCamera& c = g.Display.ViewState;
@@ -304,7 +309,7 @@ TEST_F(Camera, ResetKeepsTheRotationCentreAndResetsTheSection) {
   ExpectVector(c.RotationCentre, {1, 2, 3});
   EXPECT_EQ(c.RotateAboutCentre, 1);
   EXPECT_EQ(g.Display.SectionPlane[3], 0);
-  EXPECT_EQ(g.Display.SectionSideMode, 1);
+  EXPECT_EQ(g.Display.SectionSideMode, TSectionSideMode::Side1);
   EXPECT_EQ(g.Display.SectionSide, 1);
 }
 
@@ -431,10 +436,10 @@ TEST_F(Camera, RestoringIntoAnotherSceneSizeKeepsThePictureSize) {
 TEST_F(Camera, FitToScreenWithNothingVisibleOnlyRedraws) {
   MakeScene({{{0, 0, 0}, {1, 1, 1}, false}});
   g.Display.ViewState.ZoomFactor = 0.2f;
-  g.Input.ZoomInMode = 2;
+  g.Input.ZoomInMode = TZoomInMode::Drawing;
   FitToScreen();
   EXPECT_EQ(hooks.Redraws, 1);
-  EXPECT_EQ(g.Input.ZoomInMode, 0);
+  EXPECT_EQ(g.Input.ZoomInMode, TZoomInMode::Off);
   EXPECT_EQ(g.Display.ViewState.ZoomFactor, 0.2f);
   g.Scene.Files[1].Shells[1].Visible = 1;
   FitToScreen();
@@ -443,13 +448,56 @@ TEST_F(Camera, FitToScreenWithNothingVisibleOnlyRedraws) {
   EXPECT_NE(g.Display.ViewState.ZoomFactor, 0.2f);
 }
 
-TEST_F(Camera, ZoomToFitIsTheModelsService) {
-  MakeScene({{{0, 0, 0}, {4, 4, 4}}});
-  CallService(Services().ZoomToFit);  // unbound: nothing happens
-  ExpectVector(g.Display.ViewState.BoxMax, {5, 5, 5});
+// The model's ZoomToFit (after a deletion, a merge or a split of shells) takes the new box and
+// leaves the user's zoom and pan alone; the FitToScreen service fits the view.
+TEST_F(Camera, ModelRefitsKeepTheZoomAndThePan) {
   InitDisplayServices();
-  CallService(Services().ZoomToFit);
-  ExpectVector(g.Display.ViewState.BoxMax, {4, 4, 4});
+  const int f = test::BuildTestMesh([] {
+    std::vector<test::TTriangle> t = test::Box({0, 0, 0}, {1, 1, 1});
+    const std::vector<test::TTriangle> far = test::Box({5, 0, 0}, {6, 1, 1});
+    t.insert(t.end(), far.begin(), far.end());
+    return t;
+  }());
+  ASSERT_EQ(g.Scene.Files[f].ShellCount, 2);
+  Services().FitToScreen();
+  TCamera& c = g.Display.ViewState;
+  ExpectVector(c.BoxMax, {6, 1, 1});
+  EXPECT_EQ(c.Pan.X, 0);
+  EXPECT_LT(c.ZoomFactor, 5);
+  // The user zooms and pans.
+  c.Pan = {0.75f, -0.5f, 0};
+  c.ZoomFactor *= 0.5f;
+  const float zoom = c.ZoomFactor;
+  const TVector3 offset = c.ModelOffset;
+  struct TStep {
+    const char* name;
+    std::function<void()> edit;
+    TVector3 box_max;
+  };
+  const TStep steps[] = {
+      {"the two shells merged", [f] { MergeShells(f, 1, 2); }, {6, 1, 1}},
+      {"the merged shell split again", [f] { SplitShellByConnectivity(f, 1); }, {6, 1, 1}},
+      {"the far shell deleted",
+       [f] {
+         const int far = g.Scene.Files[f].Shells[1].BoxMin.X > 2 ? 1 : 2;
+         DeleteShell(f, far, true);
+       },
+       {1, 1, 1}},
+  };
+  for (const TStep& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.edit();
+    ExpectVector(c.BoxMax, step.box_max);
+    EXPECT_FLOAT_EQ(c.Pan.X, 0.75f);
+    EXPECT_FLOAT_EQ(c.Pan.Y, -0.5f);
+    EXPECT_FLOAT_EQ(c.ZoomFactor, zoom);
+    ExpectVector(c.ModelOffset, offset);
+  }
+  EXPECT_EQ(g.Scene.Files[f].ShellCount, 1);
+  // Fit to Screen centres the remaining shell and clears the pan.
+  Services().FitToScreen();
+  EXPECT_EQ(c.Pan.X, 0);
+  ExpectVector(c.ModelOffset, {-0.5f, -0.5f, -0.5f});
 }
 
 // ---- Projection ------------------------------------------------------------------------------
@@ -698,7 +746,7 @@ TEST_F(Camera, SectionRemovesPointsExactlyForPicksAndWithMarginForAnnotations) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     s.SectionOn = r.on;
-    s.SideMode = r.side_mode;
+    s.SideMode = static_cast<TSectionSideMode>(r.side_mode);
     s.SectionSide = r.side;
     g.Settings.Units = r.units;
     const TVector3 p{1, 2, r.z};

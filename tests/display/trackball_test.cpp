@@ -1,6 +1,7 @@
 #include "display/trackball.h"
 
 #include "display/pick.h"
+#include "display/view_input.h"
 #include "model/geometry.h"
 #include "model/globals.h"
 #include "model/hooks.h"
@@ -145,6 +146,7 @@ TEST_F(Trackball, PanKeepsThePictureAtTheFirstMove) {
   }
 }
 
+// The program's wheel (WMMouseWheel of the view's switchboard) on the trackball's camera.
 TEST_F(Trackball, WheelStepsAndFractionsOfANotch) {
   struct TRow {
     const char* name;
@@ -170,13 +172,14 @@ TEST_F(Trackball, WheelStepsAndFractionsOfANotch) {
     c.ZoomFactor = 1;
     c.HalfSize = 1;
     c.SceneSize = 1;
-    for (int d : r.deltas) MouseWheelZoom(d);
+    c.EyeDistance = 1;
+    for (int d : r.deltas) WMMouseWheel(d);
     EXPECT_NEAR(c.ZoomFactor, r.factor, 1e-5);
     EXPECT_TRUE(g.Input.WheelViewStored);
   }
-  // The limits hold under the wheel too.
+  // The limits hold under the wheel too (relative to half size and eye distance).
   g.Display.ViewState.ZoomFactor = 49;
-  MouseWheelZoom(1200);
+  WMMouseWheel(1200);
   EXPECT_NEAR(g.Display.ViewState.ZoomFactor, 50, 1e-4);
 }
 
