@@ -416,8 +416,9 @@ void TPlainPanel::paintEvent(QPaintEvent*) {
 
 void TPlainPanel::resizeEvent(QResizeEvent*) { ApplyPanelSize(form_, this, width(), height()); }
 
-void TOpenGLPanel::resizeGL(int w, int h) {
-  ApplySize(w, h);
+void TOpenGLPanel::resizeGL(int, int) {
+  // The widget's own size in logical pixels; ApplyPanelSize takes the device ratio itself.
+  ApplySize(width(), height());
   form_->RedrawView();
 }
 

@@ -3,8 +3,8 @@
 // through the frame painter the display binds (Services().PaintFrame); until one is bound, and
 // once the window has closed (g.Display.GLReady off), it only fills the view with the background
 // colours. After the frame the automatic fast-move switch follows the frame rate. A resize sets
-// the viewport, the aspect ratio and the trackball area; a panel of height 0 keeps an aspect
-// ratio of 1.
+// the viewport (in logical pixels, with the screen's device pixel ratio beside it), the aspect
+// ratio and the trackball area; a panel of height 0 keeps an aspect ratio of 1.
 #pragma once
 
 #include "display/view_input.h"
@@ -112,7 +112,8 @@ class TPlainPanel : public QWidget {
   std::unique_ptr<TViewInputBinding> input_;
 };
 
-// Viewport, aspect ratio and trackball area of a w x h panel; the stand-in background.
+// Viewport (logical pixels, as the mouse counts), device pixel ratio, aspect ratio and trackball
+// area of a w x h panel (logical pixels); the stand-in background.
 void ApplyPanelSize(TglRender* form, QWidget* panel, int w, int h);
 void PaintPanelBackground(TglRender* form, QWidget* panel);
 

@@ -129,7 +129,7 @@ void MarkHighlightedShells(bool main_view) {
       if (node) MarkShells(node->FileIndex, node->FileIndex == 0 ? 0 : node->ShellIndex);
     }
   }
-  if (g.Pick.HoverElementKind == 32 && g.Pick.HoverElementFile > 0) {
+  if (g.Pick.HoverElementKind == kPickKindElementBox && g.Pick.HoverElementFile > 0) {
     MarkShells(g.Pick.HoverElementFile, g.Pick.HoverElementShell);
   }
 }

@@ -111,7 +111,7 @@ TVector3 CapNormal() {
 }
 
 void PickSucceeded() {
-  Ui().SetMouseCursor(0);
+  Ui().SetMouseCursor(kCursorDefault);
   g.Pick.Modes.PickModeWallPoint = false;
 }
 
@@ -246,7 +246,7 @@ TVertex* PickVertex(int x, int y, int tolerance, int& file, int& shell) {
     }
     if (!(best_dist < model_tolerance)) best = nullptr;
   }
-  Ui().SetMouseCursor(0);
+  Ui().SetMouseCursor(kCursorDefault);
   return best;
 }
 
@@ -260,7 +260,7 @@ bool NextStripTriangle(TStripCursor& c, int32_t& a, int32_t& b, int32_t& cc) {
     return false;  // a primitive start without its kind
   }
   switch (c.Kind) {
-    case 4:
+    case kPrimTriangles:
       if (c.Remaining <= 2) return false;
       cc = c.Pos[0];
       b = c.Pos[1];
@@ -268,8 +268,8 @@ bool NextStripTriangle(TStripCursor& c, int32_t& a, int32_t& b, int32_t& cc) {
       c.Pos += 3;
       c.Remaining -= 3;
       return true;
-    case 5:
-    case 6: {
+    case kPrimTriangleStrip:
+    case kPrimTriangleFan: {
       const int need = c.NewPrimitive ? 3 : 1;
       if (c.Remaining < need) return false;
       if (c.NewPrimitive) {
@@ -280,7 +280,7 @@ bool NextStripTriangle(TStripCursor& c, int32_t& a, int32_t& b, int32_t& cc) {
         c.Remaining -= 3;
         c.NewPrimitive = false;
       } else {
-        if (c.Kind == 5) cc = b;
+        if (c.Kind == kPrimTriangleStrip) cc = b;
         b = a;
         a = c.Pos[0];
         c.Pos += 1;

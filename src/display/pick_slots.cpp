@@ -352,7 +352,7 @@ bool PickConnectedFacets(int slot, int x, int y) {
   if (!start) return bracket.Done(false);
   ClearFacetVisitMarks(file);
   g.Pick.Modes.PickModeWindow = false;
-  Ui().SetMouseCursor(0);
+  Ui().SetMouseCursor(kCursorDefault);
   const bool was_marked = start->PickMark != 0;
   std::vector<TFacet*>& list = g.Pick.PickRecord[slot].Facets;
   std::deque<TFacet*> queue{start};

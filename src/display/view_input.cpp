@@ -408,7 +408,7 @@ void SetMouseCursor(int id) {
 void UpdateMouseCursor(TShiftState shift) {
   if (!shift.Shift && !AnyInteractionModeActive()) {
     if (!shift.Left && !shift.Right && g.Input.InputCursorId != kCursorPanelZoomWindow)
-      SetMouseCursor(0);
+      SetMouseCursor(kCursorDefault);
     if (!Is2D() && shift.Left) {
       SetMouseCursor(!g.Input.ViewClick && g.Input.AnnotationUnderMouse >= 0 ? kCursorMoveAnnotation
                                                                              : kCursorRotate);
@@ -756,7 +756,7 @@ void OpenGlPanelMouseUp(TViewButton button, TShiftState /*shift*/, int x, int y)
               y1 = std::max(g.Input.RubberBandStartY, ey);
     const int min_size = h.MinRubberBandSize();
     if (g.Pick.Modes.RubberBandActive) {
-      SetMouseCursor(0);
+      SetMouseCursor(kCursorDefault);
       g.Pick.Modes.RubberBandActive = false;
       g.Input.ZoomInMode = TZoomInMode::Off;
       g.Pick.Modes.PickModeWindow = false;

@@ -11,8 +11,7 @@ namespace vx {
 
 // The invariant between the file array and its count.
 inline bool FileTableSound() {
-  return g.Scene.FileCount >= 0 &&
-         static_cast<size_t>(g.Scene.FileCount) < g.Scene.Files.size();
+  return g.Scene.FileCount >= 0 && static_cast<size_t>(g.Scene.FileCount) < g.Scene.Files.size();
 }
 
 // FileCount, after checking the invariant: loops over 1 .. LoadedFileCount() may index Files.

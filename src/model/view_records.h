@@ -2,6 +2,7 @@
 // operations keep in step when shells are renumbered. The element-list subsystem owns the rest.
 #pragma once
 
+#include "model/display_records.h"
 #include "model/vector_types.h"
 
 #include <cstdint>
@@ -12,8 +13,8 @@ namespace vx {
 
 struct TShellViewState {
   uint8_t Visible = 1;
-  int32_t RenderMode = -1;
-  uint8_t HasTransform = 0;  // Transform is in effect
+  int32_t RenderMode = kModeOfView;  // TRenderMode
+  uint8_t HasTransform = 0;          // Transform is in effect
   uint8_t Transparent = 0;
   TMatrix4 Transform;
   int32_t Flags = 0;

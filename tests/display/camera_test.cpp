@@ -1,5 +1,7 @@
 #include "display/camera.h"
 
+#include "display/view_input.h"
+
 #include "display/projection.h"
 #include "display/standard_views.h"
 #include "display/visibility.h"
@@ -9,6 +11,7 @@
 #include "model/scene_free.h"
 #include "model/services.h"
 #include "model/shell_edit.h"
+#include "support/counting_hooks.h"
 #include "support/mesh_fixtures.h"
 #include "support/service_doubles.h"
 
@@ -72,7 +75,7 @@ class Camera : public ::testing::Test {
     g.Display.Viewport = {0, 0, w, h};
     g.Display.AspectRatio = static_cast<double>(w) / h;
   }
-  TScriptedHooks hooks;
+  test::TCountingHooks hooks;
 };
 
 const TVector3 kHugeMin{-1e20f, -1e20f, -1e20f};
@@ -446,6 +449,91 @@ TEST_F(Camera, FitToScreenWithNothingVisibleOnlyRedraws) {
   EXPECT_EQ(hooks.Redraws, 2);
   ExpectVector(g.Display.ViewState.BoxMax, {1, 1, 1});
   EXPECT_NE(g.Display.ViewState.ZoomFactor, 0.2f);
+}
+
+// What the view commands stop before they move the camera: the zoom window, the automatic
+// rotation and the slide show (record and timers), the interaction modes, the views combo's
+// selection, the highlight and the undo buttons; and the section follows the fit.
+class TTimerHooks : public TViewInputHooks {
+ public:
+  int RotationStops = 0, HighlightStops = 0;
+  void StopRotationTimers() override { ++RotationStops; }
+  void StopHighlightTimer() override { ++HighlightStops; }
+};
+
+TEST_F(Camera, ViewCommandsStopWhatRunsOnTheView) {
+  TTimerHooks timers;
+  SetViewInputHooks(&timers);
+  int combo = 0, undo = 0;
+  std::vector<std::pair<bool, float>> sections;
+  Services().RefreshViewCombo = [&combo] { ++combo; };
+  Services().DisableUndoButtons = [&undo] { ++undo; };
+  Services().SetSectionPosition = [&sections](bool sync, float p) {
+    sections.push_back({sync, p});
+  };
+  MakeScene({{{0, 0, 0}, {2, 2, 2}}});
+  auto arm = [] {
+    g.Input.ZoomInMode = TZoomInMode::Armed;
+    g.UiState.AutoRotation = TAutoRotation::Left;
+    g.UiState.Tools.SlideShow = true;
+    g.Pick.Modes.PickModeSelect = true;
+    g.Input.InputCursorId = 116;
+  };
+  struct Row {
+    const char* name;
+    std::function<void()> command;
+    bool modes_reset, combo_refreshed, highlight_and_undo;
+  };
+  const Row rows[] = {
+      {"Restore view",
+       [] {
+         SetDistinctCamera(2);
+         TSavedView v;
+         CaptureViewState(v);
+         RestoreView(v);
+       },
+       true, true, false},
+      {"Restore view in 2D",
+       [] {
+         g.UiState.ViewChecks.Mode2D = true;
+         TSavedView v;
+         CaptureViewState(v);
+         RestoreView(v);
+         g.UiState.ViewChecks.Mode2D = false;
+       },
+       true, true, false},
+      {"Restore standard view, slot never stored", [] { RestoreStandardView(1); }, false, false,
+       false},
+      {"Fit to Screen", [] { FitToScreen(); }, false, false, false},
+      {"Cancel view activity", [] { CancelViewActivity(); }, false, true, true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    arm();
+    timers = TTimerHooks();
+    combo = undo = 0;
+    const int changes = hooks.UiStateChanges;
+    r.command();
+    EXPECT_EQ(g.Input.ZoomInMode, TZoomInMode::Off);
+    EXPECT_EQ(g.UiState.AutoRotation, TAutoRotation::None);
+    EXPECT_FALSE(g.UiState.Tools.SlideShow);
+    EXPECT_GE(timers.RotationStops, 1);
+    EXPECT_GT(hooks.UiStateChanges, changes);  // the window shows the released buttons
+    EXPECT_EQ(g.Pick.Modes.PickModeSelect, !r.modes_reset);
+    EXPECT_EQ(combo > 0, r.combo_refreshed);
+    EXPECT_EQ(timers.HighlightStops > 0, r.highlight_and_undo);
+    EXPECT_EQ(undo > 0, r.highlight_and_undo);
+  }
+  // With the section shown, the fit puts the plane at its place again (contours recomputed),
+  // while the model's box refit only moves the slider.
+  g.UiState.SectionShown = true;
+  g.Display.SectionPlane[3] = -0.5f;
+  FitToScreen();
+  ZoomToFit();
+  const std::vector<std::pair<bool, float>> expected = {{true, 0.5f}, {false, 0.5f}, {true, 0.5f}};
+  EXPECT_EQ(sections, expected);
+  SetViewInputHooks(nullptr);
+  test::BindServiceDoubles();
 }
 
 // The model's ZoomToFit (after a deletion, a merge or a split of shells) takes the new box and

@@ -232,7 +232,7 @@ TEST_F(PickSlots, CircleFromHoveredPoints) {
   EXPECT_FALSE(p.CircleValid);
   EXPECT_FALSE(p.CirclePointSet[1]);
   EXPECT_EQ(p.File, 3);
-  EXPECT_DEATH(AddCirclePointFromHover(0, hover(0, 0)), "pick slot 1 or 2");
+  EXPECT_DEBUG_DEATH(AddCirclePointFromHover(0, hover(0, 0)), "pick slot 1 or 2");
   EXPECT_TRUE(hooks_.Messages.empty());
 }
 

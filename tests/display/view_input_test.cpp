@@ -9,6 +9,7 @@
 #include "model/hooks.h"
 #include "model/services.h"
 #include "pick_scene.h"
+#include "support/counting_hooks.h"
 #include "support/mesh_fixtures.h"
 #include "support/scene_check.h"
 
@@ -130,13 +131,6 @@ class TScriptedInput : public TViewInputHooks {
     const auto it = answers.find(name);
     return it == answers.end() ? fallback : it->second;
   }
-};
-
-// The core hooks, counting the window's notices of a changed control record.
-class TCountingHooks : public TScriptedHooks {
- public:
-  int UiStateChanges = 0;
-  void UiStateChanged() override { ++UiStateChanges; }
 };
 
 // The active tool as the window's tool items set it (200: the 2D mode).
@@ -348,7 +342,7 @@ TEST_F(ViewInput, PressGoesToTheToolOrTheViewInTheOrderOfTheSteps) {
        false,
        [](TScriptedInput&) { g.Pick.Modes.PickModeWallPoint = true; },
        {"MeasureThicknessAtPoint"},
-       {"ShowControl:Wall_PickedTh"},
+       {},
        false,
        -7},
       {"section indication with the middle button",
@@ -399,6 +393,44 @@ TEST_F(ViewInput, PressGoesToTheToolOrTheViewInTheOrderOfTheSteps) {
     EXPECT_EQ(g.Input.ViewClick, row.view_click);
     EXPECT_EQ(g.Input.InputCursorId, row.cursor);
   }
+}
+
+// What a press changes on the tool panels goes into the control record, and the window is told.
+TEST_F(ViewInput, PanelsShowWhatThePressChanged) {
+  const int f = BuildTestMesh(Box({-1, -1, 0}, {1, 1, 1}), "part");
+  const TMouse m = MouseAt(0.2f, 0.1f);
+  // The element pick of a tool names the picked part on the panels.
+  SetTool(kToolPlacement);
+  g.Display.CurrentRenderState.ToolMode = kToolPlacement;
+  g.Pick.Modes.PickModeSelect = true;
+  int changes = ui_.UiStateChanges;
+  OpenGlPanelMouseDown(TViewButton::Left, Held(TViewButton::Left), m.X, m.Y);
+  EXPECT_EQ(g.Scene.CurrentFileIndex, f);
+  EXPECT_EQ(g.UiState.Placement.SelPanel, "part");
+  EXPECT_EQ(g.UiState.DraftAngle.SelPanel, "part");
+  EXPECT_EQ(g.UiState.Measure.SelPanel, "part");
+  EXPECT_GT(ui_.UiStateChanges, changes);
+  OpenGlPanelMouseUp(TViewButton::Left, TShiftState{}, m.X, m.Y);
+  // The wall thickness at a point: with both points measured the display page and the
+  // readout show.
+  SetTool(kToolWallThickness);
+  g.Pick.Modes.PickModeWallPoint = true;
+  g.Pick.PickRecord[1].RefPointSet = g.Pick.PickRecord[2].RefPointSet = true;
+  changes = ui_.UiStateChanges;
+  OpenGlPanelMouseDown(TViewButton::Left, Held(TViewButton::Left), m.X, m.Y);
+  EXPECT_TRUE(input_.Ran("MeasureThicknessAtPoint"));
+  EXPECT_TRUE(g.UiState.Wall.DisplayPageShown);
+  EXPECT_TRUE(g.UiState.Wall.PickedShown);
+  EXPECT_GT(ui_.UiStateChanges, changes);
+  OpenGlPanelMouseUp(TViewButton::Left, TShiftState{}, m.X, m.Y);
+  // The explode panel's "Copy Position" asks for the source part on its hint line.
+  SetTool(kToolExplode);
+  g.UiState.Explode.Visible = true;
+  g.UiState.Explode.Mode = TExplodeMode::CopyPosition;
+  OpenGlPanelMouseDown(TViewButton::Left, Held(TViewButton::Left), m.X, m.Y);
+  EXPECT_EQ(g.UiState.Explode.HintLabel, "Pick Element to assign new Position");
+  EXPECT_TRUE(input_.Ran("KeepExplodePart"));
+  EXPECT_EQ(g.Display.ExplodeShellsColour[1], 1);  // the source is marked green
 }
 
 TEST_F(ViewInput, ArmedZoomWindowTakesTheLeftPressAndNothingElse) {
