@@ -36,9 +36,12 @@ TEST_F(ServiceSlots, EverySlotHasItsOwnNameAndOnlyBuiltOwnersAreNeeded) {
     const char* name;
     TServiceOwner owner;
   } rows[] = {
-      {"ZoomToFit", TServiceOwner::Display},       {"TessellateArea2D", TServiceOwner::Display},
-      {"Switch2D3D", TServiceOwner::Window},       {"AfterSceneClear", TServiceOwner::Window},
-      {"UpdateSection", TServiceOwner::Tools},     {"RebuildElementTree", TServiceOwner::ElementList},
+      {"ZoomToFit", TServiceOwner::Display},
+      {"TessellateArea2D", TServiceOwner::Display},
+      {"Switch2D3D", TServiceOwner::Window},
+      {"AfterSceneClear", TServiceOwner::Window},
+      {"UpdateSection", TServiceOwner::Tools},
+      {"RebuildElementTree", TServiceOwner::ElementList},
       {"RefreshViewCombo", TServiceOwner::CustomViews},
       {"Import2DCADFile", TServiceOwner::Drawing2D},
   };
