@@ -51,12 +51,12 @@ void FollowFrameRate(float frames_per_second) {
 }
 
 // One frame of the turning view as a mouse drag paints it; returns the frame's rate.
-float PaintTurnedFrame(int width, int height) {
+float PaintTurnedFrame() {
   vx::g.Pick.Nav.PendingRotationAxis = {0, 1, 0};
   vx::g.Pick.Nav.PendingRotationAngle = kTurnPerFrameDeg;
   vx::g.Display.ViewInMotion = vx::UseFastMoveDisplay(vx::g.Display.FastMoveActive,
                                                       vx::g.Display.CurrentRenderState.RenderMode);
-  const float fps = vx::Services().PaintFrame(width, height);
+  const float fps = vx::Services().PaintFrame();
   vx::gl.glFinish();
   FollowFrameRate(fps);
   return fps;
@@ -114,10 +114,10 @@ int main(int argc, char** argv) {
   vx::FitZoomToViewport(false);
   r.Camera = vx::g.Display.ViewState;
 
-  for (int i = 0; i < kWarmUpFrames; ++i) PaintTurnedFrame(width, height);
+  for (int i = 0; i < kWarmUpFrames; ++i) PaintTurnedFrame();
   using TClock = std::chrono::steady_clock;
   const TClock::time_point start = TClock::now();
-  for (int i = 0; i < kTimedFrames; ++i) PaintTurnedFrame(width, height);
+  for (int i = 0; i < kTimedFrames; ++i) PaintTurnedFrame();
   const double ms = std::chrono::duration<double, std::milli>(TClock::now() - start).count();
   const GLenum error = vx::gl.glGetError();
   vx::DeleteOffscreenFrame(frame);

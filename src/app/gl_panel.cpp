@@ -68,9 +68,9 @@ void ApplyPanelSize(TglRender* form, QWidget* panel, int w, int h) {
   s.TrackballHeight = h;
   g.Pick.Nav.TrackballWidth = w;
   g.Pick.Nav.TrackballHeight = h;
-  const qreal ratio = panel->devicePixelRatioF();
-  g.Display.Viewport =
-      TViewport{0, 0, static_cast<int32_t>(w * ratio), static_cast<int32_t>(h * ratio)};
+  // The viewport counts in the mouse's logical pixels; GL gets the device size from the ratio.
+  g.Display.Viewport = TViewport{0, 0, w, h};
+  g.Display.DevicePixelRatio = panel->devicePixelRatioF();
   g.Display.AspectRatio = h > 0 ? static_cast<double>(w) / h : 1.0;
 }
 
@@ -228,38 +228,6 @@ TViewInputBinding::~TViewInputBinding() {
   if (&ViewInput() == this) SetViewInputHooks(nullptr);
 }
 
-// The window control record is the truth the switchboard reads: nothing to mirror.
-void TViewInputBinding::SyncFormState() {}
-
-int TViewInputBinding::CurrentToolMode() { return form_->CurrentToolMode(); }
-
-bool TViewInputBinding::Checked(const std::string& name) {
-  const QString n = QString::fromStdString(name);
-  if (const QAction* a = form_->Action(n)) return a->isChecked();
-  if (const auto* b = form_->findChild<QAbstractButton*>(n)) return b->isChecked();
-  return false;
-}
-
-bool TViewInputBinding::Visible(const std::string& name) {
-  const auto* w = form_->findChild<QWidget*>(QString::fromStdString(name));
-  return w && !w->isHidden();
-}
-
-std::string TViewInputBinding::ActivePage(const std::string& name) {
-  const QString n = QString::fromStdString(name);
-  const QWidget* page = nullptr;
-  if (const auto* tabs = form_->findChild<QTabWidget*>(n)) page = tabs->currentWidget();
-  if (!page) {
-    if (const auto* stack = form_->findChild<QStackedWidget*>(n)) page = stack->currentWidget();
-  }
-  return page ? page->objectName().toStdString() : std::string();
-}
-
-int TViewInputBinding::ItemIndex(const std::string& name) {
-  const auto* combo = form_->findChild<QComboBox*>(QString::fromStdString(name));
-  return combo ? combo->currentIndex() : -1;
-}
-
 int TViewInputBinding::MinRubberBandSize() {
   if (form_->State().MinRubberBandSize > 0) return form_->State().MinRubberBandSize;
   const QScreen* screen = panel_->screen() ? panel_->screen() : QGuiApplication::primaryScreen();
@@ -271,42 +239,15 @@ bool TViewInputBinding::ApplicationActive() {
          (form_->isActiveWindow() || g.Display.FullScreenActive);
 }
 
-void TViewInputBinding::StopAutoRotation() { form_->StopAutoRotation(); }
+void TViewInputBinding::StopRotationTimers() { form_->StopRotationTimers(); }
 
-void TViewInputBinding::SetPanelText(const std::string& name, const std::string& text) {
-  const QString n = QString::fromStdString(name), t = QString::fromStdString(text);
-  if (auto* label = form_->findChild<QLabel*>(n)) {
-    label->setText(t);
-  } else if (auto* button = form_->findChild<QAbstractButton*>(n)) {
-    button->setText(t);
-  }
-}
+void TViewInputBinding::StopHighlightTimer() { form_->StopHighlightTimer(); }
 
 void TViewInputBinding::SetStatusPanel(int panel, const std::string& text) {
-  if (auto* label = form_->findChild<QLabel*>(QStringLiteral("StatusBarPanel%1").arg(panel)))
-    label->setText(QString::fromStdString(text));
+  form_->SetStatusPanel(panel, text);
 }
 
 void TViewInputBinding::StatusBarUpdateSelected() { form_->StatusBarUpdateSelected(); }
-
-void TViewInputBinding::SetEnabled(const std::string& name, bool on) {
-  const QString n = QString::fromStdString(name);
-  if (QAction* a = form_->Action(n)) {
-    a->setEnabled(on);
-  } else if (auto* w = form_->findChild<QWidget*>(n)) {
-    w->setEnabled(on);
-  }
-}
-
-void TViewInputBinding::ShowPage(const std::string& control, const std::string& page) {
-  auto* tabs = form_->findChild<QTabWidget*>(QString::fromStdString(control));
-  auto* w = form_->findChild<QWidget*>(QString::fromStdString(page));
-  if (tabs && w) tabs->setCurrentWidget(w);
-}
-
-void TViewInputBinding::ShowControl(const std::string& name) {
-  if (auto* w = form_->findChild<QWidget*>(QString::fromStdString(name))) w->show();
-}
 
 void TViewInputBinding::StartTimerWheel() {
   auto* timer = form_->findChild<QTimer*>(QStringLiteral("TimerWheel"));
@@ -383,8 +324,9 @@ void TPlainPanel::paintEvent(QPaintEvent*) {
 
 void TPlainPanel::resizeEvent(QResizeEvent*) { ApplyPanelSize(form_, this, width(), height()); }
 
-void TOpenGLPanel::resizeGL(int w, int h) {
-  ApplySize(w, h);
+void TOpenGLPanel::resizeGL(int, int) {
+  // The widget's own size in logical pixels; ApplyPanelSize takes the device ratio itself.
+  ApplySize(width(), height());
   form_->RedrawView();
 }
 
@@ -415,7 +357,7 @@ void TOpenGLPanel::paintGL() {
   g.Display.CurrentRenderState.RefreshOnPaint = 1;
   float fps = 0;
   if (Services().PaintFrame && g.Display.GLReady) {
-    fps = Services().PaintFrame(g.Display.Viewport.Width, g.Display.Viewport.Height);
+    fps = Services().PaintFrame();
   } else {
     PaintBackground();
   }

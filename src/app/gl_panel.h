@@ -3,8 +3,8 @@
 // through the frame painter the display binds (Services().PaintFrame); until one is bound, and
 // once the window has closed (g.Display.GLReady off), it only fills the view with the background
 // colours. After the frame the automatic fast-move switch follows the frame rate. A resize sets
-// the viewport, the aspect ratio and the trackball area; a panel of height 0 keeps an aspect
-// ratio of 1.
+// the viewport (in logical pixels, with the screen's device pixel ratio beside it), the aspect
+// ratio and the trackball area; a panel of height 0 keeps an aspect ratio of 1.
 #pragma once
 
 #include "display/view_input.h"
@@ -52,31 +52,26 @@ void ApplyViewCursor(QWidget* panel, int id);
 // The zoom window, window selection or 2D move line over the frame, while one is drawn.
 void PaintRubberBand(QWidget* panel);
 
-// The window side of the switchboard: reads the form's actions, buttons, panels, pages and
-// combos by their names, runs the form's timers and commands, opens the view's context menu,
-// and feeds the 3D mouse (when its daemon runs). Tools not part of this build keep the hooks'
-// defaults.
+// The window side of the switchboard: runs the form's timers and commands, opens the view's
+// context menu, and feeds the 3D mouse (when its daemon runs). Tools not part of this build
+// keep the hooks' defaults.
 class TViewInputBinding : public QObject, public TViewInputHooks {
  public:
   explicit TViewInputBinding(TglRender* form, QWidget* panel);
   ~TViewInputBinding() override;
   QMenu* LastPopup() const { return last_popup_; }
 
-  void SyncFormState() override;
-  int CurrentToolMode() override;
-  bool Checked(const std::string& name) override;
-  bool Visible(const std::string& name) override;
-  std::string ActivePage(const std::string& name) override;
-  int ItemIndex(const std::string& name) override;
+  // Copies the checks and panels of the window that the switchboard reads from the control
+  // record (2D, rotation centre, perspective, section, the tool items, the tool panels shown)
+  // into g.UiState; the panel's events call it before they reach the switchboard, as long as
+  // the commands do not write the record themselves.
+
   int MinRubberBandSize() override;
   bool ApplicationActive() override;
-  void StopAutoRotation() override;
-  void SetPanelText(const std::string& name, const std::string& text) override;
+  void StopRotationTimers() override;
+  void StopHighlightTimer() override;
   void SetStatusPanel(int panel, const std::string& text) override;
   void StatusBarUpdateSelected() override;
-  void SetEnabled(const std::string& name, bool on) override;
-  void ShowPage(const std::string& control, const std::string& page) override;
-  void ShowControl(const std::string& name) override;
   void StartTimerWheel() override;
   void RestartHighlightTimer() override;
   void FocusViewOnMouseMove() override;
@@ -115,7 +110,8 @@ class TPlainPanel : public QWidget {
   std::unique_ptr<TViewInputBinding> input_;
 };
 
-// Viewport, aspect ratio and trackball area of a w x h panel; the stand-in background.
+// Viewport (logical pixels, as the mouse counts), device pixel ratio, aspect ratio and trackball
+// area of a w x h panel (logical pixels); the stand-in background.
 void ApplyPanelSize(TglRender* form, QWidget* panel, int w, int h);
 void PaintPanelBackground(TglRender* form, QWidget* panel);
 

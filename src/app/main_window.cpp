@@ -14,9 +14,9 @@
 #include "display/pick_modes.h"
 #include "import/loader.h"
 #include "model/dialog_answers.h"
-#include "model/file_access.h"
 #include "model/globals.h"
 #include "model/hooks.h"
+#include "model/scene_files.h"
 #include "model/scene_free.h"
 #include "model/services.h"
 #include "model/settings.h"
@@ -163,10 +163,14 @@ void TglRender::StepProgress() {
   bar->setValue(next > bar->maximum() ? bar->minimum() : next);
 }
 
-void TglRender::StopAutoRotation() {
-  timer_rotate_->stop();
+void TglRender::StopRotationTimers() {
   timer_rotate_->setProperty("vxTag", 0);
+  timer_rotate_->stop();
+  // The delayed load of a viewer's carried data stops too, unless it is still to come.
+  if (timer_free_viewer_loader_->property("vxTag").toInt() == 0) timer_free_viewer_loader_->stop();
 }
+
+void TglRender::StopHighlightTimer() { timer_highlite_->stop(); }
 
 void TglRender::RestartHighlightTimer() { timer_highlite_->start(600); }
 
@@ -215,6 +219,11 @@ void TglRender::StatusBarText(const std::string& text) {
   panels_.StatusBarPanels[6]->repaint();
 }
 
+void TglRender::SetStatusPanel(int panel, const std::string& text) {
+  if (panel >= 0 && panel < 7)
+    panels_.StatusBarPanels[panel]->setText(QString::fromStdString(text));
+}
+
 QString TglRender::StatusPanelText(int panel) const {
   return panel >= 0 && panel < 7 ? panels_.StatusBarPanels[panel]->text() : QString();
 }
@@ -261,11 +270,11 @@ bool TglRender::eventFilter(QObject* watched, QEvent* e) {
       std::find(panels_.Floating.begin(), panels_.Floating.end(), watched) !=
           panels_.Floating.end()) {
     auto shown = [this](int i) { return !panels_.Floating[i]->isHidden(); };
-    TToolPanelState& t = g.UiState.ToolPanels;
-    t.TransformPanelVisible =
+    TUiState& u = g.UiState;
+    u.Transform.Visible =
         shown(kMovePanel) || shown(kRotPanel) || shown(kScalePanel) || shown(kMirrorPanel);
-    t.DragTranslatePanelVisible = shown(kDragNTransPanel);
-    t.ExplodePanelVisible = shown(kExplodePanel);
+    u.DragTranslate.Visible = shown(kDragNTransPanel);
+    u.Explode.Visible = shown(kExplodePanel);
   }
   // Releasing Shift ends the pick modes wherever the focus is (text fields keep their releases).
   if (e->type() == QEvent::KeyRelease && watched->isWidgetType() &&
@@ -359,7 +368,7 @@ bool TglRender::AskSaveBeforeClose() {
   if (!changed) return true;
   if (isMinimized()) showNormal();
   auto save = [this] {
-    StopAutoRotation();
+    vx::StopAutoRotation();
     CancelZoomInMode();
     ResetInteractionModes();
     SyncControls();
@@ -421,7 +430,7 @@ void TglRender::closeEvent(QCloseEvent* e) {
   if (UpdateCheckInterrupted(static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0,
                              state_.UpdateCheckStart))
     SaveAllowOnlineUpdate(true);
-  StopAutoRotation();
+  vx::StopAutoRotation();
   CallService(Services().ClearPickSlots, 0);
   ClearSelectionQuiet(panels_.ShellList);
   if (g.Scene.Data3DLoaded || g.Scene.FileCount > 0) FreeScene();

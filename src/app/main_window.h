@@ -119,6 +119,7 @@ class TglRender : public QMainWindow {
   void StatusBarText(const std::string& text);
   void StatusBarUpdateSelected();
   QString StatusPanelText(int panel) const;
+  void SetStatusPanel(int panel, const std::string& text);
   void SetProgress(int position);  // the progress bar, 0..100
   void StepProgress();             // the progress bar advances by one step of 5
   // Lets the window repaint and run its timers; keyboard and mouse input given meanwhile is
@@ -127,7 +128,10 @@ class TglRender : public QMainWindow {
   bool TakeEscPress();  // the latched Esc, cleared
   int CurrentToolMode() const { return vx::CurrentToolMode(g.UiState); }
   void SetMouseCursor(int id);
-  void StopAutoRotation();
+  // The timers of the continuous rotation (and of the viewer's delayed load when it is done)
+  // and of the highlight; StopAutoRotation of the display clears the record and calls these.
+  void StopRotationTimers();
+  void StopHighlightTimer();
   void RestartHighlightTimer();
   bool HighlightRunning() const;
 

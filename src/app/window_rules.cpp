@@ -55,9 +55,9 @@ void FillRenderState(const TRenderInputs& in, TPendingRotation& pending, TCamera
 
   for (int i = 0; i < 4; ++i) rs.LightPosition[i] = in.LightPosition[i];
   rs.RenderMode = in.RenderMode;
-  if (in.BackfacesSame) rs.BackfaceMode = 1;
-  if (in.BackfacesBack) rs.BackfaceMode = 2;
-  if (in.BackfacesNone) rs.BackfaceMode = 3;
+  if (in.BackfacesSame) rs.BackfaceMode = TBackFaceChoice::SameColor;
+  if (in.BackfacesBack) rs.BackfaceMode = TBackFaceChoice::BackColor;
+  if (in.BackfacesNone) rs.BackfaceMode = TBackFaceChoice::None;
 
   rs.RotateAboutCentre = (in.RotateScreenCenter && camera.RotationCentreValid) ? 1 : 0;
   rs.Perspective = in.PerspectiveView;
@@ -73,7 +73,7 @@ void FillRenderState(const TRenderInputs& in, TPendingRotation& pending, TCamera
   if (in.SectionChecked) {
     for (int i = 0; i < 4; ++i) rs.SectionPlane[i] = in.SectionPlane[i];
     rs.SectionSide = in.SectionSide;
-    rs.SideMode = in.SideMode;
+    rs.SideMode = static_cast<TSectionSideMode>(in.SideMode);
     rs.SectionPlaneIndex = in.SectionPlaneIndex;
     rs.SectionLine = in.SectionLine;
     rs.SectionClose = in.SectionClose;
@@ -82,14 +82,14 @@ void FillRenderState(const TRenderInputs& in, TPendingRotation& pending, TCamera
   rs.ToolMode = static_cast<uint8_t>(ActiveToolCode(in.Tools));
 
   rs.MirrorPlane = in.MirrorPanelVisible ? static_cast<uint8_t>(in.MirrorPlaneItem + 1) : 0;
-  uint8_t drag = 0;
+  TDragMode drag = TDragMode::None;
   if (in.DragNTransPanelVisible) {
-    if (in.DragNTransMove) drag = 1;
-    if (in.DragNTransRotate) drag = 2;
+    if (in.DragNTransMove) drag = TDragMode::Move;
+    if (in.DragNTransRotate) drag = TDragMode::Rotate;
   }
   if (in.ExplodePanelVisible) {
-    if (in.ExplodeMove) drag = 1;
-    if (in.ExplodeRotate) drag = 2;
+    if (in.ExplodeMove) drag = TDragMode::Move;
+    if (in.ExplodeRotate) drag = TDragMode::Rotate;
   }
   rs.DragMode = drag;
   rs.AngleAnalysisView = in.Tools.AngleAnalysis && in.AngleTabAngle;
@@ -205,13 +205,13 @@ TRenderInputs RenderInputsFrom(const TProgramState& p, bool highlight_running) {
   in.HighlightRunning = highlight_running;
   in.ExplodeChecked = d.Explode;
   in.ExplodeEnabled = ui.Enabled[TCommandId::ShowExplode];
-  in.ExplodePanelVisible = ui.ToolPanels.ExplodePanelVisible;
+  in.ExplodePanelVisible = ui.Explode.Visible;
   in.SectionChecked = ui.SectionShown;
   for (int i = 0; i < 4; ++i) in.SectionPlane[i] = p.Display.SectionPlane[i];
   in.SectionSide = p.Display.SectionSide;
-  in.SideMode = p.Display.SectionSideMode;
+  in.SideMode = static_cast<uint8_t>(p.Display.SectionSideMode);
   in.Tools = ui.Tools;
-  in.DragNTransPanelVisible = ui.ToolPanels.DragTranslatePanelVisible;
+  in.DragNTransPanelVisible = ui.DragTranslate.Visible;
   in.SmallLines2D = ui.Panel2D.SmallLines;
   in.BlackWhite = d.BlackWhite;
   return in;

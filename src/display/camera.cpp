@@ -1,14 +1,18 @@
 #include "display/camera.h"
 
+#include "display/pick_modes.h"
 #include "display/projection.h"
 #include "display/standard_views.h"
+#include "display/view_input.h"
 #include "display/visibility.h"
 #include "model/geometry.h"
 #include "model/globals.h"
 #include "model/hooks.h"
+#include "model/scene_files.h"
 #include "model/services.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -140,10 +144,10 @@ TSceneExtent CalcSceneExtent(int file_index, int shell_index, bool transformed,
   TExtentBuilder b;
   const TRenderState& r = g.Display.CurrentRenderState;
   const bool shell_transforms = r.ExplodeShown || g.Display.DrawFlags.ShellTransformsThisFrame;
-  for (int f = 1; f <= g.Scene.FileCount && f < static_cast<int>(g.Scene.Files.size()); ++f) {
+  for (int f = 1; f <= g.Scene.FileCount; ++f) {
     if (file_index != 0 && f != file_index) continue;
     if (file_index == 0 && r.ToolMode == kToolRepair && f != g.Scene.CurrentFileIndex) continue;
-    const TFileSet& file = g.Scene.Files[f];
+    const TFileSet& file = FileAt(f);
     for (int s = 1; s <= file.ShellCount && s < static_cast<int>(file.Shells.size()); ++s) {
       if (shell_index != 0 && s != shell_index && file_index != 0) continue;
       const TShell& shell = file.Shells[s];
@@ -171,8 +175,8 @@ TSceneExtent CalcCViewSceneExtent(int view_index, bool transformed, bool with_an
     return b.Finish();
   const TcView view = g.Scene.CustomViews[view_index];  // a copy: the scene may change under it
   if (view.Kind == kViewKind2D) return b.Finish();
-  for (int f = 1; f <= g.Scene.FileCount && f < static_cast<int>(g.Scene.Files.size()); ++f) {
-    const TFileSet& file = g.Scene.Files[f];
+  for (int f = 1; f <= g.Scene.FileCount; ++f) {
+    const TFileSet& file = FileAt(f);
     const std::vector<TShellViewState>* states =
         f < static_cast<int>(view.FileStates.size()) ? &view.FileStates[f] : nullptr;
     for (int s = 1; s <= file.ShellCount && s < static_cast<int>(file.Shells.size()); ++s) {
@@ -322,9 +326,8 @@ void AnnotationExtent(TVector3& min, TVector3& max, bool only_shown, int view_in
         }
       }
     }
-    if (a->Kind == kAnnotationBox && a->File1 >= 1 && a->File1 <= g.Scene.FileCount &&
-        a->File1 < static_cast<int>(g.Scene.Files.size())) {
-      const TFileSet& f = g.Scene.Files[a->File1];
+    if (a->Kind == kAnnotationBox && ValidFileIndex(a->File1)) {
+      const TFileSet& f = FileAt(a->File1);
       const TVector3* lo = &f.BoxMin;
       const TVector3* hi = &f.BoxMax;
       if (a->Shell1 > 0) {
@@ -355,7 +358,7 @@ void ResetCamera() {
   c.RotateAboutCentre = about_centre;
   c.RotationCentreValid = centre_valid;
   g.Display.SectionPlane[3] = 0;
-  g.Display.SectionSideMode = 1;
+  g.Display.SectionSideMode = TSectionSideMode::Side1;
   g.Display.SectionSide = 1;
 }
 
@@ -368,6 +371,7 @@ void ZoomToFit() {
   VectorMidpoint(x.ShownMin, x.ShownMax, mid);
   c.CentreOffset = {-mid.X, -mid.Y, -mid.Z};
   c.SceneSize = x.AllSpan;
+  if (g.UiState.SectionShown) Services().SetSectionPosition(true, -g.Display.SectionPlane[3]);
 }
 
 bool PointOutsideViewport(float x, float y) {
@@ -429,10 +433,10 @@ void FitZoomToViewport(bool is_2d) {
 }
 
 bool NothingVisible() {
-  for (int f = 1; f <= g.Scene.FileCount && f < static_cast<int>(g.Scene.Files.size()); ++f) {
+  for (int f = 1; f <= g.Scene.FileCount; ++f) {
     if (g.Display.CurrentRenderState.ToolMode == kToolRepair && f != g.Scene.CurrentFileIndex)
       continue;
-    const TFileSet& file = g.Scene.Files[f];
+    const TFileSet& file = FileAt(f);
     for (int s = 1; s <= file.ShellCount && s < static_cast<int>(file.Shells.size()); ++s) {
       if (file.Shells[s].Visible) return false;
     }
@@ -441,13 +445,30 @@ bool NothingVisible() {
 }
 
 void CancelZoomInMode() {
-  g.Input.ZoomInMode = 0;
-  Ui().SetMouseCursor(0);
+  g.Input.ZoomInMode = TZoomInMode::Off;
+  SetMouseCursor(kCursorDefault);
+  Ui().UiStateChanged();
+}
+
+void StopAutoRotation() {
+  g.UiState.AutoRotation = TAutoRotation::None;
+  g.UiState.Tools.SlideShow = false;
+  ViewInput().StopRotationTimers();
+  Ui().UiStateChanged();
+}
+
+void CancelViewActivity() {
+  ViewInput().StopHighlightTimer();
+  CancelZoomInMode();
+  StopAutoRotation();
+  Services().DisableUndoButtons();
+  Services().RefreshViewCombo();
 }
 
 void FitToScreen() {
   g.Display.ViewState.RotateAboutCentre = 0;
   CancelZoomInMode();
+  StopAutoRotation();
   const bool is_2d = g.UiState.ViewChecks.Mode2D;
   if (NothingVisible() && !is_2d) {
     Ui().RedrawView();
@@ -455,6 +476,8 @@ void FitToScreen() {
   }
   if (!is_2d) ZoomToFit();
   FitZoomToViewport(is_2d);
+  if (g.UiState.SectionShown && !is_2d)
+    Services().SetSectionPosition(false, -g.Display.SectionPlane[3]);
   Ui().RedrawView();
 }
 
@@ -484,9 +507,14 @@ void StoreSavedView() {
 }
 
 void StoreStandardView(int slot) {
-  if (slot < 0 || slot > 1) return;
+  assert(slot == 0 || slot == 1);
   g.Input.WheelViewStored = false;
   CaptureViewState(g.Display.StandardViewStore[slot]);
+}
+
+void TransitionToView(const TSavedView& view) {
+  CopyStoredView(view, g.Display.ViewState);
+  Ui().RedrawView();
 }
 
 void RestoreView(const TSavedView& view_ref) {
@@ -494,14 +522,22 @@ void RestoreView(const TSavedView& view_ref) {
   const TSavedView view = view_ref;
   if (!view.Valid) return;
   CancelZoomInMode();
+  StopAutoRotation();
+  ResetInteractionModes();
+  Services().RefreshViewCombo();
   StorePreviousView();
+  if (!g.UiState.ViewChecks.Mode2D) {
+    TransitionToView(view);
+    return;
+  }
   CopyStoredView(view, g.Display.ViewState);
   Ui().RedrawView();
 }
 
 void RestoreStandardView(int slot) {
+  assert(slot == 0 || slot == 1);
   CancelZoomInMode();
-  if (slot < 0 || slot > 1) return;
+  StopAutoRotation();
   const TSavedView view = g.Display.StandardViewStore[slot];
   if (!view.Valid) return;
   CopyStoredView(view, g.Display.ViewState);
@@ -509,6 +545,7 @@ void RestoreStandardView(int slot) {
     g.Display.ViewState.EyeDistance = view.EyeDistance;
     g.UiState.ViewChecks.PerspectiveView = view.EyeDistance > 0;
     if (view.RotateAboutCentre) g.UiState.ViewChecks.RotateScreenCenter = true;
+    Ui().UiStateChanged();
   }
   Ui().RedrawView();
 }

@@ -58,14 +58,18 @@ float SceneRadius();
 void ResetCamera();
 
 // Fits the camera's box to the shown scene: BoxMin, BoxMax, CentreOffset and SceneSize. Model
-// offset, zoom and rotation are left alone.
+// offset, zoom, pan and rotation are left alone, so the picture does not move; with the section
+// shown its slider follows the new box (SetSectionPosition, sync only).
 void ZoomToFit();
 // Centres the camera on its box and finds the zoom factor, from 5.0 down in steps of 0.05, at
 // which all eight box corners still lie 2 pixels inside the viewport. When no step brings a
 // corner out (a box of no size, a viewport too small) it stays at 5.0; a scene of no size
 // gets a half size of 1 so that the projection stays finite.
 void FitZoomToViewport(bool is_2d);
-// The "Fit to Screen" command. With nothing visible in 3D it only asks for a redraw.
+// The "Fit to Screen" command: rotation about the centre off, the zoom window ended, the
+// automatic rotation stopped; then, unless nothing is visible in 3D, the box fitted (3D) and
+// the zoom fitted to the viewport, and with the section shown in 3D the section placed again at
+// its position; a redraw in every case.
 void FitToScreen();
 // True when NothingVisible: no shell of any loaded file is visible (only the current file's
 // shells count in the repair tool).
@@ -80,13 +84,19 @@ void CaptureViewState(TSavedView& view);
 void StorePreviousView();
 void StoreSavedView();
 void StoreStandardView(int slot);
-// Puts a valid stored view back into the camera: zoom factor := Zoom / HalfSize (so the picture
-// keeps its size when the scene's size changed), rotation, offsets, pan and RotateAboutCentre;
-// the previous view is stored first. An invalid view does nothing.
+// Puts a valid stored view back: the zoom window ends, the automatic rotation stops, the
+// interaction modes are reset, the views combo loses its selection and the previous view is
+// stored; then the camera takes the view (TransitionToView in 3D, a direct copy in 2D). An
+// invalid view does nothing.
 void RestoreView(const TSavedView& view);
-// The camera of display mode slot (0 3D, 1 2D); slot 0 also restores the eye distance, with it
-// the perspective check (on exactly when the distance is above 0) and ticks rotation about the
-// screen centre when the view had it. An invalid slot does nothing, not even a redraw.
+// The camera's move to a stored view in 3D: zoom factor := Zoom / HalfSize (so the picture
+// keeps its size when the scene's size changed), rotation, offsets, pan and RotateAboutCentre
+// are copied at once, and the view is redrawn.
+void TransitionToView(const TSavedView& view);
+// The camera of display mode slot (0 3D, 1 2D), after the zoom window ends and the automatic
+// rotation stops; slot 0 also restores the eye distance, with it the perspective check (on
+// exactly when the distance is above 0) and ticks rotation about the screen centre when the
+// view had it. An invalid slot changes no camera and redraws nothing.
 void RestoreStandardView(int slot);
 void CancelZoomInMode();
 // The camera's box for the 2D view of a drawing whose bounds are lo..hi: the box widened by 1
@@ -94,7 +104,20 @@ void CancelZoomInMode();
 // model and centre offsets at minus its centre.
 void SetCamera2DBox(const TVector3& lo, const TVector3& hi);
 
-// Binds the display's services into the scene model (Services().ZoomToFit).
+// The zoom-window mode ends: g.Input.ZoomInMode off (the window shows its check and buttons
+// released), the default cursor.
+void CancelZoomInMode();
+// The continuous rotation and the slide show stop: g.UiState.AutoRotation and the slide show's
+// tick cleared, the window's rotation timers stopped (ViewInput().StopRotationTimers()).
+void StopAutoRotation();
+// Everything that runs on the view stops before a tool acts: the highlight timer, the zoom
+// window, the automatic rotation; the transform undo buttons are disabled and the views combo
+// loses its selection.
+void CancelViewActivity();
+
+// Binds the display's slots of the services (model/services.h): the camera fit, the zoom-window
+// end, the scene radius, the 2D area tessellation, smoothing, the pick slots, the frame painter
+// and the context set-up.
 void InitDisplayServices();
 
 }  // namespace vx

@@ -1,30 +1,31 @@
-// The display's entries into the services of the model: fitting the camera after a load and
-// painting the main view's frames into the window's context.
+// The display's slots of the services of the model (model/services.h).
 #include "display/camera.h"
 #include "display/frame_paint.h"
 #include "display/gl_state.h"
+#include "display/glu_tessellator.h"
 #include "display/pick_slots.h"
 #include "display/trackball.h"
 #include "model/globals.h"
 #include "model/services.h"
+#include "model/smoothing.h"
 
 namespace vx {
 
 void InitDisplayServices() {
   TSceneServices& sv = Services();
-  sv.ZoomToFit = [] {
-    ZoomToFit();
-    if (g.Display.Viewport.Width > 0 && g.Display.Viewport.Height > 0)
-      FitZoomToViewport(!g.Display.CurrentRenderState.Is3D);
-    g.Display.CurrentRenderState.Camera = g.Display.ViewState;
+  sv.ZoomToFit = [] { ZoomToFit(); };
+  sv.FitToScreen = [] { FitToScreen(); };
+  sv.CancelZoomInMode = [] { CancelZoomInMode(); };
+  sv.UpdateSceneRadius = [] { g.Display.ViewState.HalfSize = SceneRadius(); };
+  sv.TessellateArea2D = [](TGeometry2D& drawing, int area) {
+    TessellateAreaLoops2D(drawing, area);
   };
-  sv.InitFrameContext = [] { InitGLState(false); };
+  // The readers' after-load step asks for the model's smoothing of a whole file.
+  sv.InitFrameContext = [] { InitFrameContext(); };
   InitPickServices();
-  sv.PaintFrame = [](int width, int height) {
+  sv.PaintFrame = [] {
     ApplyPendingRotation();  // a trackball turn waiting for this frame
     g.Display.CurrentRenderState.Camera = g.Display.ViewState;
-    g.Display.Viewport = TViewport{0, 0, width, height};
-    SetGLViewport(g.Display.Viewport);
     float fps = 0;
     PaintScene(TRenderTarget::MainView, fps);
     return fps;

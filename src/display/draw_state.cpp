@@ -2,6 +2,7 @@
 
 #include "display/gl_library.h"
 #include "model/globals.h"
+#include "model/scene_files.h"
 
 #include <algorithm>
 
@@ -44,11 +45,11 @@ void DisableSectionClipPlane() {
     gl.glDisable(GL_CLIP_PLANE0);
     g.Display.DrawFlags.ClipPlane0 = false;
   }
-  if (g.Display.CurrentRenderState.BackfaceMode == 3) EnableBackFaceCulling();
+  if (g.Display.CurrentRenderState.BackfaceMode == TBackFaceChoice::None) EnableBackFaceCulling();
 }
 
 void SetSectionClipping(bool clip) {
-  if (clip && g.Display.CurrentRenderState.SideMode < 3) {
+  if (clip && OneSideKept(g.Display.CurrentRenderState.SideMode)) {
     EnableSectionClipPlane();
   } else {
     DisableSectionClipPlane();
@@ -64,24 +65,33 @@ void ForceKnownGLSwitches() {
   g.Display.DrawFlags.CullFace = true;
 }
 
+namespace {
+
+bool ExplodeMovesParts(TExplodeMode m) {
+  return m == TExplodeMode::Move || m == TExplodeMode::Rotate;
+}
+
+// The drag-and-translate panel is shown with its move or rotate button down.
+bool DragTranslatePicks() {
+  const TDragTranslatePanelState& d = g.UiState.DragTranslate;
+  return d.Visible && d.Mode != TDragTranslateMode::DontMove;
+}
+
+}  // namespace
+
 bool SelectionOverlayActive() {
-  const TToolPanelState& p = g.UiState.ToolPanels;
-  return (p.ExplodePanelVisible &&
-          (p.ExplodePickDown[0] || p.ExplodePickDown[1] || p.ExplodePickDown[2])) ||
-         p.TransformPanelVisible ||
-         (p.DragTranslatePanelVisible &&
-          (p.DragTranslatePickDown[0] || p.DragTranslatePickDown[1])) ||
-         p.PlacementToolChecked;
+  const TUiState& u = g.UiState;
+  const bool explode_picks =
+      ExplodeMovesParts(u.Explode.Mode) || u.Explode.Mode == TExplodeMode::CopyPosition;
+  return (u.Explode.Visible && explode_picks) || u.Transform.Visible || DragTranslatePicks() ||
+         u.Tools.Placement;
 }
 
 bool TransformToolActive() {
-  const TToolPanelState& p = g.UiState.ToolPanels;
-  return (p.ExplodePanelVisible && p.ExplodeSelectionMode == 2 &&
-          (p.ExplodePickDown[0] || p.ExplodePickDown[1])) ||
-         p.TransformPanelVisible ||
-         (p.DragTranslatePanelVisible &&
-          (p.DragTranslatePickDown[0] || p.DragTranslatePickDown[1])) ||
-         p.PlacementToolChecked;
+  const TUiState& u = g.UiState;
+  return (u.Explode.Visible && u.Explode.SelectionMode == TExplodeSelection::ElementList &&
+          ExplodeMovesParts(u.Explode.Mode)) ||
+         u.Transform.Visible || DragTranslatePicks() || u.Tools.Placement;
 }
 
 namespace {
@@ -91,8 +101,8 @@ void MarkShells(int file, int shell) {
   const int first = file == 0 ? 1 : file;
   const int last = file == 0 ? g.Scene.FileCount : file;
   for (int f = first; f <= last; ++f) {
-    if (f < 1 || f >= static_cast<int>(g.Scene.Files.size())) continue;
-    TFileSet& fs = g.Scene.Files[f];
+    if (!ValidFileIndex(f)) continue;
+    TFileSet& fs = FileAt(f);
     const int count = std::min(fs.ShellCount, static_cast<int>(fs.Shells.size()) - 1);
     if (shell == 0) {
       for (int s = 1; s <= count; ++s) fs.Shells[s].Highlighted = 1;
@@ -119,7 +129,7 @@ void MarkHighlightedShells(bool main_view) {
       if (node) MarkShells(node->FileIndex, node->FileIndex == 0 ? 0 : node->ShellIndex);
     }
   }
-  if (g.Pick.HoverElementKind == 32 && g.Pick.HoverElementFile > 0) {
+  if (g.Pick.HoverElementKind == kPickKindElementBox && g.Pick.HoverElementFile > 0) {
     MarkShells(g.Pick.HoverElementFile, g.Pick.HoverElementShell);
   }
 }

@@ -9,6 +9,7 @@
 #include "display/shell_drawing.h"
 #include "display/visibility.h"
 #include "model/globals.h"
+#include "model/scene_files.h"
 
 #include <algorithm>
 #include <chrono>
@@ -31,16 +32,21 @@ namespace {
 using TClock = std::chrono::steady_clock;
 
 int EffectiveMode(const TShell& s) {
-  return s.RenderMode < 0 ? g.Display.CurrentRenderState.RenderMode : s.RenderMode;
+  return s.RenderMode == kModeOfView ? g.Display.CurrentRenderState.RenderMode : s.RenderMode;
+}
+
+// A mode that draws filled facets (the ones a transparent shell is blended in).
+bool FilledMode(int mode) {
+  return mode == kModeShadedEdges || mode == kModeShaded || mode == kModeShadedTriangles;
 }
 
 bool AnyTransparentShown() {
-  for (int f = 1; f <= g.Scene.FileCount && f < static_cast<int>(g.Scene.Files.size()); ++f) {
-    const TFileSet& fs = g.Scene.Files[f];
+  for (int f = 1; f <= g.Scene.FileCount; ++f) {
+    const TFileSet& fs = FileAt(f);
     for (int s = 1; s <= fs.ShellCount && s < static_cast<int>(fs.Shells.size()); ++s) {
       const TShell& sh = fs.Shells[s];
       const int mode = EffectiveMode(sh);
-      if (sh.Transparent && IsShellShown(f, s) && (mode == 0 || mode == 1 || mode == 3)) {
+      if (sh.Transparent && IsShellShown(f, s) && FilledMode(mode)) {
         return true;
       }
     }
@@ -79,7 +85,7 @@ void CollectSelectedShellNodes(std::vector<TVTNode*>& list) {
 
 void ChooseHighlightedElements(bool main_view) {
   const TRenderState& r = g.Display.CurrentRenderState;
-  if (!(r.ToolMode == kToolExplode && g.UiState.ToolPanels.ExplodePickDown[2]))
+  if (!(r.ToolMode == kToolExplode && g.UiState.Explode.Mode == TExplodeMode::CopyPosition))
     g.Scene.ExplodeShells.clear();
   if (main_view) {
     if (TransformToolActive()) {
@@ -92,26 +98,17 @@ void ChooseHighlightedElements(bool main_view) {
       AppendShellNodes(&g.Scene.ElementTree, g.Scene.SelectedShells);
     }
     g.Scene.ExplodeShells = g.Scene.SelectedShells;
-    if (g.UiState.ToolPanels.ExplodePanelVisible &&
-        g.UiState.ToolPanels.ExplodeSelectionMode == 1 && g.Scene.ExplodePickedNode) {
+    if (g.UiState.Explode.Visible && g.UiState.Explode.SelectionMode == TExplodeSelection::Mouse &&
+        g.Scene.ExplodePickedNode) {
       g.Scene.ExplodeShells.assign(1, g.Scene.ExplodePickedNode);
     }
   }
   MarkHighlightedShells(main_view);
 }
 
-void ForEachFileShell(auto&& fn) {
-  for (int f = 1; f <= g.Scene.FileCount && f < static_cast<int>(g.Scene.Files.size()); ++f) {
-    const TFileSet& fs = g.Scene.Files[f];
-    for (int s = 1; s <= fs.ShellCount && s < static_cast<int>(fs.Shells.size()); ++s) {
-      fn(f, s, fs.Shells[s]);
-    }
-  }
-}
-
 void DrawShells(bool main_view) {
   const TRenderState& r = g.Display.CurrentRenderState;
-  if (g.Display.ViewInMotion && r.RenderMode < 4) {
+  if (g.Display.ViewInMotion && r.RenderMode < kModePoints) {
     gl.glLineWidth(1.0f);
     DrawShownShellEdges(0, 0, true);
     return;
@@ -155,9 +152,9 @@ void DrawShells(bool main_view) {
   ForEachFileShell([&](int f, int s, const TShell& sh) {
     if (!IsShellShown(f, s) || !sh.Transparent || sh.Highlighted) return;
     const int mode = EffectiveMode(sh);
-    if (mode < 0 || mode > 3) return;
+    if (mode < kModeShadedEdges || mode > kModeShadedTriangles) return;
     if (g.Display.DrawFlags.HasTransparent) gl.glDepthMask(GL_FALSE);
-    if (mode == 0) {
+    if (mode == kModeShadedEdges) {
       DrawShellShadedWithEdges(f, s, true, true, smooth);
     } else {
       DrawShellFacets(f, s, true, true, smooth, true, mode);
@@ -172,7 +169,7 @@ void LoadCameraModelView(float jitter_x, float jitter_y) {
   gl.glMatrixMode(GL_MODELVIEW);
   gl.glLoadIdentity();
   if (jitter_x != 0 || jitter_y != 0) {
-    const TViewport& vp = g.Display.Viewport;
+    const TViewport vp = DeviceViewport();
     double s = static_cast<double>(c.ZoomFactor) * c.HalfSize;
     if (g.Display.ExportScale != 0 && g.Display.ExportWidth != 0)
       s = (g.Display.ExportWidth / 2) / g.Display.ExportScale;
@@ -191,7 +188,7 @@ void LoadCameraModelView(float jitter_x, float jitter_y) {
 // model offset is applied when the view does not turn about its centre).
 void DefineSectionClipPlane() {
   const TRenderState& r = g.Display.CurrentRenderState;
-  if (!r.SectionOn || r.SideMode >= 3) return;
+  if (!r.SectionOn || !OneSideKept(r.SideMode)) return;
   const double side = r.SectionSide;
   const double n[3] = {r.SectionPlane[0], r.SectionPlane[1], r.SectionPlane[2]};
   double d = r.SectionPlane[3];
@@ -289,7 +286,7 @@ void DrawPass(int pass, bool anti_alias, bool main_view, bool& measured) {
   // two-sided later, would keep a stale back colour. The faces are therefore set with
   // two-sided lighting on, and the cached state is restored at once.
   gl.glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
-  if (r.BackfaceMode == 2) {
+  if (r.BackfaceMode == TBackFaceChoice::BackColor) {
     // The back material keeps the back-face colour; later colours change the front only.
     gl.glColorMaterial(GL_BACK, GL_AMBIENT_AND_DIFFUSE);
     gl.glColor4d(BackFaceColour[0], BackFaceColour[1], BackFaceColour[2], BackFaceColour[3]);
@@ -304,10 +301,12 @@ void DrawPass(int pass, bool anti_alias, bool main_view, bool& measured) {
   }
   gl.glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, g.Display.DrawFlags.TwoSidedLight ? 1 : 0);
   gl.glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-  if (r.BlendBackground && r.RenderMode != 10 && r.RenderMode != 11) DrawGradientBackground();
+  if (r.BlendBackground && r.RenderMode != kModeHiddenLine && r.RenderMode != kModeHiddenLineBW)
+    DrawGradientBackground();
   if (g.Load.LoadingFiles) g.Scene.FileCount = g.Load.FileCountBeforeLoad;
   SetupLight0();
-  if (r.BackfaceMode == 1 || r.BackfaceMode == 2) {
+  if (r.BackfaceMode == TBackFaceChoice::SameColor ||
+      r.BackfaceMode == TBackFaceChoice::BackColor) {
     EnableTwoSidedLighting();
     DisableBackFaceCulling();
   } else {
@@ -332,8 +331,8 @@ void DrawPass(int pass, bool anti_alias, bool main_view, bool& measured) {
     const TVector3& o = r.Camera.ModelOffset;
     gl.glTranslatef(o.X, o.Y, o.Z);
   }
-  const bool skip_shells =
-      (r.SectionOn && r.SideMode == 4) || !g.Scene.Data3DLoaded || g.Scene.FileCount == 0;
+  const bool skip_shells = (r.SectionOn && r.SideMode == TSectionSideMode::SectionOnly) ||
+                           !g.Scene.Data3DLoaded || g.Scene.FileCount == 0;
   if (!skip_shells) DrawShells(main_view);
   gl.glShadeModel(GL_SMOOTH);
   if (r.ToolMode == kToolInformation) {
@@ -405,7 +404,8 @@ float UpdateFrameRate(double frame_seconds, float fallback_rate, float& frames_p
 void PaintScene(TRenderTarget target, float& frames_per_second) {
   const bool main_view = target == TRenderTarget::MainView;
   const TClock::time_point start = TClock::now();
-  SetGLViewport(g.Display.Viewport);
+  const TViewport device = DeviceViewport();
+  SetGLViewport(device);
   ForceKnownGLSwitches();
   TRenderState& r = g.Display.CurrentRenderState;
 
@@ -420,7 +420,7 @@ void PaintScene(TRenderTarget target, float& frames_per_second) {
 
   g.Display.DrawFlags.HasTransparent = r.Transparency && AnyTransparentShown();
   bool measured = main_view;
-  if (r.RenderMode == 11) {
+  if (r.RenderMode == kModeHiddenLineBW) {
     gl.glClearColor(1, 1, 1, 1);
   } else {
     gl.glClearColor(r.BackgroundRed, r.BackgroundGreen, r.BackgroundBlue, 1);
@@ -432,10 +432,10 @@ void PaintScene(TRenderTarget target, float& frames_per_second) {
   TAccumulation accumulation;
   for (int p = 0; p < passes; ++p) {
     DrawPass(p, anti_alias, main_view, measured);
-    if (anti_alias) accumulation.Add(g.Display.Viewport);
+    if (anti_alias) accumulation.Add(device);
   }
   if (anti_alias) {
-    accumulation.Return(g.Display.Viewport, passes);
+    accumulation.Return(device, passes);
     LoadCameraModelView(0, 0);
     if (!r.RotateAboutCentre) {
       const TVector3& o = r.Camera.ModelOffset;

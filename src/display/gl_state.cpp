@@ -6,6 +6,7 @@
 #include "model/hooks.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace vx {
@@ -17,10 +18,14 @@ void GetMaxViewportSize(int& width, int& height) {
   height = dims[1];
 }
 
+bool ScreenFitsViewport(int screen_width, int screen_height) {
+  const TDisplayState& d = g.Display;
+  if (d.MaxViewportWidth <= 0 || d.MaxViewportHeight <= 0) return true;
+  return screen_width <= d.MaxViewportWidth && screen_height <= d.MaxViewportHeight;
+}
+
 bool CheckScreenFitsViewport(int screen_width, int screen_height) {
-  int max_width = 0, max_height = 0;
-  GetMaxViewportSize(max_width, max_height);
-  if (screen_width <= max_width && screen_height <= max_height) return true;
+  if (ScreenFitsViewport(screen_width, screen_height)) return true;
   CenteredMessageDlg(
       "Initialize OpenGL failed. Your Screen resolution seams to be too high.\r\n\r\n"
       "- Try do disable Hardware Acceleration.\r\n"
@@ -32,6 +37,13 @@ bool CheckScreenFitsViewport(int screen_width, int screen_height) {
 }
 
 void SetGLViewport(const TViewport& v) { gl.glViewport(v.X, v.Y, v.Width, v.Height); }
+
+TViewport DeviceViewport() {
+  const TViewport& v = g.Display.Viewport;
+  const double r = g.Display.DevicePixelRatio > 0 ? g.Display.DevicePixelRatio : 1.0;
+  auto scaled = [r](int32_t n) { return static_cast<int32_t>(std::lround(n * r)); };
+  return {scaled(v.X), scaled(v.Y), scaled(v.Width), scaled(v.Height)};
+}
 
 void GetGLViewport(TViewport& v) {
   GLint values[4] = {0, 0, 0, 0};
@@ -89,6 +101,13 @@ void InitGLState(bool reset_rotation) {
   SetupFixedGLState();
   g.Display.GLReady = true;
   if (reset_rotation) g.Display.CurrentRenderState.Camera.Rotation = ViewMatrix3D;
+}
+
+void InitFrameContext() {
+  RecordContextCapabilities();
+  GetMaxViewportSize(g.Display.MaxViewportWidth, g.Display.MaxViewportHeight);
+  SetMaterialShininess(g.Settings.Shiness);
+  InitGLState(false);
 }
 
 void SetMaterialShininess(int shininess) {

@@ -14,11 +14,19 @@ namespace vx {
 
 // The largest viewport the implementation supports.
 void GetMaxViewportSize(int& width, int& height);
-// Start-up check of the screen against the largest viewport: when the screen is wider or
-// higher, shows the error message, sets g.Startup.OpenGLFailed and returns false.
+// The screen (in device pixels) fits the largest viewport of the main view's context, as
+// InitFrameContext recorded it (g.Display.MaxViewportWidth and MaxViewportHeight; before a
+// context was set up nothing is known and every screen fits). No GL call.
+bool ScreenFitsViewport(int screen_width, int screen_height);
+// The start-up check of the screen: when ScreenFitsViewport is false, shows the error message,
+// sets g.Startup.OpenGLFailed and returns false.
 bool CheckScreenFitsViewport(int screen_width, int screen_height);
 void SetGLViewport(const TViewport& v);
 void GetGLViewport(TViewport& v);
+// g.Display.Viewport in device pixels: every value times g.Display.DevicePixelRatio, rounded.
+// GL draws, reads and clears there; everything that counts in mouse pixels keeps the logical
+// viewport.
+TViewport DeviceViewport();
 
 // The fixed state, in this order: dithering, depth test (less or equal, range 0..1); front faces
 // counter-clockwise, back faces culled and clip plane 0 off (recorded in g.Display.DrawFlags);
@@ -33,6 +41,10 @@ void SetupMaterial();
 // SetupFixedGLState, then g.Display.GLReady := true; reset_rotation puts the isometric view into
 // the render state's camera.
 void InitGLState(bool reset_rotation);
+// The set-up of the main view's context once the window has made it current: its capabilities
+// (RecordContextCapabilities) and largest viewport are recorded, the material's specular colour
+// comes from the Shiness setting, and InitGLState(false) sets the fixed state.
+void InitFrameContext();
 // g.Display.MaterialSpecular from the shininess setting (0..100, clamped).
 void SetMaterialShininess(int shininess);
 

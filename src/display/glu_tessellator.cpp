@@ -2,7 +2,9 @@
 
 #include "display/gl_library.h"
 #include "model/globals.h"
+#include "model/scene_files.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -107,6 +109,23 @@ void CapCombine(GLdouble coords[3], void* [4], GLfloat[4], void** out, void* run
 }
 void CapError(GLenum, void* run) { static_cast<TCapRun*>(run)->Failed = true; }
 
+// ---- Filled areas of a 2D drawing --------------------------------------------------------------
+
+struct TAreaRun {
+  std::vector<int32_t> Stream;  // 0, primitive type, item numbers of the area's loop list
+  bool Failed = false;
+};
+
+void AreaBegin(GLenum type, void* run) {
+  auto* r = static_cast<TAreaRun*>(run);
+  r->Stream.push_back(0);
+  r->Stream.push_back(static_cast<int32_t>(type));
+}
+void AreaVertex(void* vertex, void* run) {
+  static_cast<TAreaRun*>(run)->Stream.push_back(VertexNumber(vertex));
+}
+void AreaError(GLenum, void* run) { static_cast<TAreaRun*>(run)->Failed = true; }
+
 bool Finite(float x, float y, float z) {
   return std::isfinite(x) && std::isfinite(y) && std::isfinite(z);
 }
@@ -174,6 +193,48 @@ bool TessellatePolygon(std::span<const float> coords) {
   return TessellatePolygon(coords, g.Display.TessIndices);
 }
 
+bool TessellateAreaLoops2D(TGeometry2D& drawing, int area) {
+  if (!GLULoaded() || !gl.gluNewTess) return false;
+  int count = 0;
+  const TVector3* items = nullptr;
+  uint8_t has_loops = 0, selected = 0;
+  float width = 0;
+  int colour = 0, layer = 0;
+  bool visible = false;
+  if (!drawing.GetAreaGeometry2D(area, count, items, has_loops, width, colour, visible, selected,
+                                 layer) ||
+      !has_loops || count <= 0 || !items) {
+    return false;
+  }
+  GLUtesselator* tess = gl.gluNewTess();
+  if (!tess) return false;
+  TAreaRun run;
+  gl.gluTessCallback(tess, GLU_TESS_BEGIN_DATA, Callback(&AreaBegin));
+  gl.gluTessCallback(tess, GLU_TESS_VERTEX_DATA, Callback(&AreaVertex));
+  // The stream can only name loop points: a crossing point takes the heaviest source.
+  gl.gluTessCallback(tess, GLU_TESS_COMBINE_DATA, Callback(&FaceCombine));
+  gl.gluTessCallback(tess, GLU_TESS_ERROR_DATA, Callback(&AreaError));
+  gl.gluTessBeginPolygon(tess, &run);
+  for (int i = 0; i < count;) {
+    const int32_t n = LoopHeaderCount(items[i]);
+    ++i;
+    const int take = n > 0 ? std::min(n, count - i) : 0;
+    gl.gluTessBeginContour(tess);
+    for (int k = i; k < i + take; ++k) {
+      const TVector3& p = items[k];
+      if (!Finite(p.X, p.Y, 0)) continue;
+      GLdouble xyz[3] = {p.X, p.Y, 0};
+      gl.gluTessVertex(tess, xyz, VertexData(k));
+    }
+    gl.gluTessEndContour(tess);
+    i += take;
+  }
+  gl.gluTessEndPolygon(tess);
+  gl.gluDeleteTess(tess);
+  if (run.Failed || run.Stream.size() < 5) return false;
+  return drawing.SetAreaLoopSizes2D(area, run.Stream.data(), static_cast<int>(run.Stream.size()));
+}
+
 bool TessellateContours(int file_index, int shell_index) {
   if (!GLULoaded() || !gl.gluNewTess) return false;
   GLUtesselator* tess = gl.gluNewTess();
@@ -183,9 +244,9 @@ bool TessellateContours(int file_index, int shell_index) {
   gl.gluTessCallback(tess, GLU_TESS_VERTEX_DATA, Callback(&CapVertex));
   gl.gluTessCallback(tess, GLU_TESS_COMBINE_DATA, Callback(&CapCombine));
   gl.gluTessCallback(tess, GLU_TESS_ERROR_DATA, Callback(&CapError));
-  for (int f = 1; f <= g.Scene.FileCount && f < static_cast<int>(g.Scene.Files.size()); ++f) {
+  for (int f = 1; f <= g.Scene.FileCount; ++f) {
     if (file_index != 0 && f != file_index) continue;
-    TFileSet& file = g.Scene.Files[f];
+    TFileSet& file = FileAt(f);
     for (int s = 1; s <= file.ShellCount && s < static_cast<int>(file.Shells.size()); ++s) {
       if (file_index != 0 && shell_index != 0 && s != shell_index) continue;
       TessellateShellContours(tess, file.Shells[s]);

@@ -12,6 +12,7 @@
 // count larger than the nodes that follow) is read only as far as it goes.
 #pragma once
 
+#include "model/drawing2d.h"
 #include "model/vector_types.h"
 
 #include <cstdint>
@@ -29,6 +30,15 @@ namespace vx {
 bool TessellatePolygon(std::span<const float> coords, std::vector<int32_t>& indices);
 // The same into the program-wide g.Display.TessIndices.
 bool TessellatePolygon(std::span<const float> coords);
+
+// Triangulates filled area `area` of `drawing` when it is built from boundary loops (default
+// winding rule, one contour per loop, the loop points at z 0) and stores the stream with
+// SetAreaLoopSizes2D: 0 and the primitive type for each primitive, then the numbers of its loop
+// points. Where loops cross, the tessellator's new point is replaced by the heaviest of the
+// crossing points, so every entry names a loop point. False, and the area unchanged, when the
+// GLU library is not loaded, the area has no loops, the tessellator reports an error or the
+// stream would hold fewer than 5 entries.
+bool TessellateAreaLoops2D(TGeometry2D& drawing, int area);
 
 // Rebuilds SectionCap and SectionCapCount of the chosen shells (file 0: every shell of every
 // file; shell 0: every shell of the file) from their SectionContours chains. A chain is a

@@ -163,6 +163,7 @@ bool OpenOffscreenView(int width, int height, TOffscreenFrame& frame, std::strin
     return false;
   }
   g.Display.Viewport = {0, 0, width, height};
+  g.Display.DevicePixelRatio = 1.0;
   SetGLViewport(g.Display.Viewport);
   return true;
 }

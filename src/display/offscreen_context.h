@@ -22,9 +22,9 @@ const std::string& OffscreenContextKind();
 void ReleaseOffscreenContext();
 
 // Everything a frame needs: libGL loaded, the context current, an off-screen frame of
-// width x height created and bound, the GL viewport and g.Display.Viewport set to it. False, with
-// the reason in `failure` and nothing left bound, when any step fails (a size outside
-// 1..MaxOffscreenSize() included).
+// width x height created and bound, the GL viewport and g.Display.Viewport set to it (device pixel
+// ratio 1). False, with the reason in `failure` and nothing left bound, when any step fails (a size
+// outside 1..MaxOffscreenSize() included).
 bool OpenOffscreenView(int width, int height, TOffscreenFrame& frame, std::string& failure);
 
 }  // namespace vx

@@ -9,6 +9,7 @@
 #include "model/globals.h"
 #include "model/hooks.h"
 #include "model/intersect.h"
+#include "model/scene_files.h"
 #include "model/services.h"
 
 #include <algorithm>
@@ -17,18 +18,12 @@ namespace vx {
 
 namespace {
 
-bool ShellExists(int file, int shell) {
-  return file >= 1 && file <= g.Scene.FileCount && file < static_cast<int>(g.Scene.Files.size()) &&
-         shell >= 1 && shell <= g.Scene.Files[file].ShellCount &&
-         shell < static_cast<int>(g.Scene.Files[file].Shells.size());
-}
+bool ShellExists(int file, int shell) { return ValidShellIndex(file, shell); }
 
 int ShellCountOf(int file) {
   return std::min(g.Scene.Files[file].ShellCount,
                   static_cast<int>(g.Scene.Files[file].Shells.size()) - 1);
 }
-
-int FileCount() { return std::min(g.Scene.FileCount, static_cast<int>(g.Scene.Files.size()) - 1); }
 
 bool FileTakesPart(int file, bool all_files) {
   if (all_files || g.Pick.Modes.PickModeSelect || g.Pick.Modes.PickModeSection) return true;
@@ -82,10 +77,10 @@ int MarkCandidates(const TPickMatrices& m, int x, int y, bool all_files, float m
   int count = 0;
   // Marks of files that do not take part are cleared too, so an earlier pick cannot leave
   // candidates behind.
-  for (int f = 1; f <= FileCount(); ++f) {
+  for (int f = 1; f <= LoadedFileCount(); ++f) {
     for (int s = 1; s <= ShellCountOf(f); ++s) g.Scene.Files[f].Shells[s].Mark = 0;
   }
-  for (int f = 1; f <= FileCount(); ++f) {
+  for (int f = 1; f <= LoadedFileCount(); ++f) {
     if (!FileTakesPart(f, all_files)) continue;
     for (int s = 1; s <= ShellCountOf(f); ++s) {
       TShell& shell = g.Scene.Files[f].Shells[s];
@@ -116,7 +111,7 @@ TVector3 CapNormal() {
 }
 
 void PickSucceeded() {
-  Ui().SetMouseCursor(0);
+  Ui().SetMouseCursor(kCursorDefault);
   g.Pick.Modes.PickModeWallPoint = false;
 }
 
@@ -143,12 +138,13 @@ bool PickFacet(int x, int y, TVector3& hit, TVector3& normal, TFacet*& facet, in
   }
 
   if (MarkCandidates(m, x, y, all_files, 0) == 0) return false;
-  if (r.SectionOn && r.SideMode == 4 && !g.Pick.Modes.PickModeSection) return false;
+  if (r.SectionOn && r.SideMode == TSectionSideMode::SectionOnly && !g.Pick.Modes.PickModeSection)
+    return false;
 
   TFacetRayHit best;
   int best_file = 0, best_shell = 0;
   bool cap = false;
-  for (int f = 1; f <= FileCount(); ++f) {
+  for (int f = 1; f <= LoadedFileCount(); ++f) {
     for (int s = 1; s <= ShellCountOf(f); ++s) {
       TShell& sh = g.Scene.Files[f].Shells[s];
       if (!sh.Mark) continue;
@@ -157,8 +153,10 @@ bool PickFacet(int x, int y, TVector3& hit, TVector3& normal, TFacet*& facet, in
       TFacetRayQuery q;
       q.Orig = n;
       q.Dir = fp - n;
-      q.Cull = !sh.Selected && r.BackfaceMode == 3 && (!r.SectionOn || r.SideMode >= 3);
-      q.SectionTest = !sh.Highlighted && r.SectionOn && r.SideMode < 3 && !(sh.SectionFlags & 1);
+      q.Cull = !sh.Selected && r.BackfaceMode == TBackFaceChoice::None &&
+               (!r.SectionOn || !OneSideKept(r.SideMode));
+      q.SectionTest =
+          !sh.Highlighted && r.SectionOn && OneSideKept(r.SideMode) && !(sh.SectionFlags & 1);
       q.Transform = ShellUsesTransform(sh) ? &sh.Transform : nullptr;
       if (FindNearestFacet(f, s, q, best)) {
         best_file = f;
@@ -227,9 +225,9 @@ TVertex* PickVertex(int x, int y, int tolerance, int& file, int& shell) {
   }
   if (MarkCandidates(m, x, y, false, model_tolerance) == 0) return nullptr;
   TVertex* best = nullptr;
-  if (!(r.SectionOn && r.SideMode == 4)) {
+  if (!(r.SectionOn && r.SideMode == TSectionSideMode::SectionOnly)) {
     float best_dist = 1e9f;
-    for (int f = 1; f <= FileCount(); ++f) {
+    for (int f = 1; f <= LoadedFileCount(); ++f) {
       for (int s = 1; s <= ShellCountOf(f); ++s) {
         TShell& sh = g.Scene.Files[f].Shells[s];
         if (!sh.Mark) continue;
@@ -248,7 +246,7 @@ TVertex* PickVertex(int x, int y, int tolerance, int& file, int& shell) {
     }
     if (!(best_dist < model_tolerance)) best = nullptr;
   }
-  Ui().SetMouseCursor(0);
+  Ui().SetMouseCursor(kCursorDefault);
   return best;
 }
 
@@ -262,7 +260,7 @@ bool NextStripTriangle(TStripCursor& c, int32_t& a, int32_t& b, int32_t& cc) {
     return false;  // a primitive start without its kind
   }
   switch (c.Kind) {
-    case 4:
+    case kPrimTriangles:
       if (c.Remaining <= 2) return false;
       cc = c.Pos[0];
       b = c.Pos[1];
@@ -270,8 +268,8 @@ bool NextStripTriangle(TStripCursor& c, int32_t& a, int32_t& b, int32_t& cc) {
       c.Pos += 3;
       c.Remaining -= 3;
       return true;
-    case 5:
-    case 6: {
+    case kPrimTriangleStrip:
+    case kPrimTriangleFan: {
       const int need = c.NewPrimitive ? 3 : 1;
       if (c.Remaining < need) return false;
       if (c.NewPrimitive) {
@@ -282,7 +280,7 @@ bool NextStripTriangle(TStripCursor& c, int32_t& a, int32_t& b, int32_t& cc) {
         c.Remaining -= 3;
         c.NewPrimitive = false;
       } else {
-        if (c.Kind == 5) cc = b;
+        if (c.Kind == kPrimTriangleStrip) cc = b;
         b = a;
         a = c.Pos[0];
         c.Pos += 1;

@@ -6,18 +6,23 @@
 #include "model/globals.h"
 #include "model/hooks.h"
 #include "model/materials.h"
+#include "model/scene_files.h"
 #include "model/services.h"
 
 #include <algorithm>
+#include <cassert>
 #include <deque>
 
 namespace vx {
 
 namespace {
 
-bool ValidSlot(int slot) { return slot == 1 || slot == 2; }
+// Slot numbers are the callers' contract (1 or 2); a build with NDEBUG refuses others quietly.
+bool ValidSlot(int slot) {
+  assert((slot == 1 || slot == 2) && "pick slot 1 or 2");
+  return slot == 1 || slot == 2;
+}
 
-int FileCount() { return std::min(g.Scene.FileCount, static_cast<int>(g.Scene.Files.size()) - 1); }
 int ShellCountOf(int f) {
   return std::min(g.Scene.Files[f].ShellCount,
                   static_cast<int>(g.Scene.Files[f].Shells.size()) - 1);
@@ -25,7 +30,7 @@ int ShellCountOf(int f) {
 
 template <class Fn>
 void ForFacetsOfFiles(int file, Fn&& fn) {
-  for (int f = 1; f <= FileCount(); ++f) {
+  for (int f = 1; f <= LoadedFileCount(); ++f) {
     if (file != 0 && f != file) continue;
     for (int s = 1; s <= ShellCountOf(f); ++s) {
       for (TFacet* t = g.Scene.Files[f].Shells[s].Facets; t; t = t->Next) fn(*t);
@@ -73,7 +78,7 @@ bool PickFileRef(int slot, int x, int y, TFacet* facet, int& file, int& shell, T
       return bracket.Done(false);
     }
   }
-  if (file < 1 || file > FileCount()) return bracket.Done(false);
+  if (file < 1 || file > LoadedFileCount()) return bracket.Done(false);
   const TFileSet& fs = g.Scene.Files[file];
   TPickSlot& p = g.Pick.PickRecord[slot];
   p.File = file;
@@ -95,15 +100,17 @@ bool PickFileRef(int slot, int x, int y, TFacet* facet, int& file, int& shell, T
 }  // namespace
 
 void ClearPickSlots(int which) {
-  g.UiState.PickPanel.WallPickedShown = false;
+  assert(which >= 0 && which <= 2);
+  g.UiState.Wall.PickedShown = false;
   if (which == 0) g.Pick.MeasurePickCount = 1;
   if (which == 2) g.Pick.MeasurePickCount = 2;
   for (int n = 1; n <= 2; ++n) {
     if (which != 0 && which != n) continue;
     g.Pick.PickRecord[n] = TPickSlot();
   }
-  const TPickPanelState& panel = g.UiState.PickPanel;
-  if (which == 0 && g.Display.CurrentRenderState.ToolMode == kToolAnnotation && panel.DimAuto) {
+  const TMeasurePanelState& panel = g.UiState.Measure;
+  if (which == 0 && g.Display.CurrentRenderState.ToolMode == kToolAnnotation &&
+      panel.MeasureMode == TMeasureMode::Auto) {
     TPickSlot& p = g.Pick.PickRecord[1];
     auto prefill = [&](const TVector3& direction) {
       p.PickDirection = direction;
@@ -114,13 +121,13 @@ void ClearPickSlots(int which) {
       p.Shell = 0;
       g.Pick.MeasurePickCount = 2;
     };
-    if (panel.DimPlaneXY) {
+    if (panel.SecondReference == TSecondReference::PlaneXY) {
       prefill({0, 0, 1});
       p.RefPlaneXY = true;
-    } else if (panel.DimPlaneXZ) {
+    } else if (panel.SecondReference == TSecondReference::PlaneXZ) {
       prefill({0, 1, 0});
       p.RefPlaneXZ = true;
-    } else if (panel.DimPlaneYZ) {
+    } else if (panel.SecondReference == TSecondReference::PlaneYZ) {
       prefill({1, 0, 0});
       p.RefPlaneYZ = true;
     }
@@ -145,7 +152,7 @@ void ClearFacetPickMarks(int file) {
 
 bool ClearShellPickMarks(int file, int shell) {
   g.Pick.FacetMarksPresent = false;
-  for (int f = 1; f <= FileCount(); ++f) {
+  for (int f = 1; f <= LoadedFileCount(); ++f) {
     if (file != 0 && f != file) continue;
     for (int s = 1; s <= ShellCountOf(f); ++s) {
       if (file != 0 && shell != 0 && s != shell) continue;
@@ -345,7 +352,7 @@ bool PickConnectedFacets(int slot, int x, int y) {
   if (!start) return bracket.Done(false);
   ClearFacetVisitMarks(file);
   g.Pick.Modes.PickModeWindow = false;
-  Ui().SetMouseCursor(0);
+  Ui().SetMouseCursor(kCursorDefault);
   const bool was_marked = start->PickMark != 0;
   std::vector<TFacet*>& list = g.Pick.PickRecord[slot].Facets;
   std::deque<TFacet*> queue{start};
@@ -374,7 +381,10 @@ bool PickRPAlignFace(int x, int y) {
   ClearFacetPickMarks(g.Scene.CurrentFileIndex);
   int file = 0, shell = 0;
   const bool picked = PickFaceIntoSlot(1, true, false, x, y, nullptr, file, shell, 0.1f);
-  if (!g.Pick.PickRecord[1].Facets.empty()) g.UiState.PickPanel.RPAlignEnabled = true;
+  if (!g.Pick.PickRecord[1].Facets.empty()) {
+    g.UiState.Layout.AlignEnabled = true;
+    Ui().UiStateChanged();
+  }
   return picked;
 }
 

@@ -9,7 +9,8 @@
 //
 // Every pick routine brackets its work with the busy and ready state and resets the interaction
 // modes when it picked something. A facet argument that is not null counts as already picked.
-// Slot numbers other than 1 and 2 are ignored (False).
+// The slot number is 1 or 2 (the caller's contract: an assertion fails for another; a build
+// with NDEBUG ignores the call and answers False).
 #pragma once
 
 #include "model/pick_records.h"
@@ -17,8 +18,9 @@
 
 namespace vx {
 
-// 0 both (the measuring pick count := 1; with the annotation tool's Auto mode and a plane
-// button down, slot 1 is pre-filled as that coordinate plane), 1 or 2 (2 sets the count to 2).
+// 0 both (the measuring pick count := 1; with the annotation tool's Auto mode and a plane as the
+// second reference, slot 1 is pre-filled as that coordinate plane), 1 or 2 (2 sets the count to
+// 2); the wall-thickness readout Wall_PickedTh is hidden.
 void ClearPickSlots(int which);
 
 void CollectMarkedFacets(int slot);

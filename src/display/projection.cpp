@@ -166,7 +166,7 @@ TMatrix4D ComputeProjection(TRenderState& state, bool unbounded_depth) {
     e = Length(c.CentreOffset.X - c.ModelOffset.X, c.CentreOffset.Y - c.ModelOffset.Y,
                c.CentreOffset.Z - c.ModelOffset.Z);
   }
-  if (state.DragMode > 0 && g.Display.DrawFlags.Dragging) {
+  if (state.DragMode != TDragMode::None && g.Display.DrawFlags.Dragging) {
     e += Length(g.Display.ExplodeOffset.X, g.Display.ExplodeOffset.Y, g.Display.ExplodeOffset.Z) /
          0.95;
   }

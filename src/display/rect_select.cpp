@@ -10,6 +10,7 @@
 #include "model/globals.h"
 #include "model/hooks.h"
 #include "model/intersect.h"
+#include "model/scene_files.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,7 +23,6 @@ namespace vx {
 
 namespace {
 
-int FileCount() { return std::min(g.Scene.FileCount, static_cast<int>(g.Scene.Files.size()) - 1); }
 int ShellCountOf(int f) {
   return std::min(g.Scene.Files[f].ShellCount,
                   static_cast<int>(g.Scene.Files[f].Shells.size()) - 1);
@@ -99,7 +99,7 @@ bool PolylineTouches(const TVector3* pts, int count, bool closed, const TVector3
 int SelectFacetsInRect(int slot, int x1, int y1, int x2, int y2, bool front_only) {
   if (slot != 1 && slot != 2) return 0;
   const TRenderState& r = g.Display.CurrentRenderState;
-  if (r.SectionOn && r.SideMode == 4) return 0;
+  if (r.SectionOn && r.SideMode == TSectionSideMode::SectionOnly) return 0;
 
   TPickMatrices m;
   GetPickMatrices(m);
@@ -121,17 +121,17 @@ int SelectFacetsInRect(int slot, int x1, int y1, int x2, int y2, bool front_only
 
   TVector3 axis_z;
   CameraAxisZ(r.Camera.Rotation, axis_z);
-  const bool section_clip = r.SectionOn && r.SideMode < 3;
+  const bool section_clip = r.SectionOn && OneSideKept(r.SideMode);
 
   Ui().StatusBusy();
   TPickSlot& record = g.Pick.PickRecord[slot];
   int added = 0;
-  for (int f = 1; f <= FileCount(); ++f) {
+  for (int f = 1; f <= LoadedFileCount(); ++f) {
     for (int s = 1; s <= ShellCountOf(f); ++s) {
       if (!IsShellShown(f, s)) continue;
       TShell& sh = g.Scene.Files[f].Shells[s];
-      const bool cull =
-          front_only && !sh.Selected && r.BackfaceMode == 3 && (!r.SectionOn || r.SideMode >= 3);
+      const bool cull = front_only && !sh.Selected && r.BackfaceMode == TBackFaceChoice::None &&
+                        (!r.SectionOn || !OneSideKept(r.SideMode));
       const bool transformed = ShellUsesTransform(sh);
       for (TFacet* t = sh.Facets; t; t = t->Next) {
         if (t->PickMark || !t->Vertex[0] || !t->Vertex[1] || !t->Vertex[2]) continue;

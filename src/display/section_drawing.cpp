@@ -5,6 +5,7 @@
 #include "display/shell_drawing.h"
 #include "display/visibility.h"
 #include "model/globals.h"
+#include "model/scene_files.h"
 
 #include <algorithm>
 
@@ -15,7 +16,7 @@ namespace {
 bool TakesPart(const TShell& s) {
   const TRenderState& r = g.Display.CurrentRenderState;
   if (s.SectionFlags & 1) return false;
-  return !((r.DragMode == 1 || r.DragMode == 2) && s.DrawMark);
+  return !(r.DragMode != TDragMode::None && s.DrawMark);
 }
 
 void PushShellMatrix(const TShell& s) {
@@ -49,13 +50,13 @@ void DrawContours(const TShell& s) {
 
 void DrawSectionPlane() {
   const TRenderState& r = g.Display.CurrentRenderState;
-  const bool hidden_line = r.RenderMode == 10 || r.RenderMode == 11;
+  const bool hidden_line = r.RenderMode == kModeHiddenLine || r.RenderMode == kModeHiddenLineBW;
   gl.glLineWidth(1.0f);
   gl.glDisable(GL_LIGHTING);
   DisableSectionClipPlane();
   auto for_shown = [](auto&& fn) {
-    for (int f = 1; f <= g.Scene.FileCount && f < static_cast<int>(g.Scene.Files.size()); ++f) {
-      TFileSet& fs = g.Scene.Files[f];
+    for (int f = 1; f <= g.Scene.FileCount; ++f) {
+      TFileSet& fs = FileAt(f);
       for (int s = 1; s <= fs.ShellCount && s < static_cast<int>(fs.Shells.size()); ++s) {
         if (IsShellShown(f, s)) fn(fs.Shells[s]);
       }
@@ -63,17 +64,18 @@ void DrawSectionPlane() {
   };
 
   if (!r.SectionClose) {
-    if (r.SideMode == 3)
+    if (r.SideMode == TSectionSideMode::BothSides)
       gl.glDisable(GL_DEPTH_TEST);
     else
       gl.glEnable(GL_DEPTH_TEST);
     if (!r.SectionLine && !hidden_line) return;
-    if (r.RenderMode == 11)
+    if (r.RenderMode == kModeHiddenLineBW)
       gl.glColor4d(0, 0, 0, 1);
     else
       gl.glColor4d(1, 0, 0, 1);
     for_shown([&](const TShell& s) {
-      if (r.RenderMode != 11 && !r.SectionLine) SendMaterial(s.Facets ? s.Facets->Material : 1);
+      if (r.RenderMode != kModeHiddenLineBW && !r.SectionLine)
+        SendMaterial(s.Facets ? s.Facets->Material : 1);
       if (!TakesPart(s)) return;
       PushShellMatrix(s);
       gl.glBegin(GL_LINES);
@@ -100,9 +102,9 @@ void DrawSectionPlane() {
         std::min(s.SectionCap.size(), static_cast<size_t>(std::max(s.SectionCapCount, 0)));
     if (corners >= 3) {
       if (s.Facets) m = s.Facets->Material;
-      if (r.RenderMode == 10) {
+      if (r.RenderMode == kModeHiddenLine) {
         gl.glColor4d(r.BackgroundRed, r.BackgroundGreen, r.BackgroundBlue, 1.0);
-      } else if (r.RenderMode == 11) {
+      } else if (r.RenderMode == kModeHiddenLineBW) {
         gl.glColor4d(1, 1, 1, 1);
       } else {
         SendMaterial(m);
@@ -115,11 +117,11 @@ void DrawSectionPlane() {
       gl.glEnd();
     }
     if (r.SectionLine || hidden_line) {
-      if (r.SideMode == 3)
+      if (r.SideMode == TSectionSideMode::BothSides)
         gl.glDisable(GL_DEPTH_TEST);
       else
         gl.glEnable(GL_DEPTH_TEST);
-      if (r.RenderMode == 11) {
+      if (r.RenderMode == kModeHiddenLineBW) {
         gl.glColor4d(0, 0, 0, 1);
       } else if (r.SectionLine) {
         gl.glColor4d(1, 0, 0, 1);

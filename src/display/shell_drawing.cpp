@@ -5,6 +5,7 @@
 #include "display/visibility.h"
 #include "model/geometry.h"
 #include "model/globals.h"
+#include "model/scene_files.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -17,9 +18,8 @@ namespace vx {
 namespace {
 
 TShell* FindShell(int file, int shell) {
-  if (file < 1 || file > g.Scene.FileCount || file >= static_cast<int>(g.Scene.Files.size()))
-    return nullptr;
-  TFileSet& fs = g.Scene.Files[file];
+  if (!ValidFileIndex(file)) return nullptr;
+  TFileSet& fs = FileAt(file);
   if (shell < 1 || shell > fs.ShellCount || shell >= static_cast<int>(fs.Shells.size())) {
     return nullptr;
   }
@@ -38,11 +38,11 @@ bool ShellClipped(const TShell& s) {
 void PushShellTransform(const TShell& s) {
   const TRenderState& r = g.Display.CurrentRenderState;
   gl.glPushMatrix();
-  if (r.DragMode == 1 && s.DrawMark) {
+  if (r.DragMode == TDragMode::Move && s.DrawMark) {
     gl.glTranslatef(g.Display.ExplodeOffset.X, g.Display.ExplodeOffset.Y,
                     g.Display.ExplodeOffset.Z);
   }
-  if (r.DragMode == 2 && s.DrawMark) gl.glMultMatrixf(g.Display.DragRotation.M);
+  if (r.DragMode == TDragMode::Rotate && s.DrawMark) gl.glMultMatrixf(g.Display.DragRotation.M);
   if ((r.ExplodeShown || g.Display.DrawFlags.ShellTransformsThisFrame) && s.HasTransform) {
     gl.glMultMatrixf(s.Transform.M);
   }
@@ -396,9 +396,9 @@ void DrawShellFacets(int file, int shell, bool transparent_pass, bool use_colour
   const bool clip = ShellClipped(s);
   if (set_clipping) SetSectionClipping(clip);
 
-  if (clip && r.SideMode < 3 && r.BackfaceMode == 3) {
+  if (clip && OneSideKept(r.SideMode) && r.BackfaceMode == TBackFaceChoice::None) {
     DisableTwoSidedLighting();  // the cut opens the shell: culling stays off
-  } else if (!s.Selected && r.BackfaceMode == 3) {
+  } else if (!s.Selected && r.BackfaceMode == TBackFaceChoice::None) {
     DisableTwoSidedLighting();
     EnableBackFaceCulling();
   } else {
@@ -533,9 +533,9 @@ void DrawShellEdges(int file, int shell, bool use_colours, bool silhouettes) {
 }
 
 void DrawShownShellEdges(int file, int shell, bool use_colours) {
-  for (int f = 1; f <= g.Scene.FileCount && f < static_cast<int>(g.Scene.Files.size()); ++f) {
+  for (int f = 1; f <= g.Scene.FileCount; ++f) {
     if (file != 0 && f != file) continue;
-    const TFileSet& fs = g.Scene.Files[f];
+    const TFileSet& fs = FileAt(f);
     for (int s = 1; s <= fs.ShellCount && s < static_cast<int>(fs.Shells.size()); ++s) {
       if (shell != 0 && s != shell) continue;
       if (IsShellShown(f, s) || file != 0) DrawShellEdges(f, s, use_colours, false);
@@ -582,8 +582,8 @@ void DrawBoundingBoxes(int file, int shell) {
   gl.glDisable(GL_LIGHTING);
   if (file == -1) {
     TVector3 lo{1e20f, 1e20f, 1e20f}, hi{-1e20f, -1e20f, -1e20f};
-    for (int f = 1; f <= g.Scene.FileCount && f < static_cast<int>(g.Scene.Files.size()); ++f) {
-      const TFileSet& fs = g.Scene.Files[f];
+    for (int f = 1; f <= g.Scene.FileCount; ++f) {
+      const TFileSet& fs = FileAt(f);
       for (int s = 1; s <= fs.ShellCount && s < static_cast<int>(fs.Shells.size()); ++s) {
         const TShell& sh = fs.Shells[s];
         lo = {std::min(lo.X, sh.BoxMin.X), std::min(lo.Y, sh.BoxMin.Y),
@@ -597,7 +597,7 @@ void DrawBoundingBoxes(int file, int shell) {
     return;
   }
   const uint8_t tool = g.Display.CurrentRenderState.ToolMode;
-  for (int i = 1; i <= g.Scene.FileCount && i < static_cast<int>(g.Scene.Files.size()); ++i) {
+  for (int i = 1; i <= g.Scene.FileCount; ++i) {
     bool take;
     if (tool == kToolRepair || tool == kToolWallThickness) {
       take = i == g.Scene.CurrentFileIndex;
@@ -606,7 +606,7 @@ void DrawBoundingBoxes(int file, int shell) {
              !(tool == kToolLayout && file == 0 && i == g.Scene.CurrentFileIndex);
     }
     if (!take) continue;
-    const TFileSet& fs = g.Scene.Files[i];
+    const TFileSet& fs = FileAt(i);
     TVector3 lo = fs.BoxMin, hi = fs.BoxMax;
     if (shell != 0) {
       if (shell < 1 || shell > fs.ShellCount || shell >= static_cast<int>(fs.Shells.size())) {
@@ -614,8 +614,8 @@ void DrawBoundingBoxes(int file, int shell) {
       }
       lo = fs.Shells[shell].BoxMin;
       hi = fs.Shells[shell].BoxMax;
-    } else if (g.Display.CurrentRenderState.DragMode != 0 && i == g.Scene.CurrentFileIndex &&
-               g.Display.DrawFlags.Dragging) {
+    } else if (g.Display.CurrentRenderState.DragMode != TDragMode::None &&
+               i == g.Scene.CurrentFileIndex && g.Display.DrawFlags.Dragging) {
       const TVector3& d = g.Display.ExplodeOffset;
       lo = {lo.X + d.X, lo.Y + d.Y, lo.Z + d.Z};
       hi = {hi.X + d.X, hi.Y + d.Y, hi.Z + d.Z};
@@ -634,14 +634,14 @@ void DrawSnapPoints() {
   gl.glPointSize(3.0f);
   gl.glColor4d(1.0, 0.5, 0.0, 1.0);
   auto for_shown = [](auto&& fn) {
-    for (int f = 1; f <= g.Scene.FileCount && f < static_cast<int>(g.Scene.Files.size()); ++f) {
-      TFileSet& fs = g.Scene.Files[f];
+    for (int f = 1; f <= g.Scene.FileCount; ++f) {
+      TFileSet& fs = FileAt(f);
       for (int s = 1; s <= fs.ShellCount && s < static_cast<int>(fs.Shells.size()); ++s) {
         if (IsShellShown(f, s)) fn(fs.Shells[s]);
       }
     }
   };
-  if (!(r.SectionOn && r.SideMode == 4)) {
+  if (!(r.SectionOn && r.SideMode == TSectionSideMode::SectionOnly)) {
     for_shown([](const TShell& s) {
       SetSectionClipping(ShellClipped(s));
       PushShellTransform(s);
@@ -689,8 +689,8 @@ void ReleaseStaleShellArrays() {
   auto& cache = ArrayCache();
   if (cache.empty()) return;
   std::unordered_map<const TShell*, bool> live;
-  for (int f = 1; f <= g.Scene.FileCount && f < static_cast<int>(g.Scene.Files.size()); ++f) {
-    const TFileSet& fs = g.Scene.Files[f];
+  for (int f = 1; f <= g.Scene.FileCount; ++f) {
+    const TFileSet& fs = FileAt(f);
     for (int s = 1; s <= fs.ShellCount && s < static_cast<int>(fs.Shells.size()); ++s) {
       live[&fs.Shells[s]] = true;
     }

@@ -19,20 +19,9 @@
 // normals, so they draw the same pixels.
 #pragma once
 
-namespace vx {
+#include "model/display_records.h"
 
-// Display modes of a shell and of the view.
-enum : int {
-  kModeShadedEdges = 0,
-  kModeShaded = 1,
-  kModeTriangles = 2,
-  kModeShadedTriangles = 3,
-  kModePoints = 4,
-  kModeBoxes = 5,
-  kModeWireFrame = 6,
-  kModeHiddenLine = 10,
-  kModeHiddenLineBW = 11,
-};
+namespace vx {
 
 // The shell's facets for display mode `mode` (two passes in mode 3: lit faces pushed back by a
 // polygon offset, then unlit outlines). With use_colours the facets of a transparent shell are

@@ -80,7 +80,8 @@ void ApplyPendingRotation() {
 void MouseDragView(int x, int y, TMouseButtons buttons) {
   TNavigationState& n = g.Pick.Nav;
   TCamera& c = g.Display.ViewState;
-  if (!(buttons.Left && !n.ClickMoved)) CallService(Services().ClearHotPickReadout);
+  // The hover readout stays while a left press has not moved: the click may still pick.
+  if (!(buttons.Left && !g.Input.MouseMovedSinceDown)) Services().ClearHotPickReadout();
   if (buttons.Middle) {
     if (!n.MouseDragging && !n.ZoomDragging) {
       n.ZoomDragY = static_cast<float>(y);
@@ -136,36 +137,6 @@ void MouseDragView(int x, int y, TMouseButtons buttons) {
       Ui().RedrawView();
     }
   }
-}
-
-void MouseWheelZoom(int delta) {
-  if (!g.Input.WheelViewStored) {
-    StorePreviousView();
-    g.Input.WheelViewStored = true;
-  }
-  TCamera& c = g.Display.ViewState;
-  // The remainder is kept across events (and dropped when the direction turns), so steps
-  // smaller than a notch add up instead of being lost.
-  int& rest = g.Pick.Nav.WheelRemainder;
-  if ((rest > 0 && delta < 0) || (rest < 0 && delta > 0)) rest = 0;
-  rest += delta;
-  const float step = g.Settings.WheelZoom * 0.0025f;
-  while (rest >= 120 || rest <= -120) {
-    if (rest > 0) {
-      c.ZoomFactor += step * c.ZoomFactor * 1.1f;
-      rest -= 120;
-    } else {
-      c.ZoomFactor -= step * c.ZoomFactor;
-      rest += 120;
-      if (g.UiState.ViewChecks.RotateScreenCenter && !g.UiState.ViewChecks.Mode2D &&
-          UpdateRotationCentre()) {
-        c.RotateAboutCentre = 1;
-      }
-    }
-    LimitZoom();
-  }
-  MarkMotion();
-  Ui().RedrawView();
 }
 
 bool UpdateRotationCentre() {

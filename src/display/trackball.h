@@ -1,6 +1,7 @@
 // Mouse navigation of the 3D view: the virtual trackball (left button), pan (right), zoom drag
-// (middle), the wheel zoom, and the rotation centre that follows the surface under the middle
-// of the view. State lives in g.Pick.Nav and the camera g.Display.ViewState.
+// (middle), and the rotation centre that follows the surface under the middle of the view. The
+// wheel is the switchboard's (WMMouseWheel, view_input.h). State lives in g.Pick.Nav and the
+// camera g.Display.ViewState.
 #pragma once
 
 #include "model/vector_types.h"
@@ -23,12 +24,10 @@ struct TMouseButtons {
   bool Left = false, Middle = false, Right = false;
 };
 
-// One mouse move with buttons down at window pixel (x, y): zoom, then rotate, then pan.
+// One mouse move with buttons down at window pixel (x, y): zoom, then rotate, then pan. The
+// measuring tool's hover readout is cleared unless the left button is down and the press has
+// not moved (g.Input.MouseMovedSinceDown).
 void MouseDragView(int x, int y, TMouseButtons buttons);
-
-// One wheel event of `delta` units (120 per notch, positive forward). Deltas below a notch, as
-// high-resolution wheels and touchpads send them, are carried over until they add up to one.
-void MouseWheelZoom(int delta);
 
 // In 3D: the surface point under the view centre (or the middle of the scene box along that
 // ray) becomes the rotation centre, the pan is cleared; False when nothing lies on the ray.

@@ -11,6 +11,7 @@
 #include "model/geometry.h"
 #include "model/globals.h"
 #include "model/hooks.h"
+#include "model/scene_files.h"
 #include "model/services.h"
 #include "model/strips.h"
 
@@ -21,7 +22,6 @@ namespace vx {
 
 namespace {
 
-constexpr int kTool2D = 200;
 constexpr int kMoveThreshold = 5;  // pixels a press may move and still count as a click
 constexpr int kWheelNotch = 120;
 constexpr int kWheelMaxPending = 100 * kWheelNotch;  // a hostile delta cannot loop for long
@@ -31,19 +31,29 @@ TViewInputHooks g_default_hooks;
 TViewInputHooks* g_hooks = nullptr;
 
 bool Is2D() { return g.UiState.ViewChecks.Mode2D; }
+int ToolMode() { return CurrentToolMode(g.UiState); }
 
 std::string CurrentFileName() {
   const int f = g.Scene.CurrentFileIndex;
-  if (f < 1 || f >= static_cast<int>(g.Scene.Files.size())) return std::string();
-  return std::string(g.Scene.Files[f].Name);
+  return ValidFileIndex(f) ? std::string(FileAt(f).Name) : std::string();
 }
 
-// The part-drag panels that take a left drag: shown, without their "Don't Move/Rotate" button.
-bool DragPanelActive(TViewInputHooks& h) {
-  return h.Visible("DragNTransPanel") && !h.Checked("DragNTrans_SB3");
+// A part held on a drag panel that takes left drags.
+bool PartDrag() {
+  return g.Input.HandleDragging &&
+         (DragTranslatePanelTakesDrags(g.UiState) || ExplodePanelTakesDrags(g.UiState));
 }
-bool ExplodePanelActive(TViewInputHooks& h) {
-  return h.Visible("ExplodePanel") && !h.Checked("Explode_SB5");
+
+// The move and rotate buttons of the two drag panels as the shown panels have them down.
+bool DragMoveDown() {
+  const TUiState& u = g.UiState;
+  return (u.DragTranslate.Visible && u.DragTranslate.Mode == TDragTranslateMode::Move) ||
+         (u.Explode.Visible && u.Explode.Mode == TExplodeMode::Move);
+}
+bool DragRotateDown() {
+  const TUiState& u = g.UiState;
+  return (u.DragTranslate.Visible && u.DragTranslate.Mode == TDragTranslateMode::Rotate) ||
+         (u.Explode.Visible && u.Explode.Mode == TExplodeMode::Rotate);
 }
 
 void ClampToPanel(int& x, int& y) {
@@ -73,8 +83,8 @@ bool PressElementPickMode(TViewInputHooks& h, int tool, int x, int y) {
   int file = 0, shell = 0;
   if (!PickAndSelectElement(x, y, true, true, file, shell)) return false;
   const std::string name = CurrentFileName();
-  for (const char* panel : {"Place_SelPanel", "Angle_SelPanel", "Dim_SelPanel"})
-    h.SetPanelText(panel, name);
+  g.UiState.Placement.SelPanel = g.UiState.DraftAngle.SelPanel = g.UiState.Measure.SelPanel = name;
+  Ui().UiStateChanged();
   switch (tool) {
     case kToolPlacement:
       h.SetPlaceRefChecked(1, false);
@@ -84,20 +94,20 @@ bool PressElementPickMode(TViewInputHooks& h, int tool, int x, int y) {
       break;
     case kToolLayout:
       ClearPickSlots(1);
-      g.UiState.PickPanel.RPAlignEnabled = false;
-      h.SetEnabled("RP_DoAlign", false);
+      g.UiState.Layout.AlignEnabled = false;
       g.Input.HandleDragging = false;
-      h.SetPanelText("RP_SelPanel", name);
+      g.UiState.Layout.SelPanel = name;
+      Ui().UiStateChanged();
       h.RefreshDragReadout();
       break;
     case kToolInformation:
-      h.SetPanelText("Info_SelPanel", name);
+      g.UiState.Information.SelPanel = name;
+      Ui().UiStateChanged();
       g.Display.InfoFileIndex = g.Scene.CurrentFileIndex;
       if (h.PickSelectKind() == 1) {
         h.ShowShellInList(g.Scene.CurrentFileIndex, 0, true);
         const int f = g.Scene.CurrentFileIndex;
-        const bool one = f >= 1 && f < static_cast<int>(g.Scene.Files.size()) &&
-                         g.Scene.Files[f].ShellCount == 1;
+        const bool one = ValidFileIndex(f) && FileAt(f).ShellCount == 1;
         g.Display.InfoShellIndex = one ? 1 : 0;
         h.RefreshInfoPanel();
         FitToScreen();
@@ -115,38 +125,38 @@ bool PressElementPickMode(TViewInputHooks& h, int tool, int x, int y) {
 
 // Step 8: the facet picks of the repair tool and of the painter into slot 1.
 void PressRepairPick(TViewInputHooks& h, int tool, TViewButton button, int x, int y) {
-  const std::string page = h.ActivePage(kRepairPanel);
+  const TRepairPage page = g.UiState.Repair.Page;
   if (button == TViewButton::Left) {
     int file = 0, shell = 0;
-    if (tool == kToolPainter || page == "TabDelete" || page == "TabNormal") {
+    if (tool == kToolPainter || page == TRepairPage::Delete || page == TRepairPage::Normal) {
       switch (g.Input.RepairPickKind) {
-        case 1:
+        case kRepairPickFacet:
           ToggleFacetInSlot(1, true, x, y, nullptr, file, shell);
           break;
-        case 2:
+        case kRepairPickPlane:
           PickFaceIntoSlot(1, true, true, x, y, nullptr, file, shell, g.Settings.PlaneTolerance);
           break;
-        case 3:
+        case kRepairPickSurface:
           PickFaceIntoSlot(1, false, true, x, y, nullptr, file, shell, g.Settings.SurfaceTolerance);
           break;
-        case 4:
+        case kRepairPickConnectedSurface:
           PickConnectedSurfaceIntoSlot(1, x, y);
           break;
-        case 5:
-          g.Input.ZoomInMode = 2;
-          g.Display.DrawFlags.RubberBandKind = 1;
+        case kRepairPickWindow:
+          g.Input.ZoomInMode = TZoomInMode::Drawing;
+          g.Display.DrawFlags.RubberBandKind = kRubberBandRect;
           BeginRubberBand(x, y);
           g.Pick.Modes.RubberBandActive = true;
           break;
-        case 6:
+        case kRepairPickConnectedFacets:
           PickConnectedFacets(1, x, y);
           break;
         default:
           break;
       }
-    } else if (page == "TabNew") {
+    } else if (page == TRepairPage::New) {
       h.RepairCreateTriangle(x, y);
-    } else if (page == "TabMove") {
+    } else if (page == TRepairPage::Move) {
       h.RepairPickMovePoint(x, y);
     }
   }
@@ -155,7 +165,7 @@ void PressRepairPick(TViewInputHooks& h, int tool, TViewButton button, int x, in
 
 // Step 10: picture notes, labels and leaders of the annotation tool. True when one was hit.
 bool PressAnnotation(TViewInputHooks& h, int x, int y) {
-  if (h.Checked("Dim_SB10")) {
+  if (g.UiState.Measure.MeasureMode == TMeasureMode::Background) {
     const int note = h.HitTestPictureNote(x, y);
     if (note >= 0) {
       g.Pick.Nav.MouseDragging = true;
@@ -264,21 +274,19 @@ void PressPlacementPick(TViewInputHooks& h, int x, int y) {
 // Step 15: the build-platform layout tool.
 void PressLayout(TViewInputHooks& h, TViewButton button, TShiftState shift, int x, int y,
                  bool& taken, bool& skip_cursor) {
-  auto show_file = [&h] {
-    const std::string name = CurrentFileName();
-    h.SetPanelText("RP_SelPanel", name);
-    h.SetPanelText("Place_SelPanel", name);
+  auto show_file = [] {
+    g.UiState.Layout.SelPanel = g.UiState.Placement.SelPanel = CurrentFileName();
+    Ui().UiStateChanged();
   };
   if (button == TViewButton::Left && !shift.Right && !shift.Ctrl) {
-    if (h.Visible("DragNTransPanel")) g.Input.HandleDragging = PickedFileIsCurrent(x, y);
+    if (g.UiState.DragTranslate.Visible) g.Input.HandleDragging = PickedFileIsCurrent(x, y);
     if (shift.Shift || g.Pick.Modes.PickModeRPAlign) {
       int file = 0, shell = 0;
       if (PickShellAt(x, y, file, shell)) {
         g.Scene.CurrentFileIndex = file;
         h.DisableUndoButtons();
         ClearPickSlots(1);
-        g.UiState.PickPanel.RPAlignEnabled = false;
-        h.SetEnabled("RP_DoAlign", false);
+        g.UiState.Layout.AlignEnabled = false;
         show_file();
         h.StatusBarUpdateSelected();
         h.RefreshDragReadout();
@@ -294,8 +302,7 @@ void PressLayout(TViewInputHooks& h, TViewButton button, TShiftState shift, int 
       h.DisableUndoButtons();
       if (file != g.Scene.CurrentFileIndex) {
         ClearPickSlots(1);
-        g.UiState.PickPanel.RPAlignEnabled = false;
-        h.SetEnabled("RP_DoAlign", false);
+        g.UiState.Layout.AlignEnabled = false;
       }
       g.Scene.CurrentFileIndex = file;
       show_file();
@@ -315,11 +322,11 @@ void Press2DMove(TViewInputHooks& h, int x, int y) {
     g.Input.Move2DStarted = true;
     g.Input.Move2DStart[0] = g.Input.Move2DEnd[0] = x;
     g.Input.Move2DStart[1] = g.Input.Move2DEnd[1] = y;
-    g.Display.DrawFlags.RubberBandKind = 2;
+    g.Display.DrawFlags.RubberBandKind = kRubberBandLine;
     BeginRubberBand(x, y);
     return;
   }
-  h.StopAutoRotation();
+  StopAutoRotation();
   CancelZoomInMode();
   ResetInteractionModes();
   g.Pick.Modes.Move2DMode = false;
@@ -338,39 +345,19 @@ void Press2DMove(TViewInputHooks& h, int x, int y) {
 
 // ---- Hooks ------------------------------------------------------------------------------------
 
-void TViewInputHooks::MM_View_ZoomFitClick() {
-  Trace("MM_View_ZoomFitClick");
-  StopAutoRotation();
-  FitToScreen();
-}
-
-void TViewInputHooks::RunViewTransition(const TSavedView& target) {
-  Trace("RunViewTransition");
-  RestoreView(target);
-}
+void TViewInputHooks::MM_View_ZoomFitClick() { FitToScreen(); }
 
 void TViewInputHooks::ShowShellInList(int file, int shell, bool clear_selection) {
-  Trace(clear_selection ? "ShowShellInList" : "ShowShellInList:keep");
-  CallService(Services().ShowShellInList, file, shell, clear_selection);
+  Services().ShowShellInList(file, shell, clear_selection);
 }
 
 bool TViewInputHooks::ShellRowSelected(int file, int shell) {
-  if (file < 1 || file > g.Scene.FileCount || file >= static_cast<int>(g.Scene.Files.size()))
-    return false;
-  const TFileSet& f = g.Scene.Files[file];
-  if (shell < 1 || shell > f.ShellCount || shell >= static_cast<int>(f.Shells.size())) return false;
-  return f.Shells[shell].Selected != 0;
+  return ValidShellIndex(file, shell) && ShellAt(file, shell).Selected != 0;
 }
 
-void TViewInputHooks::DisableUndoButtons() {
-  Trace("DisableUndoButtons");
-  CallService(Services().DisableUndoButtons);
-}
+void TViewInputHooks::DisableUndoButtons() { Services().DisableUndoButtons(); }
 
-void TViewInputHooks::ClearHotPickReadout() {
-  Trace("ClearHotPickReadout");
-  CallService(Services().ClearHotPickReadout);
-}
+void TViewInputHooks::ClearHotPickReadout() { Services().ClearHotPickReadout(); }
 
 TViewInputHooks& ViewInput() { return g_hooks ? *g_hooks : g_default_hooks; }
 void SetViewInputHooks(TViewInputHooks* hooks) { g_hooks = hooks; }
@@ -419,21 +406,24 @@ void SetMouseCursor(int id) {
 }
 
 void UpdateMouseCursor(TShiftState shift) {
-  TViewInputHooks& h = ViewInput();
   if (!shift.Shift && !AnyInteractionModeActive()) {
     if (!shift.Left && !shift.Right && g.Input.InputCursorId != kCursorPanelZoomWindow)
-      SetMouseCursor(0);
+      SetMouseCursor(kCursorDefault);
     if (!Is2D() && shift.Left) {
       SetMouseCursor(!g.Input.ViewClick && g.Input.AnnotationUnderMouse >= 0 ? kCursorMoveAnnotation
                                                                              : kCursorRotate);
     }
-    const bool part_drag = g.Input.HandleDragging && (DragPanelActive(h) || ExplodePanelActive(h));
+    const bool part_drag = PartDrag();
     if (shift.Middle) SetMouseCursor(kCursorZoom);
     if (shift.Right && !part_drag) SetMouseCursor(kCursorPanelMove);
     if (part_drag && shift.Left && !shift.Right && !shift.Middle) {
-      if (h.Checked("DragNTrans_SB1") || h.Checked("Explode_SB1")) SetMouseCursor(kCursorRPMove);
-      if (h.Checked("DragNTrans_SB2") || h.Checked("Explode_SB2")) SetMouseCursor(kCursorRPRot);
-      if (h.Checked("Explode_SB3") || h.Checked("Explode_SB4")) SetMouseCursor(kCursorPick);
+      const TExplodeMode e = g.UiState.Explode.Mode;
+      const TDragTranslateMode d = g.UiState.DragTranslate.Mode;
+      if (d == TDragTranslateMode::Move || e == TExplodeMode::Move) SetMouseCursor(kCursorRPMove);
+      if (d == TDragTranslateMode::Rotate || e == TExplodeMode::Rotate)
+        SetMouseCursor(kCursorRPRot);
+      if (e == TExplodeMode::CopyPosition || e == TExplodeMode::ResetPosition)
+        SetMouseCursor(kCursorPick);
     }
   }
   if (Is2D() && g.Pick.Modes.Text2DMode && g.Scene.Data2DLoaded)
@@ -460,7 +450,7 @@ void MoveRubberBand(int x, int y) {
 }
 
 void EndRubberBand() {
-  g.Display.DrawFlags.RubberBandKind = 0;
+  g.Display.DrawFlags.RubberBandKind = kRubberBandNone;
   Ui().RedrawView();
 }
 
@@ -468,14 +458,13 @@ void EndRubberBand() {
 
 void OpenGlPanelMouseDown(TViewButton button, TShiftState shift, int x, int y) {
   TViewInputHooks& h = ViewInput();
-  h.SyncFormState();
   g.Input.InputMouseDownX = x;
   g.Input.InputMouseDownY = y;
   g.Input.MouseMovedSinceDown = false;
   g.Input.HandleDragging = false;
   g.Input.ViewClick = true;
   g.Input.AnnotationUnderMouse = -1;
-  const int tool = h.CurrentToolMode();
+  const int tool = ToolMode();
   const bool left = button == TViewButton::Left, right = button == TViewButton::Right;
   const bool alone = !shift.Shift && !shift.Ctrl && !shift.Alt;
   bool skip_cursor = false;
@@ -487,19 +476,21 @@ void OpenGlPanelMouseDown(TViewButton button, TShiftState shift, int x, int y) {
 
   if (Is2D() && left && shift.Shift) h.D2D_SelectClick();
   if (tool != kToolSlideShow)
-    h.RefreshViewCombo();
+    Services().RefreshViewCombo();
   else
     Ui().RedrawView();
-  h.StopAutoRotation();
+  StopAutoRotation();
 
-  if (g.Input.ZoomInMode > 0 && left) {
-    g.Input.ZoomInMode = 2;
-    g.Display.DrawFlags.RubberBandKind = 1;
+  if (g.Input.ZoomInMode != TZoomInMode::Off && left) {
+    g.Input.ZoomInMode = TZoomInMode::Drawing;
+    g.Display.DrawFlags.RubberBandKind = kRubberBandRect;
     BeginRubberBand(x, y);
     return;
   }
-  g.Input.ZoomInMode = 0;
-  if (h.Checked("TBTop_ZoomIn") || h.Checked("TBSide_ZoomIn")) CancelZoomInMode();
+  // The zoom-window check and buttons show the mode: they are down while it was armed.
+  const bool zoom_buttons_down = g.Input.ZoomInMode != TZoomInMode::Off;
+  g.Input.ZoomInMode = TZoomInMode::Off;
+  if (zoom_buttons_down) CancelZoomInMode();
   if (g.Input.Move2DStarted) Ui().RedrawView();
   if (right) ResetInteractionModes();
 
@@ -549,7 +540,7 @@ void OpenGlPanelMouseDown(TViewButton button, TShiftState shift, int x, int y) {
 
   if (tool == kToolAnnotation && left && PressAnnotation(h, x, y)) take(false);
 
-  if (tool == kToolDraftAngle && h.ItemIndex("Angle_AngleRefPlane") == 3 && left &&
+  if (tool == kToolDraftAngle && g.UiState.DraftAngle.AngleRefPlane == kRefPlanePicked && left &&
       (shift.Shift || g.Pick.Modes.PickModeAnglePlane)) {
     h.PickDraftRefPlaneAt(x, y);
     take(true);
@@ -558,9 +549,9 @@ void OpenGlPanelMouseDown(TViewButton button, TShiftState shift, int x, int y) {
   if (tool == kToolWallThickness && left && (shift.Shift || g.Pick.Modes.PickModeWallPoint)) {
     h.MeasureThicknessAtPoint(x, y);
     if (g.Pick.PickRecord[1].RefPointSet && g.Pick.PickRecord[2].RefPointSet) {
-      h.ShowPage("Wall_PageControl", "Wall_TabDisplay");
-      h.ShowControl("Wall_PickedTh");
-      g.UiState.PickPanel.WallPickedShown = true;
+      g.UiState.Wall.DisplayPageShown = true;
+      g.UiState.Wall.PickedShown = true;
+      Ui().UiStateChanged();
     }
     take(true);
   }
@@ -571,11 +562,13 @@ void OpenGlPanelMouseDown(TViewButton button, TShiftState shift, int x, int y) {
   }
 
   int explode_file = 0, explode_shell = 0;
-  if (tool == kToolExplode && left && alone && !h.Checked("Explode_SB5")) {
-    if (!h.Checked("Explode_SelectionMode_RB2")) {
+  const TExplodePanelState& explode = g.UiState.Explode;
+  if (tool == kToolExplode && left && alone && explode.Mode != TExplodeMode::DontMove) {
+    if (explode.SelectionMode == TExplodeSelection::Mouse) {
       if (PickAndSelectElement(x, y, false, false, explode_file, explode_shell)) {
         g.Input.HandleDragging = true;
-        const bool only = h.Checked("Explode_SB1") || h.Checked("Explode_SB2");
+        const bool only =
+            explode.Mode == TExplodeMode::Move || explode.Mode == TExplodeMode::Rotate;
         h.KeepExplodePart(explode_file, explode_shell, only);
         if (only) SetExplodeColour(1, 0, 0);
         h.DisableUndoButtons();
@@ -601,11 +594,11 @@ void OpenGlPanelMouseDown(TViewButton button, TShiftState shift, int x, int y) {
       PressPlacementPick(h, x, y);
       take(true);
     }
-    if (!element_picked && h.Visible("DragNTransPanel"))
+    if (!element_picked && g.UiState.DragTranslate.Visible)
       g.Input.HandleDragging = PickedFileIsCurrent(x, y);
   }
 
-  if (tool == kTool2D || Is2D()) {
+  if (tool == kToolMode2D || Is2D()) {
     if (left && g.Pick.Modes.Move2DMode) Press2DMove(h, x, y);
     if (g.Pick.Modes.Text2DMode && g.Scene.Data2DLoaded) {
       const int text = Pick2DText(x, y);
@@ -617,15 +610,19 @@ void OpenGlPanelMouseDown(TViewButton button, TShiftState shift, int x, int y) {
     }
   }
 
-  if ((DragPanelActive(h) || ExplodePanelActive(h)) && g.Input.HandleDragging) {
+  if (PartDrag()) {
     g.Display.ExplodeOffset = TVector3();
     g.Input.InputDragAngle = 0;
     h.ShowExplodeValues();
-    if (h.Checked("Explode_SB1") || h.Checked("Explode_SB2")) h.DragTransformMouse(x, y, false);
-    if (h.Checked("Explode_SB3")) {
+    // The explode panel's buttons act while it is shown.
+    const TExplodeMode mode = explode.Visible ? explode.Mode : TExplodeMode::DontMove;
+    if (mode == TExplodeMode::Move || mode == TExplodeMode::Rotate)
+      h.DragTransformMouse(x, y, false);
+    if (mode == TExplodeMode::CopyPosition) {
       if (g.Scene.ExplodeShells.empty()) {
         g.Scene.HintShells.clear();
-        h.SetPanelText("Explode_HintLabel", "Pick Element to assign new Position");
+        g.UiState.Explode.HintLabel = "Pick Element to assign new Position";
+        Ui().UiStateChanged();
         h.KeepExplodePart(explode_file, explode_shell, true);
         SetExplodeColour(0, 1, 0);
         Ui().RedrawView();
@@ -633,7 +630,7 @@ void OpenGlPanelMouseDown(TViewButton button, TShiftState shift, int x, int y) {
         h.CopyPositionToPickedShell();
       }
     }
-    if (h.Checked("Explode_SB4")) h.ResetPickedShellPosition();
+    if (mode == TExplodeMode::ResetPosition) h.ResetPickedShellPosition();
   }
 
   if (!skip_cursor) UpdateMouseCursor(shift);
@@ -641,16 +638,15 @@ void OpenGlPanelMouseDown(TViewButton button, TShiftState shift, int x, int y) {
 
 void OpenGlPanelMouseMove(TShiftState shift, int x, int y) {
   TViewInputHooks& h = ViewInput();
-  h.SyncFormState();
-  const int tool = h.CurrentToolMode();
+  const int tool = ToolMode();
   if (Is2D() && g.Scene.Data2DLoaded) h.Statusbar_Update_2DXY(x, y);
   if (std::abs(x - g.Input.InputMouseDownX) > kMoveThreshold ||
       std::abs(y - g.Input.InputMouseDownY) > kMoveThreshold) {
     g.Input.MouseMovedSinceDown = true;
   }
   h.FocusViewOnMouseMove();
-  if (g.Input.ZoomInMode == 2) {
-    h.StopAutoRotation();
+  if (g.Input.ZoomInMode == TZoomInMode::Drawing) {
+    StopAutoRotation();
     ClampToPanel(x, y);
     MoveRubberBand(x, y);
     return;
@@ -673,10 +669,8 @@ void OpenGlPanelMouseMove(TShiftState shift, int x, int y) {
     }
     if (g.Pick.Nav.ZoomDragging && !shift.Middle) g.Pick.Nav.ZoomDragging = false;
     if (any_button) {
-      h.StopAutoRotation();
-      const bool part_drag =
-          g.Input.HandleDragging && (DragPanelActive(h) || ExplodePanelActive(h));
-      if (part_drag) {
+      StopAutoRotation();
+      if (PartDrag()) {
         if (shift.Left && !shift.Right && !shift.Middle) h.DragTransformMouse(x, y, shift.Ctrl);
       } else if (g.Input.ViewClick) {
         MouseDragView(x, y, {shift.Left, shift.Middle, shift.Right});
@@ -693,10 +687,9 @@ void OpenGlPanelMouseMove(TShiftState shift, int x, int y) {
     Ui().RedrawView();
 }
 
-void OpenGlPanelMouseUp(TViewButton button, TShiftState shift, int x, int y) {
+void OpenGlPanelMouseUp(TViewButton button, TShiftState /*shift*/, int x, int y) {
   TViewInputHooks& h = ViewInput();
-  h.SyncFormState();
-  const int tool = h.CurrentToolMode();
+  const int tool = ToolMode();
   const bool is_2d = Is2D();
   const bool moved = g.Input.MouseMovedSinceDown;
   const bool left = button == TViewButton::Left;
@@ -705,21 +698,36 @@ void OpenGlPanelMouseUp(TViewButton button, TShiftState shift, int x, int y) {
   if (tool == kToolAnnotation && !is_2d && g.Scene.Data3DLoaded && left && !moved) {
     g.Pick.Nav.MouseDragging = g.Pick.Nav.PanDragging = false;
     h.HotPickMouseUp();
-    if (h.Checked("Dim_SB1")) {
-      if (slots[1].Used && slots[2].Used) h.CreateAnnotation("CreateDimensionFromPicks");
+    const TMeasurePanelState& m = g.UiState.Measure;
+    if (m.MeasureMode == TMeasureMode::Auto) {
+      if (slots[1].Used && slots[2].Used)
+        h.CreateAnnotation(TAnnotationCreator::DimensionFromPicks);
     } else if (slots[1].Used) {
-      if (h.Checked("Dim_SB3")) {
-        h.CreateAnnotation("CreateRadiusDimension");
-      } else if (h.Checked("Dim_SB4")) {
-        h.CreateAnnotation(h.Checked("Dim_Option1") ? "CreateThicknessDimension"
-                                                    : "CreateClearanceDimension");
-      } else {
-        for (const char* b : {"Dim_SB5", "Dim_SB6", "Dim_SB7", "Dim_SB8", "Dim_SB9"}) {
-          if (h.Checked(b)) {
-            h.CreateAnnotation(b);
-            break;
-          }
-        }
+      switch (m.MeasureMode) {
+        case TMeasureMode::Radius:
+          h.CreateAnnotation(TAnnotationCreator::Radius);
+          break;
+        case TMeasureMode::Thickness:
+          h.CreateAnnotation(m.Option1 ? TAnnotationCreator::Thickness
+                                       : TAnnotationCreator::Clearance);
+          break;
+        case TMeasureMode::Vertex:
+          h.CreateAnnotation(TAnnotationCreator::Vertex);
+          break;
+        case TMeasureMode::Point:
+          h.CreateAnnotation(TAnnotationCreator::Point);
+          break;
+        case TMeasureMode::Edge:
+          h.CreateAnnotation(TAnnotationCreator::Edge);
+          break;
+        case TMeasureMode::Box:
+          h.CreateAnnotation(TAnnotationCreator::Box);
+          break;
+        case TMeasureMode::Note:
+          h.CreateAnnotation(TAnnotationCreator::Note);
+          break;
+        default:
+          break;
       }
     }
     Ui().RedrawView();
@@ -734,8 +742,8 @@ void OpenGlPanelMouseUp(TViewButton button, TShiftState shift, int x, int y) {
     return;
   }
 
-  if (g.Input.ZoomInMode == 2) {
-    h.StopAutoRotation();
+  if (g.Input.ZoomInMode == TZoomInMode::Drawing) {
+    StopAutoRotation();
     int ex = x, ey = y;
     ClampToPanel(ex, ey);
     g.Input.RubberBandEndX = ex;
@@ -748,9 +756,9 @@ void OpenGlPanelMouseUp(TViewButton button, TShiftState shift, int x, int y) {
               y1 = std::max(g.Input.RubberBandStartY, ey);
     const int min_size = h.MinRubberBandSize();
     if (g.Pick.Modes.RubberBandActive) {
-      SetMouseCursor(0);
+      SetMouseCursor(kCursorDefault);
       g.Pick.Modes.RubberBandActive = false;
-      g.Input.ZoomInMode = 0;
+      g.Input.ZoomInMode = TZoomInMode::Off;
       g.Pick.Modes.PickModeWindow = false;
       if (!is_2d) {
         SelectFacetsInRect(1, x0, y0, x1, y1, true);
@@ -758,7 +766,7 @@ void OpenGlPanelMouseUp(TViewButton button, TShiftState shift, int x, int y) {
         Select2DEntitiesInRect(x0, y0, x1, y1);
       }
     } else if (x1 - x0 < min_size || y1 - y0 < min_size) {
-      g.Input.ZoomInMode = 0;
+      g.Input.ZoomInMode = TZoomInMode::Off;
     } else {
       StorePreviousView();
       const TCamera old_camera = g.Display.ViewState;
@@ -778,7 +786,7 @@ void OpenGlPanelMouseUp(TViewButton button, TShiftState shift, int x, int y) {
         TSavedView target;
         CaptureViewState(target);
         g.Display.ViewState = old_camera;
-        h.RunViewTransition(target);
+        RestoreView(target);
       } else {
         h.Statusbar_Update_2DXY(x, y);
         Ui().RedrawView();
@@ -795,19 +803,16 @@ void OpenGlPanelMouseUp(TViewButton button, TShiftState shift, int x, int y) {
     return;
   }
 
-  const bool drag_shown = h.Visible("DragNTransPanel"), explode_shown = h.Visible("ExplodePanel");
-  if (left && g.Display.DrawFlags.Dragging && (drag_shown || explode_shown)) {
+  const bool drag_shown = g.UiState.DragTranslate.Visible;
+  if (left && g.Display.DrawFlags.Dragging && (drag_shown || g.UiState.Explode.Visible)) {
     g.Input.HandleDragging = false;
     g.Display.DrawFlags.Dragging = false;
-    const bool move =
-        (drag_shown && h.Checked("DragNTrans_SB1")) || (explode_shown && h.Checked("Explode_SB1"));
-    const bool rotate =
-        (drag_shown && h.Checked("DragNTrans_SB2")) || (explode_shown && h.Checked("Explode_SB2"));
+    const bool move = DragMoveDown(), rotate = DragRotateDown();
     const TVector3& d = g.Display.ExplodeOffset;
     if (move && (d.X != 0 || d.Y != 0 || d.Z != 0)) h.FinishDragMove(!drag_shown);
     if (rotate && g.Input.InputDragAngle != 0) h.FinishDragRotate(!drag_shown);
     g.Mesh.MotionPercent = 0;
-    if (g.UiState.SectionShown) CallService(Services().UpdateSection, 0, 0);
+    if (g.UiState.SectionShown) Services().UpdateSection(0, 0);
   }
 
   g.Display.ExplodeOffset = TVector3();
@@ -823,8 +828,7 @@ void OpenGlPanelMouseUp(TViewButton button, TShiftState shift, int x, int y) {
     }
   }
   Ui().RedrawView();
-  (void)shift;
-  if (!AnyInteractionModeActive()) SetMouseCursor(0);
+  if (!AnyInteractionModeActive()) SetMouseCursor(kCursorDefault);
 }
 
 // ---- Wheel ------------------------------------------------------------------------------------
@@ -839,7 +843,6 @@ void ClampViewZoom() {
 
 void WMMouseWheel(int delta) {
   TViewInputHooks& h = ViewInput();
-  h.SyncFormState();
   if (!g.Input.WheelViewStored) {
     StorePreviousView();
     g.Input.WheelViewStored = true;
@@ -867,7 +870,7 @@ void WMMouseWheel(int delta) {
     g.Display.ViewInMotion = true;
     h.StartTimerWheel();
   }
-  h.RefreshViewCombo();
+  Services().RefreshViewCombo();
   if (Is2D() && g.Scene.Data2DLoaded) {
     g.Pick.Modes.Move2DMode = false;
     g.Input.Move2DStarted = false;
@@ -896,18 +899,21 @@ bool CommonKeyDown(TViewInputHooks& h, TViewKey& key) {
     }
     return true;
   }
-  const int tool = h.CurrentToolMode();
+  const int tool = ToolMode();
   if (key == TViewKey::Shift) {
-    const std::string page = h.Visible(kRepairPanel) ? h.ActivePage(kRepairPanel) : std::string();
+    const TRepairPage page = g.UiState.Repair.Visible ? g.UiState.Repair.Page : TRepairPage::Other;
     const bool tool_picks = tool == kToolDraftAngle || tool == kToolLayout ||
                             tool == kToolPainter || tool == kToolPlacement ||
                             tool == kToolWallThickness;
-    const bool repair_pick =
-        page == "TabDelete" || page == "TabNormal" || page == "TabNew" || page == "TabMove";
+    const bool repair_pick = page != TRepairPage::Other;
     if ((g.Pick.MeasurePickCount > 0 || tool_picks || repair_pick) && tool != kToolAnnotation &&
         !g.Pick.Nav.MouseDragging && !g.Pick.Nav.PanDragging) {
-      if (tool == kToolDraftAngle && h.ItemIndex("Angle_AngleRefPlane") != 3)
+      TDraftAnglePanelState& angle = g.UiState.DraftAngle;
+      if (tool == kToolDraftAngle && angle.AngleRefPlane != kRefPlanePicked) {
+        angle.PartingRefPlane = angle.DraftRefPlane = angle.AngleRefPlane = kRefPlanePicked;
+        Ui().UiStateChanged();
         h.ApplyDraftRefPlane();
+      }
       SetMouseCursor(kCursorPanelMeasure);
     }
     if (tool == kToolNone) SetMouseCursor(kCursorPanelPick);
@@ -916,7 +922,7 @@ bool CommonKeyDown(TViewInputHooks& h, TViewKey& key) {
   if (key == TViewKey::Escape) {
     ResetInteractionModes();
     CancelZoomInMode();
-    h.StopAutoRotation();
+    StopAutoRotation();
     if (tool == kToolSlideShow) Ui().RedrawView();
     return true;
   }
@@ -927,10 +933,9 @@ bool CommonKeyDown(TViewInputHooks& h, TViewKey& key) {
 
 void FormKeyDown(TViewKey& key, TShiftState shift) {
   TViewInputHooks& h = ViewInput();
-  h.SyncFormState();
   if (CommonKeyDown(h, key)) return;
   if (key == TViewKey::Delete && !Is2D()) {
-    if (h.CurrentToolMode() == kToolAnnotation) {
+    if (ToolMode() == kToolAnnotation) {
       h.Dim_DeleteClick();
     } else {
       h.MM_EL_DeleteSelectionClick();
@@ -941,9 +946,7 @@ void FormKeyDown(TViewKey& key, TShiftState shift) {
 }
 
 void FormKeyDown_OnlyCursor_ESC(TViewKey& key, TShiftState /*shift*/) {
-  TViewInputHooks& h = ViewInput();
-  h.SyncFormState();
-  CommonKeyDown(h, key);
+  CommonKeyDown(ViewInput(), key);
 }
 
 void FormKeyUp(TViewKey key, TShiftState /*shift*/) {
@@ -954,16 +957,14 @@ void FormKeyUp(TViewKey key, TShiftState /*shift*/) {
 // ---- 3D mouse ---------------------------------------------------------------------------------
 
 bool SpaceMouseMayAct() {
-  TViewInputHooks& h = ViewInput();
-  return h.ApplicationActive() && h.CurrentToolMode() != kToolSlideShow &&
+  return ViewInput().ApplicationActive() && ToolMode() != kToolSlideShow &&
          !g.Display.DrawFlags.AnimationRunning;
 }
 
 void OnSensorInput(T3DConnexionDevice& device, uint32_t now_ms) {
   if (!SpaceMouseMayAct()) return;
   TViewInputHooks& h = ViewInput();
-  h.SyncFormState();
-  h.StopAutoRotation();
+  StopAutoRotation();
   const bool was_moving = g.Input.LastSensorTick != 0;
   g.Input.MotionScale = 1;
   if (was_moving) {
@@ -1020,9 +1021,8 @@ void SpaceMouseOnTranslation(double x, double y, double z, double /*length*/) {
 
 void OnKeyboardInput(int /*key*/, bool pressed) {
   if (!SpaceMouseMayAct()) return;
-  TViewInputHooks& h = ViewInput();
-  h.StopAutoRotation();
-  if (!pressed) h.MM_View_ZoomFitClick();
+  StopAutoRotation();
+  if (!pressed) ViewInput().MM_View_ZoomFitClick();
 }
 
 }  // namespace vx

@@ -3,16 +3,19 @@
 // 3D mouse. It decides whether an event belongs to a tool (a pick), to a rectangle (zoom window,
 // window selection, 2D move) or to the camera (rotate, pan, zoom), and hands it on.
 //
-// Everything here is headless: the main form's widget states (tool buttons down, panels shown,
-// pages, combo items) are read and the tools are called through TViewInputHooks, whose
-// defaults do nothing and answer "no hit"; the window binds its own implementation, tests a
-// scripted one. Callees that exist in the display (picks, pick slots, rectangle selection,
-// trackball, camera) are called directly.
+// Everything here is headless. The state of the window's controls comes from the control
+// record g.UiState (the active tool from CurrentToolMode(g.UiState), the tool panels' buttons,
+// pages and combo items); what the switchboard changes there is written back to the record,
+// followed by Ui().UiStateChanged(). The window's own actions (timers, the context menu, the
+// status bar, the element list, the tools) go through TViewInputHooks, whose defaults do nothing
+// and answer "no hit"; the window binds its implementation, tests a recording one. Callees that
+// exist in the display (picks, pick slots, rectangle selection, trackball, camera) are called
+// directly.
 //
-// State: g.Input* fields and the shared navigation records (g.Input.ZoomInMode is the zoom-window
-// state 0 off / 1 armed / 2 drawn, g.Pick.Modes.RubberBandActive the pending window selection,
-// g.Pick.Modes.Move2DMode the armed 2D move, g.Pick.Modes.Text2DMode the waiting 2D text pick,
-// g.Pick.Nav.MouseDragging / PanDragging / ZoomDragging the drag flags).
+// State: g.Input fields and the shared navigation records (g.Input.ZoomInMode the zoom window,
+// g.Pick.Modes.RubberBandActive the pending window selection, g.Pick.Modes.Move2DMode the armed
+// 2D move, g.Pick.Modes.Text2DMode the waiting 2D text pick, g.Pick.Nav.MouseDragging /
+// PanDragging / ZoomDragging the drag flags).
 //
 // Coordinates are panel pixels from the top left (logical pixels).
 #pragma once
@@ -35,9 +38,6 @@ struct TShiftState {
 
 // Keys of FormKeyDown / FormKeyUp.
 enum class TViewKey { Other, Shift, Escape, Delete, F };
-
-// Tool-panel page names the switchboard reads.
-constexpr const char* kRepairPanel = "RepairPanel";
 
 // Panel cursor ids of SetMouseCursor (the screen ids are the cursor numbers themselves).
 constexpr int kCursorRotate = 12;
@@ -62,150 +62,124 @@ struct TViewCursor {
 };
 TViewCursor ViewCursorFor(int id);
 
-// The window side of the switchboard. Every method has a default that does nothing (queries
-// answer from the model, or "no"); Trace is called with the method's name by every default
-// action, so a scripted binding can record the calls and give answers by name (Answer).
+// The annotation a measure button creates when its picks are complete.
+enum class TAnnotationCreator {
+  DimensionFromPicks,  // "Auto" with both slots
+  Radius,
+  Thickness,
+  Clearance,
+  Vertex,
+  Point,
+  Edge,
+  Box,
+  Note,
+};
+
+// The window side of the switchboard. Every method has a default that does nothing; queries
+// answer "no hit" or the value the window gives when nothing is open.
 class TViewInputHooks {
  public:
   virtual ~TViewInputHooks() = default;
-  virtual void Trace(const std::string& /*name*/) {}
-  virtual int Answer(const std::string& /*name*/, int fallback) { return fallback; }
 
-  // ---- Form state ----
-  // Mirrors the window's check states into the model (g.UiState.ViewChecks, g.UiState.SectionShown)
-  // before an event is handled.
-  virtual void SyncFormState() {}
-  virtual int CurrentToolMode() { return Answer("CurrentToolMode", 0); }
-  // Menu item ticked or tool button down ("Dim_SB1", "Explode_SB5", "ToolInformation_MI").
-  virtual bool Checked(const std::string& name) { return Answer("Checked:" + name, 0) != 0; }
-  // Panel shown ("DragNTransPanel", "ExplodePanel", "RepairPanel").
-  virtual bool Visible(const std::string& name) { return Answer("Visible:" + name, 0) != 0; }
-  // The name of the active page of a page control or page panel ("RepairPanel": "TabDelete").
-  virtual std::string ActivePage(const std::string& /*name*/) { return std::string(); }
-  virtual int ItemIndex(const std::string& name) { return Answer("ItemIndex:" + name, -1); }
-  virtual int MinRubberBandSize() { return Answer("MinRubberBandSize", 0); }
+  // ---- Window ----
+  // The smallest zoom window (screen height / 60); 0 takes every rectangle.
+  virtual int MinRubberBandSize() { return 0; }
   // The application and the main form (or the full-screen window) are active.
-  virtual bool ApplicationActive() { return Answer("ApplicationActive", 1) != 0; }
-
-  // ---- Form actions ----
-  virtual void RefreshViewCombo() { Trace("RefreshViewCombo"); }
-  virtual void StopAutoRotation() { Trace("StopAutoRotation"); }
-  virtual void SetPanelText(const std::string& name, const std::string& /*text*/) {
-    Trace("SetPanelText:" + name);
-  }
-  virtual void SetStatusPanel(int /*panel*/, const std::string& /*text*/) {
-    Trace("SetStatusPanel");
-  }
-  virtual void Statusbar_Update_2DXY(int /*x*/, int /*y*/) { Trace("Statusbar_Update_2DXY"); }
-  virtual void StatusBarUpdateSelected() { Trace("StatusBarUpdateSelected"); }
-  virtual void SetEnabled(const std::string& name, bool /*on*/) { Trace("SetEnabled:" + name); }
-  virtual void ShowPage(const std::string& control, const std::string& page) {
-    Trace("ShowPage:" + control + ":" + page);
-  }
-  virtual void ShowControl(const std::string& name) { Trace("ShowControl:" + name); }
-  virtual void StartTimerWheel() { Trace("StartTimerWheel"); }
-  virtual void RestartHighlightTimer() { Trace("RestartHighlightTimer"); }
-  virtual void FocusViewOnMouseMove() { Trace("FocusViewOnMouseMove"); }
+  virtual bool ApplicationActive() { return true; }
+  // Timer_Rotate stops (tag 0), and TimerFreeViewerLoader when its tag is 0.
+  virtual void StopRotationTimers() {}
+  virtual void StopHighlightTimer() {}     // TimerHighlite off
+  virtual void RestartHighlightTimer() {}  // TimerHighlite from 600 ms again
+  virtual void StartTimerWheel() {}        // TimerWheel from 1000 ms again
+  virtual void SetStatusPanel(int /*panel*/, const std::string& /*text*/) {}
+  virtual void Statusbar_Update_2DXY(int /*x*/, int /*y*/) {}
+  virtual void StatusBarUpdateSelected() {}
+  virtual void FocusViewOnMouseMove() {}
   // The view's context menu at (x, y) (PopupPage chooses the page of hidden shells).
-  virtual void ShowViewPopup(int /*x*/, int /*y*/) { Trace("ShowViewPopup"); }
-  virtual void LeaveFullScreen() { Trace("LeaveFullScreen"); }
+  virtual void ShowViewPopup(int /*x*/, int /*y*/) {}
+  virtual void LeaveFullScreen() {}
   // "Fit to Screen" (MM_View_ZoomFitClick); the default fits the camera.
   virtual void MM_View_ZoomFitClick();
-  // The animated move of the camera to `target` (3D zoom window); the default jumps there.
-  virtual void RunViewTransition(const TSavedView& target);
 
   // ---- Element list ----
-  virtual void StoreListSelection() { Trace("StoreListSelection"); }
+  virtual void StoreListSelection() {}
   // The element's row is selected; the default reads the shell's selection flag.
   virtual bool ShellRowSelected(int file, int shell);
-  virtual void DeselectShellRow(int /*file*/, int /*shell*/) { Trace("DeselectShellRow"); }
+  virtual void DeselectShellRow(int /*file*/, int /*shell*/) {}
   // Shows and selects the element's row; clear_selection deselects the other rows. The default
   // calls the element list's service.
   virtual void ShowShellInList(int file, int shell, bool clear_selection);
-  virtual void RepaintList() { Trace("RepaintList"); }
-  virtual void ScrollListToSelected() { Trace("ScrollListToSelected"); }
+  virtual void RepaintList() {}
+  virtual void ScrollListToSelected() {}
   // HintShells := the elements selected in the list.
-  virtual void CollectSelectedElements() { Trace("CollectSelectedElements"); }
-  virtual void EList_Function_FindInListClick() { Trace("EList_Function_FindInListClick"); }
-  virtual void MM_EL_DeleteSelectionClick() { Trace("MM_EL_DeleteSelectionClick"); }
+  virtual void CollectSelectedElements() {}
+  virtual void EList_Function_FindInListClick() {}
+  virtual void MM_EL_DeleteSelectionClick() {}
 
   // ---- Information, placement, layout ----
-  virtual void RefreshInfoPanel() { Trace("RefreshInfoPanel"); }
+  virtual void RefreshInfoPanel() {}
   // The information tool's pick: 1 the whole part, 2 one shell.
-  virtual int PickSelectKind() { return Answer("PickSelectKind", 2); }
-  virtual void PlaceRef1KindChanged() { Trace("PlaceRef1KindChanged"); }
-  virtual void SetPlaceRefChecked(int ref, bool /*checked*/) {
-    Trace("SetPlaceRefChecked:" + std::to_string(ref));
-  }
-  virtual void DisablePlacementButtons() { Trace("DisablePlacementButtons"); }
-  virtual void UpdatePlacementButtons() { Trace("UpdatePlacementButtons"); }
-  virtual int GetPlaceRefKind(int ref) {
-    return Answer("GetPlaceRefKind:" + std::to_string(ref), 0);
-  }
-  virtual void RefreshDragReadout() { Trace("RefreshDragReadout"); }
+  virtual int PickSelectKind() { return 2; }
+  virtual void PlaceRef1KindChanged() {}
+  // The check mark of placement reference `ref` (1 or 2).
+  virtual void SetPlaceRefChecked(int /*ref*/, bool /*checked*/) {}
+  virtual void DisablePlacementButtons() {}
+  virtual void UpdatePlacementButtons() {}
+  // The pick kind of placement reference `ref` (1 or 2): 0 none .. 9 and above.
+  virtual int GetPlaceRefKind(int /*ref*/) { return 0; }
+  virtual void RefreshDragReadout() {}
   virtual void DisableUndoButtons();
 
   // ---- Repair and painter ----
-  virtual void RepairCreateTriangle(int /*x*/, int /*y*/) { Trace("RepairCreateTriangle"); }
-  virtual void RepairPickMovePoint(int /*x*/, int /*y*/) { Trace("RepairPickMovePoint"); }
-  virtual void AutoColorShells(int /*x*/, int /*y*/) { Trace("AutoColorShells"); }
-  virtual void AutoColorSurfaces(int /*x*/, int /*y*/) { Trace("AutoColorSurfaces"); }
+  virtual void RepairCreateTriangle(int /*x*/, int /*y*/) {}
+  virtual void RepairPickMovePoint(int /*x*/, int /*y*/) {}
+  virtual void AutoColorShells(int /*x*/, int /*y*/) {}
+  virtual void AutoColorSurfaces(int /*x*/, int /*y*/) {}
 
   // ---- Annotations and the hover readout ----
-  virtual int HitTestPictureNote(int /*x*/, int /*y*/) { return Answer("HitTestPictureNote", -1); }
-  virtual int HitTestAnnotationLabel(int /*x*/, int /*y*/) {
-    return Answer("HitTestAnnotationLabel", -1);
-  }
+  virtual int HitTestPictureNote(int /*x*/, int /*y*/) { return -1; }
+  virtual int HitTestAnnotationLabel(int /*x*/, int /*y*/) { return -1; }
   virtual int HitTestAnnotationLeader(int /*x*/, int /*y*/, int& part) {
-    part = Answer("LeaderPart", 1);
-    return Answer("HitTestAnnotationLeader", -1);
+    part = 1;
+    return -1;
   }
   // Dim_SB9 pressed and its click handler run (note mode), then the note editor on `index`.
-  virtual void OpenNoteEditor(int /*index*/) { Trace("OpenNoteEditor"); }
-  virtual void AnnotationDragMove(int /*x*/, int /*y*/) { Trace("AnnotationDragMove"); }
-  virtual void AnnotationDragStart(int /*x*/, int /*y*/, int /*part*/) {
-    Trace("AnnotationDragStart");
-  }
+  virtual void OpenNoteEditor(int /*index*/) {}
+  virtual void AnnotationDragMove(int /*x*/, int /*y*/) {}
+  virtual void AnnotationDragStart(int /*x*/, int /*y*/, int /*part*/) {}
   // The hover readout of the measuring tool; True when it changed what is shown.
-  virtual bool HotPickMouseMove(int /*x*/, int /*y*/) { return Answer("HotPickMouseMove", 0) != 0; }
-  virtual void HotPickMouseUp() { Trace("HotPickMouseUp"); }
+  virtual bool HotPickMouseMove(int /*x*/, int /*y*/) { return false; }
+  virtual void HotPickMouseUp() {}
   virtual void ClearHotPickReadout();
-  // The measure button's creator by name: "CreateDimensionFromPicks", "CreateRadiusDimension",
-  // "CreateThicknessDimension", "CreateClearanceDimension", or the button ("Dim_SB5".."Dim_SB9").
-  virtual void CreateAnnotation(const std::string& creator) {
-    Trace("CreateAnnotation:" + creator);
-  }
-  virtual void Dim_DeleteClick() { Trace("Dim_DeleteClick"); }
+  virtual void CreateAnnotation(TAnnotationCreator /*creator*/) {}
+  virtual void Dim_DeleteClick() {}
 
   // ---- Analysis, section ----
-  virtual void PickDraftRefPlaneAt(int /*x*/, int /*y*/) { Trace("PickDraftRefPlaneAt"); }
-  virtual void ApplyDraftRefPlane() { Trace("ApplyDraftRefPlane"); }
-  virtual void MeasureThicknessAtPoint(int /*x*/, int /*y*/) { Trace("MeasureThicknessAtPoint"); }
-  virtual void IndicateSectionAt(int /*x*/, int /*y*/) { Trace("IndicateSectionAt"); }
+  virtual void PickDraftRefPlaneAt(int /*x*/, int /*y*/) {}
+  // The reference planes are set to a picked plane (g.UiState.DraftAngle); the tool applies them.
+  virtual void ApplyDraftRefPlane() {}
+  virtual void MeasureThicknessAtPoint(int /*x*/, int /*y*/) {}
+  virtual void IndicateSectionAt(int /*x*/, int /*y*/) {}
 
   // ---- Explode and part drag ----
   // The element picked for the explode tool (file, shell); with only, it becomes the sole
   // element of ExplodeShells.
-  virtual void KeepExplodePart(int /*file*/, int /*shell*/, bool /*only*/) {
-    Trace("KeepExplodePart");
-  }
-  virtual void ShowExplodeValues() { Trace("ShowExplodeValues"); }
-  virtual void DragTransformMouse(int /*x*/, int /*y*/, bool /*ctrl*/) {
-    Trace("DragTransformMouse");
-  }
-  virtual void CopyPositionToPickedShell() { Trace("CopyPositionToPickedShell"); }
-  virtual void ResetPickedShellPosition() { Trace("ResetPickedShellPosition"); }
+  virtual void KeepExplodePart(int /*file*/, int /*shell*/, bool /*only*/) {}
+  virtual void ShowExplodeValues() {}
+  virtual void DragTransformMouse(int /*x*/, int /*y*/, bool /*ctrl*/) {}
+  virtual void CopyPositionToPickedShell() {}
+  virtual void ResetPickedShellPosition() {}
   // End of a part drag: the move (offset in g.Display.ExplodeOffset) or the rotation (angle in
   // g.Input.InputDragAngle) on the drag-and-translate panel (undo record, transform, readout) or on
   // the explode panel.
-  virtual void FinishDragMove(bool /*explode_panel*/) { Trace("FinishDragMove"); }
-  virtual void FinishDragRotate(bool /*explode_panel*/) { Trace("FinishDragRotate"); }
+  virtual void FinishDragMove(bool /*explode_panel*/) {}
+  virtual void FinishDragRotate(bool /*explode_panel*/) {}
 
   // ---- 2D ----
-  virtual void D2D_SelectClick() { Trace("D2D_SelectClick"); }
-  virtual void MoveSelected2D(double /*dx*/, double /*dy*/) { Trace("MoveSelected2D"); }
+  virtual void D2D_SelectClick() {}
+  virtual void MoveSelected2D(double /*dx*/, double /*dy*/) {}
   // Selects only text `index` and opens D2D_ChangeText on it.
-  virtual void ShowChangeText(int /*index*/) { Trace("ShowChangeText"); }
+  virtual void ShowChangeText(int /*index*/) {}
 };
 
 // The hooks in force (never null: unbound, the defaults). SetViewInputHooks(nullptr) unbinds.

@@ -1,17 +1,15 @@
 #include "display/visibility.h"
 
 #include "model/globals.h"
+#include "model/scene_files.h"
 
 #include <cmath>
 
 namespace vx {
 
 bool IsShellShown(int file_index, int shell_index) {
-  if (file_index < 1 || file_index > g.Scene.FileCount ||
-      file_index >= static_cast<int>(g.Scene.Files.size())) {
-    return false;
-  }
-  const TFileSet& file = g.Scene.Files[file_index];
+  if (!ValidFileIndex(file_index)) return false;
+  const TFileSet& file = FileAt(file_index);
   if (shell_index < 1 || shell_index > file.ShellCount ||
       shell_index >= static_cast<int>(file.Shells.size())) {
     return false;
@@ -58,8 +56,8 @@ bool PointCutBySection(const TVector3& p) {
 bool PointRemovedBySection(const TVector3& p) {
   const TRenderState& r = g.Display.CurrentRenderState;
   if (!r.SectionOn) return false;
-  if (r.SideMode == 4) return true;
-  if (r.SideMode >= 3) return false;
+  if (r.SideMode == TSectionSideMode::SectionOnly) return true;
+  if (!OneSideKept(r.SideMode)) return false;
   double dot = 0, e = 0;
   SectionSideValues(p, dot, e);
   return dot < e;
@@ -81,8 +79,8 @@ bool AttachmentShown(int file, int shell) {
 // The attachment lies on a shell the section cuts and `p` on the removed side.
 bool AttachmentCut(int file, int shell, const TVector3& p) {
   if (file <= 0 || shell <= 0) return false;
-  if (file > g.Scene.FileCount || file >= static_cast<int>(g.Scene.Files.size())) return false;
-  const TFileSet& f = g.Scene.Files[file];
+  if (!ValidFileIndex(file)) return false;
+  const TFileSet& f = FileAt(file);
   if (shell > f.ShellCount || shell >= static_cast<int>(f.Shells.size())) return false;
   if (f.Shells[shell].SectionFlags & 1) return false;
   return PointCutBySection(p);
@@ -104,7 +102,7 @@ bool AnnotationHiddenBySection(int index) {
   if (!AnnotationShown(index)) return true;
   const TRenderState& r = g.Display.CurrentRenderState;
   if (!r.SectionOn) return false;
-  if (r.SideMode == 3 || r.SideMode == 4) return true;
+  if (!OneSideKept(r.SideMode)) return true;
   switch (a->Kind) {
     case kAnnotationDistance:
     case kAnnotationRadius:

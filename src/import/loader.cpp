@@ -596,7 +596,7 @@ void AfterLoadProcessing(bool cad) {
   if (AskService(sv.Is3DDisplay, true) && sv.AnimatedRefit)
     sv.AnimatedRefit();
   else
-    CallService(sv.ZoomToFit);
+    CallService(sv.FitToScreen);
   CallService(sv.EnableToolCommands, true);
   Ui().DisableShellNumberButtons();
   if (g.Load.LoadedVersion == NativeVersion && g.Load.LoadedMinorVersion > NativeMinorVersion &&

@@ -47,20 +47,8 @@ struct TSavedView {
   float EyeDistance = 0;  // 0: parallel projection (and always in 2D)
 };
 
-// Display modes (TRenderState::RenderMode, the global mode; TShell::RenderMode adds -1: the
-// shell follows the global mode).
-enum : uint8_t {
-  kRenderShadeWithEdges = 0,
-  kRenderShade = 1,
-  kRenderTriangles = 2,
-  kRenderShadeWithTriangles = 3,
-  kRenderPoints = 4,
-  kRenderWireFrame = 6,
-  kRenderHiddenLine = 10,
-  kRenderHiddenLineBW = 11,
-};
-
-// Active tool codes of TRenderState::ToolMode.
+// Active tool codes of TRenderState::ToolMode; kToolMode2D is the 2D mode's code of the window
+// (CurrentToolMode), never a render state's.
 enum : uint8_t {
   kToolNone = 0,
   kToolPainter = 2,
@@ -73,7 +61,40 @@ enum : uint8_t {
   kToolInformation = 9,
   kToolExplode = 10,
   kToolSlideShow = 100,
+  kToolMode2D = 200,
 };
+
+// Display modes of the view (the global mode, TRenderState::RenderMode) and of single shells
+// (TShell::RenderMode and its copy in a custom view, where kModeOfView follows the view's mode).
+// The fields keep the codes as numbers: a shell may carry a code that draws nothing (7, 8, 9,
+// above 11).
+enum TRenderMode : int32_t {
+  kModeOfView = -1,
+  kModeShadedEdges = 0,
+  kModeShaded = 1,
+  kModeTriangles = 2,
+  kModeShadedTriangles = 3,
+  kModePoints = 4,
+  kModeBoxes = 5,
+  kModeWireFrame = 6,
+  kModeHiddenLine = 10,    // faces in the background colour, edges in their colours
+  kModeHiddenLineBW = 11,  // white faces, black edges, white background
+};
+
+// Back faces (Display > Back Faces and its three buttons): like front faces, in the back-face
+// colour, or not drawn.
+// Unchecked: none of the three items is ticked (the render state keeps its value).
+enum class TBackFaceChoice : uint8_t { Unchecked = 0, SameColor = 1, BackColor = 2, None = 3 };
+
+// What the section keeps: one side (1, 2), both sides (3), only the section (4).
+enum class TSectionSideMode : uint8_t { Side1 = 1, Side2 = 2, BothSides = 3, SectionOnly = 4 };
+// One side is cut away (side modes 1 and 2).
+constexpr bool OneSideKept(TSectionSideMode m) {
+  return m == TSectionSideMode::Side1 || m == TSectionSideMode::Side2;
+}
+
+// The running part drag of the drag-and-translate or explode panel.
+enum class TDragMode : uint8_t { None = 0, Move = 1, Rotate = 2 };
 
 // The snapshot from which every frame is drawn; filled from the window's controls before a
 // frame, read by the drawing.
@@ -82,8 +103,8 @@ struct TRenderState {
   float BackgroundRed = 0, BackgroundGreen = 0, BackgroundBlue = 0;
   float BackgroundTop = 0;
   float LightPosition[4] = {4, 4, 26, 0};
-  uint8_t RenderMode = 1;
-  uint8_t BackfaceMode = 1;
+  uint8_t RenderMode = kModeShaded;  // TRenderMode
+  TBackFaceChoice BackfaceMode = TBackFaceChoice::SameColor;
   uint8_t Is3D = 1;
   uint8_t BlendBackground = 0;
   uint8_t RotateAboutCentre = 0;
@@ -93,15 +114,18 @@ struct TRenderState {
   uint8_t SectionOn = 0;
   float SectionPlane[4] = {0, 0, 1, 0};  // normal x, y, z and D
   float SectionSide = 1;                 // +1 or -1: the kept side
-  uint8_t SideMode = 1;  // 1 side one kept, 2 side two kept, 3 both kept, 4 only the section
+  TSectionSideMode SideMode = TSectionSideMode::Side1;
   uint8_t SectionPlaneIndex = 0, SectionLine = 0, SectionClose = 0;
   uint8_t ToolMode = kToolNone;
   uint8_t MirrorPlane = 0;
-  uint8_t DragMode = 0;  // 0 none, 1 move, 2 rotate
+  TDragMode DragMode = TDragMode::None;
   uint8_t AngleAnalysisView = 0, ShowPickMarkers = 0, SmallLines2D = 0, BlackWhiteLines = 0;
   uint8_t ExplodeShown = 0;
   TCamera Camera;
 };
+
+// What the panel draws over the frame while the mouse spans a rectangle or a line.
+enum : int32_t { kRubberBandNone = 0, kRubberBandRect = 1, kRubberBandLine = 2 };
 
 // The display's per-frame flags and the cache of three GL switches (two-sided lighting, clip
 // plane 0, culling). Between frames each cached switch equals the context's real state; code
@@ -115,24 +139,12 @@ struct TGLDrawState {
   bool TwoSidedLight = false;
   bool CullFace = true;
   bool ClipPlane0 = false;
-  bool MarksDirty = false;              // set by the repair commands, read by the repair overlay
-  bool ExportLabels = false;            // the export preview wants the information labels
-  bool HasTransparent = false;          // a shown shell is blended in this frame
-  int32_t RubberBandKind = 0;           // 1 rectangle, 2 line
+  bool MarksDirty = false;      // set by the repair commands, read by the repair overlay
+  bool ExportLabels = false;    // the export preview wants the information labels
+  bool HasTransparent = false;  // a shown shell is blended in this frame
+  int32_t RubberBandKind = kRubberBandNone;
   int32_t RubberBandStart[2] = {0, 0};  // GL window coordinates of the fixed corner
   int32_t RubberBandEnd[2] = {0, 0};
-};
-
-// Panels and menu checks of the main window that decide whether a selection or transform tool
-// is open; the window mirrors them here so the display can be driven without it.
-struct TToolPanelState {
-  bool ExplodePanelVisible = false;
-  bool ExplodePickDown[3] = {false, false, false};  // the explode panel's three pick buttons
-  int32_t ExplodeSelectionMode = 1;                 // 1 first, 2 second selection mode
-  bool TransformPanelVisible = false;               // the move, rotate, scale or mirror panel
-  bool DragTranslatePanelVisible = false;
-  bool DragTranslatePickDown[2] = {false, false};
-  bool PlacementToolChecked = false;
 };
 
 // Check states of the view commands that the camera code reads (the menu actions mirror them).

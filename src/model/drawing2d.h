@@ -18,9 +18,9 @@
 // (GetImportColorIndex, from 1); when the drawing is complete the import moves the import
 // colours into Colors2D (MoveImportColorsToColors2D), where the same numbers index them.
 //
-// Filled areas built from boundary loops are triangulated by the display's tessellator, bound
-// as the service TessellateArea2D (services.h); it stores its stream with SetAreaLoopSizes2D.
-// Unbound (headless runs, tests), areas keep their loops and have no stream.
+// Filled areas built from boundary loops are triangulated by the display's GLU tessellator,
+// bound as the service TessellateArea2D (services.h); it stores its stream with
+// SetAreaLoopSizes2D. Without the GLU library an area keeps its loops and has no stream.
 #pragma once
 
 #include "model/vector_types.h"

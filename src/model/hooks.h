@@ -124,7 +124,6 @@ class TUiHooks {
   // The window control state (g.UiState) was changed below the window: the window shows it.
   virtual void UiStateChanged() {}
   virtual void CalcStatusBar() {}
-  virtual void ZoomToFit() {}
   // Buttons of the element list and the custom views whose data refer to old shell numbers.
   virtual void DisableShellNumberButtons() {}
   // The open dialog (hide read-only, file must exist, resizable). Fills the chosen names in order

@@ -76,16 +76,7 @@ struct TNavigationState {
   float ZoomDragY = 0;
   bool MouseDragging = false, PanDragging = false, ZoomDragging = false;
   int32_t MouseDownX = 0, MouseDownY = 0;  // pan anchor
-  bool ClickMoved = false;
-  int32_t WheelRemainder = 0;  // wheel delta below one notch, carried to the next event
-};
-
-// Controls of the tool panels that the picks read or set (the main window mirrors them).
-struct TPickPanelState {
-  bool DimAuto = false;                                             // Dim_SB1 down
-  bool DimPlaneXY = false, DimPlaneXZ = false, DimPlaneYZ = false;  // Dim_Filter_SB8..10 down
-  bool WallPickedShown = false;                                     // Wall_PickedTh visible
-  bool RPAlignEnabled = false;                                      // RP_DoAlign enabled
+  // Whether the press has moved beyond 5 pixels is g.Input.MouseMovedSinceDown.
 };
 
 // The facet index of the ray pick (display/pick_index.h); opaque here.

@@ -9,8 +9,10 @@
 
 #include "model/parallel.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -65,9 +67,10 @@ class TNodePool {
     return ::new (p) T();
   }
 
-  // Gives a node back; nullptr is ignored. The node must come from this pool.
+  // Gives a node back; nullptr is ignored. The node must come from this pool and be live.
   void Free(T* node) {
     if (!node) return;
+    assert(live_ > 0 && Owns(node) && "the node comes from this pool");
     Slot* s = reinterpret_cast<Slot*>(node);
     s->next = free_;
     free_ = s;
@@ -107,6 +110,7 @@ class TNodePool {
       std::free(b);
     }
     blocks_.clear();
+    sorted_blocks_.clear();
     free_ = nullptr;
     current_ = 0;
     used_ = 0;
@@ -114,6 +118,16 @@ class TNodePool {
   }
 
   size_t LiveCount() const { return live_; }
+
+  // True when `node` lies on a node boundary inside one of this pool's blocks (live or not).
+  bool Owns(const T* node) const {
+    const auto p = reinterpret_cast<uintptr_t>(node);
+    auto it = std::upper_bound(sorted_blocks_.begin(), sorted_blocks_.end(), p);
+    if (it == sorted_blocks_.begin()) return false;
+    const uintptr_t base = *--it;
+    const uintptr_t offset = p - base;
+    return offset < block_nodes_ * sizeof(Slot) && offset % sizeof(Slot) == 0;
+  }
 
  private:
   union Slot {
@@ -149,12 +163,16 @@ class TNodePool {
     b = std::malloc(bytes);
 #endif
     if (!b) throw std::bad_alloc();
+    const auto base = reinterpret_cast<uintptr_t>(b);
+    sorted_blocks_.insert(std::upper_bound(sorted_blocks_.begin(), sorted_blocks_.end(), base),
+                          base);
     VX_POISON(b, bytes);
     return static_cast<Slot*>(b);
   }
 
   size_t block_nodes_;
   std::vector<Slot*> blocks_;
+  std::vector<uintptr_t> sorted_blocks_;  // the blocks' addresses in ascending order
   Slot* free_ = nullptr;
   size_t current_ = 0;  // block that Alloc carves from; later blocks are reserved
   size_t used_ = 0;

@@ -13,6 +13,7 @@
 // - FacetCount, VertexCount, BadEdgeCount and the file totals equal the list lengths.
 #pragma once
 
+#include "model/display_records.h"
 #include "model/vector_types.h"
 
 #include <cstdint>
@@ -136,7 +137,7 @@ struct TShell {
   int32_t EditorValue = 0;
   uint8_t EditorFlag = 0;
   uint8_t Selected = 0, Transparent = 0, Highlighted = 0, Visible = 1;
-  int32_t RenderMode = -1;  // -1 follow the global mode; 0 shade+edges, 1 shade, 4 points, 6 wire
+  int32_t RenderMode = kModeOfView;  // TRenderMode: the view's mode, or the shell's own
   uint8_t DrawMark = 0;
   int32_t Flags = 0;
   uint8_t Mark = 0;

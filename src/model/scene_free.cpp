@@ -8,6 +8,7 @@
 #include "model/materials.h"
 #include "model/mesh_build.h"
 #include "model/mesh_edges.h"
+#include "model/scene_files.h"
 #include "model/services.h"
 #include "model/shell_edit.h"
 
@@ -26,8 +27,6 @@ void FreeChain(Node*& head, Pool& pool) {
   }
   head = nullptr;
 }
-
-bool ValidFile(int file_index) { return file_index >= 1 && file_index <= g.Scene.FileCount; }
 
 // Pick slots and the hover readout may hold facets and vertices that are about to go.
 void ClearPicks() {
@@ -109,8 +108,9 @@ void FreeFileSetData(int file_index) {
   const int first = file_index == 0 ? 1 : file_index;
   const int last = file_index == 0 ? g.Scene.FileCount : file_index;
   bool freed_facets = false;
-  for (int f = std::max(first, 1); f <= last && f < static_cast<int>(g.Scene.Files.size()); ++f) {
-    TFileSet& file = g.Scene.Files[f];
+  for (int f = std::max(first, 1); f <= last; ++f) {
+    if (!ValidFileIndex(f)) continue;
+    TFileSet& file = FileAt(f);
     for (int s = 1; s <= file.ShellCount && s < static_cast<int>(file.Shells.size()); ++s) {
       TShell& shell = file.Shells[s];
       std::vector<TStripUnit>().swap(shell.Strips);
@@ -136,7 +136,7 @@ void FreeFileSetData(int file_index) {
 // ---- Facet deletion ----------------------------------------------------------------------------
 
 void DeleteMarkedFacets(int file_index) {
-  if (!ValidFile(file_index)) return;
+  if (!ValidFileIndex(file_index)) return;
   TFileSet& file = g.Scene.Files[file_index];
   bool deleted = false;
   for (int s = 1; s <= file.ShellCount; ++s) {
@@ -217,7 +217,7 @@ void DeleteMarkedFacets(int file_index) {
 }
 
 void RemoveDegenerateFacets(int file_index) {
-  if (!ValidFile(file_index)) return;
+  if (!ValidFileIndex(file_index)) return;
   TFileSet& file = g.Scene.Files[file_index];
   bool any = false;
   for (int s = 1; s <= file.ShellCount; ++s) {
@@ -238,7 +238,7 @@ void RemoveDegenerateFacets(int file_index) {
 // ---- Shell and file deletion -------------------------------------------------------------------
 
 void DeleteShell(int file_index, int s, bool refresh) {
-  if (!ValidFile(file_index)) return;
+  if (!ValidFileIndex(file_index)) return;
   TFileSet& file = g.Scene.Files[file_index];
   if (s < 1 || s > file.ShellCount) return;
   CallService(Services().DisableUndoButtons);
@@ -287,7 +287,7 @@ void DeleteShell(int file_index, int s, bool refresh) {
 }
 
 void DeleteFileSet(int file_index, bool adjust_views) {
-  if (file_index != 0 && !ValidFile(file_index)) return;
+  if (file_index != 0 && !ValidFileIndex(file_index)) return;
   CallService(Services().DisableUndoButtons);
   if (g.Scene.FileCount == 1 || file_index == 0) {
     ClearScene();
@@ -342,7 +342,8 @@ void DeleteFileSet(int file_index, bool adjust_views) {
 
 void ClearScene() {
   Ui().StatusBarText("Clearing Memory");
-  CallService(Services().BeforeSceneClear);
+  Services().CancelZoomInMode();
+  Services().ClearElementList();
   CallService(Services().ClearCustomViews, 0);
   g.Scene.CustomViews.clear();
   g.Scene.Animations.clear();

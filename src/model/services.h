@@ -1,102 +1,269 @@
-// Calls from the scene model into subsystems built on top of it (display, tools, element list).
-// Each is bound by its subsystem at start-up; unbound calls do nothing, so the model runs and is
-// tested on its own.
+// Calls from the scene model and the readers into the subsystems built on top of them: the
+// display, the main window and the subsystems this program does not contain yet. Each call is a
+// named slot with an owner:
+//
+// - Display or Window: this program binds the slot (the display in InitDisplayServices, the
+//   window when it is built), so the slot is needed. Calling a needed slot that is unbound is a
+//   broken start-up or a test that left out a binding: an assertion fails naming the slot (a
+//   build with NDEBUG does nothing instead). UnboundNeededServices() lists the needed slots
+//   that have no binding.
+// - ElementList, CustomViews, Tools, SceneFile, Drawing2D: the slot belongs to a subsystem this
+//   program does not contain. Unbound, a call does nothing and a question gets the answer given
+//   with the slot; the comment at each slot says what that leaves undone.
+//
+// Callers may bind any slot (tests bind doubles); `slot = nullptr` unbinds it. Calls go to the
+// slot directly (Services().ZoomToFit()); CallService and AskService do the same for code that
+// passes the slot along.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 namespace vx {
 
 class TGeometry2D;
 
+// Who binds a slot.
+enum class TServiceOwner : uint8_t {
+  Display,      // InitDisplayServices (display/display_services.cpp)
+  Window,       // the main window
+  ElementList,  // the element list and the element tree
+  CustomViews,  // custom views, view transitions and animations
+  Tools,        // the analysis and editing tools (section, repair, layout, annotations)
+  SceneFile,    // the native scene file
+  Drawing2D,    // the 2D drawing import and its panel
+};
+
+// True for the owners this program contains: their slots are needed.
+constexpr bool IsBuiltOwner(TServiceOwner owner) {
+  return owner == TServiceOwner::Display || owner == TServiceOwner::Window;
+}
+const char* ServiceOwnerName(TServiceOwner owner);
+
+class TServiceSlot;
+
+// The slots of one TSceneServices in declaration order. Copying a TSceneServices copies the
+// bindings; each instance keeps the list of its own slots.
+class TServiceList {
+ public:
+  TServiceList() = default;
+  TServiceList(const TServiceList&) = delete;
+  TServiceList& operator=(const TServiceList&) { return *this; }
+  void Add(TServiceSlot* slot) { slots_.push_back(slot); }
+  const std::vector<TServiceSlot*>& Slots() const { return slots_; }
+
+ private:
+  std::vector<TServiceSlot*> slots_;
+};
+
+class TServiceSlot {
+ public:
+  TServiceSlot(const TServiceSlot&) = delete;
+  TServiceSlot& operator=(const TServiceSlot&) = delete;
+  const char* Name() const { return name_; }
+  TServiceOwner Owner() const { return owner_; }
+  bool Needed() const { return IsBuiltOwner(owner_); }
+  virtual bool Bound() const = 0;
+
+ protected:
+  TServiceSlot(TServiceList& list, const char* name, TServiceOwner owner)
+      : name_(name), owner_(owner) {
+    list.Add(this);
+  }
+  ~TServiceSlot() = default;
+  // A call found the slot unbound: an assertion for a needed slot, nothing for a later one.
+  void ReportUnbound() const;
+
+ private:
+  const char* name_;
+  TServiceOwner owner_;
+};
+
+template <class Signature>
+class TService;
+
+template <class R, class... A>
+class TService<R(A...)> final : public TServiceSlot {
+  using TAnswer = std::conditional_t<std::is_void_v<R>, char, R>;
+
+ public:
+  TService(TServiceList& list, const char* name, TServiceOwner owner)
+      : TServiceSlot(list, name, owner) {}
+  // `unbound_answer`: what a question gets while the slot is unbound.
+  template <class V = R>
+  requires(!std::is_void_v<V>)
+      TService(TServiceList& list, const char* name, TServiceOwner owner, V unbound_answer)
+      : TServiceSlot(list, name, owner), answer_(unbound_answer) {}
+
+  // Copies the binding only (name and owner stay).
+  TService& operator=(const TService& other) {
+    fn_ = other.fn_;
+    return *this;
+  }
+  TService& operator=(std::function<R(A...)> fn) {
+    fn_ = std::move(fn);
+    return *this;
+  }
+  TService& operator=(std::nullptr_t) {
+    fn_ = nullptr;
+    return *this;
+  }
+
+  bool Bound() const override { return static_cast<bool>(fn_); }
+  explicit operator bool() const { return Bound(); }
+
+  R operator()(A... args) const {
+    if (fn_) return fn_(std::forward<A>(args)...);
+    ReportUnbound();
+    if constexpr (!std::is_void_v<R>) return answer_;
+  }
+  // The bound answer, or `unbound` (a needed slot reports itself unbound first).
+  template <class V = R>
+  requires(!std::is_void_v<V>) V Ask(V unbound, A... args)
+  const {
+    if (fn_) return fn_(std::forward<A>(args)...);
+    ReportUnbound();
+    return unbound;
+  }
+
+ private:
+  std::function<R(A...)> fn_;
+  [[no_unique_address]] TAnswer answer_{};
+};
+
 struct TSceneServices {
-  std::function<void()> ZoomToFit;                         // fit the camera to the scene
-  std::function<void(int file, int shell)> UpdateSection;  // recompute section contours
-  std::function<void()> RebuildElementTree;
-  std::function<void()> RefreshElementList;
+  TSceneServices() = default;
+  TSceneServices(const TSceneServices&) = delete;
+  TSceneServices& operator=(const TSceneServices&) = default;  // copies the bindings
+
+  TServiceList Slots;  // first: every slot below enters it
+
+  using O = TServiceOwner;
+
+  // ---- Display ----
+  // The camera's box, centre offset and scene size from the shown scene; zoom, pan, model offset
+  // and rotation stay.
+  TService<void()> ZoomToFit{Slots, "ZoomToFit", O::Display};
+  // The "Fit to Screen" command: the camera fitted to what is shown, and a redraw.
+  TService<void()> FitToScreen{Slots, "FitToScreen", O::Display};
+  // The zoom-window mode ends (its check and buttons released, the default cursor).
+  TService<void()> CancelZoomInMode{Slots, "CancelZoomInMode", O::Display};
+  // The camera's half size := the largest edge of the shown scene.
+  TService<void()> UpdateSceneRadius{Slots, "UpdateSceneRadius", O::Display};
   // Triangulates filled area `area` of the drawing (its boundary loops) and stores the stream
   // with SetAreaLoopSizes2D.
-  std::function<void(TGeometry2D& drawing, int area)> TessellateArea2D;
+  TService<void(TGeometry2D& drawing, int area)> TessellateArea2D{Slots, "TessellateArea2D",
+                                                                  O::Display};
+  // Pick slots and the per-facet pick marks hold facet and vertex pointers: every operation
+  // that frees or replaces nodes clears them.
+  TService<void(int which)> ClearPickSlots{Slots, "ClearPickSlots", O::Display};  // 0 both, 1, 2
+  TService<void(int file)> ClearFacetPickMarks{Slots, "ClearFacetPickMarks", O::Display};
+  // Draws one frame of the main view into the GL context current now, at g.Display.Viewport
+  // (logical pixels) times g.Display.DevicePixelRatio; returns its frame rate, 0 or below when
+  // it was not measured.
+  TService<float()> PaintFrame{Slots, "PaintFrame", O::Display, 0.0f};
+  // The context the window has just made current: its capabilities are recorded and the fixed
+  // OpenGL state (with the material's specular colour) is set.
+  TService<void()> InitFrameContext{Slots, "InitFrameContext", O::Display};
 
-  // ---- File loading (opening files, after-load processing) ----
-  std::function<void()> PaintScene;  // one frame at once
-  std::function<void()> SectionOff;
-  std::function<bool()> Is3DDisplay;              // View > 3D ticked (unbound: true)
-  std::function<bool()> RPLayoutActive;           // build-platform tool on (unbound: false)
-  std::function<void()> RestoreElementListPanel;  // and update the right panel at once
+  // ---- Window ----
+  TService<void()> PaintScene{Slots, "PaintScene", O::Window};          // one frame at once
+  TService<bool()> Is3DDisplay{Slots, "Is3DDisplay", O::Window, true};  // View > 3D ticked
+  TService<void(const std::string& entry)> AddRecentFile{Slots, "AddRecentFile", O::Window};
+  TService<void(bool to_3d, bool fit)> Switch2D3D{Slots, "Switch2D3D", O::Window};
+  TService<void(bool enable)> EnableToolCommands{Slots, "EnableToolCommands", O::Window};
+  TService<void(const std::string& file, int64_t offset)> ViewerOpenFile{Slots, "ViewerOpenFile",
+                                                                         O::Window};
+  TService<void()> HideAnalysisTools{Slots, "HideAnalysisTools", O::Window};
+  // New scene, after the data went: tool commands disabled; in 3D mode the camera takes its
+  // reset values (rotation and rotation centre kept), the standard views and the element
+  // selection are dropped, the status bar shows an empty scene, smooth display is ticked; the
+  // view-recall commands are disabled.
+  TService<void()> AfterSceneClear{Slots, "AfterSceneClear", O::Window};
+
+  // ---- Element list (unbound: the list and the tree are not refreshed) ----
+  TService<void()> RebuildElementTree{Slots, "RebuildElementTree", O::ElementList};
+  TService<void()> RefreshElementList{Slots, "RefreshElementList", O::ElementList};
+  // New scene: the list's rows are emptied and its selection cleared.
+  TService<void()> ClearElementList{Slots, "ClearElementList", O::ElementList};
+  TService<void(int file)> ShowFileInList{Slots, "ShowFileInList", O::ElementList};
+  TService<void(int file, int shell, bool clear_selection)> ShowShellInList{
+      Slots, "ShowShellInList", O::ElementList};
+  // Unbound: the loaded shells keep their file order.
+  TService<void(int file, int shell, int key, int mode, int direction)> SortElementTree{
+      Slots, "SortElementTree", O::ElementList};
+
+  // ---- Custom views and transitions (unbound: nothing to refresh or to apply) ----
+  TService<void(int index)> FillViewCombo{Slots, "FillViewCombo", O::CustomViews};
+  // The views combo is refilled with no selection (a changed view is no stored view).
+  TService<void()> RefreshViewCombo{Slots, "RefreshViewCombo", O::CustomViews};
+  TService<void(int index)> DeleteCustomView{Slots, "DeleteCustomView", O::CustomViews};
+  TService<void(int which)> ClearCustomViews{Slots, "ClearCustomViews",
+                                             O::CustomViews};  // 0 all, 1 3D, 2 2D views
+  // The animated standard-view move that refits the view keeping its rotation; the loader
+  // fits the view at once while it is unbound.
+  TService<void()> AnimatedRefit{Slots, "AnimatedRefit", O::CustomViews};
+  // The viewer's start view (custom view, master view, animation or slide-show question).
+  TService<void()> ApplyViewerStartSettings{Slots, "ApplyViewerStartSettings", O::CustomViews};
+
+  // ---- Tools (unbound: no tool is open, so nothing of theirs needs updating) ----
+  TService<void(int file, int shell)> UpdateSection{Slots, "UpdateSection", O::Tools};
+  // The section plane at `position` (D := -position) with its contours recomputed, or with
+  // `sync_only` only the section slider moved there.
+  TService<void(bool sync_only, float position)> SetSectionPosition{Slots, "SetSectionPosition",
+                                                                    O::Tools};
+  TService<void()> SectionOff{Slots, "SectionOff", O::Tools};
+  TService<bool()> RPLayoutActive{Slots, "RPLayoutActive", O::Tools, false};
+  TService<void()> RestoreElementListPanel{Slots, "RestoreElementListPanel", O::Tools};
   // Build-platform tool after a load: show the file's name, disable undo, clear the picks.
-  std::function<void(const std::string& name)> RPLayoutFileLoaded;
-  std::function<void(int index)> FillViewCombo;
-  std::function<void(int file)> ShowFileInList;  // file node of the element list
-  std::function<void(const std::string& entry)> AddRecentFile;
-  std::function<void(bool to_3d, bool force)> Switch2D3D;
-  std::function<void(bool enable)> EnableToolCommands;
-  std::function<void(int file)> AutoOrientFacets;
-  std::function<void()> UpdateSceneRadius;  // camera scene radius := SceneRadius
-  std::function<void(int file, int shell, int key, int mode, int direction)> SortElementTree;
-  std::function<void()> AnimatedRefit;  // standard-view move keeping rotation
-  std::function<void()> ApplyViewerStartSettings;
-  std::function<void(const std::string& file, int64_t offset)> ViewerOpenFile;
-  std::function<void()> HideAnalysisTools;
-  std::function<void(int first)> FreeAnnotationsFrom;  // free and pack from index `first`
-  std::function<void(int index)> DeleteCustomView;
-  // 2D drawings.
-  std::function<bool(const std::string& file)> Import2DCADFile;
-  std::function<bool()> Drawing2DExists;
-  // Clears the layer list, frees the drawing and its custom views, marks the 2D view invalid.
-  std::function<void()> DiscardDrawing2D;
-  std::function<void(const std::string& name, const std::string& folder)> NameDrawing2D;
-  // Fills the layer list (first row focused) and switches to the 2D display.
-  std::function<void()> ShowDrawing2D;
-  std::function<void(int file, int shell, bool clear_selection)> ShowShellInList;
-  std::function<void(int which)> ClearCustomViews;  // 0 all, 1 3D views only, 2 2D views only
-
-  // Pick slots, the hover readout and the per-facet pick marks hold facet and vertex pointers:
-  // every operation that frees or replaces nodes clears them.
-  std::function<void(int which)> ClearPickSlots;  // 0 both, 1 or 2
-  std::function<void()> ClearHotPickReadout;
-  std::function<void(int file)> ClearFacetPickMarks;  // 0 = all files
-  std::function<void()> ResetHoverPickKind;           // the hover hit's kind := 0 (none)
-
-  std::function<void(void* texture)> FreeTextureList;
-
-  // Tools and window.
-  std::function<void()> DisableUndoButtons;  // before shells or files are deleted or replaced
-  std::function<void()> CloseRepairTool;
+  TService<void(const std::string& name)> RPLayoutFileLoaded{Slots, "RPLayoutFileLoaded", O::Tools};
+  // Unbound: a CAD file keeps the orientation of its facets as read.
+  TService<void(int file)> AutoOrientFacets{Slots, "AutoOrientFacets", O::Tools};
+  TService<void()> DisableUndoButtons{Slots, "DisableUndoButtons", O::Tools};
+  TService<void()> CloseRepairTool{Slots, "CloseRepairTool", O::Tools};
   // The layout tool shows the current file's name, disables its align button and refreshes the
   // drag-and-translate readout (the file numbers changed).
-  std::function<void()> LayoutToolFileChanged;
-  // New scene, before the data go: the zoom-in mode ends, the element list is emptied.
-  std::function<void()> BeforeSceneClear;
-  // New scene, after the data went: tool commands disabled; in 3D mode the camera takes its
-  // reset values (rotation and rotation centre kept), the section plane's D := 0, the standard
-  // views and the element selection are dropped, the status bar shows an empty scene, smooth
-  // display is ticked (and a running layout tool is finished); the view-recall commands are
-  // disabled and the previous and saved views become invalid.
-  std::function<void()> AfterSceneClear;
+  TService<void()> LayoutToolFileChanged{Slots, "LayoutToolFileChanged", O::Tools};
+  // The measuring tool's hover readout; unbound there is none to clear.
+  TService<void()> ClearHotPickReadout{Slots, "ClearHotPickReadout", O::Tools};
+  TService<void()> ResetHoverPickKind{Slots, "ResetHoverPickKind", O::Tools};  // kind := none
+  // The texture of a background picture; unbound no picture has one.
+  TService<void(void* texture)> FreeTextureList{Slots, "FreeTextureList", O::Tools};
 
-  // ---- Main window ----
-  // Draws one frame of the main view into the GL context current now (viewport width and
-  // height in device pixels); returns its frame rate, 0 when it was not measured.
-  std::function<float(int width, int height)> PaintFrame;
-  // Sets the fixed OpenGL state in a context the window has just made current.
-  std::function<void()> InitFrameContext;
+  // ---- Native scene file (unbound: no load adds annotations) ----
+  TService<void(int first)> FreeAnnotationsFrom{Slots, "FreeAnnotationsFrom", O::SceneFile};
+
+  // ---- 2D drawings (unbound: no drawing is imported) ----
+  TService<bool(const std::string& file)> Import2DCADFile{Slots, "Import2DCADFile", O::Drawing2D,
+                                                          false};
+  TService<bool()> Drawing2DExists{Slots, "Drawing2DExists", O::Drawing2D, false};
+  // Clears the layer list, frees the drawing and its custom views, marks the 2D view invalid.
+  TService<void()> DiscardDrawing2D{Slots, "DiscardDrawing2D", O::Drawing2D};
+  TService<void(const std::string& name, const std::string& folder)> NameDrawing2D{
+      Slots, "NameDrawing2D", O::Drawing2D};
+  // Fills the layer list (first row focused) and switches to the 2D display.
+  TService<void()> ShowDrawing2D{Slots, "ShowDrawing2D", O::Drawing2D};
 };
 
 TSceneServices& Services();
 
-// Invokes a bound service, or nothing.
-template <class F, class... A>
-inline void CallService(const F& fn, A&&... args) {
-  if (fn) fn(std::forward<A>(args)...);
+// The names of the needed slots of Services() that are unbound, in declaration order.
+std::vector<std::string> UnboundNeededServices();
+
+// Calls the slot (as slot(args...) does).
+template <class S, class... A>
+inline void CallService(const S& slot, A&&... args) {
+  slot(std::forward<A>(args)...);
 }
 
-// Invokes a bound service that answers, or returns `unbound`.
-template <class R, class F, class... A>
-inline R AskService(const F& fn, R unbound, A&&... args) {
-  return fn ? fn(std::forward<A>(args)...) : unbound;
+// The slot's answer, or `unbound` while it is unbound.
+template <class R, class S, class... A>
+inline R AskService(const S& slot, R unbound, A&&... args) {
+  return slot.Ask(unbound, std::forward<A>(args)...);
 }
 
 }  // namespace vx

@@ -1,6 +1,7 @@
 #include "model/shell_copy.h"
 
 #include "model/globals.h"
+#include "model/scene_files.h"
 
 #include <unordered_map>
 
@@ -32,8 +33,8 @@ void CopyEdgeList(const Edge* head, Edge*& out_head, Edge*& out_tail,
 int CopyShellOrFile(int file_index, int shell_index, const std::string& new_name, bool flag,
                     int target) {
   if (flag || target != 0 || shell_index <= 0) return 0;
-  if (file_index <= 0 || file_index >= static_cast<int>(g.Scene.Files.size())) return 0;
-  TFileSet& file = g.Scene.Files[file_index];
+  if (!ValidFileIndex(file_index)) return 0;
+  TFileSet& file = FileAt(file_index);
   if (shell_index > file.ShellCount) return 0;
 
   const int k = file.ShellCount + 1;

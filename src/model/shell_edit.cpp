@@ -8,6 +8,7 @@
 #include "model/materials.h"
 #include "model/mesh_build.h"
 #include "model/mesh_edges.h"
+#include "model/scene_files.h"
 #include "model/scene_free.h"
 #include "model/services.h"
 
@@ -21,8 +22,6 @@
 namespace vx {
 
 namespace {
-
-bool ValidFile(int file_index) { return file_index >= 1 && file_index <= g.Scene.FileCount; }
 
 inline TPointKey KeyOf(const TVertex& v) { return {v.X, v.Y, v.Z}; }
 inline bool SelfEqual(const TVertex& v) { return v.X == v.X && v.Y == v.Y && v.Z == v.Z; }
@@ -109,7 +108,7 @@ void FreeOpenEdgeTable() {
 void BuildOpenEdgeTable(int file_index) {
   g.Mesh.MeshChecked = true;
   FreeOpenEdgeTable();
-  if (!ValidFile(file_index)) return;
+  if (!ValidFileIndex(file_index)) return;
   OpenEdges().Keys.Reset(4096);
   g.Mesh.OpenEdgeTableBuilt = true;
   TFileSet& file = g.Scene.Files[file_index];
@@ -191,7 +190,7 @@ void FreeReplacedVertices() {
 }
 
 void RemoveUnusedVertices(int file_index) {
-  if (!ValidFile(file_index)) return;
+  if (!ValidFileIndex(file_index)) return;
   TFileSet& file = g.Scene.Files[file_index];
   for (int s = 1; s <= file.ShellCount; ++s)
     for (TVertex* v = file.Shells[s].Vertices; v; v = v->Next) v->Owner = 0;
@@ -245,7 +244,7 @@ void RemoveUnusedVertices(int file_index) {
 // ---- Merge -------------------------------------------------------------------------------------
 
 void MergeShells(int file_index, int target, int source) {
-  if (!ValidFile(file_index)) return;
+  if (!ValidFileIndex(file_index)) return;
   TFileSet& file = g.Scene.Files[file_index];
   if (target < 1 || source < 1 || target > file.ShellCount || source > file.ShellCount ||
       target == source)
@@ -383,7 +382,7 @@ struct TVertexUnion {
 }  // namespace
 
 void StitchOpenEdges(int file_index) {
-  if (!ValidFile(file_index)) return;
+  if (!ValidFileIndex(file_index)) return;
   TFileSet& file = g.Scene.Files[file_index];
   for (int k = 1; k <= file.ShellCount; ++k) {
     TShell& shell = file.Shells[k];
@@ -458,7 +457,7 @@ void StitchOpenEdges(int file_index) {
 // ---- Split -------------------------------------------------------------------------------------
 
 void SplitShellByConnectivity(int file_index, int s) {
-  if (!ValidFile(file_index)) return;
+  if (!ValidFileIndex(file_index)) return;
   TFileSet& file = g.Scene.Files[file_index];
   if (s < 1 || s > file.ShellCount || !file.Shells[s].Facets) return;
   const int m = file.ShellCount;

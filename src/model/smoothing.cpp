@@ -4,6 +4,7 @@
 #include "model/geometry.h"
 #include "model/globals.h"
 #include "model/hooks.h"
+#include "model/scene_files.h"
 #include "model/services.h"
 #include "model/strips.h"
 
@@ -50,11 +51,6 @@ void ForEachFacet(TFileSet& file, Fn&& fn) {
     for (TFacet* f = file.Shells[s].Facets; f; f = f->Next) fn(*f);
 }
 
-inline bool ValidFile(int file_index) {
-  return file_index >= 1 && file_index <= g.Scene.FileCount &&
-         file_index < static_cast<int>(g.Scene.Files.size());
-}
-
 // The facets at each vertex record, in the order they were entered. A walk of one vertex's
 // chain meets exactly the entries a walk of its point-hash bucket keeps (the bucket's entries of
 // other vertices are skipped there), in the same order, so the sums come out bit for bit alike.
@@ -95,7 +91,7 @@ struct TVertexFacets {
 
 // One file of a run whose progress is `progress`.
 bool SmoothFile(int file_index, bool force, TSmoothProgress& progress) {
-  if (!ValidFile(file_index)) return true;
+  if (!ValidFileIndex(file_index)) return true;
   TFileSet& file = g.Scene.Files[file_index];
   TUiHooks& ui = Ui();
   const float smooth_angle = g.Settings.Smooth_Angle;
@@ -153,7 +149,7 @@ bool SmoothFile(int file_index, bool force, TSmoothProgress& progress) {
 
 bool CalcFileSmoothNormals(int file_index, bool force) {
   TSmoothProgress progress;
-  if (ValidFile(file_index)) progress.Total = g.Scene.Files[file_index].FacetTotal;
+  if (ValidFileIndex(file_index)) progress.Total = g.Scene.Files[file_index].FacetTotal;
   return SmoothFile(file_index, force, progress);
 }
 
@@ -164,16 +160,16 @@ void CalcSmoothNormals(int file_index, bool force) {
   TUiHooks& ui = Ui();
   progress.Total = 0;
   for (int f = first; f <= last; ++f)
-    if (ValidFile(f)) progress.Total += g.Scene.Files[f].FacetTotal;
+    if (ValidFileIndex(f)) progress.Total += g.Scene.Files[f].FacetTotal;
   ui.StatusBarText("Calculate smooth Information");
   progress.Restart();
   ui.EscPressedSinceLastQuery();  // an Esc from before the run does not count
   for (int f = first; f <= last; ++f)
-    if (ValidFile(f)) MarkShellsDisplayChanged(f, 0);
+    if (ValidFileIndex(f)) MarkShellsDisplayChanged(f, 0);
 
   if (!(g.Settings.Smooth_Angle > 0)) {
     for (int f = first; f <= last; ++f) {
-      if (!ValidFile(f)) continue;
+      if (!ValidFileIndex(f)) continue;
       ForEachFacet(g.Scene.Files[f], [&](TFacet& facet) {
         progress.Step();
         if (Takes(facet, force)) MakeFlat(facet);

@@ -4,6 +4,7 @@
 #include "model/globals.h"
 #include "model/hooks.h"
 #include "model/mesh_build.h"
+#include "model/scene_files.h"
 #include "model/smoothing.h"
 
 #include <algorithm>
@@ -427,8 +428,9 @@ void BuildShellStrips(int file_index, int shell_index) {
   const int first = file_index == 0 ? 1 : file_index;
   const int last = file_index == 0 ? g.Scene.FileCount : file_index;
   if (first < 1) return;
-  for (int f = first; f <= last && f < static_cast<int>(g.Scene.Files.size()); ++f) {
-    TFileSet& file = g.Scene.Files[f];
+  for (int f = first; f <= last; ++f) {
+    if (!ValidFileIndex(f)) continue;
+    TFileSet& file = FileAt(f);
     file.HasCornerNormals = 0;
     ForEachSelectedShell(f, file_index == 0 ? 0 : shell_index, [&file](int, int s) {
       if (file.HasCornerNormals) return;
@@ -447,26 +449,22 @@ void BuildShellStrips(int file_index, int shell_index) {
 }
 
 void BuildTriangleStrips() {
-  for (int f = 1; f <= g.Scene.FileCount && f < static_cast<int>(g.Scene.Files.size()); ++f) {
-    TFileSet& file = g.Scene.Files[f];
-    for (int s = 1; s <= file.ShellCount && s < static_cast<int>(file.Shells.size()); ++s) {
-      TShell& shell = file.Shells[s];
-      FreeStream(shell);
-      TVector3 prev_normal{0, 0, 0}, prev_corner{0, 0, 0};
-      for (TFacet* facet = shell.Facets; facet; facet = facet->Next) {
-        uint8_t bits = facet->NormalChangeBits & 0xf0;
-        if (!PointsEqual(facet->Normal, prev_normal)) bits |= 0x01;
-        prev_normal = facet->Normal;
-        bits |= 0x02;
-        prev_corner = facet->CornerNormal[0];
-        for (int k = 1; k < 3; ++k) {
-          if (!PointsEqual(facet->CornerNormal[k], prev_corner)) bits |= 1 << (k + 1);
-          prev_corner = facet->CornerNormal[k];
-        }
-        facet->NormalChangeBits = bits;
+  ForEachFileShell([](int, int, TShell& shell) {
+    FreeStream(shell);
+    TVector3 prev_normal{0, 0, 0}, prev_corner{0, 0, 0};
+    for (TFacet* facet = shell.Facets; facet; facet = facet->Next) {
+      uint8_t bits = facet->NormalChangeBits & 0xf0;
+      if (!PointsEqual(facet->Normal, prev_normal)) bits |= 0x01;
+      prev_normal = facet->Normal;
+      bits |= 0x02;
+      prev_corner = facet->CornerNormal[0];
+      for (int k = 1; k < 3; ++k) {
+        if (!PointsEqual(facet->CornerNormal[k], prev_corner)) bits |= 1 << (k + 1);
+        prev_corner = facet->CornerNormal[k];
       }
+      facet->NormalChangeBits = bits;
     }
-  }
+  });
   TUiHooks& ui = Ui();
   ui.StatusBusy();
   ui.StatusBarText("Build Triangle Strips");
@@ -486,8 +484,8 @@ void MarkShellsDisplayChanged(int file_index, int shell_index) {
 }
 
 bool UseFastMoveDisplay(bool fast_move_active, int render_mode) {
-  return (fast_move_active && render_mode >= 0 && render_mode < 5) || render_mode == 10 ||
-         render_mode == 11;
+  return (fast_move_active && render_mode >= kModeShadedEdges && render_mode <= kModePoints) ||
+         render_mode == kModeHiddenLine || render_mode == kModeHiddenLineBW;
 }
 
 }  // namespace vx

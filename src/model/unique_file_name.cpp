@@ -2,6 +2,7 @@
 
 #include "model/globals.h"
 #include "model/hooks.h"
+#include "model/scene_files.h"
 
 #include <algorithm>
 
@@ -21,9 +22,9 @@ bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
 }
 
 bool Taken(const std::string& name, int compare_count) {
-  const int last = std::min(compare_count, static_cast<int>(g.Scene.Files.size()) - 1);
+  const int last = std::min(compare_count, g.Scene.FileCount);
   for (int f = 1; f <= last; ++f)
-    if (SameNameIgnoringCase(std::string(g.Scene.Files[f].Name), name)) return true;
+    if (SameNameIgnoringCase(std::string(FileAt(f).Name), name)) return true;
   return false;
 }
 

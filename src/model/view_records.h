@@ -4,6 +4,7 @@
 // states in step when shells are renumbered; the native scene file stores them.
 #pragma once
 
+#include "model/display_records.h"
 #include "model/vector_types.h"
 
 #include <cstdint>
@@ -15,8 +16,8 @@ namespace vx {
 // One shell's state inside a 3D view; each field mirrors the shell's own.
 struct TShellViewState {
   uint8_t Visible = 1;
-  int32_t RenderMode = -1;   // -1 = the global display mode
-  uint8_t HasTransform = 0;  // Transform is in effect
+  int32_t RenderMode = kModeOfView;  // TRenderMode
+  uint8_t HasTransform = 0;          // Transform is in effect
   uint8_t Transparent = 0;
   TMatrix4 Transform;
   int32_t Flags = 0;  // the shell's section flags (bit 0: exempt from the section)

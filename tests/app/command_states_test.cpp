@@ -161,11 +161,11 @@ TEST(CommandStates, ToggleButtonsRememberTheirStateWhileAToolIsOpen) {
   EXPECT_FALSE(s.Enabled[Id::ShowAnnotations]);
   EXPECT_FALSE(s.Enabled[Id::ShowExplodeButton]);
   s.Tools.Painter = false;
-  s.ToolPanels.TransformPanelVisible = true;  // a transform panel keeps the explosion off
+  s.Transform.Visible = true;  // a transform panel keeps the explosion off
   UpdateToolToggleButtons(s);
   EXPECT_TRUE(s.ToggleButtons.AnnotationsDown);
   EXPECT_FALSE(s.ToggleButtons.ExplodeDown);
-  s.ToolPanels.TransformPanelVisible = false;
+  s.Transform.Visible = false;
   UpdateToolToggleButtons(s);
   EXPECT_TRUE(s.ToggleButtons.ExplodeDown);
   EXPECT_TRUE(s.Enabled[Id::ShowExplode]);

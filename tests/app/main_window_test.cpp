@@ -1,8 +1,10 @@
 #include "app/main_window.h"
 #include "app/explorer_drop.h"
 #include "app/gl_panel.h"
+#include "display/camera.h"
 #include "import/loader.h"
 #include "model/globals.h"
+#include "model/services.h"
 #include "model/settings_storage.h"
 #include "qt_test_app.h"
 #include "support/mesh_fixtures.h"
@@ -168,6 +170,32 @@ TEST_F(MainWindowTest, LoadThroughTheOpenDialogUpdatesTheStatusBar) {
   window_->LoadCommand();
   EXPECT_EQ(g.Scene.FileCount, 1);
   EXPECT_TRUE(hooks_.Messages.empty());
+}
+
+// A load fits the view to the loaded file (the user's pan and zoom go), and every service the
+// program needs is bound once the window and the display are.
+TEST_F(MainWindowTest, ALoadFitsTheViewAndNoNeededServiceIsUnbound) {
+  EXPECT_EQ(UnboundNeededServices(), std::vector<std::string>{});
+  window_->resize(900, 650);
+  window_->show();
+  QApplication::processEvents();
+  ASSERT_GT(g.Display.Viewport.Width, 50);
+  TCamera& c = g.Display.ViewState;
+  c.Pan = {3, 2, 0};
+  c.ZoomFactor = 0.1f;
+  hooks_.OpenAnswers.push_back({WriteFile("tetra.stl", test::kTetraStl)});
+  window_->Action("MM_File_Load")->trigger();
+  ASSERT_EQ(g.Scene.FileCount, 1);
+  EXPECT_EQ(c.Pan.X, 0);
+  EXPECT_EQ(c.Pan.Y, 0);
+  EXPECT_FLOAT_EQ(c.ModelOffset.X, -0.5f);
+  EXPECT_FLOAT_EQ(c.ModelOffset.Y, -0.5f);
+  EXPECT_FLOAT_EQ(c.ModelOffset.Z, -0.5f);
+  // The zoom is the fitted one: fitting again changes nothing.
+  const float fitted = c.ZoomFactor;
+  EXPECT_GT(fitted, 0.1f);
+  FitZoomToViewport(false);
+  EXPECT_FLOAT_EQ(c.ZoomFactor, fitted);
 }
 
 TEST_F(MainWindowTest, RecentFilesMenuFollowsTheList) {
@@ -397,7 +425,7 @@ TEST_F(MainWindowTest, PaintRefreshesTheRenderState) {
   g.Display.CurrentRenderState.RefreshOnPaint = 1;
   g.UiState.Display.BackFaces = TBackFaceChoice::BackColor;
   w.SetCurrentRenderState();
-  EXPECT_EQ(g.Display.CurrentRenderState.BackfaceMode, 2);
+  EXPECT_EQ(g.Display.CurrentRenderState.BackfaceMode, TBackFaceChoice::BackColor);
   EXPECT_EQ(g.Display.CurrentRenderState.Is3D, 1);
   EXPECT_FLOAT_EQ(g.Display.CurrentRenderState.BackgroundRed, g.Settings.Back_Red);
 }

@@ -138,14 +138,14 @@ TEST_F(ViewInputWidgets, ZoomWindowOnThePanel) {
   g.Display.ViewState.EyeDistance = 10;
   window_->State().MinRubberBandSize = 8;
   // Smaller than the minimum: dropped.
-  g.Input.ZoomInMode = 1;
+  g.Input.ZoomInMode = TZoomInMode::Armed;
   Drag(Qt::LeftButton, 10, 10, 15, 100);
-  EXPECT_EQ(g.Input.ZoomInMode, 0);
+  EXPECT_EQ(g.Input.ZoomInMode, TZoomInMode::Off);
   EXPECT_FLOAT_EQ(g.Display.ViewState.ZoomFactor, 4);
   // A quarter of the width: a quarter of the zoom value, around the window's centre.
-  g.Input.ZoomInMode = 1;
+  g.Input.ZoomInMode = TZoomInMode::Armed;
   Drag(Qt::LeftButton, 0, 0, w_ / 4, 10);
-  EXPECT_EQ(g.Input.ZoomInMode, 0);
+  EXPECT_EQ(g.Input.ZoomInMode, TZoomInMode::Off);
   EXPECT_EQ(g.Display.DrawFlags.RubberBandKind, 0);
   EXPECT_NEAR(g.Display.ViewState.ZoomFactor, 4.0 * (w_ / 4) / w_, 1e-4);
   EXPECT_GT(g.Display.ViewState.Pan.X, 0);  // the window lay left of the centre
@@ -172,10 +172,10 @@ TEST_F(ViewInputWidgets, ElementPickModeSelectsTheClickedElementsFile) {
 TEST_F(ViewInputWidgets, KeysReachTheFormUnlessTheFocusedControlTakesThem) {
   // Esc on the form ends an armed mode and the zoom window.
   g.Pick.Modes.PickModeWallPoint = true;
-  g.Input.ZoomInMode = 1;
+  g.Input.ZoomInMode = TZoomInMode::Armed;
   Key(window_.get(), QEvent::KeyPress, Qt::Key_Escape);
   EXPECT_FALSE(g.Pick.Modes.PickModeWallPoint);
-  EXPECT_EQ(g.Input.ZoomInMode, 0);
+  EXPECT_EQ(g.Input.ZoomInMode, TZoomInMode::Off);
 
   // A line edit passes Shift on (the pick cursor shows) but keeps Delete for its text.
   auto* edit = new QLineEdit(window_.get());

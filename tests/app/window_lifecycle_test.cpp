@@ -693,8 +693,8 @@ TEST_F(WindowLifeTest, TheStartTakesTheDrawingSettingsFromTheStore) {
   EXPECT_TRUE(w.Action("TBSide_ShadeWithEdges")->isChecked());
   EXPECT_TRUE(w.Action("TBTop_BackfacesSame")->isChecked());
   w.SetCurrentRenderState();
-  EXPECT_EQ(g.Display.CurrentRenderState.RenderMode, kRenderShadeWithEdges);
-  EXPECT_EQ(g.Display.CurrentRenderState.BackfaceMode, 1);
+  EXPECT_EQ(g.Display.CurrentRenderState.RenderMode, kModeShadedEdges);
+  EXPECT_EQ(g.Display.CurrentRenderState.BackfaceMode, TBackFaceChoice::SameColor);
 }
 
 }  // namespace

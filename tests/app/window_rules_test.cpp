@@ -77,19 +77,19 @@ TEST(RenderState, FieldsFromTheChecks) {
        }},
       {"back faces: the last checked wins",
        [](TRenderInputs& in) { in.BackfacesSame = in.BackfacesNone = true; },
-       [](const TRenderState& rs) { EXPECT_EQ(rs.BackfaceMode, 3); }},
+       [](const TRenderState& rs) { EXPECT_EQ(rs.BackfaceMode, TBackFaceChoice::None); }},
       {"drag mode: explode panel found last",
        [](TRenderInputs& in) {
          in.DragNTransPanelVisible = in.DragNTransRotate = true;
          in.ExplodePanelVisible = in.ExplodeMove = true;
        },
        [](const TRenderState& rs) {
-         EXPECT_EQ(rs.DragMode, 1);
+         EXPECT_EQ(rs.DragMode, TDragMode::Move);
          EXPECT_EQ(rs.ExplodeShown, 1);
        }},
       {"drag buttons of a hidden panel do not count",
        [](TRenderInputs& in) { in.DragNTransMove = true; },
-       [](const TRenderState& rs) { EXPECT_EQ(rs.DragMode, 0); }},
+       [](const TRenderState& rs) { EXPECT_EQ(rs.DragMode, TDragMode::None); }},
       {"mirror plane is the item + 1 while the panel shows",
        [](TRenderInputs& in) {
          in.MirrorPanelVisible = true;
@@ -156,7 +156,7 @@ TEST(RenderState, SectionValuesFrozenWhileOff) {
   FillRenderState(in, pending, camera, rs);
   EXPECT_EQ(rs.SectionOn, 0);
   EXPECT_FLOAT_EQ(rs.SectionPlane[3], 7);
-  EXPECT_EQ(rs.SideMode, 3);
+  EXPECT_EQ(rs.SideMode, TSectionSideMode::BothSides);
   in.SectionChecked = true;
   FillRenderState(in, pending, camera, rs);
   EXPECT_FLOAT_EQ(rs.SectionPlane[3], 9);

@@ -1,16 +1,24 @@
 #include "display/camera.h"
 
+#include "display/view_input.h"
+
 #include "display/projection.h"
 #include "display/standard_views.h"
 #include "display/visibility.h"
 #include "model/geometry.h"
 #include "model/globals.h"
 #include "model/hooks.h"
+#include "model/scene_free.h"
 #include "model/services.h"
+#include "model/shell_edit.h"
+#include "support/counting_hooks.h"
+#include "support/mesh_fixtures.h"
+#include "support/service_doubles.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -61,13 +69,13 @@ class Camera : public ::testing::Test {
   }
   void TearDown() override {
     SetUiHooks(nullptr);
-    Services().ZoomToFit = nullptr;
+    test::BindServiceDoubles();
   }
   static void SetViewport(int w, int h) {
     g.Display.Viewport = {0, 0, w, h};
     g.Display.AspectRatio = static_cast<double>(w) / h;
   }
-  TScriptedHooks hooks;
+  test::TCountingHooks hooks;
 };
 
 const TVector3 kHugeMin{-1e20f, -1e20f, -1e20f};
@@ -290,7 +298,7 @@ TEST_F(Camera, ResetKeepsTheRotationCentreAndResetsTheSection) {
   g.Display.ViewState.ZoomFactor = 0.3f;
   g.Display.ViewState.Rotation = ViewMatrixLeft;
   g.Display.SectionPlane[3] = 12;
-  g.Display.SectionSideMode = 3;
+  g.Display.SectionSideMode = TSectionSideMode::BothSides;
   g.Display.SectionSide = -1;
   ResetCamera();
   const TCamera& c = g.Display.ViewState;
@@ -304,7 +312,7 @@ TEST_F(Camera, ResetKeepsTheRotationCentreAndResetsTheSection) {
   ExpectVector(c.RotationCentre, {1, 2, 3});
   EXPECT_EQ(c.RotateAboutCentre, 1);
   EXPECT_EQ(g.Display.SectionPlane[3], 0);
-  EXPECT_EQ(g.Display.SectionSideMode, 1);
+  EXPECT_EQ(g.Display.SectionSideMode, TSectionSideMode::Side1);
   EXPECT_EQ(g.Display.SectionSide, 1);
 }
 
@@ -431,10 +439,10 @@ TEST_F(Camera, RestoringIntoAnotherSceneSizeKeepsThePictureSize) {
 TEST_F(Camera, FitToScreenWithNothingVisibleOnlyRedraws) {
   MakeScene({{{0, 0, 0}, {1, 1, 1}, false}});
   g.Display.ViewState.ZoomFactor = 0.2f;
-  g.Input.ZoomInMode = 2;
+  g.Input.ZoomInMode = TZoomInMode::Drawing;
   FitToScreen();
   EXPECT_EQ(hooks.Redraws, 1);
-  EXPECT_EQ(g.Input.ZoomInMode, 0);
+  EXPECT_EQ(g.Input.ZoomInMode, TZoomInMode::Off);
   EXPECT_EQ(g.Display.ViewState.ZoomFactor, 0.2f);
   g.Scene.Files[1].Shells[1].Visible = 1;
   FitToScreen();
@@ -443,13 +451,141 @@ TEST_F(Camera, FitToScreenWithNothingVisibleOnlyRedraws) {
   EXPECT_NE(g.Display.ViewState.ZoomFactor, 0.2f);
 }
 
-TEST_F(Camera, ZoomToFitIsTheModelsService) {
-  MakeScene({{{0, 0, 0}, {4, 4, 4}}});
-  CallService(Services().ZoomToFit);  // unbound: nothing happens
-  ExpectVector(g.Display.ViewState.BoxMax, {5, 5, 5});
+// What the view commands stop before they move the camera: the zoom window, the automatic
+// rotation and the slide show (record and timers), the interaction modes, the views combo's
+// selection, the highlight and the undo buttons; and the section follows the fit.
+class TTimerHooks : public TViewInputHooks {
+ public:
+  int RotationStops = 0, HighlightStops = 0;
+  void StopRotationTimers() override { ++RotationStops; }
+  void StopHighlightTimer() override { ++HighlightStops; }
+};
+
+TEST_F(Camera, ViewCommandsStopWhatRunsOnTheView) {
+  TTimerHooks timers;
+  SetViewInputHooks(&timers);
+  int combo = 0, undo = 0;
+  std::vector<std::pair<bool, float>> sections;
+  Services().RefreshViewCombo = [&combo] { ++combo; };
+  Services().DisableUndoButtons = [&undo] { ++undo; };
+  Services().SetSectionPosition = [&sections](bool sync, float p) {
+    sections.push_back({sync, p});
+  };
+  MakeScene({{{0, 0, 0}, {2, 2, 2}}});
+  auto arm = [] {
+    g.Input.ZoomInMode = TZoomInMode::Armed;
+    g.UiState.AutoRotation = TAutoRotation::Left;
+    g.UiState.Tools.SlideShow = true;
+    g.Pick.Modes.PickModeSelect = true;
+    g.Input.InputCursorId = 116;
+  };
+  struct Row {
+    const char* name;
+    std::function<void()> command;
+    bool modes_reset, combo_refreshed, highlight_and_undo;
+  };
+  const Row rows[] = {
+      {"Restore view",
+       [] {
+         SetDistinctCamera(2);
+         TSavedView v;
+         CaptureViewState(v);
+         RestoreView(v);
+       },
+       true, true, false},
+      {"Restore view in 2D",
+       [] {
+         g.UiState.ViewChecks.Mode2D = true;
+         TSavedView v;
+         CaptureViewState(v);
+         RestoreView(v);
+         g.UiState.ViewChecks.Mode2D = false;
+       },
+       true, true, false},
+      {"Restore standard view, slot never stored", [] { RestoreStandardView(1); }, false, false,
+       false},
+      {"Fit to Screen", [] { FitToScreen(); }, false, false, false},
+      {"Cancel view activity", [] { CancelViewActivity(); }, false, true, true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    arm();
+    timers = TTimerHooks();
+    combo = undo = 0;
+    const int changes = hooks.UiStateChanges;
+    r.command();
+    EXPECT_EQ(g.Input.ZoomInMode, TZoomInMode::Off);
+    EXPECT_EQ(g.UiState.AutoRotation, TAutoRotation::None);
+    EXPECT_FALSE(g.UiState.Tools.SlideShow);
+    EXPECT_GE(timers.RotationStops, 1);
+    EXPECT_GT(hooks.UiStateChanges, changes);  // the window shows the released buttons
+    EXPECT_EQ(g.Pick.Modes.PickModeSelect, !r.modes_reset);
+    EXPECT_EQ(combo > 0, r.combo_refreshed);
+    EXPECT_EQ(timers.HighlightStops > 0, r.highlight_and_undo);
+    EXPECT_EQ(undo > 0, r.highlight_and_undo);
+  }
+  // With the section shown, the fit puts the plane at its place again (contours recomputed),
+  // while the model's box refit only moves the slider.
+  g.UiState.SectionShown = true;
+  g.Display.SectionPlane[3] = -0.5f;
+  FitToScreen();
+  ZoomToFit();
+  const std::vector<std::pair<bool, float>> expected = {{true, 0.5f}, {false, 0.5f}, {true, 0.5f}};
+  EXPECT_EQ(sections, expected);
+  SetViewInputHooks(nullptr);
+  test::BindServiceDoubles();
+}
+
+// The model's ZoomToFit (after a deletion, a merge or a split of shells) takes the new box and
+// leaves the user's zoom and pan alone; the FitToScreen service fits the view.
+TEST_F(Camera, ModelRefitsKeepTheZoomAndThePan) {
   InitDisplayServices();
-  CallService(Services().ZoomToFit);
-  ExpectVector(g.Display.ViewState.BoxMax, {4, 4, 4});
+  const int f = test::BuildTestMesh([] {
+    std::vector<test::TTriangle> t = test::Box({0, 0, 0}, {1, 1, 1});
+    const std::vector<test::TTriangle> far = test::Box({5, 0, 0}, {6, 1, 1});
+    t.insert(t.end(), far.begin(), far.end());
+    return t;
+  }());
+  ASSERT_EQ(g.Scene.Files[f].ShellCount, 2);
+  Services().FitToScreen();
+  TCamera& c = g.Display.ViewState;
+  ExpectVector(c.BoxMax, {6, 1, 1});
+  EXPECT_EQ(c.Pan.X, 0);
+  EXPECT_LT(c.ZoomFactor, 5);
+  // The user zooms and pans.
+  c.Pan = {0.75f, -0.5f, 0};
+  c.ZoomFactor *= 0.5f;
+  const float zoom = c.ZoomFactor;
+  const TVector3 offset = c.ModelOffset;
+  struct TStep {
+    const char* name;
+    std::function<void()> edit;
+    TVector3 box_max;
+  };
+  const TStep steps[] = {
+      {"the two shells merged", [f] { MergeShells(f, 1, 2); }, {6, 1, 1}},
+      {"the merged shell split again", [f] { SplitShellByConnectivity(f, 1); }, {6, 1, 1}},
+      {"the far shell deleted",
+       [f] {
+         const int far = g.Scene.Files[f].Shells[1].BoxMin.X > 2 ? 1 : 2;
+         DeleteShell(f, far, true);
+       },
+       {1, 1, 1}},
+  };
+  for (const TStep& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.edit();
+    ExpectVector(c.BoxMax, step.box_max);
+    EXPECT_FLOAT_EQ(c.Pan.X, 0.75f);
+    EXPECT_FLOAT_EQ(c.Pan.Y, -0.5f);
+    EXPECT_FLOAT_EQ(c.ZoomFactor, zoom);
+    ExpectVector(c.ModelOffset, offset);
+  }
+  EXPECT_EQ(g.Scene.Files[f].ShellCount, 1);
+  // Fit to Screen centres the remaining shell and clears the pan.
+  Services().FitToScreen();
+  EXPECT_EQ(c.Pan.X, 0);
+  ExpectVector(c.ModelOffset, {-0.5f, -0.5f, -0.5f});
 }
 
 // ---- Projection ------------------------------------------------------------------------------
@@ -698,7 +834,7 @@ TEST_F(Camera, SectionRemovesPointsExactlyForPicksAndWithMarginForAnnotations) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     s.SectionOn = r.on;
-    s.SideMode = r.side_mode;
+    s.SideMode = static_cast<TSectionSideMode>(r.side_mode);
     s.SectionSide = r.side;
     g.Settings.Units = r.units;
     const TVector3 p{1, 2, r.z};

@@ -100,8 +100,8 @@ TEST_F(DrawState, CacheFollowsTheRulesAndSkipsRedundantCalls) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
-    g.Display.CurrentRenderState.BackfaceMode = static_cast<uint8_t>(r.backface_mode);
-    g.Display.CurrentRenderState.SideMode = static_cast<uint8_t>(r.side_mode);
+    g.Display.CurrentRenderState.BackfaceMode = static_cast<TBackFaceChoice>(r.backface_mode);
+    g.Display.CurrentRenderState.SideMode = static_cast<TSectionSideMode>(r.side_mode);
     ForceKnownGLSwitches();
     TSwitchCalls calls;
     for (TOp op : r.ops) {
@@ -222,7 +222,7 @@ TEST(HighlightedShells, NodesNameShellsFilesOrTheScene) {
     MakeFiles();
     g.Scene.Files[3].Shells[1].Highlighted = 1;  // left from the last frame
     g.Display.CurrentRenderState.HighlightBlink = r.blink;
-    g.UiState.ToolPanels.TransformPanelVisible = r.overlay;
+    g.UiState.Transform.Visible = r.overlay;
     g.Scene.HintShells = r.hint;
     g.Scene.ExplodeShells = r.explode;
     g.Pick.HoverElementKind = r.hover_kind;
@@ -236,52 +236,65 @@ TEST(HighlightedShells, NodesNameShellsFilesOrTheScene) {
 TEST(ToolPanels, WhichPanelsCountAsSelectionAndTransformTools) {
   struct Row {
     const char* name;
-    TToolPanelState panels;
+    TUiState panels;
     bool selection, transform;
   };
   auto panels = [](auto&& set) {
-    TToolPanelState p;
-    set(p);
-    return p;
+    TUiState u;
+    set(u);
+    return u;
   };
   const Row rows[] = {
       {"nothing open", {}, false, false},
-      {"explode panel, no button", panels([](auto& p) { p.ExplodePanelVisible = true; }), false,
-       false},
-      {"explode panel, third button", panels([](auto& p) {
-         p.ExplodePanelVisible = true;
-         p.ExplodePickDown[2] = true;
-         p.ExplodeSelectionMode = 2;
+      {"explode panel, Don't Move", panels([](auto& u) {
+         u.Explode.Visible = true;
+         u.Explode.Mode = TExplodeMode::DontMove;
        }),
-       true, false},
-      {"explode panel, first button, first mode", panels([](auto& p) {
-         p.ExplodePanelVisible = true;
-         p.ExplodePickDown[0] = true;
-       }),
-       true, false},
-      {"explode panel, second button, second mode", panels([](auto& p) {
-         p.ExplodePanelVisible = true;
-         p.ExplodePickDown[1] = true;
-         p.ExplodeSelectionMode = 2;
-       }),
-       true, true},
-      {"move panel", panels([](auto& p) { p.TransformPanelVisible = true; }), true, true},
-      {"drag panel without a button", panels([](auto& p) { p.DragTranslatePanelVisible = true; }),
        false, false},
-      {"drag panel with a button", panels([](auto& p) {
-         p.DragTranslatePanelVisible = true;
-         p.DragTranslatePickDown[1] = true;
+      {"explode panel, Reset Position", panels([](auto& u) {
+         u.Explode.Visible = true;
+         u.Explode.Mode = TExplodeMode::ResetPosition;
+       }),
+       false, false},
+      {"explode panel, Copy Position", panels([](auto& u) {
+         u.Explode.Visible = true;
+         u.Explode.Mode = TExplodeMode::CopyPosition;
+         u.Explode.SelectionMode = TExplodeSelection::ElementList;
+       }),
+       true, false},
+      {"explode panel, Move, picked part", panels([](auto& u) {
+         u.Explode.Visible = true;
+         u.Explode.Mode = TExplodeMode::Move;
+       }),
+       true, false},
+      {"explode panel, Rotate, element list", panels([](auto& u) {
+         u.Explode.Visible = true;
+         u.Explode.Mode = TExplodeMode::Rotate;
+         u.Explode.SelectionMode = TExplodeSelection::ElementList;
        }),
        true, true},
-      {"placement tool", panels([](auto& p) { p.PlacementToolChecked = true; }), true, true},
+      {"hidden explode panel", panels([](auto& u) { u.Explode.Mode = TExplodeMode::Move; }), false,
+       false},
+      {"move panel", panels([](auto& u) { u.Transform.Visible = true; }), true, true},
+      {"drag panel, Don't Move", panels([](auto& u) {
+         u.DragTranslate.Visible = true;
+         u.DragTranslate.Mode = TDragTranslateMode::DontMove;
+       }),
+       false, false},
+      {"drag panel, Rotate", panels([](auto& u) {
+         u.DragTranslate.Visible = true;
+         u.DragTranslate.Mode = TDragTranslateMode::Rotate;
+       }),
+       true, true},
+      {"placement tool", panels([](auto& u) { u.Tools.Placement = true; }), true, true},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
-    g.UiState.ToolPanels = r.panels;
+    g.UiState = r.panels;
     EXPECT_EQ(SelectionOverlayActive(), r.selection);
     EXPECT_EQ(TransformToolActive(), r.transform);
   }
-  g.UiState.ToolPanels = {};
+  g.UiState = {};
 }
 
 // The drag preview turns a point exactly as the dragged shell's matrix (translate by minus the

@@ -66,7 +66,7 @@ void DrawingTest::PrepareScene() {
   r.BackgroundBlue = g.Display.BackgroundBlue = kBackground.B;
   r.Is3D = 1;
   r.RenderMode = 1;
-  r.BackfaceMode = 1;
+  r.BackfaceMode = TBackFaceChoice::SameColor;
   g.Scene.Data3DLoaded = true;
   // No highlight: lit colours keep the material's hue, unsaturated.
   g.Display.MaterialSpecular[0] = g.Display.MaterialSpecular[1] = g.Display.MaterialSpecular[2] = 0;

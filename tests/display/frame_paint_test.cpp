@@ -1,6 +1,9 @@
 #include "display/frame_paint.h"
 
+#include "display/gl_state.h"
 #include "display/glu_tessellator.h"
+#include "display/pick.h"
+#include "display/standard_views.h"
 #include "drawing_fixture.h"
 #include "model/globals.h"
 
@@ -82,7 +85,7 @@ TEST_F(FramePaint, BackFacesFollowTheBackFaceMode) {
     BuildTestMesh({{TVector3{-1, -1, 0}, TVector3{-1, 1, 0}, TVector3{1, -1, 0}}});
     FinishMeshes();
     g.Scene.Files[1].Shells[1].Selected = r.selected;
-    g.Display.CurrentRenderState.BackfaceMode = static_cast<uint8_t>(r.backface_mode);
+    g.Display.CurrentRenderState.BackfaceMode = static_cast<TBackFaceChoice>(r.backface_mode);
     FitCamera();
     Paint();
     const TPixel p = PixelAt({-0.4f, -0.4f, 0});
@@ -239,10 +242,10 @@ TEST_F(FramePaint, SectionCutsTheShellAndClosesItWithTheCap) {
     s.SectionPlane[3] = 0;
     s.SectionSide = -1;
     s.SectionPlaneIndex = 0;
-    s.SideMode = static_cast<uint8_t>(r.side_mode);
+    s.SideMode = static_cast<TSectionSideMode>(r.side_mode);
     s.SectionClose = r.close;
     s.SectionLine = r.line;
-    s.BackfaceMode = static_cast<uint8_t>(r.backface_mode);
+    s.BackfaceMode = static_cast<TBackFaceChoice>(r.backface_mode);
     Paint();
     const TPixel p = PixelAt({0.3f, 0.4f, 0});
     const std::string centre = r.centre;
@@ -399,5 +402,79 @@ TEST_F(FramePaint, ShellsWithModesOfTheirOwn) {
     EXPECT_EQ(NearbyPixelIs({3, 0, 1}, {1, 0.5f, 0}), r.orange_box);
   }
 }
+
+// The specular colour of the material comes from the Shiness setting when the main view's
+// context is set up, and the frame's highlight follows it: a face towards the viewer under the
+// directional light gets (N.H)^65 x Shiness / 100 on top of its lit colour.
+TEST_F(FramePaint, ShinessSettingSetsTheHighlight) {
+  BuildTestMesh(Box({-1, -1, -1}, {1, 1, 1}));
+  FinishMeshes();
+  FitCamera();  // top view: the face at z = 1 looks at the viewer
+  g.Display.CurrentRenderState.RenderMode = kModeShaded;
+  const float* lp = g.Display.CurrentRenderState.LightPosition;
+  const double ll = std::sqrt(lp[0] * lp[0] + lp[1] * lp[1] + lp[2] * lp[2]);
+  const double hx = lp[0] / ll, hy = lp[1] / ll, hz = lp[2] / ll + 1;
+  const double highlight = std::pow(hz / std::sqrt(hx * hx + hy * hy + hz * hz), 65);
+  struct Row {
+    int shiness;
+    int red_rise;  // above the face's red channel without highlight
+  } rows[] = {{0, 0},
+              {50, Byte(static_cast<float>(0.5 * highlight))},
+              {100, Byte(static_cast<float>(highlight))}};
+  int dull = -1;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.shiness);
+    g.Settings.Shiness = r.shiness;
+    InitFrameContext();
+    EXPECT_FLOAT_EQ(g.Display.MaterialSpecular[0], r.shiness / 100.0f);
+    Paint();
+    const TPixel face = PixelAt({0.2f, 0.3f, 1});
+    if (dull < 0) dull = face[0];
+    EXPECT_NEAR(face[0] - dull, r.red_rise, 3) << Describe(face);
+  }
+  EXPECT_GT(g.Display.MaxViewportWidth, 0);  // the set-up recorded the context's limits
+  EXPECT_TRUE(g.Display.GLReady);
+}
+
+// On a screen with two device pixels to a logical one, the viewport counts logical pixels (as
+// the mouse does) and the frame fills the device pixels: a pick at a logical pixel finds a shell
+// exactly where the frame shows one around that pixel.
+TEST_F(FramePaint, PickAtALogicalPixelHitsWhatTheDevicePixelsShow) {
+  constexpr int w = kWidth / 2, h = kHeight / 2;
+  std::vector<TTriangle> t = Box({-3, -1, -1}, {-1, 1, 1});
+  for (const TTriangle& x : Octahedron({1.5f, 0.3f, 0}, 1.4f)) t.push_back(x);
+  BuildTestMesh(t);
+  FinishMeshes();
+  g.Display.Viewport = {0, 0, w, h};
+  g.Display.DevicePixelRatio = 2;
+  FitCamera(ViewMatrix3D);
+  g.Display.CurrentRenderState.RenderMode = kModeShaded;
+  Paint();
+  int compared = 0, hits = 0;
+  for (int y = 1; y < h; ++y) {
+    for (int x = 1; x < w; ++x) {
+      // Logical window point (x, y) from the bottom left is the corner of four device pixels.
+      int background = 0;
+      for (int dy : {-1, 0})
+        for (int dx : {-1, 0})
+          background += PixelIs(ReadPixel(2 * x + dx, 2 * y + dy), kBackground);
+      if (background != 0 && background != 4) continue;  // an edge runs through the point
+      SCOPED_TRACE(testing::Message() << "logical " << x << ", " << y);
+      // The mouse counts from the top, and the ray runs one pixel left of it.
+      TVector3 hit, normal;
+      TFacet* facet = nullptr;
+      int file = 0, shell = 0;
+      const bool found =
+          PickFacet(x + 1, h - y, hit, normal, facet, file, shell, true, false, false);
+      EXPECT_EQ(found, background == 0);
+      ++compared;
+      hits += found;
+    }
+  }
+  EXPECT_GT(compared, w * h / 2);
+  EXPECT_GT(hits, compared / 10);
+  EXPECT_LT(hits, compared);
+}
+
 }  // namespace
 }  // namespace vx::test

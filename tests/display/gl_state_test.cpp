@@ -120,10 +120,15 @@ TEST_F(GLState, SoftwareRendererAndNoAccumulationBufferInAFramebuffer) {
 TEST_F(GLState, ScreenLargerThanTheViewportIsReported) {
   TScriptedHooks hooks;
   SetUiHooks(&hooks);
+  // Before a context is set up nothing is known: every screen fits.
+  EXPECT_TRUE(ScreenFitsViewport(100000, 100000));
+  InitFrameContext();
   int max_w = 0, max_h = 0;
   GetMaxViewportSize(max_w, max_h);
   ASSERT_GT(max_w, 0);
   ASSERT_GT(max_h, 0);
+  EXPECT_EQ(g.Display.MaxViewportWidth, max_w);
+  EXPECT_EQ(g.Display.MaxViewportHeight, max_h);
   struct Row {
     int w, h;
     bool fits;

@@ -1,8 +1,11 @@
 #include "display/glu_tessellator.h"
 
+#include "display/camera.h"
 #include "display/gl_library.h"
+#include "model/drawing2d.h"
 #include "model/geometry.h"
 #include "model/globals.h"
+#include "support/service_doubles.h"
 
 #include <gtest/gtest.h>
 
@@ -283,6 +286,104 @@ TEST_F(SectionCaps, FileAndShellChooseTheShells) {
   EXPECT_NEAR(CapArea(Shell(2)), 9, 1e-4);
   // A file that does not exist is no error.
   EXPECT_TRUE(TessellateContours(5, 0));
+}
+
+// ---- Filled areas of a 2D drawing -------------------------------------------------------------
+
+class AreaTessellation : public Tessellator {
+ protected:
+  static std::vector<TVector3> Loops(const std::vector<std::vector<TVector3>>& loops) {
+    std::vector<TVector3> items;
+    for (const auto& loop : loops) {
+      items.push_back(MakeLoopHeader(static_cast<int32_t>(loop.size())));
+      items.insert(items.end(), loop.begin(), loop.end());
+    }
+    return items;
+  }
+  static std::vector<TVector3> Square(float x0, float y0, float size) {
+    return {{x0, y0, 0}, {x0 + size, y0, 0}, {x0 + size, y0 + size, 0}, {x0, y0 + size, 0}};
+  }
+  // The area the stored stream covers, from its primitives, and the number of triangles.
+  static double StreamArea(const TGeometry2D& d, int area, int& triangles) {
+    int count = 0, n = 0;
+    const int32_t* stream = d.GetAreaLoopSizes2D(area, count);
+    const TVector3* items = nullptr;
+    uint8_t has_loops = 0, selected = 0;
+    float width = 0;
+    int colour = 0, layer = 0;
+    bool visible = false;
+    d.GetAreaGeometry2D(area, n, items, has_loops, width, colour, visible, selected, layer);
+    std::vector<int32_t> corners;
+    TTriangleAssembler assembler;
+    assembler.Out = &corners;
+    for (int p = 0; p < count; ++p) {
+      if (stream[p] == 0 && p + 1 < count) {
+        assembler.Begin(static_cast<uint32_t>(stream[++p]));
+      } else {
+        assembler.Vertex(stream[p]);
+      }
+    }
+    triangles = static_cast<int>(corners.size() / 3);
+    double sum = 0;
+    for (size_t t = 0; t + 2 < corners.size(); t += 3) {
+      const TVector3 &a = items[corners[t]], &b = items[corners[t + 1]], &c = items[corners[t + 2]];
+      sum += std::fabs(0.5 * ((b.X - a.X) * (c.Y - a.Y) - (c.X - a.X) * (b.Y - a.Y)));
+    }
+    return sum;
+  }
+};
+
+TEST_F(AreaTessellation, LoopsBecomeAStreamOfTheirPointsThatFillsTheArea) {
+  struct Row {
+    const char* name;
+    std::vector<std::vector<TVector3>> loops;
+    double area;
+  } rows[] = {
+      {"one square", {Square(0, 0, 4)}, 16},
+      {"a square with a hole", {Square(0, 0, 4), Square(1, 1, 1)}, 15},
+      {"two squares apart", {Square(0, 0, 2), Square(5, 0, 1)}, 5},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    TGeometry2D d;
+    const std::vector<TVector3> items = Loops(r.loops);
+    ASSERT_EQ(d.AddHatchArea2D(static_cast<int>(items.size()), items.data(), 0, 0, ""), 0);
+    EXPECT_TRUE(TessellateAreaLoops2D(d, 0));
+    int triangles = 0;
+    EXPECT_NEAR(StreamArea(d, 0, triangles), r.area, 1e-5);
+    EXPECT_GE(triangles, 2);
+  }
+  // An area from an outline has no loops to fill.
+  TGeometry2D d;
+  const std::vector<TVector3> outline = Square(0, 0, 1);
+  d.AddPolygonArea2D(4, outline.data(), 0, 0, "");
+  ASSERT_EQ(d.GetAreaCount2D(), 1);
+  EXPECT_FALSE(TessellateAreaLoops2D(d, 0));
+  int count = -1;
+  EXPECT_EQ(d.GetAreaLoopSizes2D(0, count), nullptr);
+}
+
+// Crossing loops make points the stream cannot name: it names the crossing loop points
+// instead, so the stream is still one the drawing accepts.
+TEST_F(AreaTessellation, CrossingLoopsStillGiveAStreamOfLoopPoints) {
+  TGeometry2D d;
+  const std::vector<TVector3> items = Loops({Square(0, 0, 2), Square(1, 1, 2)});
+  ASSERT_EQ(d.AddHatchArea2D(static_cast<int>(items.size()), items.data(), 0, 0, ""), 0);
+  EXPECT_TRUE(TessellateAreaLoops2D(d, 0));
+  int count = 0;
+  EXPECT_NE(d.GetAreaLoopSizes2D(0, count), nullptr);
+  EXPECT_GE(count, 5);
+}
+
+// The drawing asks the display's service when a hatch area is added.
+TEST_F(AreaTessellation, TheDisplayServiceTessellatesNewAreas) {
+  InitDisplayServices();
+  TGeometry2D d;
+  const std::vector<TVector3> items = Loops({Square(0, 0, 3)});
+  ASSERT_EQ(d.AddHatchArea2D(static_cast<int>(items.size()), items.data(), 0, 0, ""), 0);
+  int triangles = 0;
+  EXPECT_NEAR(StreamArea(d, 0, triangles), 9, 1e-5);
+  test::BindServiceDoubles();
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ TEST_F(PickGL, PickOfAPixelIsWhatIsDrawnThere) {
   CreateTranslationMatrix({0.8f, -1.2f, 0.6f}, m.Transform);
   TRenderState& r = g.Display.CurrentRenderState;
   r.ExplodeShown = 1;
-  r.BackfaceMode = 3;
+  r.BackfaceMode = TBackFaceChoice::None;
   ResetCamera();
   g.Display.ViewState.Rotation = ViewMatrix3D;
   r.Camera = g.Display.ViewState;

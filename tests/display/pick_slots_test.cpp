@@ -20,7 +20,7 @@ class PickSlots : public ::testing::Test {
     ResetProgramState();
     SetUiHooks(&hooks_);
     SetUpTopView();
-    g.Display.CurrentRenderState.BackfaceMode = 3;
+    g.Display.CurrentRenderState.BackfaceMode = TBackFaceChoice::None;
     g.Display.CurrentRenderState.ToolMode = kToolPainter;  // a tool whose picks take part
   }
   void TearDown() override { SetUiHooks(nullptr); }
@@ -54,8 +54,8 @@ TEST_F(PickSlots, ClearingAndThePreFilledPlane) {
     g.Pick.PickRecord[1].File = 3;
     g.Pick.PickRecord[2].CircleValid = true;
     g.Display.CurrentRenderState.ToolMode = kToolAnnotation;
-    g.UiState.PickPanel.DimAuto = r.annotation_auto;
-    g.UiState.PickPanel.DimPlaneXY = true;
+    g.UiState.Measure.MeasureMode = r.annotation_auto ? TMeasureMode::Auto : TMeasureMode::Radius;
+    g.UiState.Measure.SecondReference = TSecondReference::PlaneXY;
     ClearPickSlots(r.which);
     EXPECT_EQ(g.Pick.MeasurePickCount, r.count_after);
     const TPickSlot& p1 = g.Pick.PickRecord[1];
@@ -91,7 +91,7 @@ TEST_F(PickSlots, RegionsGrownByAngle) {
     SCOPED_TRACE(r.name);
     ResetProgramState();
     SetUpTopView();
-    g.Display.CurrentRenderState.BackfaceMode = 3;
+    g.Display.CurrentRenderState.BackfaceMode = TBackFaceChoice::None;
     g.Display.CurrentRenderState.ToolMode = kToolPainter;
     const int box = BuildTestMesh(Box({-1, -1, 0}, {1, 1, 1}));
     BuildTestMesh(Box({3, -1, 0}, {4, 1, 1}));
@@ -232,7 +232,7 @@ TEST_F(PickSlots, CircleFromHoveredPoints) {
   EXPECT_FALSE(p.CircleValid);
   EXPECT_FALSE(p.CirclePointSet[1]);
   EXPECT_EQ(p.File, 3);
-  EXPECT_FALSE(AddCirclePointFromHover(0, hover(0, 0))) << "slot 0 does not exist";
+  EXPECT_DEBUG_DEATH(AddCirclePointFromHover(0, hover(0, 0)), "pick slot 1 or 2");
   EXPECT_TRUE(hooks_.Messages.empty());
 }
 
@@ -244,7 +244,7 @@ TEST_F(PickSlots, AlignFaceIsPickedWithoutMarks) {
   EXPECT_TRUE(PickRPAlignFace(m.X, m.Y));
   EXPECT_EQ(g.Pick.PickRecord[1].Facets.size(), 2u);
   EXPECT_EQ(MarkedCount(file), 0);
-  EXPECT_TRUE(g.UiState.PickPanel.RPAlignEnabled);
+  EXPECT_TRUE(g.UiState.Layout.AlignEnabled);
 }
 
 TEST_F(PickSlots, SurfaceAndFileReferencePoints) {

@@ -59,7 +59,7 @@ class Pick : public ::testing::Test {
     ResetProgramState();
     SetUiHooks(&hooks_);
     SetUpTopView();
-    g.Display.CurrentRenderState.BackfaceMode = 3;
+    g.Display.CurrentRenderState.BackfaceMode = TBackFaceChoice::None;
   }
   void TearDown() override {
     SetUiHooks(nullptr);
@@ -84,7 +84,7 @@ void SectionRemovingAbove(float z) {
   // Kept side: N . P x side >= -D x side with side -1, so z <= -D is kept.
   TRenderState& r = g.Display.CurrentRenderState;
   r.SectionOn = 1;
-  r.SideMode = 1;
+  r.SideMode = TSectionSideMode::Side1;
   r.SectionSide = -1;
   r.SectionPlane[0] = 0;
   r.SectionPlane[1] = 0;
@@ -130,7 +130,7 @@ TEST_F(Pick, RaysOverSmallScenesFindWhatTheUserSees) {
        false},
       {"back faces shown: the inside is hit",
        {{{-1, -1, 0}, {1, 1, 1}}, {{-1, -1, 2}, {1, 1, 3}, true}},
-       [] { g.Display.CurrentRenderState.BackfaceMode = 1; },
+       [] { g.Display.CurrentRenderState.BackfaceMode = TBackFaceChoice::SameColor; },
        0.3f,
        0.2f,
        true,
@@ -179,7 +179,7 @@ TEST_F(Pick, RaysOverSmallScenesFindWhatTheUserSees) {
        {{{-1, -1, 0}, {1, 1, 2}}},
        [] {
          SectionRemovingAbove(1);
-         g.Display.CurrentRenderState.SideMode = 4;
+         g.Display.CurrentRenderState.SideMode = TSectionSideMode::SectionOnly;
        },
        0.3f,
        0.2f,
@@ -256,7 +256,7 @@ TEST_F(Pick, RaysOverSmallScenesFindWhatTheUserSees) {
       SCOPED_TRACE(std::string(r.name) + (index_on ? " (index)" : " (walk)"));
       ResetProgramState();
       SetUpTopView();
-      g.Display.CurrentRenderState.BackfaceMode = 3;
+      g.Display.CurrentRenderState.BackfaceMode = TBackFaceChoice::None;
       SetPickIndexThreshold(index_on ? 0 : INT_MAX);
       BuildScene(r.scene);
       r.setup();
@@ -531,9 +531,9 @@ void RandomScene(std::mt19937& rng, bool flat) {
   }
   TRenderState& r = g.Display.CurrentRenderState;
   r.ExplodeShown = rng() % 2;
-  r.BackfaceMode = rng() % 2 ? 3 : 1;
+  r.BackfaceMode = rng() % 2 ? TBackFaceChoice::None : TBackFaceChoice::SameColor;
   r.SectionOn = rng() % 2;
-  r.SideMode = 1 + rng() % 3;
+  r.SideMode = static_cast<TSectionSideMode>(1 + rng() % 3);
   r.SectionSide = rng() % 2 ? 1 : -1;
   r.SectionPlane[0] = u(rng);
   r.SectionPlane[1] = u(rng);

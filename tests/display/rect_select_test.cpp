@@ -43,7 +43,7 @@ const TTriangle kAcross{{{-2, 1, 0}, {2, 1, 0}, {-2, 2, 0}}};  // one corner at 
 void SectionAtX0(int side_mode) {
   TRenderState& r = g.Display.CurrentRenderState;
   r.SectionOn = 1;
-  r.SideMode = side_mode;
+  r.SideMode = static_cast<TSectionSideMode>(side_mode);
   r.SectionPlane[0] = 1;
   r.SectionPlane[1] = r.SectionPlane[2] = r.SectionPlane[3] = 0;
   r.SectionSide = 1;  // x < 0 is cut away
@@ -67,7 +67,7 @@ TEST_F(RectSelect, FacetsInRectangles) {
       {"hidden shell", {kUp}, [] { g.Scene.Files[1].Shells[1].Visible = 0; }, 0, 0, 3, 3, false, 0},
       {"back face culled with front only",
        {kDown},
-       [] { g.Display.CurrentRenderState.BackfaceMode = 3; },
+       [] { g.Display.CurrentRenderState.BackfaceMode = TBackFaceChoice::None; },
        0,
        0,
        3,
@@ -76,7 +76,7 @@ TEST_F(RectSelect, FacetsInRectangles) {
        0},
       {"back face kept without front only",
        {kDown},
-       [] { g.Display.CurrentRenderState.BackfaceMode = 3; },
+       [] { g.Display.CurrentRenderState.BackfaceMode = TBackFaceChoice::None; },
        0,
        0,
        3,
@@ -87,7 +87,7 @@ TEST_F(RectSelect, FacetsInRectangles) {
       {"back face kept on a selected shell",
        {kDown},
        [] {
-         g.Display.CurrentRenderState.BackfaceMode = 3;
+         g.Display.CurrentRenderState.BackfaceMode = TBackFaceChoice::None;
          g.Scene.Files[1].Shells[1].Selected = 1;
        },
        0,

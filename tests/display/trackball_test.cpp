@@ -1,11 +1,14 @@
 #include "display/trackball.h"
 
 #include "display/pick.h"
+#include "display/view_input.h"
 #include "model/geometry.h"
 #include "model/globals.h"
 #include "model/hooks.h"
+#include "model/services.h"
 #include "pick_scene.h"
 #include "support/mesh_fixtures.h"
+#include "support/service_doubles.h"
 
 #include <gtest/gtest.h>
 
@@ -145,6 +148,45 @@ TEST_F(Trackball, PanKeepsThePictureAtTheFirstMove) {
   }
 }
 
+// The measuring tool's hover readout stays while a left press has not moved beyond 5 pixels
+// (the click may still take the hovered point); any other drag clears it.
+TEST_F(Trackball, HoverReadoutStaysUntilTheLeftPressMoves) {
+  int cleared = 0;
+  Services().ClearHotPickReadout = [&cleared] { ++cleared; };
+  struct Row {
+    const char* name;
+    TMouseButtons buttons;
+    bool moved, clears;
+  } rows[] = {
+      {"left press, not moved", {true, false, false}, false, false},
+      {"left press, moved", {true, false, false}, true, true},
+      {"right drag", {false, false, true}, false, true},
+      {"middle drag", {false, true, false}, false, true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    cleared = 0;
+    g.Input.MouseMovedSinceDown = r.moved;
+    MouseDragView(10, 10, r.buttons);
+    EXPECT_EQ(cleared > 0, r.clears);
+  }
+  // Through the view's mouse handlers: the move of the press decides.
+  g.Pick.Nav = TNavigationState();
+  g.Pick.Nav.TrackballWidth = 200;
+  g.Pick.Nav.TrackballHeight = 200;
+  TShiftState left;
+  left.Left = true;
+  cleared = 0;
+  OpenGlPanelMouseDown(TViewButton::Left, left, 100, 100);
+  OpenGlPanelMouseMove(left, 103, 102);
+  EXPECT_EQ(cleared, 0);
+  OpenGlPanelMouseMove(left, 110, 100);
+  EXPECT_GT(cleared, 0);
+  OpenGlPanelMouseUp(TViewButton::Left, TShiftState{}, 110, 100);
+  test::BindServiceDoubles();
+}
+
+// The program's wheel (WMMouseWheel of the view's switchboard) on the trackball's camera.
 TEST_F(Trackball, WheelStepsAndFractionsOfANotch) {
   struct TRow {
     const char* name;
@@ -170,13 +212,14 @@ TEST_F(Trackball, WheelStepsAndFractionsOfANotch) {
     c.ZoomFactor = 1;
     c.HalfSize = 1;
     c.SceneSize = 1;
-    for (int d : r.deltas) MouseWheelZoom(d);
+    c.EyeDistance = 1;
+    for (int d : r.deltas) WMMouseWheel(d);
     EXPECT_NEAR(c.ZoomFactor, r.factor, 1e-5);
     EXPECT_TRUE(g.Input.WheelViewStored);
   }
-  // The limits hold under the wheel too.
+  // The limits hold under the wheel too (relative to half size and eye distance).
   g.Display.ViewState.ZoomFactor = 49;
-  MouseWheelZoom(1200);
+  WMMouseWheel(1200);
   EXPECT_NEAR(g.Display.ViewState.ZoomFactor, 50, 1e-4);
 }
 

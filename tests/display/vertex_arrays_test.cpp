@@ -134,8 +134,8 @@ const TScene kScenes[] = {
        s.SectionOn = 1;
        s.SectionPlane[2] = 1;
        s.SectionSide = -1;
-       s.SideMode = 1;
-       s.BackfaceMode = 2;
+       s.SideMode = TSectionSideMode::Side1;
+       s.BackfaceMode = TBackFaceChoice::BackColor;
      }},
     {"smoothed octahedron",
      [] {
@@ -152,7 +152,7 @@ const TScene kScenes[] = {
      }},
     {"back faces not shown, one shell selected", TwoBoxes,
      [] {
-       g.Display.CurrentRenderState.BackfaceMode = 3;
+       g.Display.CurrentRenderState.BackfaceMode = TBackFaceChoice::None;
        g.Scene.Files[1].Shells[2].Selected = true;
      }},
 };

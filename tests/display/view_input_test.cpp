@@ -9,6 +9,7 @@
 #include "model/hooks.h"
 #include "model/services.h"
 #include "pick_scene.h"
+#include "support/counting_hooks.h"
 #include "support/mesh_fixtures.h"
 #include "support/scene_check.h"
 
@@ -28,31 +29,127 @@
 namespace vx::test {
 namespace {
 
-// The window side scripted: records every call by name and answers from tables.
+// The window side as a test double: records every call by name (a call with a subject adds
+// it after a colon) and answers the queries from a table by name.
 class TScriptedInput : public TViewInputHooks {
  public:
   std::vector<std::string> calls;
   std::map<std::string, int> answers;
-  std::set<std::string> checked, visible;
-  std::string repair_page;
-  int tool = 0;
 
-  void Trace(const std::string& name) override { calls.push_back(name); }
-  int Answer(const std::string& name, int fallback) override {
-    auto it = answers.find(name);
-    return it == answers.end() ? fallback : it->second;
-  }
-  int CurrentToolMode() override { return tool; }
-  bool Checked(const std::string& name) override { return checked.count(name) > 0; }
-  bool Visible(const std::string& name) override { return visible.count(name) > 0; }
-  std::string ActivePage(const std::string&) override { return repair_page; }
   bool Ran(const std::string& name) const {
     return std::find(calls.begin(), calls.end(), name) != calls.end();
   }
   int Count(const std::string& name) const {
     return static_cast<int>(std::count(calls.begin(), calls.end(), name));
   }
+
+  int MinRubberBandSize() override { return Ask("MinRubberBandSize", 0); }
+  bool ApplicationActive() override { return Ask("ApplicationActive", 1) != 0; }
+  void StopRotationTimers() override { Log("StopRotationTimers"); }
+  void StopHighlightTimer() override { Log("StopHighlightTimer"); }
+  void RestartHighlightTimer() override { Log("RestartHighlightTimer"); }
+  void StartTimerWheel() override { Log("StartTimerWheel"); }
+  void SetStatusPanel(int, const std::string&) override { Log("SetStatusPanel"); }
+  void Statusbar_Update_2DXY(int, int) override { Log("Statusbar_Update_2DXY"); }
+  void StatusBarUpdateSelected() override { Log("StatusBarUpdateSelected"); }
+  void FocusViewOnMouseMove() override { Log("FocusViewOnMouseMove"); }
+  void ShowViewPopup(int, int) override { Log("ShowViewPopup"); }
+  void LeaveFullScreen() override { Log("LeaveFullScreen"); }
+  void MM_View_ZoomFitClick() override {
+    Log("MM_View_ZoomFitClick");
+    TViewInputHooks::MM_View_ZoomFitClick();
+  }
+  void StoreListSelection() override { Log("StoreListSelection"); }
+  void DeselectShellRow(int, int) override { Log("DeselectShellRow"); }
+  void ShowShellInList(int file, int shell, bool clear_selection) override {
+    Log(clear_selection ? "ShowShellInList" : "ShowShellInList:keep");
+    TViewInputHooks::ShowShellInList(file, shell, clear_selection);
+  }
+  void RepaintList() override { Log("RepaintList"); }
+  void ScrollListToSelected() override { Log("ScrollListToSelected"); }
+  void CollectSelectedElements() override { Log("CollectSelectedElements"); }
+  void EList_Function_FindInListClick() override { Log("EList_Function_FindInListClick"); }
+  void MM_EL_DeleteSelectionClick() override { Log("MM_EL_DeleteSelectionClick"); }
+  void RefreshInfoPanel() override { Log("RefreshInfoPanel"); }
+  int PickSelectKind() override { return Ask("PickSelectKind", 2); }
+  void PlaceRef1KindChanged() override { Log("PlaceRef1KindChanged"); }
+  void SetPlaceRefChecked(int ref, bool) override {
+    Log("SetPlaceRefChecked:" + std::to_string(ref));
+  }
+  void DisablePlacementButtons() override { Log("DisablePlacementButtons"); }
+  void UpdatePlacementButtons() override { Log("UpdatePlacementButtons"); }
+  int GetPlaceRefKind(int ref) override { return Ask("GetPlaceRefKind:" + std::to_string(ref), 0); }
+  void RefreshDragReadout() override { Log("RefreshDragReadout"); }
+  void DisableUndoButtons() override { Log("DisableUndoButtons"); }
+  void RepairCreateTriangle(int, int) override { Log("RepairCreateTriangle"); }
+  void RepairPickMovePoint(int, int) override { Log("RepairPickMovePoint"); }
+  void AutoColorShells(int, int) override { Log("AutoColorShells"); }
+  void AutoColorSurfaces(int, int) override { Log("AutoColorSurfaces"); }
+  int HitTestPictureNote(int, int) override { return Ask("HitTestPictureNote", -1); }
+  int HitTestAnnotationLabel(int, int) override { return Ask("HitTestAnnotationLabel", -1); }
+  int HitTestAnnotationLeader(int, int, int& part) override {
+    part = Ask("LeaderPart", 1);
+    return Ask("HitTestAnnotationLeader", -1);
+  }
+  void OpenNoteEditor(int) override { Log("OpenNoteEditor"); }
+  void AnnotationDragMove(int, int) override { Log("AnnotationDragMove"); }
+  void AnnotationDragStart(int, int, int) override { Log("AnnotationDragStart"); }
+  bool HotPickMouseMove(int, int) override { return Ask("HotPickMouseMove", 0) != 0; }
+  void HotPickMouseUp() override { Log("HotPickMouseUp"); }
+  void ClearHotPickReadout() override { Log("ClearHotPickReadout"); }
+  void CreateAnnotation(TAnnotationCreator creator) override {
+    static const char* const names[] = {"DimensionFromPicks",
+                                        "Radius",
+                                        "Thickness",
+                                        "Clearance",
+                                        "Vertex",
+                                        "Point",
+                                        "Edge",
+                                        "Box",
+                                        "Note"};
+    Log(std::string("CreateAnnotation:") + names[static_cast<int>(creator)]);
+  }
+  void Dim_DeleteClick() override { Log("Dim_DeleteClick"); }
+  void PickDraftRefPlaneAt(int, int) override { Log("PickDraftRefPlaneAt"); }
+  void ApplyDraftRefPlane() override { Log("ApplyDraftRefPlane"); }
+  void MeasureThicknessAtPoint(int, int) override { Log("MeasureThicknessAtPoint"); }
+  void IndicateSectionAt(int, int) override { Log("IndicateSectionAt"); }
+  void KeepExplodePart(int, int, bool) override { Log("KeepExplodePart"); }
+  void ShowExplodeValues() override { Log("ShowExplodeValues"); }
+  void DragTransformMouse(int, int, bool) override { Log("DragTransformMouse"); }
+  void CopyPositionToPickedShell() override { Log("CopyPositionToPickedShell"); }
+  void ResetPickedShellPosition() override { Log("ResetPickedShellPosition"); }
+  void FinishDragMove(bool) override { Log("FinishDragMove"); }
+  void FinishDragRotate(bool) override { Log("FinishDragRotate"); }
+  void D2D_SelectClick() override { Log("D2D_SelectClick"); }
+  void MoveSelected2D(double, double) override { Log("MoveSelected2D"); }
+  void ShowChangeText(int) override { Log("ShowChangeText"); }
+
+ private:
+  void Log(const std::string& name) { calls.push_back(name); }
+  int Ask(const std::string& name, int fallback) const {
+    const auto it = answers.find(name);
+    return it == answers.end() ? fallback : it->second;
+  }
 };
+
+// The active tool as the window's tool items set it (200: the 2D mode).
+void SetTool(int code) {
+  TToolChecks& t = g.UiState.Tools;
+  t = TToolChecks();
+  g.UiState.ViewChecks.Mode2D = code == kToolMode2D;
+  t.Painter = code == kToolPainter;
+  t.Annotation = code == kToolAnnotation;
+  t.Placement = code == kToolPlacement;
+  t.Repair = code == kToolRepair;
+  t.RPLayout = code == kToolLayout;
+  t.AngleAnalysis = code == kToolDraftAngle;
+  t.WallThickness = code == kToolWallThickness;
+  t.Information = code == kToolInformation;
+  t.Explode = code == kToolExplode;
+  t.SlideShow = code == kToolSlideShow;
+  ASSERT_EQ(CurrentToolMode(g.UiState), code);
+}
 
 class ViewInput : public ::testing::Test {
  protected:
@@ -60,6 +157,8 @@ class ViewInput : public ::testing::Test {
     ResetProgramState();
     SetUiHooks(&ui_);
     SetViewInputHooks(&input_);
+    // The views combo belongs to the custom views; the double records its refresh.
+    Services().RefreshViewCombo = [this] { input_.calls.push_back("RefreshViewCombo"); };
     SetUpTopView(400, 300);
     g.Pick.Nav.TrackballWidth = 400;
     g.Pick.Nav.TrackballHeight = 300;
@@ -68,6 +167,7 @@ class ViewInput : public ::testing::Test {
     SetViewInputHooks(nullptr);
     SetUiHooks(nullptr);
     Services().ShowShellInList = nullptr;
+    Services().RefreshViewCombo = nullptr;
     ResetProgramState();
   }
   static TShiftState Held(TViewButton b, bool shift = false, bool ctrl = false) {
@@ -84,7 +184,7 @@ class ViewInput : public ::testing::Test {
     if (dx != 0 || dy != 0) OpenGlPanelMouseMove(Held(b, shift), x + dx, y + dy);
     OpenGlPanelMouseUp(b, TShiftState{shift, false, false, false, false, false}, x + dx, y + dy);
   }
-  TScriptedHooks ui_;
+  TCountingHooks ui_;
   TScriptedInput input_;
 };
 
@@ -106,7 +206,7 @@ TEST_F(ViewInput, PressGoesToTheToolOrTheViewInTheOrderOfTheSteps) {
        B::Left,
        false,
        nullptr,
-       {"RefreshViewCombo", "StopAutoRotation"},
+       {"RefreshViewCombo", "StopRotationTimers"},
        {},
        true,
        kCursorRotate},
@@ -117,7 +217,7 @@ TEST_F(ViewInput, PressGoesToTheToolOrTheViewInTheOrderOfTheSteps) {
        B::Left,
        false,
        nullptr,
-       {"StopAutoRotation"},
+       {"StopRotationTimers"},
        {"RefreshViewCombo"},
        true,
        kCursorRotate},
@@ -125,7 +225,7 @@ TEST_F(ViewInput, PressGoesToTheToolOrTheViewInTheOrderOfTheSteps) {
        kToolRepair,
        B::Left,
        true,
-       [](TScriptedInput& h) { h.repair_page = "TabNew"; },
+       [](TScriptedInput&) { g.UiState.Repair.Page = TRepairPage::New; },
        {"RepairCreateTriangle"},
        {"RepairPickMovePoint"},
        false,
@@ -134,8 +234,8 @@ TEST_F(ViewInput, PressGoesToTheToolOrTheViewInTheOrderOfTheSteps) {
        kToolRepair,
        B::Left,
        false,
-       [](TScriptedInput& h) {
-         h.repair_page = "TabMove";
+       [](TScriptedInput&) {
+         g.UiState.Repair.Page = TRepairPage::Move;
          g.Pick.Modes.PickModeRepairMove = true;
        },
        {"RepairPickMovePoint"},
@@ -146,7 +246,7 @@ TEST_F(ViewInput, PressGoesToTheToolOrTheViewInTheOrderOfTheSteps) {
        kToolRepair,
        B::Left,
        false,
-       [](TScriptedInput& h) { h.repair_page = "TabNew"; },
+       [](TScriptedInput&) { g.UiState.Repair.Page = TRepairPage::New; },
        {},
        {"RepairCreateTriangle"},
        true,
@@ -201,7 +301,7 @@ TEST_F(ViewInput, PressGoesToTheToolOrTheViewInTheOrderOfTheSteps) {
        B::Left,
        false,
        [](TScriptedInput& h) {
-         h.checked.insert("Dim_SB10");
+         g.UiState.Measure.MeasureMode = TMeasureMode::Background;
          h.answers["HitTestPictureNote"] = 0;
          h.answers["HitTestAnnotationLabel"] = 0;
        },
@@ -222,7 +322,7 @@ TEST_F(ViewInput, PressGoesToTheToolOrTheViewInTheOrderOfTheSteps) {
        kToolDraftAngle,
        B::Left,
        true,
-       [](TScriptedInput& h) { h.answers["ItemIndex:Angle_AngleRefPlane"] = 3; },
+       [](TScriptedInput&) { g.UiState.DraftAngle.AngleRefPlane = kRefPlanePicked; },
        {"PickDraftRefPlaneAt"},
        {},
        false,
@@ -231,7 +331,7 @@ TEST_F(ViewInput, PressGoesToTheToolOrTheViewInTheOrderOfTheSteps) {
        kToolDraftAngle,
        B::Left,
        true,
-       [](TScriptedInput& h) { h.answers["ItemIndex:Angle_AngleRefPlane"] = 1; },
+       [](TScriptedInput&) { g.UiState.DraftAngle.AngleRefPlane = 1; },
        {},
        {"PickDraftRefPlaneAt"},
        true,
@@ -242,7 +342,7 @@ TEST_F(ViewInput, PressGoesToTheToolOrTheViewInTheOrderOfTheSteps) {
        false,
        [](TScriptedInput&) { g.Pick.Modes.PickModeWallPoint = true; },
        {"MeasureThicknessAtPoint"},
-       {"ShowControl:Wall_PickedTh"},
+       {},
        false,
        -7},
       {"section indication with the middle button",
@@ -273,7 +373,7 @@ TEST_F(ViewInput, PressGoesToTheToolOrTheViewInTheOrderOfTheSteps) {
        200,
        B::Left,
        true,
-       [](TScriptedInput&) { g.UiState.ViewChecks.Mode2D = true; },
+       nullptr,
        {"D2D_SelectClick"},
        {},
        true,
@@ -284,7 +384,7 @@ TEST_F(ViewInput, PressGoesToTheToolOrTheViewInTheOrderOfTheSteps) {
     ResetProgramState();
     SetUpTopView(400, 300);
     input_ = TScriptedInput();
-    input_.tool = row.tool;
+    SetTool(row.tool);
     if (row.setup) row.setup(input_);
     g.Input.InputCursorId = -7;
     OpenGlPanelMouseDown(row.button, Held(row.button, row.shift), 100, 100);
@@ -295,12 +395,50 @@ TEST_F(ViewInput, PressGoesToTheToolOrTheViewInTheOrderOfTheSteps) {
   }
 }
 
+// What a press changes on the tool panels goes into the control record, and the window is told.
+TEST_F(ViewInput, PanelsShowWhatThePressChanged) {
+  const int f = BuildTestMesh(Box({-1, -1, 0}, {1, 1, 1}), "part");
+  const TMouse m = MouseAt(0.2f, 0.1f);
+  // The element pick of a tool names the picked part on the panels.
+  SetTool(kToolPlacement);
+  g.Display.CurrentRenderState.ToolMode = kToolPlacement;
+  g.Pick.Modes.PickModeSelect = true;
+  int changes = ui_.UiStateChanges;
+  OpenGlPanelMouseDown(TViewButton::Left, Held(TViewButton::Left), m.X, m.Y);
+  EXPECT_EQ(g.Scene.CurrentFileIndex, f);
+  EXPECT_EQ(g.UiState.Placement.SelPanel, "part");
+  EXPECT_EQ(g.UiState.DraftAngle.SelPanel, "part");
+  EXPECT_EQ(g.UiState.Measure.SelPanel, "part");
+  EXPECT_GT(ui_.UiStateChanges, changes);
+  OpenGlPanelMouseUp(TViewButton::Left, TShiftState{}, m.X, m.Y);
+  // The wall thickness at a point: with both points measured the display page and the
+  // readout show.
+  SetTool(kToolWallThickness);
+  g.Pick.Modes.PickModeWallPoint = true;
+  g.Pick.PickRecord[1].RefPointSet = g.Pick.PickRecord[2].RefPointSet = true;
+  changes = ui_.UiStateChanges;
+  OpenGlPanelMouseDown(TViewButton::Left, Held(TViewButton::Left), m.X, m.Y);
+  EXPECT_TRUE(input_.Ran("MeasureThicknessAtPoint"));
+  EXPECT_TRUE(g.UiState.Wall.DisplayPageShown);
+  EXPECT_TRUE(g.UiState.Wall.PickedShown);
+  EXPECT_GT(ui_.UiStateChanges, changes);
+  OpenGlPanelMouseUp(TViewButton::Left, TShiftState{}, m.X, m.Y);
+  // The explode panel's "Copy Position" asks for the source part on its hint line.
+  SetTool(kToolExplode);
+  g.UiState.Explode.Visible = true;
+  g.UiState.Explode.Mode = TExplodeMode::CopyPosition;
+  OpenGlPanelMouseDown(TViewButton::Left, Held(TViewButton::Left), m.X, m.Y);
+  EXPECT_EQ(g.UiState.Explode.HintLabel, "Pick Element to assign new Position");
+  EXPECT_TRUE(input_.Ran("KeepExplodePart"));
+  EXPECT_EQ(g.Display.ExplodeShellsColour[1], 1);  // the source is marked green
+}
+
 TEST_F(ViewInput, ArmedZoomWindowTakesTheLeftPressAndNothingElse) {
-  input_.tool = kToolAnnotation;
+  SetTool(kToolAnnotation);
   input_.answers["HitTestAnnotationLabel"] = 0;
-  g.Input.ZoomInMode = 1;
+  g.Input.ZoomInMode = TZoomInMode::Armed;
   OpenGlPanelMouseDown(TViewButton::Left, Held(TViewButton::Left), 40, 50);
-  EXPECT_EQ(g.Input.ZoomInMode, 2);
+  EXPECT_EQ(g.Input.ZoomInMode, TZoomInMode::Drawing);
   EXPECT_EQ(g.Display.DrawFlags.RubberBandKind, 1);
   EXPECT_EQ(g.Display.DrawFlags.RubberBandStart[0], 40);
   EXPECT_EQ(g.Display.DrawFlags.RubberBandStart[1], 250);  // window coordinates, y up
@@ -331,7 +469,7 @@ TEST_F(ViewInput, RightClickOpensTheMenuUnlessItMovedOrAToolClaimsIt) {
   for (const TRow& row : rows) {
     SCOPED_TRACE(row.name);
     input_ = TScriptedInput();
-    input_.tool = row.tool;
+    SetTool(row.tool);
     g.UiState.ViewChecks.Mode2D = row.is_2d;
     g.Input.PopupPage = 3;
     Click(TViewButton::Right, 200, 150, row.dx, 0);
@@ -349,17 +487,18 @@ TEST_F(ViewInput, ZoomWindowCentresAndScalesOrIsDroppedWhenSmall) {
   c.EyeDistance = 10;
   c.Pan = {};
   // Too small in one direction: dropped, the camera untouched.
-  g.Input.ZoomInMode = 1;
+  g.Input.ZoomInMode = TZoomInMode::Armed;
   Click(TViewButton::Left, 100, 100, 50, 9);
-  EXPECT_EQ(g.Input.ZoomInMode, 0);
+  EXPECT_EQ(g.Input.ZoomInMode, TZoomInMode::Off);
   EXPECT_FLOAT_EQ(c.ZoomFactor, 2);
-  EXPECT_FALSE(input_.Ran("RunViewTransition"));
+  EXPECT_FALSE(g.Display.PreviousView.Valid);
 
   // 100 x 50 at (100, 100) in 400 x 300: w/W = 0.25 > h/H = 0.1667, so s = 100.
-  g.Input.ZoomInMode = 1;
+  g.Input.ZoomInMode = TZoomInMode::Armed;
   Click(TViewButton::Left, 200, 150, -100, -50);  // corners in any order
-  EXPECT_TRUE(input_.Ran("RunViewTransition"));
-  EXPECT_TRUE(g.Display.PreviousView.Valid);
+  // The camera moved there through RestoreView, which stored the view before the zoom.
+  ASSERT_TRUE(g.Display.PreviousView.Valid);
+  EXPECT_FLOAT_EQ(g.Display.PreviousView.Zoom, 2);
   EXPECT_NEAR(c.ZoomFactor, 2 * 100.0 / 400, 1e-5);
   EXPECT_NEAR(c.Pan.X, -((100 + 50) - 200) * 1 * 2 / 400.0 * 2, 1e-5);
   EXPECT_NEAR(c.Pan.Y, ((100 + 25) - 150) * 1 * 2 / (400.0 / 300) / 300 * 2, 1e-5);
@@ -367,14 +506,14 @@ TEST_F(ViewInput, ZoomWindowCentresAndScalesOrIsDroppedWhenSmall) {
   // A tall window: s = h x aspect.
   c.ZoomFactor = 2;
   c.Pan = {};
-  g.Input.ZoomInMode = 1;
+  g.Input.ZoomInMode = TZoomInMode::Armed;
   Click(TViewButton::Left, 190, 0, 20, 150);
   EXPECT_NEAR(c.ZoomFactor, 2 * (150 * (400.0 / 300)) / 400, 1e-5);
 
   // Zooming in on a tiny window stops at the smallest effective zoom.
   input_.answers["MinRubberBandSize"] = 1;
   c.ZoomFactor = 0.0002f;
-  g.Input.ZoomInMode = 1;
+  g.Input.ZoomInMode = TZoomInMode::Armed;
   Click(TViewButton::Left, 0, 0, 1, 1);
   EXPECT_NEAR(c.ZoomFactor * c.HalfSize / c.EyeDistance, 0.00001, 1e-9);
 }
@@ -383,20 +522,20 @@ TEST_F(ViewInput, WindowSelectionFillsSlotOneWithTheFacetsInside) {
   SetUpTopView(400, 300);
   const int f = BuildTestMesh(Box({-1, -1, 0}, {1, 1, 1}));
   EXPECT_SCENE_SOUND(f);
-  input_.tool = kToolRepair;
-  input_.repair_page = "TabDelete";
-  g.Input.RepairPickKind = 5;
+  SetTool(kToolRepair);
+  g.UiState.Repair.Page = TRepairPage::Delete;
+  g.Input.RepairPickKind = kRepairPickWindow;
   g.Scene.CurrentFileIndex = f;
   OpenGlPanelMouseDown(TViewButton::Left, Held(TViewButton::Left, true), 0, 0);
   EXPECT_TRUE(g.Pick.Modes.RubberBandActive);
-  EXPECT_EQ(g.Input.ZoomInMode, 2);
+  EXPECT_EQ(g.Input.ZoomInMode, TZoomInMode::Drawing);
   OpenGlPanelMouseMove(Held(TViewButton::Left, true), 400, 300);
   OpenGlPanelMouseUp(TViewButton::Left, TShiftState{true}, 400, 300);
   EXPECT_FALSE(g.Pick.Modes.RubberBandActive);
-  EXPECT_EQ(g.Input.ZoomInMode, 0);
+  EXPECT_EQ(g.Input.ZoomInMode, TZoomInMode::Off);
   EXPECT_EQ(g.Display.DrawFlags.RubberBandKind, 0);
   EXPECT_FALSE(g.Pick.PickRecord[1].Facets.empty());  // the facets facing the viewer
-  EXPECT_FALSE(input_.Ran("RunViewTransition"));
+  EXPECT_FALSE(g.Display.PreviousView.Valid);         // no zoom
 }
 
 TEST_F(ViewInput, WheelStepsFactorsRemaindersAndLimits) {
@@ -467,7 +606,7 @@ TEST_F(ViewInput, DragOfTheViewAnAnnotationOrAPart) {
 
   // A label under the press: the label follows.
   g.Pick.Nav.PendingRotationAngle = 0;
-  input_.tool = kToolAnnotation;
+  SetTool(kToolAnnotation);
   input_.answers["HitTestAnnotationLabel"] = 0;
   OpenGlPanelMouseDown(TViewButton::Left, Held(TViewButton::Left), 200, 150);
   input_.calls.clear();
@@ -478,8 +617,9 @@ TEST_F(ViewInput, DragOfTheViewAnAnnotationOrAPart) {
 
   // A part held on the drag panel follows the left button, Ctrl passed on.
   input_ = TScriptedInput();
-  input_.visible.insert("DragNTransPanel");
-  input_.checked.insert("DragNTrans_SB1");
+  SetTool(kToolNone);
+  g.UiState.DragTranslate.Visible = true;
+  g.UiState.DragTranslate.Mode = TDragTranslateMode::Move;
   g.Input.HandleDragging = true;
   g.Input.ViewClick = true;
   TShiftState s = Held(TViewButton::Left, false, true);
@@ -504,29 +644,35 @@ TEST_F(ViewInput, DragOfTheViewAnAnnotationOrAPart) {
 }
 
 TEST_F(ViewInput, AnnotationClickCreatesWhatTheMeasureButtonAsks) {
+  using M = TMeasureMode;
   struct TRow {
     const char* name;
-    std::set<std::string> checked;
+    TMeasureMode mode;
+    bool option1;
     bool slot1, slot2;
     int dx;
     const char* created;  // null: none
   };
   const TRow rows[] = {
-      {"Auto with both picks", {"Dim_SB1"}, true, true, 0, "CreateDimensionFromPicks"},
-      {"Auto with one pick", {"Dim_SB1"}, true, false, 0, nullptr},
-      {"radius", {"Dim_SB3"}, true, false, 0, "CreateRadiusDimension"},
-      {"thickness", {"Dim_SB4", "Dim_Option1"}, true, false, 0, "CreateThicknessDimension"},
-      {"clearance", {"Dim_SB4"}, true, false, 0, "CreateClearanceDimension"},
-      {"note", {"Dim_SB9"}, true, false, 0, "Dim_SB9"},
-      {"note without a pick", {"Dim_SB9"}, false, false, 0, nullptr},
-      {"a drag creates nothing", {"Dim_SB3"}, true, false, 6, nullptr},
+      {"Auto with both picks", M::Auto, true, true, true, 0, "DimensionFromPicks"},
+      {"Auto with one pick", M::Auto, true, true, false, 0, nullptr},
+      {"radius", M::Radius, true, true, false, 0, "Radius"},
+      {"thickness", M::Thickness, true, true, false, 0, "Thickness"},
+      {"clearance", M::Thickness, false, true, false, 0, "Clearance"},
+      {"vertex", M::Vertex, true, true, false, 0, "Vertex"},
+      {"box", M::Box, true, true, false, 0, "Box"},
+      {"note", M::Note, true, true, false, 0, "Note"},
+      {"note without a pick", M::Note, true, false, false, 0, nullptr},
+      {"background pictures create nothing", M::Background, true, true, false, 0, nullptr},
+      {"a drag creates nothing", M::Radius, true, true, false, 6, nullptr},
   };
   g.Scene.Data3DLoaded = true;
   for (const TRow& row : rows) {
     SCOPED_TRACE(row.name);
     input_ = TScriptedInput();
-    input_.tool = kToolAnnotation;
-    input_.checked = row.checked;
+    SetTool(kToolAnnotation);
+    g.UiState.Measure.MeasureMode = row.mode;
+    g.UiState.Measure.Option1 = row.option1;
     g.Pick.PickRecord[1].Used = row.slot1;
     g.Pick.PickRecord[2].Used = row.slot2;
     Click(TViewButton::Left, 100, 100, row.dx, 0);
@@ -577,9 +723,9 @@ TEST_F(ViewInput, ExplodePickHoldsThePartAndMarksItRed) {
   const int f = BuildTestMesh(Box({-1, -1, 0}, {1, 1, 1}));
   EXPECT_SCENE_SOUND(f);
   g.Display.CurrentRenderState.ToolMode = kToolExplode;
-  input_.tool = kToolExplode;
-  input_.visible.insert("ExplodePanel");
-  input_.checked.insert("Explode_SB1");
+  SetTool(kToolExplode);
+  g.UiState.Explode.Visible = true;
+  g.UiState.Explode.Mode = TExplodeMode::Move;
   g.Display.ExplodeShellsColour[0] = 0;
   const TMouse m = MouseAt(0.2f, 0.1f);
   OpenGlPanelMouseDown(TViewButton::Left, Held(TViewButton::Left), m.X, m.Y);
@@ -592,7 +738,7 @@ TEST_F(ViewInput, ExplodePickHoldsThePartAndMarksItRed) {
   EXPECT_EQ(g.Input.InputCursorId, kCursorRPMove);
   // With "Don't Move/Rotate Parts" down nothing is held.
   input_.calls.clear();
-  input_.checked.insert("Explode_SB5");
+  g.UiState.Explode.Mode = TExplodeMode::DontMove;
   OpenGlPanelMouseDown(TViewButton::Left, Held(TViewButton::Left), m.X, m.Y);
   EXPECT_FALSE(g.Input.HandleDragging);
   EXPECT_FALSE(input_.Ran("KeepExplodePart"));
@@ -600,7 +746,7 @@ TEST_F(ViewInput, ExplodePickHoldsThePartAndMarksItRed) {
 
 TEST_F(ViewInput, TwoClickMoveOf2DEntities) {
   g.UiState.ViewChecks.Mode2D = true;
-  input_.tool = 200;
+  SetTool(200);
   g.Pick.Modes.Move2DMode = true;
   OpenGlPanelMouseDown(TViewButton::Left, Held(TViewButton::Left), 100, 100);
   EXPECT_TRUE(g.Input.Move2DStarted);
@@ -650,7 +796,7 @@ TEST_F(ViewInput, KeysOfTheView) {
   for (const TRow& row : rows) {
     SCOPED_TRACE(row.name);
     input_ = TScriptedInput();
-    input_.tool = row.tool;
+    SetTool(row.tool);
     g.UiState.ViewChecks.Mode2D = row.is_2d;
     g.Scene.Data3DLoaded = row.data3d;
     key = row.key;
@@ -674,12 +820,12 @@ TEST_F(ViewInput, KeysOfTheView) {
   // Esc ends the modes and the zoom window.
   input_ = TScriptedInput();
   g.Pick.Modes.PickModeSelect = true;
-  g.Input.ZoomInMode = 1;
+  g.Input.ZoomInMode = TZoomInMode::Armed;
   key = TViewKey::Escape;
   FormKeyDown(key, TShiftState{});
   EXPECT_FALSE(AnyInteractionModeActive());
-  EXPECT_EQ(g.Input.ZoomInMode, 0);
-  EXPECT_TRUE(input_.Ran("StopAutoRotation"));
+  EXPECT_EQ(g.Input.ZoomInMode, TZoomInMode::Off);
+  EXPECT_TRUE(input_.Ran("StopRotationTimers"));
 
   // Shift shows the pick cursor without a tool; its release ends the modes unless dragging.
   key = TViewKey::Shift;
@@ -687,13 +833,19 @@ TEST_F(ViewInput, KeysOfTheView) {
   shift.Shift = true;
   FormKeyDown(key, shift);
   EXPECT_EQ(g.Input.InputCursorId, kCursorPanelPick);
-  input_.tool = kToolWallThickness;
+  SetTool(kToolWallThickness);
   FormKeyDown(key, shift);
   EXPECT_EQ(g.Input.InputCursorId, kCursorPanelMeasure);
-  input_.tool = kToolDraftAngle;
-  input_.answers["ItemIndex:Angle_AngleRefPlane"] = 1;
+  SetTool(kToolDraftAngle);
+  g.UiState.DraftAngle.AngleRefPlane = 1;
+  const int changes = ui_.UiStateChanges;
   FormKeyDown(key, shift);
   EXPECT_TRUE(input_.Ran("ApplyDraftRefPlane"));
+  // The three reference-plane combos show a picked plane, and the window is told.
+  EXPECT_EQ(g.UiState.DraftAngle.AngleRefPlane, kRefPlanePicked);
+  EXPECT_EQ(g.UiState.DraftAngle.DraftRefPlane, kRefPlanePicked);
+  EXPECT_EQ(g.UiState.DraftAngle.PartingRefPlane, kRefPlanePicked);
+  EXPECT_GT(ui_.UiStateChanges, changes);
   g.Pick.Modes.PickModeWallPoint = true;
   g.Pick.Nav.MouseDragging = true;
   FormKeyUp(TViewKey::Shift, TShiftState{});
@@ -734,7 +886,7 @@ TEST_F(ViewInput, PlacementPicksFillTheSlotsByTheirReferenceKinds) {
   EXPECT_SCENE_SOUND(f1);
   EXPECT_SCENE_SOUND(f2);
   g.Display.CurrentRenderState.ToolMode = kToolPlacement;
-  input_.tool = kToolPlacement;
+  SetTool(kToolPlacement);
   input_.answers["GetPlaceRefKind:1"] = 1;  // surface points
   input_.answers["GetPlaceRefKind:2"] = 1;
   g.Scene.CurrentFileIndex = f1;
@@ -758,13 +910,13 @@ TEST_F(ViewInput, PlacementPicksFillTheSlotsByTheirReferenceKinds) {
   EXPECT_TRUE(input_.Ran("UpdatePlacementButtons"));
   // A reference kind of 9 or above takes no pick.
   input_ = TScriptedInput();
-  input_.tool = kToolPlacement;
+  SetTool(kToolPlacement);
   input_.answers["GetPlaceRefKind:2"] = 9;
   shift_click(on2);
   EXPECT_FALSE(input_.Ran("DisablePlacementButtons"));
   // Without Shift or the pick mode the press is the view's.
   input_ = TScriptedInput();
-  input_.tool = kToolPlacement;
+  SetTool(kToolPlacement);
   OpenGlPanelMouseDown(TViewButton::Left, Held(TViewButton::Left), on1.X, on1.Y);
   EXPECT_TRUE(g.Input.ViewClick);
   EXPECT_FALSE(input_.Ran("DisablePlacementButtons"));
@@ -775,20 +927,24 @@ TEST_F(ViewInput, LayoutRightPressMakesThePickedFileActive) {
   const int f2 = BuildTestMesh(Box({1, -1, 0}, {3, 1, 1}));
   EXPECT_SCENE_SOUND(f1);
   EXPECT_SCENE_SOUND(f2);
+  g.Scene.Files[f1].Name = "left";
+  g.Scene.Files[f2].Name = "right";
   g.Display.CurrentRenderState.ToolMode = kToolLayout;
-  input_.tool = kToolLayout;
+  SetTool(kToolLayout);
   g.Scene.CurrentFileIndex = f1;
   g.Pick.PickRecord[1].Used = true;
-  g.UiState.PickPanel.RPAlignEnabled = true;
+  g.UiState.Layout.AlignEnabled = true;
   const TMouse m = MouseAt(2, 0);
   OpenGlPanelMouseDown(TViewButton::Right, Held(TViewButton::Right), m.X, m.Y);
   EXPECT_EQ(g.Scene.CurrentFileIndex, f2);
   EXPECT_FALSE(g.Pick.PickRecord[1].Used);  // the active file changed: its picks went
-  EXPECT_FALSE(g.UiState.PickPanel.RPAlignEnabled);
+  EXPECT_FALSE(g.UiState.Layout.AlignEnabled);
   EXPECT_TRUE(input_.Ran("DisableUndoButtons"));
   EXPECT_TRUE(input_.Ran("ShowShellInList"));
   EXPECT_TRUE(input_.Ran("ScrollListToSelected"));
-  EXPECT_TRUE(input_.Ran("SetPanelText:RP_SelPanel"));
+  // The layout and placement panels show the new active file's name.
+  EXPECT_EQ(g.UiState.Layout.SelPanel, "right");
+  EXPECT_EQ(g.UiState.Placement.SelPanel, "right");
   // The layout tool keeps the right click: no menu.
   OpenGlPanelMouseUp(TViewButton::Right, TShiftState{}, m.X, m.Y);
   EXPECT_FALSE(input_.Ran("ShowViewPopup"));
@@ -876,7 +1032,7 @@ TEST_F(ViewInput, SpaceMouseScalesByTheTimeBetweenEvents) {
   EXPECT_TRUE(input_.Ran("MM_View_ZoomFitClick"));
   // Not during the slide show.
   input_.calls.clear();
-  input_.tool = kToolSlideShow;
+  SetTool(kToolSlideShow);
   const float pan = c.Pan.X;
   motion(80, 50, 6000);
   EXPECT_EQ(c.Pan.X, pan);

@@ -45,7 +45,7 @@ class AnnotationVisibility : public ::testing::Test {
     r.SectionPlane[2] = 1;
     r.SectionPlane[3] = -10;
     r.SectionSide = 1;
-    r.SideMode = 1;
+    r.SideMode = TSectionSideMode::Side1;
     g.Settings.Units = 1;
   }
 
@@ -145,14 +145,14 @@ TEST_F(AnnotationVisibility, HiddenBySectionByKindSideModeAndExemption) {
     a.P3 = r.p3;
     const int i = Add(a);
     g.Display.CurrentRenderState.SectionOn = r.on;
-    g.Display.CurrentRenderState.SideMode = r.side_mode;
+    g.Display.CurrentRenderState.SideMode = static_cast<TSectionSideMode>(r.side_mode);
     g.Settings.Units = r.units;
     EXPECT_TRUE(AnnotationShown(i));
     EXPECT_EQ(AnnotationHiddenBySection(i), r.hidden);
   }
   // The point 0.05 mm on the removed side: kept for annotations, removed for picking.
   g.Display.CurrentRenderState.SectionOn = 1;
-  g.Display.CurrentRenderState.SideMode = 1;
+  g.Display.CurrentRenderState.SideMode = TSectionSideMode::Side1;
   g.Settings.Units = 1;
   EXPECT_FALSE(PointCutBySection(near));
   EXPECT_TRUE(PointRemovedBySection(near));

@@ -8,6 +8,7 @@
 #include "model/mesh_build.h"
 #include "model/services.h"
 #include "support/scene_check.h"
+#include "support/service_doubles.h"
 
 #include <cmath>
 #include <cstdio>
@@ -165,7 +166,7 @@ TEST_F(AfterLoad, ViewerModeSkipsTheCadCorrections) {
   for (bool viewer : {false, true}) {
     SCOPED_TRACE(viewer ? "viewer" : "full program");
     ResetProgramState();
-    Services() = TSceneServices();
+    BindServiceDoubles();
     ui_.Messages.clear();
     int oriented = 0;
     Services().AutoOrientFacets = [&](int) { ++oriented; };

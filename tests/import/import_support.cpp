@@ -3,6 +3,7 @@
 #include "import/loader.h"
 #include "model/services.h"
 #include "support/scene_check.h"
+#include "support/service_doubles.h"
 #include "support/temp_dir.h"
 
 #include <array>
@@ -15,7 +16,7 @@ namespace vx::test {
 void ImportTest::SetUp() {
   ResetProgramState();
   ResetLoadTypeReaders();
-  Services() = TSceneServices();
+  BindServiceDoubles();
   SetUiHooks(&hooks);
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
   std::string name = std::string(info->test_suite_name()) + "_" + info->name();
@@ -29,7 +30,7 @@ void ImportTest::SetUp() {
 void ImportTest::TearDown() {
   SetUiHooks(nullptr);
   ResetLoadTypeReaders();
-  Services() = TSceneServices();
+  BindServiceDoubles();
   std::filesystem::remove_all(dir_);
   ResetProgramState();
 }

@@ -2,6 +2,7 @@
 #include "model/curves2d.h"
 #include "model/globals.h"
 #include "model/services.h"
+#include "support/service_doubles.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ class Drawing2DTest : public ::testing::Test {
     g.Scene.Data2DLoaded = true;
   }
   void TearDown() override {
-    Services().TessellateArea2D = nullptr;
+    test::BindServiceDoubles();
     ResetProgramState();
   }
   TGeometry2D& D() { return *g.Scene.Drawing2D; }

@@ -6,6 +6,7 @@
 #include "model/mesh_fixture.h"
 #include "model/services.h"
 #include "support/scene_check.h"
+#include "support/service_doubles.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ using test::TTri;
 // Counts of the calls the scene model makes into the subsystems above it.
 struct TServiceCounts {
   int ClearPickSlots = 0, ClearHotPick = 0, RebuildTree = 0, CloseRepair = 0, ShowInList = 0;
-  int FreeTexture = 0, BeforeClear = 0, AfterClear = 0, LayoutChanged = 0;
+  int FreeTexture = 0, CancelZoom = 0, ClearList = 0, AfterClear = 0, LayoutChanged = 0;
 };
 
 class SceneFree : public ::testing::Test {
@@ -49,12 +50,13 @@ class SceneFree : public ::testing::Test {
     s.CloseRepairTool = [this] { ++calls_.CloseRepair; };
     s.ShowShellInList = [this](int, int, bool) { ++calls_.ShowInList; };
     s.FreeTextureList = [this](void*) { ++calls_.FreeTexture; };
-    s.BeforeSceneClear = [this] { ++calls_.BeforeClear; };
+    s.CancelZoomInMode = [this] { ++calls_.CancelZoom; };
+    s.ClearElementList = [this] { ++calls_.ClearList; };
     s.AfterSceneClear = [this] { ++calls_.AfterClear; };
     s.LayoutToolFileChanged = [this] { ++calls_.LayoutChanged; };
   }
   void TearDown() override {
-    Services() = TSceneServices();
+    test::BindServiceDoubles();
     SetUiHooks(nullptr);
     ResetProgramState();
   }
@@ -351,7 +353,8 @@ TEST_F(SceneFree, DeletingTheOnlyFileClearsTheScene) {
   EXPECT_EQ(g.Scene.MaterialCount, 0);
   EXPECT_TRUE(g.Scene.Annotations.empty());
   EXPECT_TRUE(g.Scene.CustomViews.empty());
-  EXPECT_EQ(calls_.BeforeClear, 1);
+  EXPECT_EQ(calls_.CancelZoom, 1);
+  EXPECT_EQ(calls_.ClearList, 1);
   EXPECT_EQ(calls_.AfterClear, 1);
   EXPECT_EQ(gPools.Facets.LiveCount(), 0u);
   EXPECT_EQ(gPools.Vertices.LiveCount(), 0u);

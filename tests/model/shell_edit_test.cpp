@@ -7,6 +7,7 @@
 #include "model/scene_free.h"
 #include "model/services.h"
 #include "support/scene_check.h"
+#include "support/service_doubles.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ class ShellEdit : public ::testing::Test {
     SetUiHooks(&hooks_);
   }
   void TearDown() override {
-    Services() = TSceneServices();
+    test::BindServiceDoubles();
     SetUiHooks(nullptr);
     ResetProgramState();
   }

@@ -8,7 +8,7 @@
 #include "display/camera.h"
 #include "display/pick_modes.h"
 #include "import/loader.h"
-#include "model/file_access.h"
+#include "model/scene_files.h"
 #include "model/scene_free.h"
 #include "model/services.h"
 #include "model/settings.h"
@@ -83,14 +83,14 @@ void TglRender::RunLoad(bool show_dialog) {
 }
 
 void TglRender::LoadCommand() {
-  StopAutoRotation();
+  vx::StopAutoRotation();
   CancelZoomInMode();
   ResetInteractionModes();
   RunLoad(true);
 }
 
 void TglRender::SaveCommand() {
-  StopAutoRotation();
+  vx::StopAutoRotation();
   CancelZoomInMode();
   ResetInteractionModes();
   SaveCurrentFile();
@@ -99,7 +99,7 @@ void TglRender::SaveCommand() {
 }
 
 void TglRender::SaveAsCommand() {
-  StopAutoRotation();
+  vx::StopAutoRotation();
   CancelZoomInMode();
   ResetInteractionModes();
   SaveFileAs(Is3DMode() ? g.Scene.CurrentFileIndex : -1);
@@ -113,7 +113,7 @@ void TglRender::MRULoad(const std::string& path, bool is_3d) {
     CenteredMessageDlg("File does not exist!", TMsgDlgType::Error, mbOK);
     return;
   }
-  StopAutoRotation();
+  vx::StopAutoRotation();
   CancelZoomInMode();
   ResetInteractionModes();
   g.Load.LoadFileList = {path};
@@ -140,7 +140,7 @@ int TglRender::AskNewSceneOptions() {
 void TglRender::NewSceneCommand() {
   CancelZoomInMode();
   ResetInteractionModes();
-  StopAutoRotation();
+  vx::StopAutoRotation();
   int mask = 0;
   if (g.Scene.Data3DLoaded || g.Scene.Data2DLoaded) mask = AskNewSceneOptions();
   NewScene(mask);
@@ -177,7 +177,7 @@ void TglRender::NewScene(int mask) {
     StatusReady();
   }
   if (mask & kNewSceneView) {
-    StopAutoRotation();
+    vx::StopAutoRotation();
     ResetCamera();
     SetMouseCursor(0);
     for (size_t i = g.Scene.CustomViews.size(); i-- > 0;)

@@ -55,11 +55,7 @@ void TglRender::BindServices() {
     g.UiState.RightPanelMode = kRightPanelElementList;
     panels_.Right->repaint();
   };
-  sv.BeforeSceneClear = [this] {
-    CancelZoomInMode();
-    panels_.ShellList->clear();
-    SyncControls();
-  };
+  sv.ClearElementList = [this] { panels_.ShellList->clear(); };
   sv.AfterSceneClear = [this] {
     EnableToolCommands(false);
     if (Is3DMode()) {
@@ -86,7 +82,7 @@ void TglRender::UnbindServices() {
   sv.HideAnalysisTools = nullptr;
   sv.ViewerOpenFile = nullptr;
   sv.RestoreElementListPanel = nullptr;
-  sv.BeforeSceneClear = nullptr;
+  sv.ClearElementList = nullptr;
   sv.AfterSceneClear = nullptr;
 }
 

@@ -18,7 +18,10 @@ struct TDisplayState {
   TRenderState CurrentRenderState;  // what the next frame is drawn from
   TSavedView PreviousView, SavedView;
   TSavedView StandardViewStore[2];  // 0: the 3D camera kept in 2D, 1: the 2D camera kept in 3D
+  // The main view in logical pixels, as the mouse, the trackball, picking, unprojection and
+  // fitting count them; GL draws into Viewport x DevicePixelRatio device pixels.
   TViewport Viewport;
+  double DevicePixelRatio = 1.0;
   double AspectRatio = 1.0;  // viewport width / height
   TGLDrawState DrawFlags;
   bool FullScreenActive = false;                  // the full-screen window shows the scene
@@ -26,9 +29,9 @@ struct TDisplayState {
   // Picture export at a fixed scale (ExportScale 0: none), in the export's units.
   float ExportScale = 0, ExportWidth = 0, ExportUnitFactor = 1;
   TVector3 ExplodeOffset;
-  // Section plane: normal and distance D, side mode (1..4) and kept side (+1 / -1).
+  // Section plane: normal and distance D, side mode and kept side (+1 / -1).
   float SectionPlane[4] = {0, 0, 1, 0};
-  uint8_t SectionSideMode = 1;
+  TSectionSideMode SectionSideMode = TSectionSideMode::Side1;
   float SectionSide = 1;
 
   float LightPositionCurrent[4] = {4, 4, 26, 0};  // the light in use (x, y, z, w)
@@ -40,6 +43,7 @@ struct TDisplayState {
   bool GLReady = false;
   bool AccumBufferAvailable = false;
   bool HardwareAccelerationUsed = false;
+  int32_t MaxViewportWidth = 0, MaxViewportHeight = 0;  // of the context; 0 before one exists
   float MaterialSpecular[4] = {0.5f, 0.5f, 0.5f, 1.0f};
   bool DrawStripsActive = true;
   // Facets and edges go out through client vertex arrays (off: immediate mode, for comparison).

@@ -6,6 +6,21 @@
 
 namespace vx {
 
+// The zoom window of View > Zoom Window: off, armed by the command (the next left press starts
+// the rectangle), the rectangle being drawn. The zoom-window check and buttons show whether it
+// is off.
+enum class TZoomInMode : uint8_t { Off, Armed, Drawing };
+
+// The selection kind of the repair and painter picks.
+enum : uint8_t {
+  kRepairPickFacet = 1,
+  kRepairPickPlane = 2,
+  kRepairPickSurface = 3,
+  kRepairPickConnectedSurface = 4,
+  kRepairPickWindow = 5,
+  kRepairPickConnectedFacets = 6,
+};
+
 struct TInputState {
   // The press of the view's mouse handlers (panel pixels) and what it set up; the window
   // selection is Pick.Modes.RubberBandActive, the drag flags Pick.Nav's.
@@ -13,15 +28,15 @@ struct TInputState {
   bool MouseMovedSinceDown = false;  // left the 5-pixel square around the press
   bool ViewClick = false;            // the press was not taken by a tool
   bool HandleDragging = false;       // a part is dragged on the drag or explode panel
-  uint8_t ZoomInMode = 0;            // zoom window: 0 off, 1 armed, 2 drawn
+  TZoomInMode ZoomInMode = TZoomInMode::Off;
   int32_t AnnotationUnderMouse = -1;
   int32_t AnnotationDragPart = 0;
   int32_t RubberBandStartX = 0, RubberBandStartY = 0, RubberBandEndX = 0, RubberBandEndY = 0;
   bool Move2DStarted = false;
   int32_t Move2DStart[2] = {0, 0}, Move2DEnd[2] = {0, 0};
-  uint8_t RepairPickKind = 1;  // 1 facet .. 6 connected facets
-  int32_t InputCursorId = 0;   // cursor id last set
-  int32_t WheelDelta = 0;      // wheel units still to apply (parts of a notch)
+  uint8_t RepairPickKind = kRepairPickFacet;
+  int32_t InputCursorId = 0;  // cursor id last set
+  int32_t WheelDelta = 0;     // wheel units still to apply (parts of a notch)
   bool WheelViewStored = false;
   float MotionScale = 1;        // scale of the running 3D-mouse event
   uint32_t LastSensorTick = 0;  // 0 at rest

@@ -21,4 +21,12 @@ int CurrentToolMode(const TUiState& s) {
   return s.ViewChecks.Mode2D ? kToolMode2D : ActiveToolCode(s.Tools);
 }
 
+bool DragTranslatePanelTakesDrags(const TUiState& s) {
+  return s.DragTranslate.Visible && s.DragTranslate.Mode != TDragTranslateMode::DontMove;
+}
+
+bool ExplodePanelTakesDrags(const TUiState& s) {
+  return s.Explode.Visible && s.Explode.Mode != TExplodeMode::DontMove;
+}
+
 }  // namespace vx

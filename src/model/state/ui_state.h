@@ -3,7 +3,7 @@
 // panels, and which commands are enabled. It is the one truth about the controls: the window
 // writes it when a control changes and shows it after every command; nothing below the window
 // reads a widget. Code below the window that changes it tells the window through
-// Ui().UiStateChanged().
+// Ui().UiStateChanged(). Each field names the control it stands for.
 #pragma once
 
 #include "model/display_records.h"
@@ -17,13 +17,10 @@ namespace vx {
 
 // Display > Fast Move.
 enum class TFastMoveMode : uint8_t { On, Off, Auto };
-// Display > Back Faces (and the three back-face buttons) with the render state's back-face codes;
-// Unchecked: none of the three is ticked (the render state keeps its value).
-enum class TBackFaceChoice : uint8_t { Unchecked = 0, SameColor = 1, BackColor = 2, None = 3 };
 
 // The Display menu's checks and their buttons.
 struct TDisplayChecks {
-  uint8_t RenderMode = 1;  // the global display mode (render-mode codes of the render state)
+  uint8_t RenderMode = kModeShaded;  // the global display mode (TRenderMode)
   TFastMoveMode FastMove = TFastMoveMode::Auto;
   TBackFaceChoice BackFaces = TBackFaceChoice::Unchecked;
   bool BadEdges = false;      // MM_Displ_BadEdges
@@ -62,6 +59,10 @@ struct TToolChecks {
   bool Explode = false, SlideShow = false;
 };
 
+// The Animation menu's continuous rotation: which of MM_Ani_RotLeft, MM_Ani_RotRight,
+// MM_Ani_RotUp, MM_Ani_RotDown is ticked (Timer_Rotate runs while one is).
+enum class TAutoRotation : uint8_t { None, Left, Right, Up, Down };
+
 // The Options menu's checks.
 struct TOptionChecks {
   bool PreHighlight = false;          // MM_Options_PreHighlight
@@ -69,13 +70,116 @@ struct TOptionChecks {
   bool HardwareAcceleration = false;  // MM_Options_HWAcceleration
 };
 
+// ---- Tool panels ----------------------------------------------------------------------------
+
+// The measuring panel (MeasurePanel): the mode buttons Dim_SB1, Dim_SB3 .. Dim_SB10 are one
+// group; the value is the pressed button's number (MeasureMode).
+enum class TMeasureMode : uint8_t {
+  Auto = 1,
+  Radius = 3,
+  Thickness = 4,  // thickness or clearance (Option1)
+  Vertex = 5,
+  Point = 6,
+  Edge = 7,
+  Box = 8,
+  Note = 9,
+  Background = 10,  // background pictures and texts
+};
+// The second reference of an automatic angle measure: Dim_Filter_SB7 (by mouse) .. SB10.
+enum class TSecondReference : uint8_t { ByMouse, PlaneXY, PlaneXZ, PlaneYZ };
+struct TMeasurePanelState {
+  TMeasureMode MeasureMode = TMeasureMode::Auto;  // the mode button down
+  bool Option1 = true;  // Dim_Option1 checked (else Dim_Option2): thickness, not clearance
+  TSecondReference SecondReference = TSecondReference::ByMouse;  // Dim_Filter_SB7 .. SB10
+  std::string SelPanel;                                          // Dim_SelPanel: the part's name
+};
+
+// The explode panel (ExplodePanel): the mode buttons Explode_SB1 .. Explode_SB5 are one group.
+enum class TExplodeMode : uint8_t {
+  Move = 1,           // Explode_SB1 "Move Parts"
+  Rotate = 2,         // Explode_SB2 "Rotate Parts"
+  CopyPosition = 3,   // Explode_SB3 "Copy Position from another Parts"
+  ResetPosition = 4,  // Explode_SB4 "Reset Position"
+  DontMove = 5,       // Explode_SB5 "Don't Move/Rotate Parts"
+};
+// The explode panel's selection mode: the picked part (Explode_SelectionMode_RB1) or the
+// elements selected in the element list (Explode_SelectionMode_RB2).
+enum class TExplodeSelection : uint8_t { Mouse = 1, ElementList = 2 };
+struct TExplodePanelState {
+  bool Visible = false;  // ExplodePanel shown
+  TExplodeMode Mode = TExplodeMode::Move;
+  TExplodeSelection SelectionMode = TExplodeSelection::Mouse;
+  std::string HintLabel;  // Explode_HintLabel
+};
+
+// The drag-and-translate panel (DragNTransPanel): DragNTrans_SB1 .. SB3 are one group.
+enum class TDragTranslateMode : uint8_t {
+  Move = 1,      // DragNTrans_SB1 "Move Parts"
+  Rotate = 2,    // DragNTrans_SB2 "Rotate Parts"
+  DontMove = 3,  // DragNTrans_SB3 "Don't Move/Rotate Parts"
+};
+struct TDragTranslatePanelState {
+  bool Visible = false;  // DragNTransPanel shown
+  TDragTranslateMode Mode = TDragTranslateMode::Move;
+};
+
+// The repair panel (RepairPanel) and the page its page control Rep_PageControl shows.
+enum class TRepairPage : uint8_t { Other, Delete, Normal, New, Move };  // TabDelete .. TabMove
+struct TRepairPanelState {
+  bool Visible = false;  // RepairPanel shown
+  TRepairPage Page = TRepairPage::Other;
+};
+
+// The draft-angle panel.
+struct TDraftAnglePanelState {
+  // Item of the reference-plane combos Angle_AngleRefPlane, Angle_DraftRefPlane and
+  // Angle_PartingRefPlane (item 3: a picked plane).
+  int32_t AngleRefPlane = 0, DraftRefPlane = 0, PartingRefPlane = 0;
+  std::string SelPanel;  // Angle_SelPanel: the part's name
+};
+constexpr int32_t kRefPlanePicked = 3;
+
+// The wall-thickness panel.
+struct TWallPanelState {
+  bool DisplayPageShown = false;  // Wall_PageControl shows Wall_TabDisplay
+  bool PickedShown = false;       // Wall_PickedTh visible
+};
+
+// The build-platform layout panel.
+struct TLayoutPanelState {
+  bool AlignEnabled = false;  // RP_DoAlign enabled
+  std::string SelPanel;       // RP_SelPanel: the active file's name
+};
+
+// Panels of the placement and information tools.
+struct TPlacementPanelState {
+  std::string SelPanel;  // Place_SelPanel: the active file's name
+};
+struct TInformationPanelState {
+  std::string SelPanel;  // Info_SelPanel: the chosen file's name
+};
+
+// The move, rotate, scale and mirror panels.
+struct TTransformPanelState {
+  bool Visible = false;  // MovePanel, RotPanel, ScalePanel or MirrorPanel shown
+};
+
 struct TUiState {
   TViewChecks ViewChecks;  // 2D or 3D, perspective, rotation centre, view recall
   TDisplayChecks Display;
   TToolChecks Tools;
+  TAutoRotation AutoRotation = TAutoRotation::None;
   TOptionChecks Options;
-  TToolPanelState ToolPanels;
-  TPickPanelState PickPanel;
+  TMeasurePanelState Measure;
+  TExplodePanelState Explode;
+  TDragTranslatePanelState DragTranslate;
+  TRepairPanelState Repair;
+  TDraftAnglePanelState DraftAngle;
+  TWallPanelState Wall;
+  TLayoutPanelState Layout;
+  TPlacementPanelState Placement;
+  TInformationPanelState Information;
+  TTransformPanelState Transform;
   TToggleButtons ToggleButtons;
   TPanel2DState Panel2D;
   int32_t RightPanelMode = kRightPanelElementList;
@@ -98,9 +202,13 @@ struct TUiState {
 // The code of the active tool (kTool... of the render state, kToolMode2D for the 2D mode): the
 // ticked items override earlier ones in the order build-platform layout, painter, annotation,
 // information, placement, repair, draft angle, wall thickness, explode, slide show, 2D.
-enum : int { kToolMode2D = 200 };
 int CurrentToolMode(const TUiState& s);
 // The same order without the 2D mode: the tool the frame is drawn for.
 int ActiveToolCode(const TToolChecks& t);
+
+// A part drag of the drag-and-translate or the explode panel may start: the panel is shown and
+// its "Don't Move/Rotate Parts" button is not down.
+bool DragTranslatePanelTakesDrags(const TUiState& s);
+bool ExplodePanelTakesDrags(const TUiState& s);
 
 }  // namespace vx

@@ -1,0 +1,42 @@
+#include "support/service_doubles.h"
+
+#include "model/services.h"
+
+namespace vx::test {
+
+TServiceCalls& ServiceCalls() {
+  static TServiceCalls calls;
+  return calls;
+}
+
+void BindServiceDoubles() {
+  Services() = TSceneServices();
+  ServiceCalls() = TServiceCalls();
+  TSceneServices& s = Services();
+  auto count = [](const char* name) { ++ServiceCalls().Counts[name]; };
+  s.ZoomToFit = [count] { count("ZoomToFit"); };
+  s.FitToScreen = [count] { count("FitToScreen"); };
+  s.CancelZoomInMode = [count] { count("CancelZoomInMode"); };
+  s.UpdateSceneRadius = [count] { count("UpdateSceneRadius"); };
+  s.TessellateArea2D = [count](TGeometry2D&, int) { count("TessellateArea2D"); };
+  s.ClearPickSlots = [count](int) { count("ClearPickSlots"); };
+  s.ClearFacetPickMarks = [count](int) { count("ClearFacetPickMarks"); };
+  s.PaintFrame = [count] {
+    count("PaintFrame");
+    return 0.0f;
+  };
+  s.InitFrameContext = [count] { count("InitFrameContext"); };
+  s.PaintScene = [count] { count("PaintScene"); };
+  s.Is3DDisplay = [count] {
+    count("Is3DDisplay");
+    return true;
+  };
+  s.AddRecentFile = [count](const std::string&) { count("AddRecentFile"); };
+  s.Switch2D3D = [count](bool, bool) { count("Switch2D3D"); };
+  s.EnableToolCommands = [count](bool) { count("EnableToolCommands"); };
+  s.ViewerOpenFile = [count](const std::string&, int64_t) { count("ViewerOpenFile"); };
+  s.HideAnalysisTools = [count] { count("HideAnalysisTools"); };
+  s.AfterSceneClear = [count] { count("AfterSceneClear"); };
+}
+
+}  // namespace vx::test
