@@ -3,11 +3,15 @@
 //   FILE: facets=N vertices=N shells=N bad_edges=N seconds=S peak_rss_mb=M
 // or "FILE: error: MESSAGE" (exit status 1). With --no-strips the display's triangle strips are
 // not built after the load (the "DrawStrips" setting off), which leaves reading, welding and
-// building the mesh.
+// building the mesh. After each load the scene is cleared again (New Scene). With --phases a
+// second line gives the seconds of each phase of the load and of the clearing:
+//   phases: read=S intake=S weld=S neighbours=S shells=S bounds=S edges=S strips=S free=S other=S
 #include "bench_hooks.h"
 #include "import/loader.h"
 #include "model/globals.h"
 #include "model/hooks.h"
+#include "model/load_phases.h"
+#include "model/scene_free.h"
 
 #include <sys/resource.h>
 
@@ -27,26 +31,32 @@ double PeakRssMb() {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s [--no-strips] FILE...\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [--no-strips] [--phases] FILE...\n", argv[0]);
     return 2;
   }
   int status = 0;
   bool strips = true;
+  bool phases = false;
   for (int i = 1; i < argc; ++i) {
     if (std::string(argv[i]) == "--no-strips") {
       strips = false;
+      continue;
+    }
+    if (std::string(argv[i]) == "--phases") {
+      phases = true;
       continue;
     }
     vx::ResetProgramState();
     vx::g.Settings.DrawStrips = strips;
     TBenchHooks hooks;
     vx::SetUiHooks(&hooks);
+    vx::ResetLoadPhases();
     const auto start = std::chrono::steady_clock::now();
     const int file = vx::LoadSingleFile(argv[i]);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    vx::SetUiHooks(nullptr);
     if (file <= 0) {
+      vx::SetUiHooks(nullptr);
       std::printf("%s: error: %s\n", argv[i],
                   hooks.first_message.empty() ? "the file could not be loaded"
                                               : hooks.first_message.c_str());
@@ -57,6 +67,18 @@ int main(int argc, char** argv) {
     std::printf("%s: facets=%d vertices=%d shells=%d bad_edges=%d seconds=%.3f peak_rss_mb=%.0f\n",
                 argv[i], fs.FacetTotal, fs.VertexTotal, fs.ShellCount, fs.BadEdgeTotal, seconds,
                 PeakRssMb());
+    {
+      vx::TPhaseScope freeing(vx::kPhaseFree);
+      vx::ClearScene();
+    }
+    vx::SetUiHooks(nullptr);
+    if (phases) {
+      std::printf("phases:");
+      for (int p = vx::kPhaseOther + 1; p < vx::kLoadPhaseCount; ++p)
+        std::printf(" %s=%.3f", vx::LoadPhaseName(p), vx::LoadPhaseSeconds(p));
+      std::printf(" other=%.3f\n", vx::LoadPhaseSeconds(vx::kPhaseOther));
+    }
+    std::fflush(stdout);
   }
   return status;
 }

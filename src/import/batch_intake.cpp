@@ -1,10 +1,12 @@
 #include "import/batch_intake.h"
 
 #include "model/globals.h"
+#include "model/load_phases.h"
 #include "model/mesh_build.h"
 #include "model/parallel.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace vx {
 
@@ -43,6 +45,7 @@ void TBatchIntake::Commit(std::span<const TPreparedTriangle> batch,
     if (batch[r].Accepted) accepted_.push_back(static_cast<uint32_t>(r));
   const size_t n = accepted_.size();
   if (n == 0) return;
+  std::optional<TPhaseScope> phase(std::in_place, kPhaseWeld);
   corner_vertex_.resize(n * 3);
   first_of_.resize(n * 3);
 
@@ -109,6 +112,7 @@ void TBatchIntake::Commit(std::span<const TPreparedTriangle> batch,
   });
 
   // 4. Facets: taken from the pool in order, filled in parallel, linked in order.
+  phase.emplace(kPhaseIntake);
   std::vector<TFacet*> facets(n);
   for (size_t k = 0; k < n; ++k) facets[k] = gPools.Facets.Alloc();
   ParallelFor(n, [&](size_t k) {

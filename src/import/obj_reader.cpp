@@ -6,6 +6,7 @@
 #include "import/text_input.h"
 #include "model/globals.h"
 #include "model/hooks.h"
+#include "model/load_phases.h"
 #include "model/materials.h"
 #include "model/mesh_build.h"
 #include "model/text_utils.h"
@@ -281,6 +282,7 @@ bool ReadMaterialLibrary(const std::string& path, const std::string& shown, TMod
 }  // namespace
 
 void ImportOBJFrom(TByteSource& source, const std::string& folder) {
+  TPhaseScope phase(kPhaseRead);
   TTextRead read(source, "Loading OBJ File");
   if (read.Refused()) return;
   const int64_t size = read.Size();

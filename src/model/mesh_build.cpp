@@ -4,6 +4,7 @@
 #include "model/geometry.h"
 #include "model/globals.h"
 #include "model/hooks.h"
+#include "model/load_phases.h"
 #include "model/materials.h"
 #include "model/mesh_edges.h"
 #include "model/parallel.h"
@@ -220,6 +221,7 @@ void LinkList(TFacet* head, TEdgeTable& table) {
 }  // namespace
 
 void BuildFacetNeighbours(int file_index, int shell_index) {
+  TPhaseScope phase(kPhaseNeighbours);
   TFileSet& file = g.Scene.Files[file_index];
   TEdgeTable table(4096);
   if (shell_index < 0) {
@@ -296,6 +298,7 @@ std::vector<int32_t> NumberPiecesInParallel(TFacet* head, int32_t first_shell) {
 }  // namespace
 
 void SplitFacetsIntoShells(int file_index) {
+  TPhaseScope phase(kPhaseShells);
   TFileSet& file = g.Scene.Files[file_index];
   Ui().DisableShellNumberButtons();
 
@@ -464,6 +467,7 @@ void SplitFacetsIntoShells(int file_index) {
 // ---- Vertex lists ------------------------------------------------------------------------------
 
 void BuildShellVertexLists(int file_index) {
+  TPhaseScope phase(kPhaseShells);
   TFileSet& file = g.Scene.Files[file_index];
   std::vector<TVertex*> raw;
   for (TVertex* v = file.RawVertices; v; v = v->Next) {
@@ -539,6 +543,7 @@ std::vector<TFacet*> ShellFacetArray(const TShell& shell) {
 }  // namespace
 
 void CalcShellVolumeArea(int file_index, int shell_index) {
+  TPhaseScope phase(kPhaseBounds);
   ForEachSelectedShell(file_index, shell_index, [](int f, int s) {
     TShell& shell = g.Scene.Files[f].Shells[s];
     TVector3 centre;
@@ -592,6 +597,7 @@ inline void WidenBox(const TFacet& facet, TVector3& lo, TVector3& hi) {
 }  // namespace
 
 void RecalcShellBounds(int file_index, int shell_index) {
+  TPhaseScope phase(kPhaseBounds);
   ++g.Mesh.MeshEditCount;  // geometry changed: indexes over the facets are stale
   ForEachSelectedShell(file_index, shell_index, [](int f, int s) {
     TShell& shell = g.Scene.Files[f].Shells[s];
@@ -628,6 +634,7 @@ void RecalcShellBounds(int file_index, int shell_index) {
 }
 
 void RecalcFileBounds(int file_index) {
+  TPhaseScope phase(kPhaseBounds);
   const int first = file_index == 0 ? 1 : file_index;
   const int last = file_index == 0 ? g.Scene.FileCount : file_index;
   for (int f = first; f <= last; ++f) {

@@ -2,6 +2,7 @@
 
 #include "model/geometry.h"
 #include "model/globals.h"
+#include "model/load_phases.h"
 #include "model/mesh_build.h"
 #include "model/parallel.h"
 #include "model/strips.h"
@@ -122,6 +123,7 @@ inline uint8_t EdgeClasses(const TFacet& facet, double wire_angle) {
 }  // namespace
 
 void BuildBadEdgeLists(int file_index, int shell_index) {
+  TPhaseScope phase(kPhaseEdges);
   FreeShellBadEdges(file_index, shell_index);
   ForEachSelectedShell(file_index, shell_index, [](int f, int s) {
     TShell& shell = g.Scene.Files[f].Shells[s];
@@ -144,6 +146,7 @@ void BuildBadEdgeLists(int file_index, int shell_index) {
 }
 
 void BuildEdgeLists(int file_index, int shell_index) {
+  TPhaseScope phase(kPhaseEdges);
   FreeShellEdgeLists(file_index, shell_index);
   const double wire_angle = g.Settings.Wire_Angle;
   ForEachSelectedShell(file_index, shell_index, [wire_angle](int f, int s) {

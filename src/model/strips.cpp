@@ -3,6 +3,7 @@
 #include "model/geometry.h"
 #include "model/globals.h"
 #include "model/hooks.h"
+#include "model/load_phases.h"
 #include "model/mesh_build.h"
 #include "model/smoothing.h"
 
@@ -424,6 +425,7 @@ void BuildOneShellStream(TFileSet& file, TShell& shell, TSGIMesh& mesh) {
 
 void BuildShellStrips(int file_index, int shell_index) {
   if (!g.Settings.DrawStrips) return;
+  TPhaseScope phase(kPhaseStrips);
   const int first = file_index == 0 ? 1 : file_index;
   const int last = file_index == 0 ? g.Scene.FileCount : file_index;
   if (first < 1) return;
@@ -447,6 +449,7 @@ void BuildShellStrips(int file_index, int shell_index) {
 }
 
 void BuildTriangleStrips() {
+  TPhaseScope phase(kPhaseStrips);
   for (int f = 1; f <= g.Scene.FileCount && f < static_cast<int>(g.Scene.Files.size()); ++f) {
     TFileSet& file = g.Scene.Files[f];
     for (int s = 1; s <= file.ShellCount && s < static_cast<int>(file.Shells.size()); ++s) {
