@@ -12,8 +12,7 @@ static_assert(kLoadPhaseCount <= static_cast<int>(std::size(TLoadState{}.PhaseSe
 namespace {
 
 double Now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 // Charges the time since the last switch to the running phase and makes `next` the running one.
@@ -28,8 +27,9 @@ void SwitchPhase(TLoadPhase next) {
 }  // namespace
 
 const char* LoadPhaseName(int phase) {
-  static const char* const kNames[kLoadPhaseCount] = {
-      "other", "read", "intake", "weld", "neighbours", "shells", "bounds", "edges", "strips", "free"};
+  static const char* const kNames[kLoadPhaseCount] = {"other",      "read",   "intake", "weld",
+                                                      "neighbours", "shells", "bounds", "edges",
+                                                      "strips",     "free"};
   return phase >= 0 && phase < kLoadPhaseCount ? kNames[phase] : "";
 }
 
