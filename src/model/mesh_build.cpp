@@ -206,7 +206,143 @@ void LinkListParallel(std::vector<TFacet*>& facets) {
   });
 }
 
-void LinkList(TFacet* head, TEdgeTable& table) {
+constexpr uint32_t kNoVertex = 0xffffffffu;
+
+// The number of the first vertex of `vertices` at each one's position; a vertex with a NaN
+// coordinate gets kNoVertex (it equals no position, not even its own). The vertices are split
+// into classes by hash, and each class is entered in list order into an open-addressing table of
+// its own, so every class finds its first vertices as one walk over the list would.
+std::vector<uint32_t> FirstVertexAtEachPosition(const std::vector<TVertex*>& vertices) {
+  const size_t nv = vertices.size();
+  std::vector<uint32_t> hashes(nv);
+  ParallelFor(nv, [&](size_t i) { hashes[i] = TPointKey::Hash(KeyOf(*vertices[i])); });
+  constexpr unsigned kClasses = 64;
+  std::vector<uint32_t> order;
+  std::vector<size_t> begin;
+  BucketIndicesByClass(
+      nv, kClasses, [&](size_t i) { return hashes[i] % kClasses; }, order, begin);
+  std::vector<uint32_t> number(nv);
+  ParallelForDynamic(kClasses, [&](size_t cls) {
+    size_t capacity = 16;
+    while (capacity < (begin[cls + 1] - begin[cls]) * 2) capacity <<= 1;
+    const size_t mask = capacity - 1;
+    std::vector<uint32_t> slots(capacity, kNoVertex);
+    for (size_t k = begin[cls]; k < begin[cls + 1]; ++k) {
+      const uint32_t i = order[k];
+      const TVertex& v = *vertices[i];
+      if (std::isnan(v.X) || std::isnan(v.Y) || std::isnan(v.Z)) {
+        number[i] = kNoVertex;
+        continue;
+      }
+      for (size_t s = (hashes[i] / kClasses) & mask;; s = (s + 1) & mask) {
+        const uint32_t there = slots[s];
+        if (there == kNoVertex) {
+          slots[s] = i;
+          number[i] = i;
+          break;
+        }
+        const TVertex& w = *vertices[there];
+        if (w.X == v.X && w.Y == v.Y && w.Z == v.Z) {
+          number[i] = there;
+          break;
+        }
+      }
+    }
+  });
+  return number;
+}
+
+// The matching over vertex numbers, for long lists whose corners all lie in `vertex_list`.
+// Positions become numbers (equal numbers exactly when the positions compare equal), each edge
+// is filed under the number of its first end after normalisation, and the edges filed under one
+// number are sorted by (second end, list order). Edges of one key then stand side by side in list
+// order, and the sequential walk links exactly the first with the second, the third with the
+// fourth, and so on: that is what is linked here, for all numbers at once. Returns false, having
+// changed nothing, when some corner is not in the list.
+bool LinkListByVertexNumbers(const std::vector<TFacet*>& facets, TVertex* vertex_list) {
+  std::vector<TVertex*> vertices;
+  for (TVertex* v = vertex_list; v; v = v->Next) vertices.push_back(v);
+  const size_t nv = vertices.size();
+  const size_t n = facets.size();
+  if (nv >= kNoVertex || n * 3 >= kNoVertex) return false;
+  // Owner holds each vertex's place in the list meanwhile; the values come back at the end.
+  std::vector<int32_t> saved_owner(nv);
+  ParallelFor(nv, [&](size_t i) {
+    saved_owner[i] = vertices[i]->Owner;
+    vertices[i]->Owner = static_cast<int32_t>(i);
+  });
+  auto give_back_owners = [&] {
+    ParallelFor(nv, [&](size_t i) { vertices[i]->Owner = saved_owner[i]; });
+  };
+  std::atomic<bool> known{true};
+  ParallelFor(n, [&](size_t i) {
+    for (const TVertex* v : facets[i]->Vertex) {
+      if (!v || v->Owner < 0 || static_cast<size_t>(v->Owner) >= nv || vertices[v->Owner] != v)
+        known.store(false, std::memory_order_relaxed);
+    }
+  });
+  if (!known) {
+    give_back_owners();
+    return false;
+  }
+  const std::vector<uint32_t> number = FirstVertexAtEachPosition(vertices);
+
+  // Ends of every edge after normalisation; kNoVertex marks an edge that matches nothing.
+  std::vector<uint32_t> first_end(n * 3), second_end(n * 3);
+  std::unique_ptr<std::atomic<uint32_t>[]> filed(new std::atomic<uint32_t>[nv + 1]);
+  ParallelFor(nv + 1, [&](size_t i) { filed[i].store(0, std::memory_order_relaxed); });
+  ParallelFor(n, [&](size_t i) {
+    TFacet* f = facets[i];
+    f->Neighbour[0] = f->Neighbour[1] = f->Neighbour[2] = nullptr;
+    f->Shell = 0;
+    for (int j = 0; j < 3; ++j) {
+      int a, b;
+      NormalisedEdge(*f, j, a, b);
+      const uint32_t na = number[f->Vertex[a]->Owner], nb = number[f->Vertex[b]->Owner];
+      const bool matches = na != kNoVertex && nb != kNoVertex;
+      first_end[3 * i + j] = matches ? na : kNoVertex;
+      second_end[3 * i + j] = nb;
+      if (matches) filed[na].fetch_add(1, std::memory_order_relaxed);
+    }
+  });
+  std::vector<uint32_t> begin(nv + 1);
+  uint32_t at = 0;
+  for (size_t v = 0; v <= nv; ++v) {
+    begin[v] = at;
+    at += filed[v].load(std::memory_order_relaxed);
+    filed[v].store(begin[v], std::memory_order_relaxed);
+  }
+  std::vector<uint64_t> entries(at);  // second end << 32 | edge
+  ParallelFor(n * 3, [&](size_t e) {
+    const uint32_t a = first_end[e];
+    if (a == kNoVertex) return;
+    const uint32_t slot = filed[a].fetch_add(1, std::memory_order_relaxed);
+    entries[slot] = static_cast<uint64_t>(second_end[e]) << 32 | e;
+  });
+  std::vector<uint32_t>().swap(first_end);
+  std::vector<uint32_t>().swap(second_end);
+  filed.reset();
+  ParallelFor(nv, [&](size_t v) {
+    uint64_t* lo = entries.data() + begin[v];
+    uint64_t* hi = entries.data() + begin[v + 1];
+    std::sort(lo, hi);
+    for (uint64_t* p = lo; p + 1 < hi;) {
+      if ((p[0] >> 32) != (p[1] >> 32)) {
+        ++p;
+        continue;
+      }
+      const uint32_t e1 = static_cast<uint32_t>(p[0]), e2 = static_cast<uint32_t>(p[1]);
+      facets[e1 / 3]->Neighbour[e1 % 3] = facets[e2 / 3];
+      facets[e2 / 3]->Neighbour[e2 % 3] = facets[e1 / 3];
+      p += 2;
+    }
+  });
+  give_back_owners();
+  return true;
+}
+
+// `vertex_list` is the list that holds the facets' corners, when there is one.
+void LinkList(TFacet* head, TVertex* vertex_list, TEdgeTable& table) {
   size_t n = 0;
   for (TFacet* f = head; f && n <= kParallelThreshold; f = f->Next) ++n;
   if (n <= kParallelThreshold || ParallelWorkers() < 2) {
@@ -215,6 +351,7 @@ void LinkList(TFacet* head, TEdgeTable& table) {
   }
   std::vector<TFacet*> facets;
   for (TFacet* f = head; f; f = f->Next) facets.push_back(f);
+  if (vertex_list && LinkListByVertexNumbers(facets, vertex_list)) return;
   LinkListParallel(facets);
 }
 
@@ -225,13 +362,13 @@ void BuildFacetNeighbours(int file_index, int shell_index) {
   TFileSet& file = g.Scene.Files[file_index];
   TEdgeTable table(4096);
   if (shell_index < 0) {
-    LinkList(file.RawFacets, table);
+    LinkList(file.RawFacets, file.RawVertices, table);
     return;
   }
   const int first = shell_index == 0 ? 1 : shell_index;
   const int last = shell_index == 0 ? file.ShellCount : shell_index;
   for (int s = first; s <= last; ++s) {
-    LinkList(file.Shells[s].Facets, table);
+    LinkList(file.Shells[s].Facets, file.Shells[s].Vertices, table);
     table.Clear();  // edges of different shells never match
   }
 }
