@@ -101,12 +101,11 @@ bool AddTriangle(uint8_t kind, const TImportFacet& facet, const TVector3& n1, co
   return true;
 }
 
-void CommitTriangle(const TPreparedTriangle& t, uint8_t kind, const TVector3& n1,
-                    const TVector3& n2, const TVector3& n3, int color_index) {
-  g.Load.FacetsAdded = true;
+namespace {
+
+void AppendFacet(const TPreparedTriangle& t, TVertex* const v[3], uint8_t kind, const TVector3& n1,
+                 const TVector3& n2, const TVector3& n3, int color_index) {
   const int file_index = g.Load.LoadFileIndex;
-  TVertex* v[3];
-  for (int i = 0; i < 3; ++i) v[i] = WeldVertexHashed(file_index, t.Corner[i], t.Hash[i]);
   TFacet* f = NewFacet(kind, t.Normal, n1, n2, n3, color_index);
   for (int i = 0; i < 3; ++i) f->Vertex[i] = v[i];
   TFileSet& file = g.Scene.Files[file_index];
@@ -116,6 +115,28 @@ void CommitTriangle(const TPreparedTriangle& t, uint8_t kind, const TVector3& n1
     file.RawFacets = f;
   file.RawFacetsTail = f;
   g.Scene.Data3DLoaded = true;
+}
+
+}  // namespace
+
+void CommitTriangle(const TPreparedTriangle& t, uint8_t kind, const TVector3& n1,
+                    const TVector3& n2, const TVector3& n3, int color_index) {
+  g.Load.FacetsAdded = true;
+  TVertex* v[3];
+  for (int i = 0; i < 3; ++i) v[i] = WeldVertexHashed(g.Load.LoadFileIndex, t.Corner[i], t.Hash[i]);
+  AppendFacet(t, v, kind, n1, n2, n3, color_index);
+}
+
+void CommitTriangleKnown(const TPreparedTriangle& t, TVertex** const known[3], uint8_t kind,
+                         const TVector3& n1, const TVector3& n2, const TVector3& n3,
+                         int color_index) {
+  g.Load.FacetsAdded = true;
+  TVertex* v[3];
+  for (int i = 0; i < 3; ++i) {
+    if (!*known[i]) *known[i] = WeldVertexHashed(g.Load.LoadFileIndex, t.Corner[i], t.Hash[i]);
+    v[i] = *known[i];
+  }
+  AppendFacet(t, v, kind, n1, n2, n3, color_index);
 }
 
 bool AddShellFacet(uint8_t kind, int shell_index, TVertex* v1, TVertex* v2, TVertex* v3,

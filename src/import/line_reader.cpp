@@ -45,13 +45,20 @@ char ReadBufferedChar() {
 
 namespace {
 
-std::string CleanLine(std::string s) {
+// Commas become points; control characters and blanks at both ends go.
+void CleanLineInPlace(std::string& s) {
   for (char& c : s)
     if (c == ',') c = '.';
   size_t first = 0, last = s.size();
   while (first < last && static_cast<unsigned char>(s[first]) <= ' ') ++first;
   while (last > first && static_cast<unsigned char>(s[last - 1]) <= ' ') --last;
-  return s.substr(first, last - first);
+  s.erase(last);
+  s.erase(0, first);
+}
+
+std::string CleanLine(std::string s) {
+  CleanLineInPlace(s);
+  return s;
 }
 
 }  // namespace
@@ -68,16 +75,33 @@ void ReadTextLine(bool exact, std::string& line) {
     } while ((c == '\n' || c == '\r') && !g.Load.LineReaderEOF);
   }
   if (!g.Load.LineReaderEOF) {
+    // The characters up to the line end, taken from the buffer a run at a time: what one
+    // ReadBufferedChar after another would take, with the same counts and flags.
     char prev = ' ';
-    while (c != '\n' && c != '\r') {
+    TLoadState& load = g.Load;
+    for (;;) {
+      if (c == '\n' || c == '\r') break;
       if (c != ' ' || prev != ' ') line += c;
       prev = c;
+      const uint8_t* run = load.LineBuffer + load.LineBufferPos;
+      const int32_t left = load.LineBufferCount;
+      int32_t k = 0;
+      while (k < left) {
+        const char d = static_cast<char>(run[k]);
+        if (d == '\n' || d == '\r') break;
+        if (d != ' ' || prev != ' ') line += d;
+        prev = d;
+        ++k;
+      }
+      load.LineBufferPos += k;
+      load.LineBufferCount -= k;
+      load.BytesRead += k;
       c = ReadBufferedChar();
-      if (g.Load.LineReaderEOF) break;
+      if (load.LineReaderEOF) break;
     }
   }
   if (g.Load.LineReaderEOF) g.Mesh.OperationFailed = true;
-  line = CleanLine(line);
+  CleanLineInPlace(line);
 }
 
 void ReadTextFileLine(TByteSource& source, std::string& line) {
