@@ -16,8 +16,18 @@ namespace {
 
 // Rounds to the 1e-7 grid in extended precision (ties to even). False when the value is not a
 // finite number within +-1e9 after rounding.
+//
+// From 1 up, a float is its own rounding: the grid point lies within 0.5e-7 (plus the extended
+// precision's error, below 2e-10 up to 1e9) of it, and every other float lies at least 1.19e-7
+// away (5.96e-8 below a power of two, whose product with 1e7 is whole, so that the grid point is
+// the float itself). Such values skip the extended-precision arithmetic.
 inline bool RoundCoordinate(float c, float& out) {
-  if (!(std::fabs(c) <= 2e9f)) return false;  // also NaN; nothing beyond can round into range
+  const float a = std::fabs(c);
+  if (a >= 1.0f && a <= 1e9f) {
+    out = c;
+    return true;
+  }
+  if (!(a <= 2e9f)) return false;  // also NaN; nothing beyond can round into range
   const long double q = std::llrint(static_cast<long double>(c) / 1e-7L);
   const float r = static_cast<float>(q * 1e-7L);
   if (r > 1e9f || r < -1e9f) return false;
