@@ -211,20 +211,29 @@ void TSGIMesh::BuildStrips(int /*mode*/) {
   std::vector<int32_t> offsets(1, 0);
   order.reserve(n);
   {
-    // The walk's work arrays live only in this block, so they are gone before the records are
-    // written.
+    // The walk's work state lives only in this block, so it is gone before the records are
+    // written. Everything the walk reads or changes of one triangle shares one record, so that a
+    // step costs one memory access per triangle it looks at.
     const int32_t sentinel = n;
     // Consumed triangles and the sentinel keep a degree far above 3 (every decrement included),
     // so only the comparisons with 0..4 ever see them.
     constexpr int32_t kHuge = std::numeric_limits<int32_t>::max();
     constexpr int32_t kNone = -1;
-
-    // Working adjacency: missing neighbours point to the sentinel, whose degree never gets small.
-    std::vector<TTri> adj(static_cast<size_t>(n) + 1, TTri{sentinel, sentinel, sentinel});
-    std::vector<int32_t> degree(static_cast<size_t>(n) + 1, kHuge);
+    struct TNode {
+      int32_t Adj[3];  // neighbours; a missing one is the sentinel
+      int32_t Degree;
+      int32_t Prev, Next;  // links within the degree bucket
+      int32_t Bucket;      // 0..3 by degree, 4 consumed, kNone in none
+      int32_t Spare;
+    };
+    static_assert(sizeof(TNode) == 32);
+    // The sentinel's degree never gets small; its neighbours are itself.
+    std::vector<TNode> node(static_cast<size_t>(n) + 1);
+    node[sentinel] = {{sentinel, sentinel, sentinel}, kHuge, kNone, kNone, kNone, 0};
     const int32_t rows = static_cast<int32_t>(std::min<size_t>(Adjacency.size(), n));
     ParallelFor(static_cast<size_t>(n), [&](size_t i) {
       const int32_t t = static_cast<int32_t>(i);
+      TNode& x = node[i];
       int32_t count = 0;
       for (int j = 0; j < 3; ++j) {
         int32_t a = t < rows ? Adjacency[t][j] : -1;
@@ -232,60 +241,62 @@ void TSGIMesh::BuildStrips(int /*mode*/) {
           a = sentinel;
         else
           ++count;
-        adj[t][j] = a;
+        x.Adj[j] = a;
       }
-      degree[t] = count;
+      x.Degree = count;
+      x.Prev = x.Next = x.Bucket = kNone;
+      x.Spare = 0;
     });
 
-    // Degree buckets 0..3 of the unconsumed triangles, 4 of the consumed ones; doubly linked
-    // through index arrays, every move goes to the head of its target bucket.
-    std::vector<int32_t> prev(n, kNone), next(n, kNone);
-    std::vector<int8_t> bucket(n, kNone);
+    // Degree buckets 0..3 of the unconsumed triangles, 4 of the consumed ones; doubly linked,
+    // every move goes to the head of its target bucket.
     int32_t head[5] = {kNone, kNone, kNone, kNone, kNone};
     auto unlink = [&](int32_t t) {
-      if (bucket[t] == kNone) return;
-      if (prev[t] != kNone)
-        next[prev[t]] = next[t];
+      TNode& x = node[t];
+      if (x.Bucket == kNone) return;
+      if (x.Prev != kNone)
+        node[x.Prev].Next = x.Next;
       else
-        head[bucket[t]] = next[t];
-      if (next[t] != kNone) prev[next[t]] = prev[t];
-      prev[t] = next[t] = kNone;
-      bucket[t] = kNone;
+        head[x.Bucket] = x.Next;
+      if (x.Next != kNone) node[x.Next].Prev = x.Prev;
+      x.Prev = x.Next = x.Bucket = kNone;
     };
     auto push = [&](int32_t t, int b) {
       unlink(t);
-      prev[t] = kNone;
-      next[t] = head[b];
-      if (head[b] != kNone) prev[head[b]] = t;
+      TNode& x = node[t];
+      x.Prev = kNone;
+      x.Next = head[b];
+      if (head[b] != kNone) node[head[b]].Prev = t;
       head[b] = t;
-      bucket[t] = static_cast<int8_t>(b);
+      x.Bucket = b;
     };
-    for (int32_t t = n - 1; t >= 0; --t) push(t, degree[t]);
+    for (int32_t t = n - 1; t >= 0; --t) push(t, node[t].Degree);
 
     auto consume = [&](int32_t t) {
       order.push_back(t);
-      degree[t] = kHuge;
+      node[t].Degree = kHuge;
       push(t, 4);
       for (int j = 0; j < 3; ++j) {
-        const int32_t a = adj[t][j];
-        --degree[a];
-        if (a != sentinel && degree[a] >= 0 && degree[a] <= 4) push(a, degree[a]);
+        const int32_t a = node[t].Adj[j];
+        const int32_t d = --node[a].Degree;
+        if (a != sentinel && d >= 0 && d <= 4) push(a, d);
       }
     };
     auto next_triangle = [&](int32_t t) -> int32_t {
-      const int32_t d[3] = {degree[adj[t][0]], degree[adj[t][1]], degree[adj[t][2]]};
+      const int32_t* adj = node[t].Adj;
+      const int32_t d[3] = {node[adj[0]].Degree, node[adj[1]].Degree, node[adj[2]].Degree};
       const int32_t m = std::min({d[0], d[1], d[2]});
       const int ties = (d[0] == m) + (d[1] == m) + (d[2] == m);
-      if (ties == 1) return adj[t][d[0] == m ? 0 : d[1] == m ? 1 : 2];
+      if (ties == 1) return adj[d[0] == m ? 0 : d[1] == m ? 1 : 2];
       int32_t best = 4;
       int32_t choice = kNone;
       for (int j = 0; j < 3; ++j) {
         if (d[j] != m) continue;
-        const int32_t a = adj[t][j];
-        if (choice == kNone && degree[a] < 4) choice = a;
+        const int32_t a = adj[j];
+        if (choice == kNone && node[a].Degree < 4) choice = a;
         int32_t k = kHuge;
         for (int i = 0; i < 3; ++i) {
-          int32_t e = degree[adj[a][i]] - 1;
+          int32_t e = node[node[a].Adj[i]].Degree - 1;
           if (e < 1) e = 4;
           k = std::min(k, e);
         }
@@ -300,8 +311,9 @@ void TSGIMesh::BuildStrips(int /*mode*/) {
     while (static_cast<int32_t>(order.size()) < n) {
       int32_t start = kNone;
       for (int b = 0; b < 4 && start == kNone; ++b) start = head[b];
-      if (start == kNone || degree[start] >= 4) break;  // cannot happen: every node is in a bucket
-      for (int32_t cur = start; degree[cur] < 4; cur = next_triangle(cur)) consume(cur);
+      // Cannot happen: every unconsumed triangle is in a bucket.
+      if (start == kNone || node[start].Degree >= 4) break;
+      for (int32_t cur = start; node[cur].Degree < 4; cur = next_triangle(cur)) consume(cur);
       offsets.push_back(static_cast<int32_t>(order.size()));
     }
   }
