@@ -287,23 +287,25 @@ bool LinkListByVertexNumbers(const std::vector<TFacet*>& facets, TVertex* vertex
   }
   const std::vector<uint32_t> number = FirstVertexAtEachPosition(vertices);
 
-  // Ends of every edge after normalisation; kNoVertex marks an edge that matches nothing.
-  std::vector<uint32_t> first_end(n * 3), second_end(n * 3);
+  // Which edges run against their facet's corner order after normalisation (bit j for edge j).
+  // The ends are read again from the corners when the edges are filed, which keeps the pass to
+  // a byte per facet.
+  std::vector<uint8_t> turned(n);
   std::unique_ptr<std::atomic<uint32_t>[]> filed(new std::atomic<uint32_t>[nv + 1]);
   ParallelFor(nv + 1, [&](size_t i) { filed[i].store(0, std::memory_order_relaxed); });
   ParallelFor(n, [&](size_t i) {
     TFacet* f = facets[i];
     f->Neighbour[0] = f->Neighbour[1] = f->Neighbour[2] = nullptr;
     f->Shell = 0;
+    uint8_t bits = 0;
     for (int j = 0; j < 3; ++j) {
       int a, b;
       NormalisedEdge(*f, j, a, b);
+      if (a != j) bits |= 1 << j;
       const uint32_t na = number[f->Vertex[a]->Owner], nb = number[f->Vertex[b]->Owner];
-      const bool matches = na != kNoVertex && nb != kNoVertex;
-      first_end[3 * i + j] = matches ? na : kNoVertex;
-      second_end[3 * i + j] = nb;
-      if (matches) filed[na].fetch_add(1, std::memory_order_relaxed);
+      if (na != kNoVertex && nb != kNoVertex) filed[na].fetch_add(1, std::memory_order_relaxed);
     }
+    turned[i] = bits;
   });
   std::vector<uint32_t> begin(nv + 1);
   uint32_t at = 0;
@@ -313,14 +315,18 @@ bool LinkListByVertexNumbers(const std::vector<TFacet*>& facets, TVertex* vertex
     filed[v].store(begin[v], std::memory_order_relaxed);
   }
   std::vector<uint64_t> entries(at);  // second end << 32 | edge
-  ParallelFor(n * 3, [&](size_t e) {
-    const uint32_t a = first_end[e];
-    if (a == kNoVertex) return;
-    const uint32_t slot = filed[a].fetch_add(1, std::memory_order_relaxed);
-    entries[slot] = static_cast<uint64_t>(second_end[e]) << 32 | e;
+  ParallelFor(n, [&](size_t i) {
+    const TFacet* f = facets[i];
+    for (int j = 0; j < 3; ++j) {
+      const bool turn = turned[i] & (1 << j);
+      const int a = turn ? NextCorner(j) : j, b = turn ? j : NextCorner(j);
+      const uint32_t na = number[f->Vertex[a]->Owner], nb = number[f->Vertex[b]->Owner];
+      if (na == kNoVertex || nb == kNoVertex) continue;
+      const uint32_t slot = filed[na].fetch_add(1, std::memory_order_relaxed);
+      entries[slot] = static_cast<uint64_t>(nb) << 32 | static_cast<uint32_t>(3 * i + j);
+    }
   });
-  std::vector<uint32_t>().swap(first_end);
-  std::vector<uint32_t>().swap(second_end);
+  std::vector<uint8_t>().swap(turned);
   filed.reset();
   ParallelFor(nv, [&](size_t v) {
     uint64_t* lo = entries.data() + begin[v];

@@ -247,6 +247,7 @@ void TSGIMesh::BuildStrips(int /*mode*/) {
       x.Prev = x.Next = x.Bucket = kNone;
       x.Spare = 0;
     });
+    std::vector<std::array<int32_t, 4>>().swap(Adjacency);  // consumed: the nodes hold it now
 
     // Degree buckets 0..3 of the unconsumed triangles, 4 of the consumed ones; doubly linked,
     // every move goes to the head of its target bucket.
@@ -440,7 +441,6 @@ void BuildOneShellStream(TFileSet& file, TShell& shell, TSGIMesh& mesh) {
   std::vector<uint8_t>().swap(sound);
 
   mesh.BuildStrips(1);
-  std::vector<std::array<int32_t, 4>>().swap(mesh.Adjacency);
 
   // Each strip's place in the stream is known beforehand, so the strips are written in parallel.
   std::vector<size_t> strip_at(static_cast<size_t>(mesh.StripCount) + 1);
