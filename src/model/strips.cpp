@@ -212,8 +212,8 @@ void TSGIMesh::BuildStrips(int /*mode*/) {
   order.reserve(n);
   {
     // The walk's work state lives only in this block, so it is gone before the records are
-    // written. Everything the walk reads or changes of one triangle shares one record, so that a
-    // step costs one memory access per triangle it looks at.
+    // written. What the walk reads of one triangle shares one record, so that a step costs one
+    // memory access per triangle it looks at; the bucket numbers are bytes of their own.
     const int32_t sentinel = n;
     // Consumed triangles and the sentinel keep a degree far above 3 (every decrement included),
     // so only the comparisons with 0..4 ever see them.
@@ -223,13 +223,12 @@ void TSGIMesh::BuildStrips(int /*mode*/) {
       int32_t Adj[3];  // neighbours; a missing one is the sentinel
       int32_t Degree;
       int32_t Prev, Next;  // links within the degree bucket
-      int32_t Bucket;      // 0..3 by degree, 4 consumed, kNone in none
-      int32_t Spare;
     };
-    static_assert(sizeof(TNode) == 32);
+    static_assert(sizeof(TNode) == 24);
     // The sentinel's degree never gets small; its neighbours are itself.
     std::vector<TNode> node(static_cast<size_t>(n) + 1);
-    node[sentinel] = {{sentinel, sentinel, sentinel}, kHuge, kNone, kNone, kNone, 0};
+    node[sentinel] = {{sentinel, sentinel, sentinel}, kHuge, kNone, kNone};
+    std::vector<int8_t> bucket(static_cast<size_t>(n), kNone);  // 0..3 by degree, 4 consumed
     const int32_t rows = static_cast<int32_t>(std::min<size_t>(Adjacency.size(), n));
     ParallelFor(static_cast<size_t>(n), [&](size_t i) {
       const int32_t t = static_cast<int32_t>(i);
@@ -244,8 +243,7 @@ void TSGIMesh::BuildStrips(int /*mode*/) {
         x.Adj[j] = a;
       }
       x.Degree = count;
-      x.Prev = x.Next = x.Bucket = kNone;
-      x.Spare = 0;
+      x.Prev = x.Next = kNone;
     });
     std::vector<std::array<int32_t, 4>>().swap(Adjacency);  // consumed: the nodes hold it now
 
@@ -254,13 +252,14 @@ void TSGIMesh::BuildStrips(int /*mode*/) {
     int32_t head[5] = {kNone, kNone, kNone, kNone, kNone};
     auto unlink = [&](int32_t t) {
       TNode& x = node[t];
-      if (x.Bucket == kNone) return;
+      if (bucket[t] == kNone) return;
       if (x.Prev != kNone)
         node[x.Prev].Next = x.Next;
       else
-        head[x.Bucket] = x.Next;
+        head[bucket[t]] = x.Next;
       if (x.Next != kNone) node[x.Next].Prev = x.Prev;
-      x.Prev = x.Next = x.Bucket = kNone;
+      x.Prev = x.Next = kNone;
+      bucket[t] = kNone;
     };
     auto push = [&](int32_t t, int b) {
       unlink(t);
@@ -269,7 +268,7 @@ void TSGIMesh::BuildStrips(int /*mode*/) {
       x.Next = head[b];
       if (head[b] != kNone) node[head[b]].Prev = t;
       head[b] = t;
-      x.Bucket = b;
+      bucket[t] = static_cast<int8_t>(b);
     };
     for (int32_t t = n - 1; t >= 0; --t) push(t, node[t].Degree);
 
@@ -406,6 +405,7 @@ void BuildOneShellStream(TFileSet& file, TShell& shell, TSGIMesh& mesh) {
     if (sound[t])
       for (int c = 0; c < 3; ++c) mesh.Triangles[t][c] = f.Vertex[c]->Owner;
   });
+  std::vector<TVertex*>().swap(vertices);  // the numbers are in the triangles now
   // The spare numbers follow the facets' order, as one walk over the facets gives them.
   int32_t spare = nv;
   for (int32_t t = 0; t < nt; ++t)
