@@ -390,11 +390,12 @@ namespace {
 // Numbers the connected pieces of a long raw list on all cores. The pieces are numbered in the
 // order of their first facet in the list, which is the order in which the list walk of the
 // sequential split finds them, so every facet gets the shell number the walk would give it.
-// Returns the facet count of each shell (index 0 unused).
-std::vector<int32_t> NumberPiecesInParallel(TFacet* head, int32_t first_shell) {
+// Returns the facet count of each shell (index 0 unused); `last` receives the list's last facet.
+std::vector<int32_t> NumberPiecesInParallel(TFacet* head, int32_t first_shell, TFacet*& last) {
   std::vector<TFacet*> facets;
   for (TFacet* f = head; f; f = f->Next) facets.push_back(f);
   const size_t n = facets.size();
+  last = n ? facets.back() : nullptr;
   ParallelFor(n, [&](size_t i) { facets[i]->Shell = static_cast<int32_t>(i); });  // scratch index
   std::unique_ptr<std::atomic<uint32_t>[]> parent(new std::atomic<uint32_t>[n]);
   ParallelFor(
@@ -468,13 +469,16 @@ void SplitFacetsIntoShells(int file_index) {
   TFacet* first_start = start;
   TFacet* walk = first_start;  // facets before it along the list are all assigned
   bool wrapped = false;
+  TFacet* one_piece_last = nullptr;  // set when the whole raw list is one new shell
 
   if (!have_old && start && start == file.RawFacets && ParallelWorkers() > 1) {
     size_t length = 0;
     for (TFacet* f = start; f && length <= kParallelThreshold; f = f->Next) ++length;
     if (length > kParallelThreshold) {
+      TFacet* last = nullptr;
       const std::vector<int32_t> counts =
-          NumberPiecesInParallel(file.RawFacets, file.ShellCount + 1);
+          NumberPiecesInParallel(file.RawFacets, file.ShellCount + 1, last);
+      if (counts.size() == 2) one_piece_last = last;
       for (size_t k = 1; k < counts.size(); ++k) {
         const int n = ++file.ShellCount;
         old[0].NewIndex = n;
@@ -557,7 +561,14 @@ void SplitFacetsIntoShells(int file_index) {
     }
   }
 
-  // Hand every raw facet to its shell, in list order.
+  // Hand every raw facet to its shell, in list order. A list that is one new shell (no old
+  // shells) becomes its facet list as it stands.
+  if (one_piece_last) {
+    TShell& shell = file.Shells[file.ShellCount];
+    shell.Facets = file.RawFacets;
+    shell.FacetsTail = one_piece_last;
+    file.RawFacets = nullptr;
+  }
   for (TFacet* f = file.RawFacets; f;) {
     TFacet* next = f->Next;
     f->Next = nullptr;
@@ -609,6 +620,70 @@ void SplitFacetsIntoShells(int file_index) {
 
 // ---- Vertex lists ------------------------------------------------------------------------------
 
+namespace {
+
+// The vertex list of the only shell of a file, on all cores: the raw vertices its corners use, in
+// the order of their first use along the facet list, each with Owner 1, as the walk over the
+// corners gives them. Unused raw vertices keep Owner 0. Returns false, having changed nothing
+// but scratch, when some corner is not a raw vertex (the walk then decides).
+bool OneShellVertexList(TShell& shell, const std::vector<TVertex*>& raw) {
+  const size_t nv = raw.size();
+  if (nv >= 0x7fffffffu) return false;
+  std::vector<TFacet*> facets;
+  facets.reserve(static_cast<size_t>(shell.FacetCount));
+  for (TFacet* f = shell.Facets; f; f = f->Next) facets.push_back(f);
+  if (facets.size() * 3 >= 0xffffffffu) return false;
+  // Owner holds each raw vertex's place meanwhile (they are all 0 before and after).
+  ParallelFor(nv, [&](size_t i) { raw[i]->Owner = static_cast<int32_t>(i); });
+  std::atomic<bool> known{true};
+  std::unique_ptr<std::atomic<uint32_t>[]> first_use(new std::atomic<uint32_t>[nv]);
+  ParallelFor(nv, [&](size_t i) { first_use[i].store(0xffffffffu, std::memory_order_relaxed); });
+  ParallelFor(facets.size(), [&](size_t i) {
+    for (int c = 0; c < 3; ++c) {
+      const TVertex* v = facets[i]->Vertex[c];
+      if (!v || v->Owner < 0 || static_cast<size_t>(v->Owner) >= nv || raw[v->Owner] != v) {
+        known.store(false, std::memory_order_relaxed);
+        continue;
+      }
+      const uint32_t corner = static_cast<uint32_t>(3 * i + c);
+      std::atomic<uint32_t>& slot = first_use[v->Owner];
+      uint32_t seen = slot.load(std::memory_order_relaxed);
+      while (corner < seen &&
+             !slot.compare_exchange_weak(seen, corner, std::memory_order_relaxed)) {
+      }
+    }
+  });
+  if (!known) {
+    ParallelFor(nv, [&](size_t i) { raw[i]->Owner = 0; });
+    return false;
+  }
+  // The used vertices by first use: the raw list is in that order already when the facets come
+  // in the order they were read, else they are sorted.
+  std::vector<uint32_t> used;
+  used.reserve(nv);
+  for (size_t i = 0; i < nv; ++i)
+    if (first_use[i].load(std::memory_order_relaxed) != 0xffffffffu)
+      used.push_back(static_cast<uint32_t>(i));
+  auto use_of = [&](uint32_t i) { return first_use[i].load(std::memory_order_relaxed); };
+  bool ordered = true;
+  for (size_t k = 1; k < used.size() && ordered; ++k)
+    ordered = use_of(used[k - 1]) < use_of(used[k]);
+  if (!ordered)
+    std::sort(used.begin(), used.end(),
+              [&](uint32_t a, uint32_t b) { return use_of(a) < use_of(b); });
+  ParallelFor(nv, [&](size_t i) { raw[i]->Owner = 0; });
+  ParallelFor(used.size(), [&](size_t k) {
+    TVertex* v = raw[used[k]];
+    v->Owner = 1;
+    v->Next = k + 1 < used.size() ? raw[used[k + 1]] : nullptr;
+  });
+  shell.Vertices = used.empty() ? nullptr : raw[used.front()];
+  shell.VerticesTail = used.empty() ? nullptr : raw[used.back()];
+  return true;
+}
+
+}  // namespace
+
 void BuildShellVertexLists(int file_index) {
   TPhaseScope phase(kPhaseShells);
   TFileSet& file = g.Scene.Files[file_index];
@@ -616,6 +691,15 @@ void BuildShellVertexLists(int file_index) {
   for (TVertex* v = file.RawVertices; v; v = v->Next) {
     v->Owner = 0;
     raw.push_back(v);
+  }
+  if (file.ShellCount == 1 && !file.Shells[1].Vertices &&
+      file.Shells[1].FacetCount > static_cast<int32_t>(kParallelThreshold) &&
+      ParallelWorkers() > 1 && OneShellVertexList(file.Shells[1], raw)) {
+    for (TVertex* v : raw)
+      if (v->Owner == 0) gPools.Vertices.Free(v);
+    file.RawVertices = nullptr;
+    CountShellVertices(file_index, 0);
+    return;
   }
   TExactHashTable<TPointKey, TVertex*> copies(256);
   for (int s = 1; s <= file.ShellCount; ++s) {

@@ -118,6 +118,29 @@ std::vector<test::TTriangle> RandomSoup(std::mt19937& rng, int count, int grid,
   return tris;
 }
 
+// Each shell's vertex list holds the vertices its corners use, in the order of their first use
+// along its facet list, every one owned by the shell.
+void ExpectShellVertexListsInFirstUseOrder(int file) {
+  const TFileSet& fs = g.Scene.Files[file];
+  for (int sh = 1; sh <= fs.ShellCount; ++sh) {
+    SCOPED_TRACE("shell " + std::to_string(sh));
+    const TShell& shell = fs.Shells[sh];
+    std::vector<const TVertex*> unique;
+    std::unordered_map<const TVertex*, bool> seen;
+    for (const TFacet* f = shell.Facets; f; f = f->Next)
+      for (const TVertex* v : f->Vertex)
+        if (!seen[v]) seen[v] = true, unique.push_back(v);
+    std::vector<const TVertex*> list;
+    for (const TVertex* v = shell.Vertices; v; v = v->Next) {
+      list.push_back(v);
+      EXPECT_EQ(v->Owner, sh);
+    }
+    ASSERT_EQ(list, unique);
+    EXPECT_EQ(shell.VerticesTail, list.empty() ? nullptr : list.back());
+    EXPECT_EQ(shell.VertexCount, static_cast<int>(list.size()));
+  }
+}
+
 TEST(MeshReference, WeldAndNeighboursMatchTheBucketWalk) {
   std::mt19937 rng(1234);
   for (int round = 0; round < 44; ++round) {
@@ -179,6 +202,7 @@ TEST(MeshReference, WeldAndNeighboursMatchTheBucketWalk) {
     }
     BuildMesh(file);
     ASSERT_EQ(g.Scene.Files[file].ShellCount, pieces);
+    ExpectShellVertexListsInFirstUseOrder(file);
     for (int sh = 1; sh <= pieces; ++sh) {
       std::vector<size_t> members;
       for (const TFacet* f = g.Scene.Files[file].Shells[sh].Facets; f; f = f->Next)
@@ -278,11 +302,23 @@ TEST(MeshReference, LongListsWithRepeatedPositionsLinkAsThePositionsDo) {
       EXPECT_EQ(v->Owner, 3 * owner++) << "scratch values given back";
     if (HasFailure()) break;
 
-    // Shells: rebuilt over each shell's own vertex list, links stay within the pieces.
+    // Shells: rebuilt over each shell's own vertex list, links stay within the pieces. In the
+    // last round the raw vertex list runs backwards, so its order is not that of first use.
+    if (round == 3) {
+      TVertex* reversed = nullptr;
+      for (TVertex* v = g.Scene.Files[file].RawVertices; v;) {
+        TVertex* next = v->Next;
+        v->Next = reversed;
+        reversed = v;
+        v = next;
+      }
+      g.Scene.Files[file].RawVertices = reversed;
+    }
     BuildMesh(file);
     if (round % 2 == 1) {
       ASSERT_EQ(g.Scene.Files[file].ShellCount, 1);
     }
+    ExpectShellVertexListsInFirstUseOrder(file);
     for (TFacet* f : facets) f->Neighbour[0] = f->Neighbour[1] = f->Neighbour[2] = nullptr;
     BuildFacetNeighbours(file, 0);
     expect_reference_links();
