@@ -907,8 +907,7 @@ void BuildMesh(int file_index) {
   if (file.RawVertices) BuildShellVertexLists(file_index);
   file.RawFacets = file.RawFacetsTail = nullptr;
   file.RawVertices = nullptr;
-  BuildBadEdgeLists(file_index, 0);
-  BuildEdgeLists(file_index, 0);
+  BuildBadAndFeatureEdgeLists(file_index, 0);
   g.Mesh.MotionPercent = 0;
   if (g.UiState.SectionShown) CallService(Services().UpdateSection, 0, 0);
   RecalcFileBounds(file_index);
