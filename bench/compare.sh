@@ -15,20 +15,9 @@ out=${2:-/tmp/vexlora-bench}
 triangles=${3:-2000000}
 runs=${RUNS:-5}
 
-missing=()
-command -v admesh >/dev/null || missing+=(admesh)
-command -v assimp >/dev/null || missing+=(assimp-utils)
-[ -x /usr/bin/time ] || missing+=(time)
-command -v taskset >/dev/null || missing+=(util-linux)
-if [ ${#missing[@]} -gt 0 ]; then
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "Missing: ${missing[*]}; install them (apt-get install ${missing[*]}) or run as root." >&2
-    exit 1
-  fi
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null 2>&1 ||
-    { apt-get update -qq && apt-get install -y -qq --no-install-recommends "${missing[@]}"; }
-fi
+# shellcheck source=bench/install_missing.sh
+source "$(dirname "$0")/install_missing.sh"
+install_missing admesh assimp-utils time util-linux
 
 loadbench="$build/bench/vx_loadbench"
 [ -x "$loadbench" ] || { echo "$loadbench not found: run 'make build' first." >&2; exit 1; }

@@ -12,18 +12,9 @@ build=${1:-build}
 file=${2:-/tmp/vexlora-bench/torus.stl}
 out=${3:-/tmp/vexlora-profile}
 
-missing=()
-command -v perf >/dev/null || missing+=(linux-perf)
-command -v heaptrack >/dev/null || missing+=(heaptrack)
-if [ ${#missing[@]} -gt 0 ]; then
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "Missing: ${missing[*]}; install them (apt-get install ${missing[*]}) or run as root." >&2
-    exit 1
-  fi
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null 2>&1 ||
-    { apt-get update -qq && apt-get install -y -qq --no-install-recommends "${missing[@]}"; }
-fi
+# shellcheck source=bench/install_missing.sh
+source "$(dirname "$0")/install_missing.sh"
+install_missing linux-perf heaptrack
 [ -f "$file" ] || bash "$(dirname "$0")/make_torus.sh" "$build" "$(dirname "$file")" >/dev/null
 mkdir -p "$out"
 loadbench="$build/bench/vx_loadbench"
