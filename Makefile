@@ -55,7 +55,7 @@ run: build $(SAMPLE)
 	$(BUILD)/src/app/vexlora "$(or $(FILE),$(SAMPLE))"
 
 bench: build
-	@echo "Benchmark: bench/make_torus.sh $(BUILD) writes the test meshes; $(BUILD)/bench/vx_loadbench FILE... loads them"
+	@echo "Benchmark: bench/make_torus.sh $(BUILD) writes the test meshes; $(BUILD)/bench/vx_loadbench [--phases] FILE... loads them; bench/compare.sh $(BUILD) compares with admesh and assimp"
 
 SOURCES = $(shell git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'bench/*.h')
 

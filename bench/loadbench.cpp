@@ -4,11 +4,16 @@
 // or "FILE: error: MESSAGE" (exit status 1). With --no-strips the display's triangle strips are
 // not built after the load (the "DrawStrips" setting off), which leaves reading, welding and
 // building the mesh. STEP and IGES files are faceted with the default faceter options, or with
-// the chord height (millimetres) of --chord=H.
+// the chord height (millimetres) of --chord=H. After each load the scene is cleared again (New
+// Scene). With --phases a second line gives the seconds of each phase of the load and of the
+// clearing:
+//   phases: read=S intake=S weld=S neighbours=S shells=S bounds=S edges=S strips=S free=S other=S
 #include "bench_hooks.h"
 #include "import/loader.h"
 #include "model/globals.h"
 #include "model/hooks.h"
+#include "model/load_phases.h"
+#include "model/scene_free.h"
 #include "publish/vxl/vxl_reader.h"
 
 #include <sys/resource.h>
@@ -29,12 +34,13 @@ double PeakRssMb() {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s [--no-strips] [--chord=H] FILE...\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [--no-strips] [--phases] [--chord=H] FILE...\n", argv[0]);
     return 2;
   }
   int status = 0;
   bool strips = true;
   std::string chord;
+  bool phases = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--no-strips") {
@@ -45,18 +51,23 @@ int main(int argc, char** argv) {
       chord = arg.substr(8);
       continue;
     }
+    if (arg == "--phases") {
+      phases = true;
+      continue;
+    }
     vx::ResetProgramState();
     vx::BindNativeSceneReaders();
     vx::g.Settings.DrawStrips = strips;
     TBenchHooks hooks;
     hooks.chord_height = chord;
     vx::SetUiHooks(&hooks);
+    vx::ResetLoadPhases();
     const auto start = std::chrono::steady_clock::now();
     const int file = vx::LoadSingleFile(argv[i]);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    vx::SetUiHooks(nullptr);
     if (file <= 0) {
+      vx::SetUiHooks(nullptr);
       std::printf("%s: error: %s\n", argv[i],
                   hooks.first_message.empty() ? "the file could not be loaded"
                                               : hooks.first_message.c_str());
@@ -67,6 +78,18 @@ int main(int argc, char** argv) {
     std::printf("%s: facets=%d vertices=%d shells=%d bad_edges=%d seconds=%.3f peak_rss_mb=%.0f\n",
                 argv[i], fs.FacetTotal, fs.VertexTotal, fs.ShellCount, fs.BadEdgeTotal, seconds,
                 PeakRssMb());
+    {
+      vx::TPhaseScope freeing(vx::kPhaseFree);
+      vx::ClearScene();
+    }
+    vx::SetUiHooks(nullptr);
+    if (phases) {
+      std::printf("phases:");
+      for (int p = vx::kPhaseOther + 1; p < vx::kLoadPhaseCount; ++p)
+        std::printf(" %s=%.3f", vx::LoadPhaseName(p), vx::LoadPhaseSeconds(p));
+      std::printf(" other=%.3f\n", vx::LoadPhaseSeconds(vx::kPhaseOther));
+    }
+    std::fflush(stdout);
   }
   return status;
 }

@@ -1,8 +1,11 @@
 // Writes a closed bumpy torus as a binary STL file, for the load benchmark.
 //   vx_make_torus TRIANGLES OUT.stl [--shuffle]
+//   vx_make_torus TRIANGLES OUT.obj --obj
 // The torus has 2 * nu * nv triangles on an nu x nv grid (nu = 4 nv); every grid point is one
 // vertex, so the mesh is closed and consistently oriented. --shuffle writes the facets in a
-// random (but fixed) order.
+// random (but fixed) order. --obj writes the same mesh in file order as OBJ text: one "v" line per
+// grid point (nine significant digits, so every coordinate reads back as the same float) and one
+// "f" line per triangle.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -13,11 +16,14 @@
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: %s TRIANGLES OUT.stl [--shuffle]\n", argv[0]);
+    std::fprintf(stderr,
+                 "usage: %s TRIANGLES OUT.stl [--shuffle]\n       %s TRIANGLES OUT.obj --obj\n",
+                 argv[0], argv[0]);
     return 2;
   }
   const long long wanted = std::atoll(argv[1]);
   const bool shuffle = argc > 3 && std::strcmp(argv[3], "--shuffle") == 0;
+  const bool obj = argc > 3 && std::strcmp(argv[3], "--obj") == 0;
   const int nv = std::max(3, static_cast<int>(std::lround(std::sqrt(wanted / 8.0))));
   const int nu = 4 * nv;
   const double pi = 3.14159265358979323846;
@@ -33,6 +39,29 @@ int main(int argc, char** argv) {
   for (int i = 0; i < nu; ++i)
     for (int j = 0; j < nv; ++j) point(i, j, &grid[(static_cast<size_t>(i) * nv + j) * 3]);
   const uint32_t count = 2u * nu * nv;
+  if (obj) {
+    std::FILE* f = std::fopen(argv[2], "w");
+    if (!f) {
+      std::perror(argv[2]);
+      return 1;
+    }
+    std::fprintf(f, "# vexlora bumpy torus\n");
+    for (size_t k = 0; k < grid.size(); k += 3)
+      std::fprintf(f, "v %.9g %.9g %.9g\n", grid[k], grid[k + 1], grid[k + 2]);
+    auto number = [&](int i, int j) { return (i % nu) * nv + j % nv + 1; };
+    for (int i = 0; i < nu; ++i) {
+      for (int j = 0; j < nv; ++j) {
+        std::fprintf(f, "f %d %d %d\n", number(i, j), number(i + 1, j), number(i + 1, j + 1));
+        std::fprintf(f, "f %d %d %d\n", number(i, j), number(i + 1, j + 1), number(i, j + 1));
+      }
+    }
+    if (std::fclose(f) != 0) {
+      std::perror(argv[2]);
+      return 1;
+    }
+    std::printf("%s: %u triangles\n", argv[2], count);
+    return 0;
+  }
   std::vector<uint8_t> records(static_cast<size_t>(count) * 50, 0);
   size_t at = 0;
   auto put = [&](int i, int j) {

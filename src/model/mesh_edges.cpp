@@ -2,6 +2,7 @@
 
 #include "model/geometry.h"
 #include "model/globals.h"
+#include "model/load_phases.h"
 #include "model/mesh_build.h"
 #include "model/parallel.h"
 #include "model/strips.h"
@@ -102,13 +103,14 @@ inline uint8_t BadEdgeMask(const TFacet& facet) {
   return mask;
 }
 
-// Bits 0..2: edge k is a feature edge; bits 3..5: a crease edge (seen from this facet).
-inline uint8_t EdgeClasses(const TFacet& facet, double wire_angle) {
+// Bits 0..2: edge k is a feature edge; bits 3..5: a crease edge (seen from this facet). `bad` is
+// the facet's BadEdgeMask: an open edge or one run the same way is always both.
+inline uint8_t EdgeClasses(const TFacet& facet, uint8_t bad, double wire_angle) {
   uint8_t classes = 0;
   for (int k = 0; k < 3; ++k) {
     bool feature = true, crease = true;
     const TFacet* n = facet.Neighbour[k];
-    if (n && !RunsSameWay(*n, facet.Vertex[k], facet.Vertex[NextCorner(k)])) {
+    if (!(bad & (1 << k))) {
       const double angle = NormalAngle(facet.Normal, n->Normal);
       if (angle < wire_angle) feature = false;
       if (angle < 2.0) crease = false;
@@ -121,7 +123,28 @@ inline uint8_t EdgeClasses(const TFacet& facet, double wire_angle) {
 
 }  // namespace
 
+namespace {
+
+// The shell's bad-edge list from the facets' masks, in facet order.
+void AppendBadEdges(TShell& shell, const std::vector<TFacet*>& facets,
+                    const std::vector<uint8_t>& masks) {
+  for (size_t i = 0; i < facets.size(); ++i) {
+    if (!masks[i]) continue;
+    for (int k = 0; k < 3; ++k) {
+      if (!(masks[i] & (1 << k))) continue;
+      TBadEdge* e = gPools.BadEdges.Alloc();
+      e->VertexA = facets[i]->Vertex[k];
+      e->VertexB = facets[i]->Vertex[NextCorner(k)];
+      Append(shell.BadEdges, shell.BadEdgesTail, e);
+      ++shell.BadEdgeCount;
+    }
+  }
+}
+
+}  // namespace
+
 void BuildBadEdgeLists(int file_index, int shell_index) {
+  TPhaseScope phase(kPhaseEdges);
   FreeShellBadEdges(file_index, shell_index);
   ForEachSelectedShell(file_index, shell_index, [](int f, int s) {
     TShell& shell = g.Scene.Files[f].Shells[s];
@@ -129,70 +152,93 @@ void BuildBadEdgeLists(int file_index, int shell_index) {
     const std::vector<TFacet*> facets = FacetArray(shell);
     std::vector<uint8_t> masks(facets.size());
     ParallelFor(facets.size(), [&](size_t i) { masks[i] = BadEdgeMask(*facets[i]); });
-    for (size_t i = 0; i < facets.size(); ++i) {
-      if (!masks[i]) continue;
-      for (int k = 0; k < 3; ++k) {
-        if (!(masks[i] & (1 << k))) continue;
-        TBadEdge* e = gPools.BadEdges.Alloc();
-        e->VertexA = facets[i]->Vertex[k];
-        e->VertexB = facets[i]->Vertex[NextCorner(k)];
-        Append(shell.BadEdges, shell.BadEdgesTail, e);
-        ++shell.BadEdgeCount;
-      }
-    }
+    AppendBadEdges(shell, facets, masks);
   });
 }
 
+namespace {
+
+// The shell's feature and crease edges from the facets' classes (EdgeMarks bits 0..2 cleared):
+// each shared edge is handled once, from the first of its two facets in list order.
+void AppendFeatureEdges(TShell& shell, const std::vector<TFacet*>& facets,
+                        const std::vector<uint8_t>& classes) {
+  for (size_t i = 0; i < facets.size(); ++i) {
+    TFacet* facet = facets[i];
+    for (int k = 0; k < 3; ++k) {
+      if (facet->EdgeMarks & (1 << k)) continue;
+      facet->EdgeMarks |= 1 << k;
+      TVertex* a = facet->Vertex[k];
+      TVertex* b = facet->Vertex[NextCorner(k)];
+      TFacet* n = facet->Neighbour[k];
+      int n_edge = -1;
+      if (n) {
+        for (int j = 0; j < 3; ++j) {
+          if (n->Neighbour[j] == facet) {
+            n_edge = j;
+            break;
+          }
+        }
+        if (n_edge >= 0) n->EdgeMarks |= 1 << n_edge;
+      }
+      if (classes[i] & (1 << k)) {
+        facet->NormalChangeBits |= (1 << (k + 4)) | 0x80;
+        if (n && n_edge >= 0) n->NormalChangeBits |= (1 << (n_edge + 4)) | 0x80;
+        TMeshEdge* e = gPools.MeshEdges.Alloc();
+        e->VertexA = a;
+        e->VertexB = b;
+        e->Material = facet->Material;
+        Append(shell.FeatureEdges, shell.FeatureEdgesTail, e);
+      }
+      if (classes[i] & (8 << k)) {
+        TMeshEdge* e = gPools.MeshEdges.Alloc();
+        e->VertexA = a;
+        e->VertexB = b;
+        e->Material = facet->Material;
+        Append(shell.CreaseEdges, shell.CreaseEdgesTail, e);
+      }
+    }
+  }
+}
+
+}  // namespace
+
 void BuildEdgeLists(int file_index, int shell_index) {
+  TPhaseScope phase(kPhaseEdges);
   FreeShellEdgeLists(file_index, shell_index);
   const double wire_angle = g.Settings.Wire_Angle;
   ForEachSelectedShell(file_index, shell_index, [wire_angle](int f, int s) {
     TShell& shell = g.Scene.Files[f].Shells[s];
     const std::vector<TFacet*> facets = FacetArray(shell);
-    // The angle tests do not depend on the walk below, so they run in parallel first.
+    // The angle tests do not depend on the walk, so they run in parallel first.
     std::vector<uint8_t> classes(facets.size());
     ParallelFor(facets.size(), [&](size_t i) {
       facets[i]->EdgeMarks &= ~0x07;
       facets[i]->NormalChangeBits &= 0x0f;
-      classes[i] = EdgeClasses(*facets[i], wire_angle);
+      classes[i] = EdgeClasses(*facets[i], BadEdgeMask(*facets[i]), wire_angle);
     });
-    // Each shared edge is handled once, from the first of its two facets in list order.
-    for (size_t i = 0; i < facets.size(); ++i) {
-      TFacet* facet = facets[i];
-      for (int k = 0; k < 3; ++k) {
-        if (facet->EdgeMarks & (1 << k)) continue;
-        facet->EdgeMarks |= 1 << k;
-        TVertex* a = facet->Vertex[k];
-        TVertex* b = facet->Vertex[NextCorner(k)];
-        TFacet* n = facet->Neighbour[k];
-        int n_edge = -1;
-        if (n) {
-          for (int j = 0; j < 3; ++j) {
-            if (n->Neighbour[j] == facet) {
-              n_edge = j;
-              break;
-            }
-          }
-          if (n_edge >= 0) n->EdgeMarks |= 1 << n_edge;
-        }
-        if (classes[i] & (1 << k)) {
-          facet->NormalChangeBits |= (1 << (k + 4)) | 0x80;
-          if (n && n_edge >= 0) n->NormalChangeBits |= (1 << (n_edge + 4)) | 0x80;
-          TMeshEdge* e = gPools.MeshEdges.Alloc();
-          e->VertexA = a;
-          e->VertexB = b;
-          e->Material = facet->Material;
-          Append(shell.FeatureEdges, shell.FeatureEdgesTail, e);
-        }
-        if (classes[i] & (8 << k)) {
-          TMeshEdge* e = gPools.MeshEdges.Alloc();
-          e->VertexA = a;
-          e->VertexB = b;
-          e->Material = facet->Material;
-          Append(shell.CreaseEdges, shell.CreaseEdgesTail, e);
-        }
-      }
-    }
+    AppendFeatureEdges(shell, facets, classes);
+  });
+}
+
+void BuildBadAndFeatureEdgeLists(int file_index, int shell_index) {
+  TPhaseScope phase(kPhaseEdges);
+  FreeShellBadEdges(file_index, shell_index);
+  FreeShellEdgeLists(file_index, shell_index);
+  const double wire_angle = g.Settings.Wire_Angle;
+  ForEachSelectedShell(file_index, shell_index, [wire_angle](int f, int s) {
+    TShell& shell = g.Scene.Files[f].Shells[s];
+    const std::vector<TFacet*> facets = FacetArray(shell);
+    // One look at the neighbours serves both lists.
+    std::vector<uint8_t> masks(facets.size()), classes(facets.size());
+    ParallelFor(facets.size(), [&](size_t i) {
+      TFacet& facet = *facets[i];
+      masks[i] = BadEdgeMask(facet);
+      facet.EdgeMarks &= ~0x07;
+      facet.NormalChangeBits &= 0x0f;
+      classes[i] = EdgeClasses(facet, masks[i], wire_angle);
+    });
+    AppendBadEdges(shell, facets, masks);
+    AppendFeatureEdges(shell, facets, classes);
   });
 }
 

@@ -46,7 +46,13 @@ class TNodePool {
   static_assert(std::is_trivially_destructible_v<T>, "pool nodes are plain records");
 
  public:
-  explicit TNodePool(size_t nodes_per_block = 16384) : block_nodes_(nodes_per_block) {}
+  // Blocks of 2 MiB and more are allocated in whole huge pages (below): such a block gets as many
+  // nodes as its pages hold, so no page is left partly unused.
+  explicit TNodePool(size_t nodes_per_block = 16384)
+      : block_nodes_(nodes_per_block * sizeof(Slot) >= kHugePage
+                         ? (nodes_per_block * sizeof(Slot) + kHugePage - 1) / kHugePage *
+                               kHugePage / sizeof(Slot)
+                         : nodes_per_block) {}
   TNodePool(const TNodePool&) = delete;
   TNodePool& operator=(const TNodePool&) = delete;
   ~TNodePool() { Release(); }
@@ -152,7 +158,7 @@ class TNodePool {
 #if defined(__linux__) && !defined(VX_ASAN)
     // Large blocks go on huge pages where the system allows it: a mesh of millions of facets
     // then costs a few hundred page faults instead of tens of thousands.
-    constexpr size_t kHuge = size_t{2} << 20;
+    constexpr size_t kHuge = kHugePage;
     if (bytes >= kHuge) {
       b = std::aligned_alloc(kHuge, (bytes + kHuge - 1) / kHuge * kHuge);
       if (b) madvise(b, (bytes + kHuge - 1) / kHuge * kHuge, MADV_HUGEPAGE);
@@ -169,6 +175,8 @@ class TNodePool {
     VX_POISON(b, bytes);
     return static_cast<Slot*>(b);
   }
+
+  static constexpr size_t kHugePage = size_t{2} << 20;
 
   size_t block_nodes_;
   std::vector<Slot*> blocks_;

@@ -3,7 +3,9 @@
 #include "model/geometry.h"
 #include "model/globals.h"
 #include "model/hooks.h"
+#include "model/load_phases.h"
 #include "model/mesh_build.h"
+#include "model/parallel.h"
 #include "model/scene_files.h"
 #include "model/smoothing.h"
 
@@ -170,7 +172,9 @@ TMesh::TStep TMesh::AddStep(const std::vector<int32_t>& order, int32_t strip_fir
 void TMesh::ConvertStrips(const std::vector<int32_t>& order, const std::vector<int32_t>& offsets,
                           int32_t run_count) {
   Records.clear();
-  Records.reserve(static_cast<size_t>(TriangleCount) * 3);
+  // One record per triangle and two more per strip; breaks add a few strips beyond the runs.
+  Records.reserve(static_cast<size_t>(TriangleCount) + 2 * static_cast<size_t>(run_count) +
+                  static_cast<size_t>(TriangleCount) / 32);
   StripStarts.assign(1, 0);
   RecordCount = 0;
   StripCount = 0;
@@ -204,93 +208,115 @@ void TSGIMesh::BuildStrips(int /*mode*/) {
   const int32_t n = static_cast<int32_t>(
       std::clamp<int64_t>(TriangleCount, 0, static_cast<int64_t>(Triangles.size())));
   TriangleCount = n;
-  const int32_t sentinel = n;
-  constexpr int64_t kHuge = std::numeric_limits<int32_t>::max();
-  constexpr int32_t kNone = -1;
-
-  // Working adjacency: missing neighbours point to the sentinel, whose degree never gets small.
-  std::vector<TTri> adj(static_cast<size_t>(n) + 1, TTri{sentinel, sentinel, sentinel});
-  std::vector<int64_t> degree(static_cast<size_t>(n) + 1, kHuge);
-  for (int32_t t = 0; t < n; ++t) {
-    int64_t count = 0;
-    for (int j = 0; j < 3; ++j) {
-      int32_t a = static_cast<size_t>(t) < Adjacency.size() ? Adjacency[t][j] : -1;
-      if (a < 0 || a >= n)
-        a = sentinel;
-      else
-        ++count;
-      adj[t][j] = a;
-    }
-    degree[t] = count;
-  }
-
-  // Degree buckets 0..3 of the unconsumed triangles, 4 of the consumed ones; doubly linked
-  // through index arrays, every move goes to the head of its target bucket.
-  std::vector<int32_t> prev(n, kNone), next(n, kNone), bucket(n, kNone);
-  int32_t head[5] = {kNone, kNone, kNone, kNone, kNone};
-  auto unlink = [&](int32_t t) {
-    if (bucket[t] == kNone) return;
-    if (prev[t] != kNone)
-      next[prev[t]] = next[t];
-    else
-      head[bucket[t]] = next[t];
-    if (next[t] != kNone) prev[next[t]] = prev[t];
-    prev[t] = next[t] = bucket[t] = kNone;
-  };
-  auto push = [&](int32_t t, int b) {
-    unlink(t);
-    prev[t] = kNone;
-    next[t] = head[b];
-    if (head[b] != kNone) prev[head[b]] = t;
-    head[b] = t;
-    bucket[t] = b;
-  };
-  for (int32_t t = n - 1; t >= 0; --t) push(t, static_cast<int>(degree[t]));
-
   std::vector<int32_t> order;
-  order.reserve(n);
-  auto consume = [&](int32_t t) {
-    order.push_back(t);
-    degree[t] = kHuge;
-    push(t, 4);
-    for (int j = 0; j < 3; ++j) {
-      const int32_t a = adj[t][j];
-      --degree[a];
-      if (a != sentinel && degree[a] >= 0 && degree[a] <= 4) push(a, static_cast<int>(degree[a]));
-    }
-  };
-  auto next_triangle = [&](int32_t t) -> int32_t {
-    const int64_t d[3] = {degree[adj[t][0]], degree[adj[t][1]], degree[adj[t][2]]};
-    const int64_t m = std::min({d[0], d[1], d[2]});
-    const int ties = (d[0] == m) + (d[1] == m) + (d[2] == m);
-    if (ties == 1) return adj[t][d[0] == m ? 0 : d[1] == m ? 1 : 2];
-    int64_t best = 4;
-    int32_t choice = kNone;
-    for (int j = 0; j < 3; ++j) {
-      if (d[j] != m) continue;
-      const int32_t a = adj[t][j];
-      if (choice == kNone && degree[a] < 4) choice = a;
-      int64_t k = kHuge;
-      for (int i = 0; i < 3; ++i) {
-        int64_t e = degree[adj[a][i]] - 1;
-        if (e < 1) e = 4;
-        k = std::min(k, e);
-      }
-      if (k < best) {
-        best = k;
-        choice = a;
-      }
-    }
-    return choice == kNone ? sentinel : choice;
-  };
-
   std::vector<int32_t> offsets(1, 0);
-  while (static_cast<int32_t>(order.size()) < n) {
-    int32_t start = kNone;
-    for (int b = 0; b < 4 && start == kNone; ++b) start = head[b];
-    if (start == kNone || degree[start] >= 4) break;  // cannot happen: every node is in a bucket
-    for (int32_t cur = start; degree[cur] < 4; cur = next_triangle(cur)) consume(cur);
-    offsets.push_back(static_cast<int32_t>(order.size()));
+  order.reserve(n);
+  {
+    // The walk's work state lives only in this block, so it is gone before the records are
+    // written. What the walk reads of one triangle shares one record, so that a step costs one
+    // memory access per triangle it looks at; the bucket numbers are bytes of their own.
+    const int32_t sentinel = n;
+    // Consumed triangles and the sentinel keep a degree far above 3 (every decrement included),
+    // so only the comparisons with 0..4 ever see them.
+    constexpr int32_t kHuge = std::numeric_limits<int32_t>::max();
+    constexpr int32_t kNone = -1;
+    struct TNode {
+      int32_t Adj[3];  // neighbours; a missing one is the sentinel
+      int32_t Degree;
+      int32_t Prev, Next;  // links within the degree bucket
+    };
+    static_assert(sizeof(TNode) == 24);
+    // The sentinel's degree never gets small; its neighbours are itself.
+    std::vector<TNode> node(static_cast<size_t>(n) + 1);
+    node[sentinel] = {{sentinel, sentinel, sentinel}, kHuge, kNone, kNone};
+    std::vector<int8_t> bucket(static_cast<size_t>(n), kNone);  // 0..3 by degree, 4 consumed
+    const int32_t rows = static_cast<int32_t>(std::min<size_t>(Adjacency.size(), n));
+    ParallelFor(static_cast<size_t>(n), [&](size_t i) {
+      const int32_t t = static_cast<int32_t>(i);
+      TNode& x = node[i];
+      int32_t count = 0;
+      for (int j = 0; j < 3; ++j) {
+        int32_t a = t < rows ? Adjacency[t][j] : -1;
+        if (a < 0 || a >= n)
+          a = sentinel;
+        else
+          ++count;
+        x.Adj[j] = a;
+      }
+      x.Degree = count;
+      x.Prev = x.Next = kNone;
+    });
+    std::vector<std::array<int32_t, 4>>().swap(Adjacency);  // consumed: the nodes hold it now
+
+    // Degree buckets 0..3 of the unconsumed triangles, 4 of the consumed ones; doubly linked,
+    // every move goes to the head of its target bucket.
+    int32_t head[5] = {kNone, kNone, kNone, kNone, kNone};
+    auto unlink = [&](int32_t t) {
+      TNode& x = node[t];
+      if (bucket[t] == kNone) return;
+      if (x.Prev != kNone)
+        node[x.Prev].Next = x.Next;
+      else
+        head[bucket[t]] = x.Next;
+      if (x.Next != kNone) node[x.Next].Prev = x.Prev;
+      x.Prev = x.Next = kNone;
+      bucket[t] = kNone;
+    };
+    auto push = [&](int32_t t, int b) {
+      unlink(t);
+      TNode& x = node[t];
+      x.Prev = kNone;
+      x.Next = head[b];
+      if (head[b] != kNone) node[head[b]].Prev = t;
+      head[b] = t;
+      bucket[t] = static_cast<int8_t>(b);
+    };
+    for (int32_t t = n - 1; t >= 0; --t) push(t, node[t].Degree);
+
+    auto consume = [&](int32_t t) {
+      order.push_back(t);
+      node[t].Degree = kHuge;
+      push(t, 4);
+      for (int j = 0; j < 3; ++j) {
+        const int32_t a = node[t].Adj[j];
+        const int32_t d = --node[a].Degree;
+        if (a != sentinel && d >= 0 && d <= 4) push(a, d);
+      }
+    };
+    auto next_triangle = [&](int32_t t) -> int32_t {
+      const int32_t* adj = node[t].Adj;
+      const int32_t d[3] = {node[adj[0]].Degree, node[adj[1]].Degree, node[adj[2]].Degree};
+      const int32_t m = std::min({d[0], d[1], d[2]});
+      const int ties = (d[0] == m) + (d[1] == m) + (d[2] == m);
+      if (ties == 1) return adj[d[0] == m ? 0 : d[1] == m ? 1 : 2];
+      int32_t best = 4;
+      int32_t choice = kNone;
+      for (int j = 0; j < 3; ++j) {
+        if (d[j] != m) continue;
+        const int32_t a = adj[j];
+        if (choice == kNone && node[a].Degree < 4) choice = a;
+        int32_t k = kHuge;
+        for (int i = 0; i < 3; ++i) {
+          int32_t e = node[node[a].Adj[i]].Degree - 1;
+          if (e < 1) e = 4;
+          k = std::min(k, e);
+        }
+        if (k < best) {
+          best = k;
+          choice = a;
+        }
+      }
+      return choice == kNone ? sentinel : choice;
+    };
+
+    while (static_cast<int32_t>(order.size()) < n) {
+      int32_t start = kNone;
+      for (int b = 0; b < 4 && start == kNone; ++b) start = head[b];
+      // Cannot happen: every unconsumed triangle is in a bucket.
+      if (start == kNone || node[start].Degree >= 4) break;
+      for (int32_t cur = start; node[cur].Degree < 4; cur = next_triangle(cur)) consume(cur);
+      offsets.push_back(static_cast<int32_t>(order.size()));
+    }
   }
   ConvertStrips(order, offsets, static_cast<int32_t>(offsets.size()) - 1);
   Records.shrink_to_fit();
@@ -311,6 +337,33 @@ void FreeStream(TShell& shell) {
   MarkShellDisplayChanged(shell);
 }
 
+// The shell's facets in list order.
+std::vector<TFacet*> FacetsOf(const TShell& shell) {
+  std::vector<TFacet*> facets;
+  facets.reserve(static_cast<size_t>(std::max(0, shell.FacetCount)));
+  for (TFacet* f = shell.Facets; f; f = f->Next) facets.push_back(f);
+  return facets;
+}
+
+// Units the records of one strip become: its header, one per record, and one more per swap
+// record that finds three units of the strip before it.
+size_t StripUnitCount(const TSGIMesh& mesh, int32_t s) {
+  const int32_t first = mesh.StripStarts[s], end = mesh.StripStarts[s + 1];
+  size_t units = 0;
+  for (int32_t r = first; r < end; ++r) {
+    const TStripRecord& rec = mesh.Records[r];
+    if (rec.Flags & kStripRecordStart) {
+      const int32_t stop = std::min(r + 3, end);
+      units += static_cast<size_t>(stop - r);
+      r = stop - 1;
+      continue;
+    }
+    if ((rec.Flags & kStripRecordSwap) && units >= 3) ++units;
+    ++units;
+  }
+  return units + 1;
+}
+
 void BuildOneShellStream(TFileSet& file, TShell& shell, TSGIMesh& mesh) {
   FreeStream(shell);
   if (!shell.Facets) return;
@@ -320,37 +373,52 @@ void BuildOneShellStream(TFileSet& file, TShell& shell, TSGIMesh& mesh) {
     v->Owner = static_cast<int32_t>(vertices.size());
     vertices.push_back(v);
   }
-  std::vector<TFacet*> facets;
-  std::vector<int32_t> saved_shell;  // the facets' own Shell values, given back at the end
-  for (TFacet* f = shell.Facets; f; f = f->Next) {
-    saved_shell.push_back(f->Shell);
-    f->Shell = static_cast<int32_t>(facets.size());
-    facets.push_back(f);
-  }
+  const std::vector<TFacet*> facets = FacetsOf(shell);
   const int32_t nv = static_cast<int32_t>(vertices.size());
   const int32_t nt = static_cast<int32_t>(facets.size());
+  // Shell holds each facet's position while the stream is built; the facets' own values come
+  // back at the end (one value for the whole shell, as after a split, is kept only once).
+  const int32_t common_shell = facets[0]->Shell;
+  std::atomic<bool> uniform{true};
+  ParallelFor(static_cast<size_t>(nt), [&](size_t t) {
+    if (facets[t]->Shell != common_shell) uniform.store(false, std::memory_order_relaxed);
+  });
+  std::vector<int32_t> saved_shell;
+  if (!uniform) {
+    saved_shell.resize(static_cast<size_t>(nt));
+    ParallelFor(static_cast<size_t>(nt), [&](size_t t) { saved_shell[t] = facets[t]->Shell; });
+  }
+  ParallelFor(static_cast<size_t>(nt),
+              [&](size_t t) { facets[t]->Shell = static_cast<int32_t>(t); });
 
   // A facet whose corners are not all in this shell's vertex list gets numbers of its own, so
   // it can never be confused with another facet's corners; it is joined with nothing.
   mesh.Clear();
   mesh.TriangleCount = nt;
-  mesh.Triangles.resize(nt);
-  std::vector<uint8_t> sound(nt, 1);
-  int32_t spare = nv;
-  for (int32_t t = 0; t < nt; ++t) {
+  mesh.Triangles.resize(static_cast<size_t>(nt));
+  std::vector<uint8_t> sound(static_cast<size_t>(nt), 1);
+  ParallelFor(static_cast<size_t>(nt), [&](size_t t) {
     const TFacet& f = *facets[t];
     for (int c = 0; c < 3; ++c) {
       const TVertex* v = f.Vertex[c];
       if (!v || v->Owner < 0 || v->Owner >= nv || vertices[v->Owner] != v) sound[t] = 0;
     }
-    for (int c = 0; c < 3; ++c) mesh.Triangles[t][c] = sound[t] ? f.Vertex[c]->Owner : spare++;
-  }
+    if (sound[t])
+      for (int c = 0; c < 3; ++c) mesh.Triangles[t][c] = f.Vertex[c]->Owner;
+  });
+  std::vector<TVertex*>().swap(vertices);  // the numbers are in the triangles now
+  // The spare numbers follow the facets' order, as one walk over the facets gives them.
+  int32_t spare = nv;
+  for (int32_t t = 0; t < nt; ++t)
+    if (!sound[t])
+      for (int c = 0; c < 3; ++c) mesh.Triangles[t][c] = spare++;
   mesh.VertexCount = spare;
 
   const bool check_normals = file.HasCornerNormals || g.Settings.Smooth_Angle > 0;
-  mesh.Adjacency.assign(nt, {-1, -1, -1, 0});
-  for (int32_t t = 0; t < nt; ++t) {
-    if (!sound[t]) continue;
+  mesh.Adjacency.resize(static_cast<size_t>(nt));
+  ParallelFor(static_cast<size_t>(nt), [&](size_t t) {
+    mesh.Adjacency[t] = {-1, -1, -1, 0};
+    if (!sound[t]) return;
     const TFacet& f = *facets[t];
     int32_t count = 0;
     for (int k = 0; k < 3; ++k) {
@@ -370,14 +438,21 @@ void BuildOneShellStream(TFileSet& file, TShell& shell, TSGIMesh& mesh) {
       ++count;
     }
     mesh.Adjacency[t][3] = count;
-  }
+  });
+  std::vector<uint8_t>().swap(sound);
 
   mesh.BuildStrips(1);
 
-  int32_t swaps = 0;
-  for (const TStripRecord& r : mesh.Records) swaps += (r.Flags & kStripRecordSwap) != 0;
-  shell.StripSize = 1 + mesh.StripCount + mesh.RecordCount + swaps;
-  shell.Strips.assign(shell.StripSize, TStripUnit());
+  // Each strip's place in the stream is known beforehand, so the strips are written in parallel.
+  std::vector<size_t> strip_at(static_cast<size_t>(mesh.StripCount) + 1);
+  size_t total = 1;
+  for (int32_t s = 0; s < mesh.StripCount; ++s) {
+    strip_at[s] = total;
+    total += StripUnitCount(mesh, s);
+  }
+  strip_at[mesh.StripCount] = total;
+  shell.StripSize = static_cast<int32_t>(total);
+  shell.Strips.resize(total);
   std::vector<TStripUnit>& units = shell.Strips;
   units[0].Count = mesh.StripCount;
 
@@ -391,10 +466,10 @@ void BuildOneShellStream(TFileSet& file, TShell& shell, TSGIMesh& mesh) {
     u.FacetNormal = &f.Normal;
     return u;
   };
-  size_t pos = 1;
-  for (int32_t s = 0; s < mesh.StripCount; ++s) {
+  ParallelFor(static_cast<size_t>(mesh.StripCount), [&](size_t s) {
     const int32_t first = mesh.StripStarts[s], end = mesh.StripStarts[s + 1];
-    const size_t header = pos++;
+    const size_t header = strip_at[s];
+    size_t pos = header + 1;
     for (int32_t r = first; r < end; ++r) {
       const TStripRecord& rec = mesh.Records[r];
       if (rec.Flags & kStripRecordStart) {
@@ -413,18 +488,18 @@ void BuildOneShellStream(TFileSet& file, TShell& shell, TSGIMesh& mesh) {
     }
     units[header].Count = static_cast<int32_t>(pos - header - 1);
     units[header].Material = facets[mesh.Records[first].Triangle]->Material;
-  }
-  // Units saved for swaps that could not be expanded stay out of the stream.
-  shell.StripSize = static_cast<int32_t>(pos);
-  units.resize(pos);
+  });
 
-  for (int32_t t = 0; t < nt; ++t) facets[t]->Shell = saved_shell[t];
+  ParallelFor(static_cast<size_t>(nt), [&](size_t t) {
+    facets[t]->Shell = saved_shell.empty() ? common_shell : saved_shell[t];
+  });
 }
 
 }  // namespace
 
 void BuildShellStrips(int file_index, int shell_index) {
   if (!g.Settings.DrawStrips) return;
+  TPhaseScope phase(kPhaseStrips);
   const int first = file_index == 0 ? 1 : file_index;
   const int last = file_index == 0 ? g.Scene.FileCount : file_index;
   if (first < 1) return;
@@ -449,21 +524,22 @@ void BuildShellStrips(int file_index, int shell_index) {
 }
 
 void BuildTriangleStrips() {
+  TPhaseScope phase(kPhaseStrips);
   ForEachFileShell([](int, int, TShell& shell) {
     FreeStream(shell);
-    TVector3 prev_normal{0, 0, 0}, prev_corner{0, 0, 0};
-    for (TFacet* facet = shell.Facets; facet; facet = facet->Next) {
+    // A facet's bits depend only on the facet before it in the list (the first one is compared
+    // with a zero normal), so they are computed for all facets at once.
+    const std::vector<TFacet*> facets = FacetsOf(shell);
+    ParallelFor(facets.size(), [&facets](size_t i) {
+      TFacet* facet = facets[i];
+      const TVector3 prev_normal = i > 0 ? facets[i - 1]->Normal : TVector3{0, 0, 0};
       uint8_t bits = facet->NormalChangeBits & 0xf0;
       if (!PointsEqual(facet->Normal, prev_normal)) bits |= 0x01;
-      prev_normal = facet->Normal;
       bits |= 0x02;
-      prev_corner = facet->CornerNormal[0];
-      for (int k = 1; k < 3; ++k) {
-        if (!PointsEqual(facet->CornerNormal[k], prev_corner)) bits |= 1 << (k + 1);
-        prev_corner = facet->CornerNormal[k];
-      }
+      for (int k = 1; k < 3; ++k)
+        if (!PointsEqual(facet->CornerNormal[k], facet->CornerNormal[k - 1])) bits |= 1 << (k + 1);
       facet->NormalChangeBits = bits;
-    }
+    });
   });
   TUiHooks& ui = Ui();
   ui.StatusBusy();

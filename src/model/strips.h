@@ -89,8 +89,9 @@ class TMesh {
 // The strip builder: greedy walk over degree buckets with one-step look-ahead on ties.
 class TSGIMesh : public TMesh {
  public:
-  // Fills StripCount, StripStarts, RecordCount and Records from the triangles and adjacency.
-  // Mode is kept for the callers (always 1). Linear in the triangle count.
+  // Fills StripCount, StripStarts, RecordCount and Records from the triangles and adjacency;
+  // Adjacency is consumed (left empty), so that its memory is free while the records are
+  // written. Mode is kept for the callers (always 1). Linear in the triangle count.
   void BuildStrips(int mode = 1);
 };
 

@@ -1,5 +1,6 @@
 #include "import/common/intake.h"
 #include "import/common/line_reader.h"
+#include "model/geometry.h"
 #include "model/globals.h"
 #include "model/hooks.h"
 #include "model/materials.h"
@@ -10,8 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace vx {
 namespace {
@@ -91,6 +95,63 @@ TEST_F(Intake, RoundsWeldsAndStoresKinds) {
   EXPECT_EQ(vertices, 4);
   EXPECT_TRUE(g.Load.FacetsAdded);
   EXPECT_TRUE(g.Scene.Data3DLoaded);
+}
+
+// Corners are rounded to the 1e-7 grid in extended precision; values from 1 up take a short
+// way. Every float of [1, 2) (the narrowest spacing the short way takes), powers of two and their
+// neighbours, the ends near 1e9 and 2e9, and random values of every magnitude must round as the
+// extended-precision rule does.
+TEST(IntakeRounding, EveryCornerRoundsAsTheExtendedPrecisionRule) {
+  auto reference = [](float c, float& out) {
+    if (!(std::fabs(c) <= 2e9f)) return false;
+    const long double q = std::llrint(static_cast<long double>(c) / 1e-7L);
+    const float r = static_cast<float>(q * 1e-7L);
+    if (r > 1e9f || r < -1e9f) return false;
+    out = r;
+    return true;
+  };
+  std::vector<float> values;
+  for (float c = 1.0f; c < 2.0f; c = std::nextafter(c, 3.0f)) values.push_back(c);
+  for (float p = 1.0f / 1024; p <= 4e9f; p *= 2)
+    for (float c : {p, std::nextafter(p, 0.0f), std::nextafter(p, 1e10f)}) values.push_back(c);
+  for (float c : {1e9f, std::nextafter(1e9f, 0.0f), std::nextafter(1e9f, 2e9f), 2e9f,
+                  std::nextafter(2e9f, 3e9f), 0.0f, -0.0f, 0.99999994f, 1e-7f, 5e-8f, 1.5e-7f})
+    values.push_back(c);
+  std::mt19937 rng(11);
+  for (int i = 0; i < 300000; ++i) {
+    uint32_t bits = rng() & 0x7fffffffu;
+    float c;
+    std::memcpy(&c, &bits, 4);
+    if (std::isfinite(c) && std::fabs(c) < 3e9f) values.push_back(c);
+  }
+  const size_t plain = values.size();
+  for (size_t i = 0; i < plain; i += 7) values.push_back(-values[i]);
+  values.push_back(std::numeric_limits<float>::quiet_NaN());
+  values.push_back(std::numeric_limits<float>::infinity());
+  const TVector3 far{0.5f, 0.25f, 3.0f}, other{2.0f, 7.0f, 0.125f};
+  size_t checked = 0;
+  for (size_t i = 0; i < values.size(); ++i) {
+    const float c = values[i];
+    TImportFacet f;
+    f.Vertex1 = {c, c, c};
+    f.Vertex2 = far;
+    f.Vertex3 = other;
+    TPreparedTriangle t;
+    PrepareTriangle(f, t);
+    float want = 0;
+    if (!reference(c, want)) {
+      ASSERT_FALSE(t.Accepted) << c;
+      continue;
+    }
+    TVector3 corners[3] = {{want, want, want}, far, other};
+    TVector3 n;
+    VectorCross(corners[1] - corners[0], corners[2] - corners[0], n);
+    if (n.X == 0 && n.Y == 0 && n.Z == 0) continue;  // refused for having no area
+    ASSERT_TRUE(t.Accepted) << c;
+    ASSERT_EQ(std::memcmp(&t.Corner[0].X, &want, 4), 0) << c << " became " << t.Corner[0].X;
+    ++checked;
+  }
+  EXPECT_GT(checked, 8000000u);  // all of [1, 2) among them
 }
 
 TEST_F(Intake, PolygonFan) {

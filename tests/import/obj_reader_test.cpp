@@ -1,14 +1,19 @@
 #include "import_support.h"
 
 #include "import/common/intake.h"
+#include "import/common/polygon_split.h"
 #include "import/common/text_input.h"
 #include "import/loader.h"
 #include "import/obj/obj_reader.h"
 #include "model/byte_source.h"
+#include "model/mesh_build.h"
 #include "support/scene_check.h"
 
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <random>
+#include <vector>
 
 namespace vx::test {
 namespace {
@@ -309,6 +314,93 @@ TEST_F(ObjReader, MalformedInputEndsCleanly) {
     EXPECT_TRUE(g.Load.LoadFailureReported);
     EXPECT_EQ(hooks.Messages.size(), 1u);
   }
+}
+
+// Triangle faces weld each OBJ vertex once and keep what it gave. The result must be that of
+// handing every face to the polygon intake with its points: the same vertices in the same order,
+// the same corners, normals and kinds. The text repeats positions under other numbers (-0 for 0
+// too), refers back with negative numbers, mixes quads in, and has faces that the intake refuses (a
+// corner beyond 1e9, no area), whose vertices must not count as welded.
+TEST_F(ObjReader, TriangleFacesGiveTheFacetsOfThePlainIntake) {
+  std::mt19937 rng(5);
+  std::vector<TVector3> points;
+  std::string text = "vn 0 0 1\nvn 0.5 0.5 0\n";
+  for (int i = 0; i < 300; ++i) {
+    TVector3 p{static_cast<float>(rng() % 7) * 0.25f, static_cast<float>(rng() % 5) - 2.0f,
+               static_cast<float>(rng() % 3)};
+    if (i % 50 == 7) p.X = 2e9f;  // refused corner
+    std::string x = std::to_string(p.X), y = std::to_string(p.Y), z = std::to_string(p.Z);
+    if (i % 3 == 0 && p.Y == 0) {
+      y = "-0";
+      p.Y = -0.0f;
+    }
+    text += "v " + x + " " + y + " " + z + "\n";
+    points.push_back(p);
+  }
+  struct Face {
+    std::vector<int> corners;  // 0-based
+    bool normals;
+  };
+  std::vector<Face> faces;
+  for (int i = 0; i < 2000; ++i) {
+    Face f;
+    const int n = rng() % 6 == 0 ? 4 : 3;
+    for (int k = 0; k < n; ++k) f.corners.push_back(static_cast<int>(rng() % points.size()));
+    if (i % 9 == 0) f.corners[1] = f.corners[0];  // no area
+    f.normals = i % 5 == 0;
+    std::string line = "f";
+    for (int c : f.corners) {
+      const std::string number =
+          i % 4 == 0 ? std::to_string(c - static_cast<int>(points.size())) : std::to_string(c + 1);
+      line += " " + number + (f.normals ? "//" + std::to_string(1 + c % 2) : "");
+    }
+    text += line + "\n";
+    faces.push_back(f);
+  }
+  Read(text);
+  ASSERT_TRUE(g.Load.LoadSucceeded) << MessagesText();
+  const TFileSet read = std::move(g.Scene.Files[1]);
+
+  NewTarget("plain");
+  InitVertexHash();
+  const TVector3 normal_of[2] = {{0, 0, 1},
+                                 {static_cast<float>(std::nearbyint(127 * 0.5) / 127),
+                                  static_cast<float>(std::nearbyint(127 * 0.5) / 127), 0}};
+  for (const Face& f : faces) {
+    std::vector<TVector3> p, n;
+    for (int c : f.corners) {
+      p.push_back(points[c]);
+      n.push_back(f.normals ? normal_of[c % 2] : TVector3{});
+    }
+    int added = 0;
+    AddFacePolygon(f.normals ? kFacetForcedSmooth : kFacetFlat, p, n, g.Scene.MaterialCount, added);
+  }
+  FreeVertexHash();
+  const TFileSet& plain = g.Scene.Files[1];
+
+  std::vector<const TVertex*> va, vb;
+  for (const TVertex* v = read.RawVertices; v; v = v->Next) va.push_back(v);
+  for (const TVertex* v = plain.RawVertices; v; v = v->Next) vb.push_back(v);
+  ASSERT_EQ(va.size(), vb.size());
+  std::map<const TVertex*, size_t> ia, ib;
+  for (size_t i = 0; i < va.size(); ++i) {
+    ia[va[i]] = ib[vb[i]] = i;
+    ASSERT_EQ(std::memcmp(&va[i]->X, &vb[i]->X, 12), 0) << "vertex " << i;
+  }
+  const TFacet* a = read.RawFacets;
+  const TFacet* b = plain.RawFacets;
+  int count = 0;
+  for (; a && b; a = a->Next, b = b->Next, ++count) {
+    for (int c = 0; c < 3; ++c) {
+      ASSERT_EQ(ia[a->Vertex[c]], ib[b->Vertex[c]]) << "facet " << count;
+      ASSERT_EQ(std::memcmp(&a->CornerNormal[c], &b->CornerNormal[c], 12), 0);
+    }
+    ASSERT_EQ(a->NormalKind, b->NormalKind);
+    ASSERT_EQ(std::memcmp(&a->Normal, &b->Normal, 12), 0);
+  }
+  EXPECT_EQ(a, nullptr);
+  EXPECT_EQ(b, nullptr);
+  EXPECT_GT(count, 1000);
 }
 
 TEST_F(ObjReader, CancelStopsAtTheNextLine) {

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <unordered_map>
 #include <vector>
 
 namespace vx {
@@ -117,6 +118,29 @@ std::vector<test::TTriangle> RandomSoup(std::mt19937& rng, int count, int grid,
   return tris;
 }
 
+// Each shell's vertex list holds the vertices its corners use, in the order of their first use
+// along its facet list, every one owned by the shell.
+void ExpectShellVertexListsInFirstUseOrder(int file) {
+  const TFileSet& fs = g.Scene.Files[file];
+  for (int sh = 1; sh <= fs.ShellCount; ++sh) {
+    SCOPED_TRACE("shell " + std::to_string(sh));
+    const TShell& shell = fs.Shells[sh];
+    std::vector<const TVertex*> unique;
+    std::unordered_map<const TVertex*, bool> seen;
+    for (const TFacet* f = shell.Facets; f; f = f->Next)
+      for (const TVertex* v : f->Vertex)
+        if (!seen[v]) seen[v] = true, unique.push_back(v);
+    std::vector<const TVertex*> list;
+    for (const TVertex* v = shell.Vertices; v; v = v->Next) {
+      list.push_back(v);
+      EXPECT_EQ(v->Owner, sh);
+    }
+    ASSERT_EQ(list, unique);
+    EXPECT_EQ(shell.VerticesTail, list.empty() ? nullptr : list.back());
+    EXPECT_EQ(shell.VertexCount, static_cast<int>(list.size()));
+  }
+}
+
 TEST(MeshReference, WeldAndNeighboursMatchTheBucketWalk) {
   std::mt19937 rng(1234);
   for (int round = 0; round < 44; ++round) {
@@ -178,6 +202,7 @@ TEST(MeshReference, WeldAndNeighboursMatchTheBucketWalk) {
     }
     BuildMesh(file);
     ASSERT_EQ(g.Scene.Files[file].ShellCount, pieces);
+    ExpectShellVertexListsInFirstUseOrder(file);
     for (int sh = 1; sh <= pieces; ++sh) {
       std::vector<size_t> members;
       for (const TFacet* f = g.Scene.Files[file].Shells[sh].Facets; f; f = f->Next)
@@ -213,6 +238,91 @@ TEST(MeshReference, WeldAndNeighboursMatchTheBucketWalk) {
       EXPECT_EQ(shell.Volume, static_cast<float>(volume));
       EXPECT_EQ(shell.Area, static_cast<float>(area));
     }
+  }
+  ResetProgramState();
+}
+
+// Long lists are matched over vertex numbers. Their vertex lists need not hold one vertex per
+// position (a list re-split after an edit, or welded in several runs: here each half of the soup
+// is welded on its own, and the second half spells zeros as -0.0), and a shell is matched over its
+// own vertex list: the links must still be those of the positions.
+TEST(MeshReference, LongListsWithRepeatedPositionsLinkAsThePositionsDo) {
+  std::mt19937 rng(99);
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE(round);
+    ResetProgramState();
+    // Odd rounds: a connected grid (with some facets flipped), so the shell is long too.
+    std::vector<test::TTriangle> tris;
+    if (round % 2 == 0) {
+      tris = RandomSoup(rng, 9000 + 4000 * round, 14 + round, true);
+    } else {
+      for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 80 + 20 * round; ++x) {
+          const TVector3 a{x * 0.5f, y - 20.0f, 0}, b{x * 0.5f + 0.5f, y - 20.0f, 0},
+              c{x * 0.5f + 0.5f, y - 19.0f, 0}, d{x * 0.5f, y - 19.0f, 0};
+          tris.push_back({a, b, c});
+          tris.push_back(rng() % 7 ? test::TTriangle{a, c, d} : test::TTriangle{a, d, c});
+        }
+      std::shuffle(tris.begin(), tris.end(), rng);
+    }
+    std::vector<TRefVertex> ref_vertices;
+    const std::vector<int> corners = ReferenceWeld(tris, ref_vertices);
+    const std::vector<int> ref_links = ReferenceNeighbours(corners, ref_vertices);
+
+    const int file = test::NewTestFile();
+    std::vector<TFacet*> facets;
+    for (size_t half = 0; half < 2; ++half) {
+      InitVertexHash();
+      for (size_t i = half * tris.size() / 2; i < (half + 1) * tris.size() / 2; ++i) {
+        test::TTriangle t = tris[i];
+        if (half == 1)
+          for (TVector3& p : t)
+            for (float* c : {&p.X, &p.Y, &p.Z})
+              if (*c == 0) *c = -0.0f;
+        facets.push_back(test::AddRawTriangle(file, t));
+      }
+      FreeVertexHash();
+    }
+    std::unordered_map<const TFacet*, int> index;
+    for (size_t i = 0; i < facets.size(); ++i) index[facets[i]] = static_cast<int>(i);
+    auto expect_reference_links = [&] {
+      for (size_t f = 0; f < facets.size(); ++f) {
+        for (int j = 0; j < 3; ++j) {
+          const TFacet* n = facets[f]->Neighbour[j];
+          EXPECT_EQ(n ? index[n] : -1, ref_links[3 * f + j]) << "facet " << f << " edge " << j;
+        }
+      }
+    };
+    int owner = 0;
+    for (TVertex* v = g.Scene.Files[file].RawVertices; v; v = v->Next) v->Owner = 3 * owner++;
+    BuildFacetNeighbours(file, -1);
+    expect_reference_links();
+    owner = 0;
+    for (const TVertex* v = g.Scene.Files[file].RawVertices; v; v = v->Next)
+      EXPECT_EQ(v->Owner, 3 * owner++) << "scratch values given back";
+    if (HasFailure()) break;
+
+    // Shells: rebuilt over each shell's own vertex list, links stay within the pieces. In the
+    // last round the raw vertex list runs backwards, so its order is not that of first use.
+    if (round == 3) {
+      TVertex* reversed = nullptr;
+      for (TVertex* v = g.Scene.Files[file].RawVertices; v;) {
+        TVertex* next = v->Next;
+        v->Next = reversed;
+        reversed = v;
+        v = next;
+      }
+      g.Scene.Files[file].RawVertices = reversed;
+    }
+    BuildMesh(file);
+    if (round % 2 == 1) {
+      ASSERT_EQ(g.Scene.Files[file].ShellCount, 1);
+    }
+    ExpectShellVertexListsInFirstUseOrder(file);
+    for (TFacet* f : facets) f->Neighbour[0] = f->Neighbour[1] = f->Neighbour[2] = nullptr;
+    BuildFacetNeighbours(file, 0);
+    expect_reference_links();
+    if (HasFailure()) break;
   }
   ResetProgramState();
 }

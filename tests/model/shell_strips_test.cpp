@@ -7,6 +7,7 @@
 #include "model/globals.h"
 #include "model/hooks.h"
 #include "model/mesh_build.h"
+#include "model/parallel.h"
 #include "model/smoothing.h"
 #include "support/scene_check.h"
 
@@ -209,6 +210,90 @@ TEST_F(ShellStrips, StreamsDrawEveryFacetOnceWithItsWindingAndMaterial) {
     EXPECT_SCENE_SOUND(f);
     ExpectStreamsDrawTheFacets(f);
     if (HasFailure()) break;
+  }
+}
+
+// Large shells are numbered, joined and written on all cores; the streams, the normal-change
+// bits and the scratch fields must be those of one thread walking the facets in turn.
+TEST_F(ShellStrips, LargeShellsGiveTheStreamsOfOneThread) {
+  struct Case {
+    std::string name;
+    std::vector<SceneTri> tris;
+    float smooth_angle;
+    bool own_shell_values;
+  };
+  std::vector<SceneTri> holed;
+  std::mt19937 rng(7);
+  for (SceneTri t : GridTris(90, 60, 5, 3)) {
+    if (rng() % 13 == 0) continue;
+    if (rng() % 17 == 0) std::swap(t.B, t.C);
+    t.A.Z = static_cast<float>(0.2 * std::sin(t.A.X * 0.7 + t.A.Y));
+    holed.push_back(t);
+  }
+  const Case cases[] = {
+      {"closed sphere", SphereTris(120, 60), 0, false},
+      {"closed sphere smoothed", SphereTris(120, 60), 30, true},
+      {"grid with holes, flips and materials", holed, 0, true},
+  };
+  auto build = [](const Case& c, int workers) {
+    ResetProgramState();
+    SetParallelWorkers(workers);
+    g.Settings.Smooth_Angle = c.smooth_angle;
+    const int f = AddFile(c.tris);
+    if (c.smooth_angle > 0) CalcSmoothNormals(f, false);
+    int k = 0;
+    if (c.own_shell_values)
+      for (TFacet* x = g.Scene.Files[f].Shells[1].Facets; x; x = x->Next) x->Shell = 7 * k++;
+    BuildTriangleStrips();
+    SetParallelWorkers(0);
+    return f;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_GT(c.tris.size(), 2 * kParallelThreshold);
+    // Streams point into the nodes, so they are compared by positions in the shell's lists.
+    struct Seen {
+      std::vector<int32_t> units;     // per unit: count/material or vertex/normal/facet positions
+      std::vector<int32_t> facets;    // per facet: NormalChangeBits, Shell
+      std::vector<int32_t> vertices;  // per vertex: Owner
+    };
+    auto seen = [](int f) {
+      Seen out;
+      const TShell& shell = g.Scene.Files[f].Shells[1];
+      std::map<const void*, int32_t> where;
+      int32_t i = 0;
+      for (const TFacet* x = shell.Facets; x; x = x->Next, ++i) {
+        where[&x->Normal] = 4 * i;
+        for (int n = 0; n < 3; ++n) where[&x->CornerNormal[n]] = 4 * i + 1 + n;
+        out.facets.push_back(x->NormalChangeBits);
+        out.facets.push_back(x->Shell);
+      }
+      i = 0;
+      for (const TVertex* v = shell.Vertices; v; v = v->Next, ++i) {
+        where[v] = i;
+        out.vertices.push_back(v->Owner);
+      }
+      out.units.push_back(shell.StripSize);
+      size_t pos = 1;
+      for (int32_t s = 0; s < shell.Strips[0].Count; ++s) {
+        const TStripUnit& header = shell.Strips[pos++];
+        out.units.push_back(header.Count);
+        out.units.push_back(header.Material);
+        for (int32_t u = 0; u < header.Count; ++u, ++pos) {
+          const TStripUnit& unit = shell.Strips[pos];
+          out.units.push_back(where.at(unit.Vertex));
+          out.units.push_back(where.at(unit.Normal));
+          out.units.push_back(where.at(unit.FacetNormal));
+        }
+      }
+      EXPECT_EQ(pos, shell.Strips.size());
+      return out;
+    };
+    const Seen one = seen(build(c, 1));
+    const Seen all = seen(build(c, 8));
+    EXPECT_EQ(one.units, all.units);
+    EXPECT_EQ(one.facets, all.facets);
+    EXPECT_EQ(one.vertices, all.vertices);
   }
 }
 

@@ -1,14 +1,15 @@
 // Bulk facet intake for readers of large binary files. It gives exactly what AddTriangle gives
 // for the same facets in the same order (the same vertices in the same creation order, the same
 // facets in the same list order) but welds and fills on all cores:
-// - corners are welded by hash class, one worker per class, each walking the batch in order, so
-//   the first corner of every new position is known without a shared table;
+// - corners are welded by hash class, one worker per class, each walking the batch in order
+//   through an open-addressing table of its own that holds vertex numbers (positions are kept in
+//   one packed array), so the first corner of every new position is known without a shared table;
 // - the new vertices are then created on the reading thread in the order of their first corner;
 // - facet records are filled in parallel and linked in batch order.
 #pragma once
 
 #include "import/common/intake.h"
-#include "model/exact_hash.h"
+#include "model/vector_types.h"
 
 #include <cstdint>
 #include <memory>
@@ -27,12 +28,27 @@ class TBatchIntake {
   void Commit(std::span<const TPreparedTriangle> batch, std::span<const int32_t> colours);
 
  private:
-  using TTable = TExactHashTable<TPointKey, TVertex*>;
+  // One slot of a class table: the position's hash and either the vertex number (creation order
+  // in this intake) or, with kPendingBit, the batch corner that first named the position.
+  struct TSlot {
+    uint32_t Hash = 0;
+    uint32_t Ref = 0;  // kEmptyRef: free
+  };
+  struct TClassTable {
+    std::vector<TSlot> Slots;
+    size_t Count = 0;
+  };
+  // Makes room in the table for `entries` positions in all.
+  static void Grow(TClassTable& t, size_t entries);
+
   int file_;
   unsigned classes_;
-  std::vector<std::unique_ptr<TTable>> tables_;
+  std::vector<TClassTable> tables_;
+  std::vector<TVector3> positions_;      // per vertex number: its position
+  std::vector<TVertex*> vertices_;       // per vertex number: its record
   std::vector<TVertex*> corner_vertex_;  // per corner of the batch
-  std::vector<uint32_t> first_of_;       // per corner: index of the first corner at its position
+  std::vector<uint32_t> first_of_;       // per corner: the first corner at its position, or kNotNew
+  std::vector<uint32_t> slot_of_;        // per first corner: its slot in its class table
   std::vector<uint32_t> accepted_;       // batch indices of the accepted facets
   std::vector<uint32_t> order_;          // corners bucketed by hash class
   std::vector<size_t> begin_;            // start of each class in order_

@@ -16,8 +16,18 @@ namespace {
 
 // Rounds to the 1e-7 grid in extended precision (ties to even). False when the value is not a
 // finite number within +-1e9 after rounding.
+//
+// From 1 up, a float is its own rounding: the grid point lies within 0.5e-7 (plus the extended
+// precision's error, below 2e-10 up to 1e9) of it, and every other float lies at least 1.19e-7
+// away (5.96e-8 below a power of two, whose product with 1e7 is whole, so that the grid point is
+// the float itself). Such values skip the extended-precision arithmetic.
 inline bool RoundCoordinate(float c, float& out) {
-  if (!(std::fabs(c) <= 2e9f)) return false;  // also NaN; nothing beyond can round into range
+  const float a = std::fabs(c);
+  if (a >= 1.0f && a <= 1e9f) {
+    out = c;
+    return true;
+  }
+  if (!(a <= 2e9f)) return false;  // also NaN; nothing beyond can round into range
   const long double q = std::llrint(static_cast<long double>(c) / 1e-7L);
   const float r = static_cast<float>(q * 1e-7L);
   if (r > 1e9f || r < -1e9f) return false;
@@ -101,12 +111,11 @@ bool AddTriangle(uint8_t kind, const TImportFacet& facet, const TVector3& n1, co
   return true;
 }
 
-void CommitTriangle(const TPreparedTriangle& t, uint8_t kind, const TVector3& n1,
-                    const TVector3& n2, const TVector3& n3, int color_index) {
-  g.Load.FacetsAdded = true;
+namespace {
+
+void AppendFacet(const TPreparedTriangle& t, TVertex* const v[3], uint8_t kind, const TVector3& n1,
+                 const TVector3& n2, const TVector3& n3, int color_index) {
   const int file_index = g.Load.LoadFileIndex;
-  TVertex* v[3];
-  for (int i = 0; i < 3; ++i) v[i] = WeldVertexHashed(file_index, t.Corner[i], t.Hash[i]);
   TFacet* f = NewFacet(kind, t.Normal, n1, n2, n3, color_index);
   for (int i = 0; i < 3; ++i) f->Vertex[i] = v[i];
   TFileSet& file = g.Scene.Files[file_index];
@@ -116,6 +125,28 @@ void CommitTriangle(const TPreparedTriangle& t, uint8_t kind, const TVector3& n1
     file.RawFacets = f;
   file.RawFacetsTail = f;
   g.Scene.Data3DLoaded = true;
+}
+
+}  // namespace
+
+void CommitTriangle(const TPreparedTriangle& t, uint8_t kind, const TVector3& n1,
+                    const TVector3& n2, const TVector3& n3, int color_index) {
+  g.Load.FacetsAdded = true;
+  TVertex* v[3];
+  for (int i = 0; i < 3; ++i) v[i] = WeldVertexHashed(g.Load.LoadFileIndex, t.Corner[i], t.Hash[i]);
+  AppendFacet(t, v, kind, n1, n2, n3, color_index);
+}
+
+void CommitTriangleKnown(const TPreparedTriangle& t, TVertex** const known[3], uint8_t kind,
+                         const TVector3& n1, const TVector3& n2, const TVector3& n3,
+                         int color_index) {
+  g.Load.FacetsAdded = true;
+  TVertex* v[3];
+  for (int i = 0; i < 3; ++i) {
+    if (!*known[i]) *known[i] = WeldVertexHashed(g.Load.LoadFileIndex, t.Corner[i], t.Hash[i]);
+    v[i] = *known[i];
+  }
+  AppendFacet(t, v, kind, n1, n2, n3, color_index);
 }
 
 bool AddShellFacet(uint8_t kind, int shell_index, TVertex* v1, TVertex* v2, TVertex* v3,

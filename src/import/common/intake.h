@@ -39,6 +39,14 @@ void PrepareTriangle(const TImportFacet& facet, TPreparedTriangle& out);
 void CommitTriangle(const TPreparedTriangle& t, uint8_t kind, const TVector3& n1,
                     const TVector3& n2, const TVector3& n3, int color_index);
 void PumpLoadMessages();
+// CommitTriangle for a reader whose corners name vertices of its own (the OBJ reader): known[i]
+// is the reader's entry for corner i. A null entry is welded and then holds the vertex; a filled
+// one is used as it is. Welding gives a position the same vertex every time during a read, so the
+// vertices, their order and the facets are those CommitTriangle gives, as long as an entry only
+// ever holds what welding that same position gave in the running read.
+void CommitTriangleKnown(const TPreparedTriangle& t, TVertex** const known[3], uint8_t kind,
+                         const TVector3& n1, const TVector3& n2, const TVector3& n3,
+                         int color_index);
 
 // Appends a facet on existing vertex records to shell `shell_index` (no rounding, no welding).
 bool AddShellFacet(uint8_t kind, int shell_index, TVertex* v1, TVertex* v2, TVertex* v3,

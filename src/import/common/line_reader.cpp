@@ -31,13 +31,20 @@ char TLineReaderBinding::ReadBufferedChar() {
 
 namespace {
 
-std::string CleanLine(std::string s) {
+// Commas become points; control characters and blanks at both ends go.
+void CleanLineInPlace(std::string& s) {
   for (char& c : s)
     if (c == ',') c = '.';
   size_t first = 0, last = s.size();
   while (first < last && static_cast<unsigned char>(s[first]) <= ' ') ++first;
   while (last > first && static_cast<unsigned char>(s[last - 1]) <= ' ') --last;
-  return s.substr(first, last - first);
+  s.erase(last);
+  s.erase(0, first);
+}
+
+std::string CleanLine(std::string s) {
+  CleanLineInPlace(s);
+  return s;
 }
 
 }  // namespace
@@ -56,16 +63,33 @@ void TLineReaderBinding::ReadTextLine(bool exact, std::string& line) {
     line_number_ = line_ends_ + 1;
   }
   if (!eof_) {
+    // The characters up to the line end, taken from the buffer a run at a time: what one
+    // ReadBufferedChar after another would take, with the same counts and flags.
     char prev = ' ';
-    while (c != '\n' && c != '\r') {
+    int64_t& bytes_read = g.Load.BytesRead;
+    for (;;) {
+      if (c == '\n' || c == '\r') break;
       if (c != ' ' || prev != ' ') line += c;
       prev = c;
+      const uint8_t* run = buffer_ + pos_;
+      const int left = count_;
+      int k = 0;
+      while (k < left) {
+        const char d = static_cast<char>(run[k]);
+        if (d == '\n' || d == '\r') break;
+        if (d != ' ' || prev != ' ') line += d;
+        prev = d;
+        ++k;
+      }
+      pos_ += k;
+      count_ -= k;
+      bytes_read += k;
       c = ReadBufferedChar();
       if (eof_) break;
     }
   }
   if (eof_) g.Mesh.OperationFailed = true;
-  line = CleanLine(line);
+  CleanLineInPlace(line);
 }
 
 void ReadTextFileLine(TByteSource& source, std::string& line) {

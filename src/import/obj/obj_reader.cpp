@@ -1,11 +1,14 @@
 #include "import/obj/obj_reader.h"
 
+#include "import/common/intake.h"
 #include "import/common/line_reader.h"
 #include "import/common/polygon_split.h"
 #include "import/common/text_input.h"
 #include "import/obj/mtl_reader.h"
 #include "model/globals.h"
+#include "model/load_phases.h"
 #include "model/materials.h"
+#include "model/mesh_build.h"
 #include "model/text_utils.h"
 
 #include <cmath>
@@ -19,9 +22,15 @@ namespace {
 
 struct TModel {
   std::vector<TVector3> Vertices;  // OBJ numbers from 1 are index + 1
+  // Per vertex: the scene vertex its position welded to in this read, null until a face uses it.
+  std::vector<TVertex*> Welded;
   std::vector<TVector3> Normals;
   std::vector<TObjMaterial> Materials;
   bool MaterialSet = false;
+  // Scratch of the face lines, kept so that a face allocates nothing.
+  std::vector<TVector3> Points, PointNormals;
+  std::vector<int64_t> Corners, NormalNumbers;
+  std::string Number;
 };
 
 // Carries a conversion failure out of the line handlers.
@@ -58,17 +67,16 @@ std::string AfterFirstBlank(const std::string& line) {
   return b == std::string::npos ? std::string() : Trim(line.substr(b + 1));
 }
 
-// Tabs separate like blanks; runs become one blank.
-std::string CollapseBlanks(const std::string& s) {
-  std::string out;
-  out.reserve(s.size());
+// Tabs separate like blanks; runs become one blank, and no blank leads or trails.
+void CollapseBlanks(std::string& s) {
+  size_t out = 0;
   for (char c : s) {
     if (c == '\t') c = ' ';
-    if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
-    out += c;
+    if (c == ' ' && (out == 0 || s[out - 1] == ' ')) continue;
+    s[out++] = c;
   }
-  while (!out.empty() && out.back() == ' ') out.pop_back();
-  return out;
+  while (out > 0 && s[out - 1] == ' ') --out;
+  s.resize(out);
 }
 
 int AppendSceneMaterial(float r, float gr, float b) { return AddMaterial(r, gr, b, 1.0f); }
@@ -82,48 +90,74 @@ int64_t ResolveIndex(int64_t n, size_t count) {
 
 float Quantise(float c) { return static_cast<float>(std::nearbyint(127.0 * c) / 127.0); }
 
+// A triangle face: AddTriangle's steps, with each corner welded once per OBJ vertex.
+void AddTriangleFace(uint8_t kind, TModel& model, int color_index) {
+  PumpLoadMessages();
+  TImportFacet facet;
+  facet.Vertex1 = model.Points[0];
+  facet.Vertex2 = model.Points[1];
+  facet.Vertex3 = model.Points[2];
+  TPreparedTriangle t;
+  PrepareTriangle(facet, t);
+  if (!t.Accepted) return;
+  TVertex** const known[3] = {&model.Welded[model.Corners[0]], &model.Welded[model.Corners[1]],
+                              &model.Welded[model.Corners[2]]};
+  const std::vector<TVector3>& n = model.PointNormals;
+  CommitTriangleKnown(t, known, kind, n[0], n[1], n[2], color_index);
+}
+
 void ReadFace(const std::string& line, TModel& model, TReadState& st) {
   if (!model.MaterialSet) {
     AppendSceneMaterial(0.7f, 0.825f, 0.825f);
     model.MaterialSet = true;
   }
-  const std::string rest = AfterFirstBlank(line);
-  std::vector<TVector3> points, normals;
+  const size_t blank = line.find(' ');
+  std::vector<TVector3>& points = model.Points;
+  std::vector<TVector3>& normals = model.PointNormals;
+  std::vector<int64_t>& normal_numbers = model.NormalNumbers;
+  points.clear();
+  normal_numbers.clear();
+  model.Corners.clear();
   bool last_has_normal = false;
   bool bad_index = false;
-  std::vector<int64_t> normal_numbers;
-  size_t pos = 0;
-  while (pos < rest.size()) {
-    size_t end = rest.find(' ', pos);
-    if (end == std::string::npos) end = rest.size();
-    const std::string token = rest.substr(pos, end - pos);
+  // The corners: the text after the first blank, one blank between tokens (the line is trimmed
+  // and its blank runs collapsed).
+  size_t pos = blank == std::string::npos ? line.size() : blank + 1;
+  std::string& number = model.Number;
+  while (pos < line.size()) {
+    size_t end = line.find(' ', pos);
+    if (end == std::string::npos) end = line.size();
+    const size_t token = pos, token_end = end;
     pos = end + 1;
-    if (token.empty()) continue;
+    if (token == token_end) continue;
     // Each corner is split on its own slashes: v, v/t, v//n or v/t/n.
-    const size_t s1 = token.find('/');
-    const std::string vs = token.substr(0, s1);
+    size_t s1 = line.find('/', token);
+    if (s1 >= token_end) s1 = std::string::npos;
+    number.assign(line, token, (s1 == std::string::npos ? token_end : s1) - token);
     int64_t v = 0, nn = 0;
     bool has_normal = false;
-    if (!ParseInt(vs, v)) {
-      Fail(st, vs, line);
+    if (!ParseInt(number, v)) {
+      Fail(st, number, line);
       return;
     }
     if (s1 != std::string::npos) {
-      const size_t s2 = token.find('/', s1 + 1);
-      if (s2 != std::string::npos) {
-        const std::string ns = token.substr(s2 + 1);
-        if (!ParseInt(ns, nn)) {
-          Fail(st, ns, line);
+      size_t s2 = line.find('/', s1 + 1);
+      if (s2 < token_end) {
+        number.assign(line, s2 + 1, token_end - s2 - 1);
+        if (!ParseInt(number, nn)) {
+          Fail(st, number, line);
           return;
         }
         has_normal = true;
       }
     }
     const int64_t vi = ResolveIndex(v, model.Vertices.size());
-    if (vi < 0)
+    if (vi < 0) {
       bad_index = true;
-    else
+    } else {
       points.push_back(model.Vertices[vi]);
+      model.Corners.push_back(vi);
+    }
     normal_numbers.push_back(has_normal ? nn : 0);
     last_has_normal = has_normal;
   }
@@ -145,9 +179,13 @@ void ReadFace(const std::string& line, TModel& model, TReadState& st) {
       normals[k] = {Quantise(src.X), Quantise(src.Y), Quantise(src.Z)};
     }
   }
+  const uint8_t kind = face_normals ? kFacetForcedSmooth : kFacetFlat;
+  if (points.size() == 3) {
+    AddTriangleFace(kind, model, g.Scene.MaterialCount);
+    return;
+  }
   int added = 0;
-  AddFacePolygon(face_normals ? kFacetForcedSmooth : kFacetFlat, points, normals,
-                 g.Scene.MaterialCount, added);
+  AddFacePolygon(kind, points, normals, g.Scene.MaterialCount, added);
 }
 
 void UseMaterial(const std::string& line, TModel& model) {
@@ -162,15 +200,17 @@ void UseMaterial(const std::string& line, TModel& model) {
 }  // namespace
 
 void ImportOBJFrom(TByteSource& source, const std::string& folder) {
+  TPhaseScope phase(kPhaseRead);
   TTextRead read(source, "Loading OBJ File");
   if (read.Refused()) return;
   TLineReaderBinding& lines = read.Lines();
   const int64_t size = read.Size();
   TModel model;
   TReadState st;
+  std::string line, original, nums;
+  size_t weld_room = 0;  // vertices the weld table was sized for
   while (!lines.LineReaderEOF()) {
     if (!read.Run().Continue(size)) return;
-    std::string line;
     lines.ReadTextLine(false, line);
     st.Line = lines.LineNumber();
     while (!line.empty() && line.back() == '\\' && line[0] != '#' && !lines.LineReaderEOF()) {
@@ -179,11 +219,17 @@ void ImportOBJFrom(TByteSource& source, const std::string& folder) {
       line = line.substr(0, line.size() - 1) + " " + Trim(more);
     }
     if (line.empty() || line[0] == '#') continue;
-    line = CollapseBlanks(line);
-    const std::string original = line;  // file names keep their case
-    line = UpperCase(line);
+    CollapseBlanks(line);
+    original = line;  // file names keep their case
+    for (char& c : line)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     switch (line[0]) {
       case 'F':
+        // Faces weld the vertices read so far: the table is sized for them once they double.
+        if (model.Vertices.size() > 2 * weld_room) {
+          weld_room = model.Vertices.size();
+          ReserveWeld(weld_room);
+        }
         ReadFace(line, model, st);
         break;
       case 'M':
@@ -197,9 +243,16 @@ void ImportOBJFrom(TByteSource& source, const std::string& folder) {
       case 'V':
         if (line.size() > 1 && (line[1] == ' ' || line[1] == 'N')) {
           TVector3 p;
-          const std::string nums = line.size() > 2 ? Trim(original.substr(2)) : std::string();
-          if (ParseThree(nums, original, p, st))
-            (line[1] == ' ' ? model.Vertices : model.Normals).push_back(p);
+          nums.clear();
+          if (line.size() > 2) nums = Trim(original.substr(2));
+          if (ParseThree(nums, original, p, st)) {
+            if (line[1] == ' ') {
+              model.Vertices.push_back(p);
+              model.Welded.push_back(nullptr);
+            } else {
+              model.Normals.push_back(p);
+            }
+          }
         }
         break;
       default:

@@ -8,6 +8,7 @@
 #include "model/constants.h"
 #include "model/globals.h"
 #include "model/hooks.h"
+#include "model/load_phases.h"
 #include "model/materials.h"
 #include "model/parallel.h"
 
@@ -15,6 +16,7 @@
 #include <cctype>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace vx {
@@ -74,6 +76,7 @@ inline float GetFloat(const uint8_t* p) {
 // ---- Binary STL --------------------------------------------------------------------------------
 
 void ReadBinarySTLFrom(TByteSource& src) {
+  TPhaseScope phase(kPhaseIntake);
   MarkSource(3, 1, kLoadFlagStl);
   TReadRun run({.Status = "Loading binary STL File", .ColourTable = true});
   const int64_t size = src.Size();
@@ -124,6 +127,7 @@ void ReadBinarySTLFrom(TByteSource& src) {
     int header_index = 0;  // looked up once per solid
     while (records > 0) {
       const size_t want = static_cast<size_t>(std::min<int64_t>(records, kSliceRecords)) * 50;
+      std::optional<TPhaseScope> reading(std::in_place, kPhaseRead);
       const size_t n = src.Read(slice.get(), want);
       const size_t whole = n / 50;
       ParallelFor(whole, [&](size_t r) {
@@ -131,6 +135,7 @@ void ReadBinarySTLFrom(TByteSource& src) {
         std::memcpy(static_cast<void*>(&facet), slice.get() + r * 50, 50);
         PrepareTriangle(facet, prepared[r]);
       });
+      reading.reset();
       // Progress, cancel, the window's turn and the colour numbers go record by record, as
       // they would with one facet at a time; the facets of the slice are then welded at once.
       for (size_t r = 0; r < whole; ++r) {

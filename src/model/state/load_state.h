@@ -84,6 +84,12 @@ struct TLoadState {
   float ImportScaleFactor = 1.0f;
   bool ViewOnlyData = false;    // the scene data of the EXE being loaded is view-only
   int64_t SceneDataOffset = 0;  // offset of the scene data found in an EXE
+
+  // Time charged to each phase of loading (model/load_phases.h): seconds per phase, the running
+  // phase and the clock reading of its start (0: not started).
+  double PhaseSeconds[16] = {};
+  int32_t CurrentPhase = 0;
+  double PhaseMark = 0;
 };
 
 }  // namespace vx
