@@ -274,6 +274,8 @@ class TMainWindowHooks : public TQtUiHooks {
   bool EscPressedSinceLastQuery() override;
   void RedrawView() override;
   void UiStateChanged() override;
+  void RefreshRenderState() override;
+  void StopAutoRotation() override;
   void CalcStatusBar() override;
   bool OpenFileDialog(const TOpenDialogRequest& request, std::vector<std::string>& names,
                       int& filter_index) override;

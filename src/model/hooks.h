@@ -101,6 +101,10 @@ class TUiHooks {
   virtual void RedrawView() {}
   // The window control state (g.UiState) was changed below the window: the window shows it.
   virtual void UiStateChanged() {}
+  // g.Display.CurrentRenderState filled now from the controls, the settings and the camera.
+  virtual void RefreshRenderState() {}
+  // The continuous rotation of the Animation menu stops.
+  virtual void StopAutoRotation() {}
   virtual void CalcStatusBar() {}
   virtual void ZoomToFit() {}
   // Buttons of the element list and the custom views whose data refer to old shell numbers.

@@ -38,6 +38,12 @@ void TMainWindowHooks::UiStateChanged() {
     window_->RedrawView();
   }
 }
+void TMainWindowHooks::RefreshRenderState() {
+  if (window_) window_->SetCurrentRenderState();
+}
+void TMainWindowHooks::StopAutoRotation() {
+  if (window_) window_->StopAutoRotation();
+}
 void TMainWindowHooks::CalcStatusBar() {
   if (window_) window_->CalcStatusBar();
 }
