@@ -40,9 +40,9 @@ TVector3 Transformed(const TVector3& v, const TMatrix4& m) {
 void SetLight(float (&light)[4], float x, float y, float w) {
   light[0] = x;
   light[1] = y;
-  light[2] = std::nearbyint(kLightDistance * TrackballProject(x / kLightDistance,
-                                                              y / kLightDistance,
-                                                              kLightTrackballRadius));
+  light[2] =
+      std::nearbyint(kLightDistance * TrackballProject(x / kLightDistance, y / kLightDistance,
+                                                       kLightTrackballRadius));
   light[3] = w;
 }
 
@@ -194,8 +194,7 @@ bool TransitionNeeded(const TViewTransition& t) {
       if (!p || !q) return;
       const float dr[4] = {p->Rotation.X - q->Rotation.X, p->Rotation.Y - q->Rotation.Y,
                            p->Rotation.Z - q->Rotation.Z, p->Rotation.W - q->Rotation.W};
-      const float dt[3] = {p->Translation.X - q->Translation.X,
-                           p->Translation.Y - q->Translation.Y,
+      const float dt[3] = {p->Translation.X - q->Translation.X, p->Translation.Y - q->Translation.Y,
                            p->Translation.Z - q->Translation.Z};
       for (float d : dr) needed = needed || std::fabs(d) >= 0.02f;
       for (float d : dt) needed = needed || std::fabs(d) >= 0.02f;
@@ -220,15 +219,16 @@ bool RunViewTransition(bool animate, const TViewTransition& t,
   const float eye = std::max(t.StartEye, t.EndEye);
   TRenderState& rs = g.Display.TransitionRenderState;
   TCamera& cam = g.Display.ViewState;
-  const bool play = frame_callback || (animate && steps >= kLeastAnimatedSteps && !NothingVisible());
+  const bool play =
+      frame_callback || (animate && steps >= kLeastAnimatedSteps && !NothingVisible());
   if (play) {
     TQuaternion qs, qe;
     MatrixToQuaternion(t.StartRotation, qs);
     MatrixToQuaternion(t.EndRotation, qe);
     const TVector3 pan_s = EffectivePan(t.StartPan, t.StartRotAboutCentre, t.StartCentre,
                                         t.StartModelOffset, t.StartRotation);
-    const TVector3 pan_e = EffectivePan(t.EndPan, t.EndRotAboutCentre, t.EndCentre,
-                                        t.EndModelOffset, t.EndRotation);
+    const TVector3 pan_e =
+        EffectivePan(t.EndPan, t.EndRotAboutCentre, t.EndCentre, t.EndModelOffset, t.EndRotation);
     cam.RotateAboutCentre = 0;
     rs.RotateAboutCentre = 0;
     if (steps < 1) steps = 1;
@@ -302,8 +302,7 @@ bool RunViewTransition(bool animate, const TViewTransition& t,
       const double fps = elapsed > 0 ? frames / elapsed : 1.0;
       ++step;
       const double expected = std::nearbyint(t.Duration * fps);
-      const double surplus =
-          frame_callback ? 0.0 : std::max(0.0, steps - expected + frames - step);
+      const double surplus = frame_callback ? 0.0 : std::max(0.0, steps - expected + frames - step);
       const double remaining = std::max(0.5, steps - step - surplus);
       acc += surplus / remaining;
       if (surplus > 0 && acc >= 1 && step < steps - 1) {

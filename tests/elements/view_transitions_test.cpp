@@ -74,18 +74,19 @@ TEST_F(ViewTransitions, WhatCountsAsADifference) {
       {"nothing", [](TViewTransition&, const TMatrix4&, const TMatrix4&) {}, false},
       {"a turn under 2 degrees",
        [](TViewTransition& t, const TMatrix4& s, const TMatrix4&) { t.EndRotation = s; }, false},
-      {"a real turn", [](TViewTransition& t, const TMatrix4&, const TMatrix4& b) { t.EndRotation = b; },
-       true},
-      {"zoom by one percent", [](TViewTransition& t, const TMatrix4&, const TMatrix4&) { t.EndZoom = 1.01f; },
-       true},
+      {"a real turn",
+       [](TViewTransition& t, const TMatrix4&, const TMatrix4& b) { t.EndRotation = b; }, true},
+      {"zoom by one percent",
+       [](TViewTransition& t, const TMatrix4&, const TMatrix4&) { t.EndZoom = 1.01f; }, true},
       {"zoom by half a percent",
        [](TViewTransition& t, const TMatrix4&, const TMatrix4&) { t.EndZoom = 1.005f; }, false},
-      {"pan by 0.2", [](TViewTransition& t, const TMatrix4&, const TMatrix4&) { t.EndPan.X = 0.2f; },
-       true},
-      {"pan by 0.05", [](TViewTransition& t, const TMatrix4&, const TMatrix4&) { t.EndPan.Y = 0.05f; },
-       false},
+      {"pan by 0.2",
+       [](TViewTransition& t, const TMatrix4&, const TMatrix4&) { t.EndPan.X = 0.2f; }, true},
+      {"pan by 0.05",
+       [](TViewTransition& t, const TMatrix4&, const TMatrix4&) { t.EndPan.Y = 0.05f; }, false},
       {"offset by 0.2",
-       [](TViewTransition& t, const TMatrix4&, const TMatrix4&) { t.EndModelOffset.Z = 0.2f; }, true},
+       [](TViewTransition& t, const TMatrix4&, const TMatrix4&) { t.EndModelOffset.Z = 0.2f; },
+       true},
       {"into perspective with a turn",
        [](TViewTransition& t, const TMatrix4&, const TMatrix4& b) {
          t.EndRotation = b;
@@ -119,7 +120,8 @@ TEST_F(ViewTransitions, ShortOrUnanimatedTransitionsJumpToTheEnd) {
       EXPECT_TRUE(RunViewTransition(animate, t));
       const bool played = animate && duration > 0.3f;
       EXPECT_EQ(hooks_.Frames > 0, played);
-      for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(g.Display.ViewState.Rotation.M[i], ViewMatrixTop.M[i]);
+      for (int i = 0; i < 16; ++i)
+        EXPECT_FLOAT_EQ(g.Display.ViewState.Rotation.M[i], ViewMatrixTop.M[i]);
       EXPECT_FALSE(g.Display.DrawFlags.AnimationRunning);
     }
   }
@@ -132,7 +134,8 @@ TEST_F(ViewTransitions, EscStopsInTheEndState) {
   g.Display.TransitionRenderState = g.Display.CurrentRenderState;
   EXPECT_FALSE(RunViewTransition(true, t));
   EXPECT_EQ(hooks_.Frames, 3);
-  for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(g.Display.ViewState.Rotation.M[i], ViewMatrixTop.M[i]);
+  for (int i = 0; i < 16; ++i)
+    EXPECT_FLOAT_EQ(g.Display.ViewState.Rotation.M[i], ViewMatrixTop.M[i]);
   for (int i = 0; i < 16; ++i)
     EXPECT_FLOAT_EQ(g.Display.CurrentRenderState.Camera.Rotation.M[i], ViewMatrixTop.M[i]);
 }
@@ -167,7 +170,8 @@ TEST_F(ViewTransitions, TheGradientFlagChangesOnlyAtTheEnd) {
   bool all_start_colours = true;
   RunViewTransition(false, t, [&] {
     const TRenderState& rs = g.Display.CurrentRenderState;
-    all_start_colours = all_start_colours && rs.BackgroundRed == start[0] && rs.BlendBackground == 1;
+    all_start_colours =
+        all_start_colours && rs.BackgroundRed == start[0] && rs.BlendBackground == 1;
     return true;
   });
   EXPECT_TRUE(all_start_colours);
@@ -191,7 +195,8 @@ TEST_F(ViewTransitions, AStandardViewResetsThePanAndFitsTheScene) {
   GotoStandardView(true, true, ViewMatrixTop);
   EXPECT_FLOAT_EQ(g.Display.ViewState.Pan.X, 0);
   EXPECT_FLOAT_EQ(g.Display.ViewState.Pan.Y, 0);
-  for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(g.Display.ViewState.Rotation.M[i], ViewMatrixTop.M[i]);
+  for (int i = 0; i < 16; ++i)
+    EXPECT_FLOAT_EQ(g.Display.ViewState.Rotation.M[i], ViewMatrixTop.M[i]);
   EXPECT_TRUE(g.UiState.ViewChecks.PrevViewEnabled) << "the view before is kept";
   TCamera fitted = g.Display.ViewState;
   FitZoomToViewport(false);
