@@ -215,6 +215,11 @@ void TglRender::StatusBarText(const std::string& text) {
   panels_.StatusBarPanels[6]->repaint();
 }
 
+void TglRender::SetStatusPanel(int panel, const std::string& text) {
+  if (panel >= 0 && panel < 7)
+    panels_.StatusBarPanels[panel]->setText(QString::fromStdString(text));
+}
+
 QString TglRender::StatusPanelText(int panel) const {
   return panel >= 0 && panel < 7 ? panels_.StatusBarPanels[panel]->text() : QString();
 }

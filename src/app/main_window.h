@@ -126,6 +126,7 @@ class TglRender : public QMainWindow {
   void StatusBarText(const std::string& text);
   void StatusBarUpdateSelected();
   QString StatusPanelText(int panel) const;
+  void SetStatusPanel(int panel, const std::string& text);
   void SetProgress(int position);  // the progress bar, 0..100
   void StepProgress();             // the progress bar advances by one step of 5
   // Lets the window repaint and run its timers; keyboard and mouse input given meanwhile is
@@ -141,6 +142,18 @@ class TglRender : public QMainWindow {
   // The focus rule of the view (window/focus_rules.h), on every mouse move over the view.
   void FocusViewOnMouseMove() { focus_rules_.Apply(g.Display.FullScreenActive); }
   TFocusRules& FocusRules() { return focus_rules_; }
+
+  // ---- View menu ----
+  void ZoomWindowCommand();
+  void ZoomOutCommand();
+  void ZoomFitCommand();
+  void PreviousViewCommand();
+  void LoadViewCommand();
+  void SaveViewCommand();
+  void StandardViewCommand(const TMatrix4& rotation);
+  void AlignViewCommand();
+  // axis: 0 the screen's right, 1 its up, 2 towards the viewer.
+  void RotateViewCommand(int axis, float angle);
 
   // ---- Display menu ----
   void ToggleRotateScreenCentre();

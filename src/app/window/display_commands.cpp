@@ -59,8 +59,8 @@ void TglRender::SetPerspectiveView(bool on) {
   TCamera& cam = g.Display.ViewState;
   v.PerspectiveView = on;
   if (on) {
-    cam.EyeDistance = VectorLength(TVector3{cam.BoxMax.X - cam.BoxMin.X, cam.BoxMax.Y - cam.BoxMin.Y,
-                                            cam.BoxMax.Z - cam.BoxMin.Z});
+    cam.EyeDistance = VectorLength(TVector3{
+        cam.BoxMax.X - cam.BoxMin.X, cam.BoxMax.Y - cam.BoxMin.Y, cam.BoxMax.Z - cam.BoxMin.Z});
     state_.RotScreenCenterMemory = v.RotateScreenCenter;
     v.RotateScreenCenter = false;
   } else {
