@@ -61,7 +61,14 @@ struct TMainFormState {
   int TopButtonWidth = 27;       // buttons of ToolBarTop: 35 in viewer mode, 31 on wide screens
   double UpdateCheckStart = 0;   // seconds since the epoch when an update check started; 0 none
   bool RedrawAfterMenu = false;  // the tag of MenuFadeOutTimer: redraw once the menu has faded
+  bool RotScreenCenterMemory = false;  // Rotate about Screen Center while perspective is on
 };
+
+// The shells shown exploded (their placement in force); 0 while the annotations show or the
+// explosion display is off.
+int CountExplodedShells();
+// Options > Use Animation: the check toggles, the transition time becomes 1.5 s or 0.
+void ToggleUseAnimation();
 
 // Closing: an automatic update check that started less than 20 seconds ago was interrupted.
 bool UpdateCheckInterrupted(double now_seconds, double start_seconds);
@@ -138,6 +145,32 @@ class TglRender : public QMainWindow {
   // The focus rule of the view (window/focus_rules.h), on every mouse move over the view.
   void FocusViewOnMouseMove() { focus_rules_.Apply(g.Display.FullScreenActive); }
   TFocusRules& FocusRules() { return focus_rules_; }
+
+  // ---- View menu ----
+  void ZoomWindowCommand();
+  void ZoomOutCommand();
+  void ZoomFitCommand();
+  void PreviousViewCommand();
+  void LoadViewCommand();
+  void SaveViewCommand();
+  void StandardViewCommand(const TMatrix4& rotation);
+  void AlignViewCommand();
+  // axis: 0 the screen's right, 1 its up, 2 towards the viewer.
+  void RotateViewCommand(int axis, float angle);
+
+  // ---- Display menu ----
+  void ToggleRotateScreenCentre();
+  void SetPerspectiveView(bool on);
+  void TogglePerspectiveCommand();
+  void SetRenderMode(uint8_t mode);
+  void SetFastMove(TFastMoveMode mode);
+  void SetBackFaces(TBackFaceChoice choice);
+  // Bad edges, the absolute coordinate system, the orientation, transparency, black and white
+  // lines: the check toggles and the view is redrawn.
+  void ToggleDisplayCheck(bool TDisplayChecks::*check);
+  void ToggleAnnotationsDisplay();
+  void ToggleExplodeDisplay();
+  void ToggleSmoothDisplay();
 
   // ---- Render state and panel ----
   void SetCurrentRenderState();
@@ -278,6 +311,7 @@ class TMainWindowHooks : public TQtUiHooks {
   bool EscPressedSinceLastQuery() override;
   void RedrawView() override;
   void UiStateChanged() override;
+  void RefreshRenderState() override;
   void CalcStatusBar() override;
   bool OpenFileDialog(const TOpenDialogRequest& request, std::vector<std::string>& names,
                       int& filter_index) override;

@@ -512,10 +512,7 @@ void StoreStandardView(int slot) {
   CaptureViewState(g.Display.StandardViewStore[slot]);
 }
 
-void TransitionToView(const TSavedView& view) {
-  CopyStoredView(view, g.Display.ViewState);
-  Ui().RedrawView();
-}
+void TransitionToView(const TSavedView& view) { Services().StartViewTransition(view, false, true); }
 
 void RestoreView(const TSavedView& view_ref) {
   // A copy: the view may be PreviousView itself, which StorePreviousView overwrites.
@@ -530,6 +527,10 @@ void RestoreView(const TSavedView& view_ref) {
     TransitionToView(view);
     return;
   }
+  JumpToView(view);
+}
+
+void JumpToView(const TSavedView& view) {
   CopyStoredView(view, g.Display.ViewState);
   Ui().RedrawView();
 }

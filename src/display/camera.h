@@ -89,16 +89,19 @@ void StoreStandardView(int slot);
 // stored; then the camera takes the view (TransitionToView in 3D, a direct copy in 2D). An
 // invalid view does nothing.
 void RestoreView(const TSavedView& view);
-// The camera's move to a stored view in 3D: zoom factor := Zoom / HalfSize (so the picture
-// keeps its size when the scene's size changed), rotation, offsets, pan and RotateAboutCentre
-// are copied at once, and the view is redrawn.
+// The camera's move to a stored view in 3D: the animated view transition the window binds
+// (Services().StartViewTransition, zoom fit off, animation on), which ends with zoom factor =
+// Zoom / HalfSize (the picture keeps its size when the scene's size changed) and the view's
+// rotation, offsets, pan and RotateAboutCentre.
 void TransitionToView(const TSavedView& view);
+// The camera takes a stored view at once (zoom factor := Zoom / HalfSize; rotation, offsets,
+// pan and RotateAboutCentre; the eye distance stays) and the view is redrawn.
+void JumpToView(const TSavedView& view);
 // The camera of display mode slot (0 3D, 1 2D), after the zoom window ends and the automatic
 // rotation stops; slot 0 also restores the eye distance, with it the perspective check (on
 // exactly when the distance is above 0) and ticks rotation about the screen centre when the
 // view had it. An invalid slot changes no camera and redraws nothing.
 void RestoreStandardView(int slot);
-void CancelZoomInMode();
 // The camera's box for the 2D view of a drawing whose bounds are lo..hi: the box widened by 1
 // below and above in z, the reference size (SceneSize) its largest extent, no pan, and the
 // model and centre offsets at minus its centre.

@@ -123,6 +123,8 @@ class TUiHooks {
   virtual void RedrawView() {}
   // The window control state (g.UiState) was changed below the window: the window shows it.
   virtual void UiStateChanged() {}
+  // g.Display.CurrentRenderState filled now from the controls, the settings and the camera.
+  virtual void RefreshRenderState() {}
   virtual void CalcStatusBar() {}
   // Buttons of the element list and the custom views whose data refer to old shell numbers.
   virtual void DisableShellNumberButtons() {}

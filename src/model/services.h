@@ -26,6 +26,7 @@
 namespace vx {
 
 class TGeometry2D;
+struct TSavedView;
 
 // Who binds a slot.
 enum class TServiceOwner : uint8_t {
@@ -173,6 +174,10 @@ struct TSceneServices {
   // ---- Window ----
   TService<void()> PaintScene{Slots, "PaintScene", O::Window};          // one frame at once
   TService<bool()> Is3DDisplay{Slots, "Is3DDisplay", O::Window, true};  // View > 3D ticked
+  // The animated move of the 3D camera to `view` (fitted to the scene when zoom_fit; a jump
+  // when animate is off or the setting "Use Animation" is).
+  TService<void(const TSavedView& view, bool zoom_fit, bool animate)> StartViewTransition{
+      Slots, "StartViewTransition", O::Window};
   TService<void(const std::string& entry)> AddRecentFile{Slots, "AddRecentFile", O::Window};
   TService<void(bool to_3d, bool fit)> Switch2D3D{Slots, "Switch2D3D", O::Window};
   TService<void(bool enable)> EnableToolCommands{Slots, "EnableToolCommands", O::Window};

@@ -66,6 +66,8 @@ class Camera : public ::testing::Test {
     SetUiHooks(&hooks);
     ResetCamera();
     SetViewport(600, 480);
+    // The animated transition belongs to the window's program; here the camera jumps.
+    Services().StartViewTransition = [](const TSavedView& v, bool, bool) { JumpToView(v); };
   }
   void TearDown() override {
     SetUiHooks(nullptr);

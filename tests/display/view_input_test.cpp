@@ -12,6 +12,7 @@
 #include "support/counting_hooks.h"
 #include "support/mesh_fixtures.h"
 #include "support/scene_check.h"
+#include "support/service_doubles.h"
 
 #include <gtest/gtest.h>
 
@@ -159,6 +160,8 @@ class ViewInput : public ::testing::Test {
     SetViewInputHooks(&input_);
     // The views combo belongs to the custom views; the double records its refresh.
     Services().RefreshViewCombo = [this] { input_.calls.push_back("RefreshViewCombo"); };
+    // The animated transition belongs to the window's program; here the camera jumps.
+    Services().StartViewTransition = [](const TSavedView& v, bool, bool) { JumpToView(v); };
     SetUpTopView(400, 300);
     g.Pick.Nav.TrackballWidth = 400;
     g.Pick.Nav.TrackballHeight = 300;
@@ -168,6 +171,7 @@ class ViewInput : public ::testing::Test {
     SetUiHooks(nullptr);
     Services().ShowShellInList = nullptr;
     Services().RefreshViewCombo = nullptr;
+    test::BindServiceDoubles();
     ResetProgramState();
   }
   static TShiftState Held(TViewButton b, bool shift = false, bool ctrl = false) {

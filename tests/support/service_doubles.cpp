@@ -1,5 +1,6 @@
 #include "support/service_doubles.h"
 
+#include "model/display_records.h"
 #include "model/services.h"
 
 namespace vx::test {
@@ -31,6 +32,7 @@ void BindServiceDoubles() {
     count("Is3DDisplay");
     return true;
   };
+  s.StartViewTransition = [count](const TSavedView&, bool, bool) { count("StartViewTransition"); };
   s.AddRecentFile = [count](const std::string&) { count("AddRecentFile"); };
   s.Switch2D3D = [count](bool, bool) { count("Switch2D3D"); };
   s.EnableToolCommands = [count](bool) { count("EnableToolCommands"); };

@@ -12,6 +12,7 @@
 #include "display/gl_state.h"
 #include "display/pick_modes.h"
 #include "display/trackball.h"
+#include "elements/view_transitions.h"
 #include "import/loader.h"
 #include "model/globals.h"
 #include "model/rp_platform.h"
@@ -47,6 +48,7 @@ void TglRender::BindServices() {
   sv.EnableToolCommands = [this](bool enable) { EnableToolCommands(enable); };
   sv.AddRecentFile = [](const std::string& entry) { AddRecentFile(entry); };
   sv.Is3DDisplay = [this] { return Is3DMode(); };
+  sv.StartViewTransition = StartViewTransition;
   sv.PaintScene = [this] { gl_panel_->repaint(); };
   sv.HideAnalysisTools = [this] { HideAnalysisTools(); };
   sv.ViewerOpenFile = [](const std::string& file, int64_t offset) { ViewerOpenFile(file, offset); };
@@ -78,6 +80,7 @@ void TglRender::UnbindServices() {
   sv.EnableToolCommands = nullptr;
   sv.AddRecentFile = nullptr;
   sv.Is3DDisplay = nullptr;
+  sv.StartViewTransition = nullptr;
   sv.PaintScene = nullptr;
   sv.HideAnalysisTools = nullptr;
   sv.ViewerOpenFile = nullptr;

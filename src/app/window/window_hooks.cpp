@@ -38,6 +38,9 @@ void TMainWindowHooks::UiStateChanged() {
     window_->RedrawView();
   }
 }
+void TMainWindowHooks::RefreshRenderState() {
+  if (window_) window_->SetCurrentRenderState();
+}
 void TMainWindowHooks::CalcStatusBar() {
   if (window_) window_->CalcStatusBar();
 }
