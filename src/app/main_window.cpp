@@ -81,7 +81,6 @@ TglRender::TglRender(QWidget* parent) : QMainWindow(parent) {
   BuildStatusBar();
   BuildTimers();
   ConnectCommands();
-  for (QWidget* panel : panels_.Floating) panel->installEventFilter(this);
 
   // Starting state of the commands.
   g.UiState.ViewChecks.Mode2D = false;
@@ -265,17 +264,6 @@ bool TglRender::eventFilter(QObject* watched, QEvent* e) {
       esc_latched_ = true;
     return true;
   }
-  // The floating panels' visibility is a control state the display reads.
-  if ((e->type() == QEvent::Show || e->type() == QEvent::Hide) &&
-      std::find(panels_.Floating.begin(), panels_.Floating.end(), watched) !=
-          panels_.Floating.end()) {
-    auto shown = [this](int i) { return !panels_.Floating[i]->isHidden(); };
-    TUiState& u = g.UiState;
-    u.Transform.Visible =
-        shown(kMovePanel) || shown(kRotPanel) || shown(kScalePanel) || shown(kMirrorPanel);
-    u.DragTranslate.Visible = shown(kDragNTransPanel);
-    u.Explode.Visible = shown(kExplodePanel);
-  }
   // Releasing Shift ends the pick modes wherever the focus is (text fields keep their releases).
   if (e->type() == QEvent::KeyRelease && watched->isWidgetType() &&
       static_cast<QWidget*>(watched)->window() == this)
@@ -326,9 +314,9 @@ void TglRender::FormResize() {
       const int total = panels_.Splitter->sizes().value(0) + panels_.Splitter->sizes().value(1);
       panels_.Splitter->setSizes({std::max(1, total - clamped), clamped});
     }
-    state_.RightPanelWidth = panels_.Splitter->sizes().value(1);
+    g.UiState.RightPanelWidth = panels_.Splitter->sizes().value(1);
   }
-  panels_.StatusPanel->setFixedHeight(StatusPanelHeightFor(state_.RightPanelWidth));
+  panels_.StatusPanel->setFixedHeight(StatusPanelHeightFor(g.UiState.RightPanelWidth));
   // The floating panels stand at the right edge of the view, the transform panels at its top.
   for (int i = 0; i < static_cast<int>(panels_.Floating.size()); ++i) {
     TCaptionPanel* panel = panels_.Floating[i];

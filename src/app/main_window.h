@@ -52,7 +52,6 @@ struct TMainFormState {
   bool FirstShow = true;
   bool MinimizeAllowed = true;
   bool StatusIsBusy = false;
-  int RightPanelWidth = 154;
   int MinRubberBandSize = 0;
   float RotationStep = 2.0f;
   int LastHintPanel = -1;
@@ -240,6 +239,9 @@ class TglRender : public QMainWindow {
   void ConnectCommands();
   // window/right_panel.cpp
   void BuildPanels();
+  // The page, width and floating panels that g.UiState names (page 0, 1 and 9: none).
+  QWidget* RightPanelPageWidget(int32_t page) const;
+  void ShowPanelsOfRecord();
   void BuildStatusBar();
   void BuildTimers();
   // window/file_commands.cpp

@@ -1,8 +1,9 @@
 // Program-wide state in one record with one instance: the scene, the running load, the mesh
 // work state, the start-up state, the settings and what the store keeps beside them, the view,
-// picking, the view's input, the state of the window's controls and the running save, each a
-// record of its own (model/state/). Every subsystem reads and writes it directly;
-// ResetProgramState() returns all of it to the start values (tests call it before each case).
+// picking, the view's input, the state of the window's controls, the running save and the
+// tools' work state, each a record of its own (model/state/). Every subsystem reads and writes
+// it directly; ResetProgramState() returns all of it to the start values (tests call it before
+// each case).
 #pragma once
 
 #include "model/pool.h"
@@ -17,6 +18,7 @@
 #include "model/state/scene_state.h"
 #include "model/state/startup_state.h"
 #include "model/state/store_state.h"
+#include "model/state/tool_state.h"
 #include "model/state/ui_state.h"
 
 namespace vx {
@@ -51,6 +53,7 @@ struct TProgramState {
   TInputState Input;
   TUiState UiState;
   TPublishState Publish;
+  TToolState Tools;
 };
 
 // The one instance. Its node pools live beside it so a reset frees every node at once.

@@ -184,6 +184,11 @@ struct TSceneServices {
   TService<void(const std::string& file, int64_t offset)> ViewerOpenFile{Slots, "ViewerOpenFile",
                                                                          O::Window};
   TService<void()> HideAnalysisTools{Slots, "HideAnalysisTools", O::Window};
+  // The save and publish commands enabled as the scene allows (after a tool that changes
+  // facets gives the scene back).
+  TService<void()> EnableSaveCommands{Slots, "EnableSaveCommands", O::Window};
+  // In 3D, a tool page shown goes back to the element list (tools/tool_pages.h).
+  TService<void()> RestoreElementListPanel{Slots, "RestoreElementListPanel", O::Window};
   // New scene, after the data went: tool commands disabled; in 3D mode the camera takes its
   // reset values (rotation and rotation centre kept), the standard views and the element
   // selection are dropped, the status bar shows an empty scene, smooth display is ticked; the
@@ -223,13 +228,19 @@ struct TSceneServices {
                                                                     O::Tools};
   TService<void()> SectionOff{Slots, "SectionOff", O::Tools};
   TService<bool()> RPLayoutActive{Slots, "RPLayoutActive", O::Tools, false};
-  TService<void()> RestoreElementListPanel{Slots, "RestoreElementListPanel", O::Tools};
   // Build-platform tool after a load: show the file's name, disable undo, clear the picks.
   TService<void(const std::string& name)> RPLayoutFileLoaded{Slots, "RPLayoutFileLoaded", O::Tools};
   // Unbound: a CAD file keeps the orientation of its facets as read.
   TService<void(int file)> AutoOrientFacets{Slots, "AutoOrientFacets", O::Tools};
   TService<void()> DisableUndoButtons{Slots, "DisableUndoButtons", O::Tools};
   TService<void()> CloseRepairTool{Slots, "CloseRepairTool", O::Tools};
+  // The repair tool's own work when its page is left (its question about shell relations
+  // included); true when it found the file's shells already rebuilt.
+  TService<bool()> LeaveRepairPage{Slots, "LeaveRepairPage", O::Tools, false};
+  // The wall-thickness analysis drops its working mesh.
+  TService<void()> DiscardWallMesh{Slots, "DiscardWallMesh", O::Tools};
+  // The explode tool closes as its Tools item would close it.
+  TService<void()> CloseExplodeTool{Slots, "CloseExplodeTool", O::Tools};
   // The layout tool shows the current file's name, disables its align button and refreshes the
   // drag-and-translate readout (the file numbers changed).
   TService<void()> LayoutToolFileChanged{Slots, "LayoutToolFileChanged", O::Tools};

@@ -10,12 +10,15 @@
 #include "model/globals.h"
 #include "model/settings_storage.h"
 #include "support/temp_dir.h"
+#include "tools/tool_pages.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QSplitter>
+#include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -92,8 +95,11 @@ TEST_F(WindowCommands, EveryControlOfTheTableIsAControlOfTheWindow) {
     }
   }
   w.SyncControls();
-  for (const TCommandDef& def : CommandTable())
-    if (!def.Built()) EXPECT_FALSE(w.CommandAction(def.Id)->isEnabled()) << def.Caption;
+  for (const TCommandDef& def : CommandTable()) {
+    if (!def.Built()) {
+      EXPECT_FALSE(w.CommandAction(def.Id)->isEnabled()) << def.Caption;
+    }
+  }
 }
 
 TEST_F(WindowCommands, TheModeSwitchKeepsEachModesCamera) {
@@ -146,6 +152,37 @@ TEST_F(WindowCommands, NewSceneFromTheMenuAndTheButtonEmptiesTheView) {
   EXPECT_EQ(asked, 2);
   EXPECT_EQ(g.Scene.FileCount, 0);
   EXPECT_EQ(DifferentPixels(empty, Frame(w)), 0);
+}
+
+// The right panel shows the page, the width and the floating panels its record names; a new
+// scene goes back to the element list at the width the user gave it.
+TEST_F(WindowCommands, TheRightPanelFollowsItsPageAndANewSceneReturnsToTheList) {
+  TglRender w;
+  OpenWindow(w);
+  auto* splitter = w.findChild<QSplitter*>(QStringLiteral("RightPanelSplitter"));
+  auto* pages = w.findChild<QStackedWidget*>(QStringLiteral("RightPanelPages"));
+  ASSERT_TRUE(splitter && pages);
+  g.UiState.RightPanelWidth = 260;
+  w.SyncControls();
+  EXPECT_EQ(splitter->sizes().value(1), 260);
+
+  SwitchRightPanelPage(kRightPanelMeasure);
+  g.UiState.Transform.MoveVisible = true;
+  w.SyncControls();
+  EXPECT_EQ(pages->currentWidget()->objectName(), QStringLiteral("MeasurePanel"));
+  EXPECT_EQ(splitter->sizes().value(1), kNarrowRightPanelWidth);
+  EXPECT_FALSE(splitter->handle(1)->isEnabled());
+  EXPECT_FALSE(w.Menu(QStringLiteral("MM_ElementList"))->menuAction()->isEnabled());
+  EXPECT_TRUE(w.findChild<QWidget*>(QStringLiteral("MovePanel"))->isVisible());
+
+  w.NewSceneAsker = [](bool, bool, bool, bool) { return kNewScene3D; };
+  w.Action("MM_File_NewScene")->trigger();
+  EXPECT_EQ(g.UiState.RightPanelMode, kRightPanelElementList);
+  EXPECT_EQ(pages->currentWidget()->objectName(), QStringLiteral("ShellPanel"));
+  EXPECT_EQ(splitter->sizes().value(1), 260);
+  EXPECT_TRUE(splitter->handle(1)->isEnabled());
+  EXPECT_TRUE(w.Menu(QStringLiteral("MM_ElementList"))->menuAction()->isEnabled());
+  EXPECT_FALSE(w.findChild<QWidget*>(QStringLiteral("MovePanel"))->isVisible());
 }
 
 TEST_F(WindowCommands, LoadFromTheMenuTheButtonAndTheRecentFiles) {

@@ -649,16 +649,22 @@ const TControlDef* ControlOf(TCommandId id, TControlKind place) {
 
 const std::vector<TMenuDef>& MainMenuLayout() {
   using I = TMenuItemDef;
-  auto cmd = [](Id id) { return I{I::Command, id}; };
+  auto cmd = [](Id id) {
+    I item;
+    item.Id = id;
+    return item;
+  };
   auto sep = [](const char* name, TVisibleRule visible = nullptr) {
-    I item{I::Separator};
+    I item;
+    item.Kind = I::Separator;
     item.Name = name;
     item.Visible = visible;
     return item;
   };
   auto sub = [](const char* name, const char* caption, std::vector<Id> items = {},
                 TVisibleRule visible = nullptr) {
-    I item{I::Submenu};
+    I item;
+    item.Kind = I::Submenu;
     item.Name = name;
     item.Caption = caption;
     item.Items = std::move(items);
