@@ -16,6 +16,8 @@
 // passes the slot along.
 #pragma once
 
+#include "model/vector_types.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -241,6 +243,22 @@ struct TSceneServices {
   TService<void()> DiscardWallMesh{Slots, "DiscardWallMesh", O::Tools};
   // The explode tool closes as its Tools item would close it.
   TService<void()> CloseExplodeTool{Slots, "CloseExplodeTool", O::Tools};
+  // The annotations follow a transform of the selected shells: MarkAnnotationsOfSelection
+  // notes which of their ends lie on the selection before the transform; the Follow calls move
+  // those ends with it (the rotation gets the negated centre) and drop what no longer measures
+  // anything. ResetAnnotationShellRefs points one file's shell references at the whole file
+  // (only those beyond its shell count when only_beyond_count).
+  TService<void()> MarkAnnotationsOfSelection{Slots, "MarkAnnotationsOfSelection", O::Tools};
+  TService<void(const TVector3& delta)> AnnotationsFollowMove{Slots, "AnnotationsFollowMove",
+                                                              O::Tools};
+  TService<void(const TVector3& minus_centre, const TVector3& axis, float angle_deg)>
+      AnnotationsFollowRotate{Slots, "AnnotationsFollowRotate", O::Tools};
+  TService<void(const TVector3& point, int plane)> AnnotationsFollowMirror{
+      Slots, "AnnotationsFollowMirror", O::Tools};  // plane 0 X-Y, 1 X-Z, 2 Y-Z
+  TService<void(const TVector3& centre, const TVector3& factors)> AnnotationsFollowScale{
+      Slots, "AnnotationsFollowScale", O::Tools};
+  TService<void(int file, bool only_beyond_count)> ResetAnnotationShellRefs{
+      Slots, "ResetAnnotationShellRefs", O::Tools};
   // The layout tool shows the current file's name, disables its align button and refreshes the
   // drag-and-translate readout (the file numbers changed).
   TService<void()> LayoutToolFileChanged{Slots, "LayoutToolFileChanged", O::Tools};
