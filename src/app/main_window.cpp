@@ -2,6 +2,8 @@
 // filter of long work, the window events, help and the close with its save question.
 
 #include "app/main_window.h"
+#include "app/panels/element_list_view.h"
+#include "elements/element_list.h"
 
 #include "app/caption_panel.h"
 #include "app/dialogs/license_terms_box.h"
@@ -420,7 +422,7 @@ void TglRender::closeEvent(QCloseEvent* e) {
     SaveAllowOnlineUpdate(true);
   vx::StopAutoRotation();
   CallService(Services().ClearPickSlots, 0);
-  ClearSelectionQuiet(panels_.ShellList);
+  ClearListSelectionQuiet();
   if (g.Scene.Data3DLoaded || g.Scene.FileCount > 0) FreeScene();
   if (g.Scene.Data2DLoaded) {
     FreeDrawing2D();

@@ -424,6 +424,100 @@ void CollapseAllElements() {
   ElementListView().Repaint();
 }
 
+// ---- Renaming and finding -----------------------------------------------------------------------
+
+namespace {
+
+bool StartsWithMark(const std::string& s) {
+  return s.size() >= 3 && (s.compare(0, 3, "+:+") == 0 || s.compare(0, 3, "-:-") == 0);
+}
+bool EndsWithMark(const std::string& s) {
+  return s.size() >= 3 &&
+         (s.compare(s.size() - 3, 3, "+:+") == 0 || s.compare(s.size() - 3, 3, "-:-") == 0);
+}
+
+// The name an assembly may take among its siblings: the typed one when it is free or the user
+// wants the two merged, else the sibling-free numbered one.
+std::string AssemblyNameOnItsLevel(const TVTNode* n, const std::string& t) {
+  const std::string u = n->Parent->UniqueChildName(t);
+  if (u == t) return t;
+  const int answer = CenteredMessageDlg(
+      "You already have a Assembly with this Name on this Level.\r\nDo you like to merge "
+      "Elements of this Assemblies?\r\n\r\nYes: Elements will be merged to one "
+      "Assembly.\r\nNo: To be unique the Assembly Name will be changed.",
+      TMsgDlgType::Confirmation, mbYes | mbNo);
+  return answer == mrNo ? u : t;
+}
+
+}  // namespace
+
+void RenameRowElement(int row, const std::string& text) {
+  TVTNode* n = RowNode(row);
+  if (!n || IsFileNode(n) || !ValidFileIndex(n->FileIndex)) return;
+  if (text == n->Name) return;  // nothing was changed
+  FileAt(n->FileIndex).Modified = 1;
+  TShell* shell = ShellOfNode(n);
+  if (PosOfTreeSeparator(text) != std::string::npos) {
+    std::string t = Trim(text);
+    while (StartsWithMark(t)) t = Trim(t.substr(3));
+    while (EndsWithMark(t)) t = Trim(t.substr(0, t.size() - 3));
+    for (size_t at = t.find("-:-"); at != std::string::npos; at = t.find("-:-", at + 3))
+      t.replace(at, 3, "+:+");
+    if (shell) {
+      t = shell->Path + "+:+" + t;
+      const size_t mark = t.rfind("+:+");
+      shell->Name = t.substr(mark + 3);
+      shell->Path = t.substr(0, mark) + "+:+";
+    } else {
+      n->Name = AssemblyNameOnItsLevel(n, t);
+      StoreAssemblyPaths(n);
+    }
+    RebuildElementTree();
+    RefreshElementList();
+  } else if (shell) {
+    shell->Name = Trim(text);
+    n->Name = text;
+  } else {
+    const std::string t = AssemblyNameOnItsLevel(n, text);
+    n->Name = t.empty() ? t : t + "+:+";
+    StoreAssemblyPaths(n);
+    RebuildElementTree();
+    RefreshElementList();
+  }
+  ElementListView().Repaint();
+}
+
+TVTNode* FindElementAfter(TVTNode* start, const std::string& pattern, bool match_case) {
+  auto upper = [match_case](std::string s) {
+    if (!match_case)
+      for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return s;
+  };
+  const std::string p = upper(pattern);
+  if (!start) start = &g.Scene.ElementTree;
+  for (TVTNode* n = start->NextNode(); n; n = n->NextNode())
+    if (WildcardMatch(upper(n->Name), p, true)) return n;
+  return nullptr;
+}
+
+bool FindInElementList(const std::string& text, bool match_case) {
+  TVTNode* start = RowNode(FirstSelectedRow());
+  for (int pass = 0;; ++pass) {
+    if (TVTNode* found = FindElementAfter(start, text, match_case)) {
+      ClearListSelectionQuiet();
+      ShowNodeInList(found, true);
+      return true;
+    }
+    const bool whole_tree = !start;
+    if (whole_tree && pass > 0) return false;
+    if (CenteredMessageDlg("Search String not found. Do you like to start again at beginning?",
+                           TMsgDlgType::Confirmation, mbYes | mbNo) != mrYes)
+      return false;
+    start = nullptr;
+  }
+}
+
 // ---- Display commands ---------------------------------------------------------------------------
 
 void SaveShowHideUndo() {

@@ -102,6 +102,23 @@ void ToggleRowExpanded(int row);
 void ExpandAllElements();
 void CollapseAllElements();
 
+// ---- Renaming and finding ---------------------------------------------------------------------
+
+// The end of an in-place rename of row `row` to `text` (file rows are never renamed). A text
+// with assembly marks places the element anew: for a shell the levels before its new name are
+// added below its assembly, for an assembly its name becomes those levels; leading and trailing
+// marks are dropped and "-:-" counts as "+:+". An assembly name that a sibling has already asks
+// whether to merge the two (No numbers it). The element's file is marked modified.
+void RenameRowElement(int row, const std::string& text);
+// The first node after `start` (null: the root) in depth-first order, collapsed ones included,
+// whose name matches `pattern` anywhere ('*' any run, '?' one character; without match_case
+// ASCII letters compare upper-cased); null when none.
+TVTNode* FindElementAfter(TVTNode* start, const std::string& pattern, bool match_case);
+// Find in the element list: from the first selected row on; the found element is shown and
+// selected alone. At the end of the tree: "Search String not found. Do you like to start again
+// at beginning?" (a second pass over the whole tree that finds nothing ends the search).
+bool FindInElementList(const std::string& text, bool match_case);
+
 // ---- Display commands -----------------------------------------------------------------------
 
 enum : int {

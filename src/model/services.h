@@ -295,6 +295,9 @@ struct TSceneServices {
   // The measuring tool's hover readout; unbound there is none to clear.
   TService<void()> ClearHotPickReadout{Slots, "ClearHotPickReadout", O::Tools};
   TService<void()> ResetHoverPickKind{Slots, "ResetHoverPickKind", O::Tools};  // kind := none
+  // The view menu's Quick Note: a note placed at the view point (x, y) of the click; unbound the
+  // item stays disabled.
+  TService<void(int x, int y)> QuickNote{Slots, "QuickNote", O::Tools};
   // The texture of a background picture; unbound no picture has one.
   TService<void(void* texture)> FreeTextureList{Slots, "FreeTextureList", O::Tools};
 

@@ -70,9 +70,11 @@ void TglRender::BindServices() {
     g.UiState.Enabled.Set(TCommandId::LoadView, false);
     SyncControls();
   };
+  BindElementList();
 }
 
 void TglRender::UnbindServices() {
+  UnbindElementList();
   TSceneServices& sv = Services();
   sv.Switch2D3D = nullptr;
   sv.EnableToolCommands = nullptr;

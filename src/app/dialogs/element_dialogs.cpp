@@ -1,0 +1,277 @@
+#include "app/dialogs/element_dialogs.h"
+
+#include "elements/move_destination.h"
+#include "model/globals.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace vx {
+
+namespace {
+
+QDialogButtonBox* OkCancel(QDialog* dialog) {
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+  return buttons;
+}
+
+// One radio button per caption in a group box; the checked one is `checked` (1 first).
+QButtonGroup* Choices(QGroupBox* box, std::initializer_list<const char*> captions, int checked) {
+  auto* layout = new QVBoxLayout(box);
+  auto* group = new QButtonGroup(box);
+  int id = 1;
+  for (const char* caption : captions) {
+    auto* rb = new QRadioButton(QString::fromLatin1(caption), box);
+    group->addButton(rb, id);
+    rb->setChecked(id == checked);
+    layout->addWidget(rb);
+    ++id;
+  }
+  return group;
+}
+
+}  // namespace
+
+bool RunColourStandIn(QWidget* parent, const QColor* initial, QColor& chosen) {
+  const QColor c = QColorDialog::getColor(initial ? *initial : QColor(Qt::white), parent,
+                                          QStringLiteral("Color"));
+  if (!c.isValid()) return false;
+  chosen = c;
+  return true;
+}
+
+bool RunSortOptionsStandIn(QWidget* parent, TSortChoice& choice) {
+  QDialog d(parent);
+  d.setObjectName(QStringLiteral("SortOptionsBox"));
+  d.setWindowTitle(QStringLiteral("Sort List"));
+  auto* layout = new QVBoxLayout(&d);
+  auto* part_box = new QGroupBox(QStringLiteral("Sort"), &d);
+  QButtonGroup* part =
+      Choices(part_box, {"All Files", "Active Part only"}, choice.ActivePartOnly ? 2 : 1);
+  auto* kind_box = new QGroupBox(QStringLiteral("Sort by"), &d);
+  QButtonGroup* kind = Choices(
+      kind_box, {"Number of Triangles", "Volume", "Box Volume", "Bad Edges", "Name"}, choice.Kind);
+  auto* dir_box = new QGroupBox(QStringLiteral("Direction"), &d);
+  QButtonGroup* dir = Choices(dir_box, {"Ascending", "Descending"}, choice.Direction);
+  auto* rename = new QCheckBox(QStringLiteral("Rename shells"), &d);
+  rename->setChecked(choice.Rename);
+  auto* row = new QHBoxLayout();
+  row->addWidget(kind_box);
+  auto* right = new QVBoxLayout();
+  right->addWidget(part_box);
+  right->addWidget(dir_box);
+  row->addLayout(right);
+  layout->addLayout(row);
+  layout->addWidget(rename);
+  layout->addWidget(OkCancel(&d));
+  if (d.exec() != QDialog::Accepted) return false;
+  choice.ActivePartOnly = part->checkedId() == 2;
+  choice.Kind = kind->checkedId();
+  choice.Direction = dir->checkedId();
+  choice.Rename = rename->isChecked();
+  return true;
+}
+
+// ---- Destination dialog -------------------------------------------------------------------------
+
+namespace {
+
+class TMoveShellsBox : public QDialog {
+ public:
+  TMoveShellsBox(QWidget* parent, TDestinationDialog& dialog) : QDialog(parent), d_(dialog) {
+    setObjectName(QStringLiteral("MoveShellsBox"));
+    setWindowTitle(QString::fromStdString(d_.Caption));
+    auto* layout = new QVBoxLayout(this);
+    auto* top = new QLabel(QString::fromStdString(d_.Caption), this);
+    top->setWordWrap(true);
+    layout->addWidget(top);
+    if (d_.Mode == TDestinationDialog::GroupMode) {
+      name_ = new QLineEdit(QString::fromStdString(d_.NameText), this);
+      name_->setObjectName(QStringLiteral("MoveShells_Name"));
+      layout->addWidget(name_);
+    }
+    tree_ = new QTreeWidget(this);
+    tree_->setObjectName(QStringLiteral("MoveShells_Tree"));
+    tree_->setHeaderHidden(true);
+    tree_->setMinimumSize(300, 260);
+    layout->addWidget(tree_, 1);
+    auto* buttons = new QHBoxLayout();
+    auto* new_file = new QPushButton(QStringLiteral("New File"), this);
+    new_file->setObjectName(QStringLiteral("MoveShells_NewFile"));
+    auto* new_assembly = new QPushButton(QStringLiteral("New Assembly"), this);
+    new_assembly->setObjectName(QStringLiteral("MoveShells_NewAssembly"));
+    buttons->addWidget(new_file);
+    buttons->addWidget(new_assembly);
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
+    ok_ = OkCancel(this);
+    layout->addWidget(ok_);
+    connect(new_file, &QPushButton::clicked, this, [this] {
+      const int node = AddDestinationFile(d_);
+      Fill();
+      Select(node);
+    });
+    connect(new_assembly, &QPushButton::clicked, this, [this] {
+      const int node = AddDestinationAssembly(d_, Current());
+      Fill();
+      if (node >= 0) Select(node);
+    });
+    connect(tree_, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int) {
+      if (filling_) return;
+      const int node = item->data(0, Qt::UserRole).toInt();
+      const std::string text = RenameDestinationNode(d_, node, item->text(0).toStdString());
+      d_.Nodes[static_cast<size_t>(node)].Text = text;
+      filling_ = true;
+      item->setText(0, QString::fromStdString(text));
+      filling_ = false;
+    });
+    connect(tree_, &QTreeWidget::currentItemChanged, this, [this] {
+      if (filling_) return;
+      const int node = Current();
+      if (node >= 0 && d_.Nodes[static_cast<size_t>(node)].Image != 0) {
+        ChooseDestinationNode(d_, node);
+        if (d_.Mode == TDestinationDialog::GroupMode) {
+          Fill();
+          Select(d_.Group);
+        }
+      }
+      Enable();
+    });
+    Fill();
+    Select(d_.Mode == TDestinationDialog::GroupMode ? d_.Group : d_.Chosen);
+  }
+
+  void accept() override {
+    if (name_) d_.NameText = name_->text().toStdString();
+    QDialog::accept();
+  }
+
+ private:
+  int Current() const {
+    QTreeWidgetItem* item = tree_->currentItem();
+    return item ? item->data(0, Qt::UserRole).toInt() : -1;
+  }
+  void Select(int node) {
+    if (node < 0 || node >= static_cast<int>(items_.size())) return;
+    filling_ = true;
+    tree_->setCurrentItem(items_[static_cast<size_t>(node)]);
+    filling_ = false;
+    Enable();
+  }
+  void Enable() { ok_->button(QDialogButtonBox::Ok)->setEnabled(d_.Chosen >= 0); }
+  void Fill() {
+    filling_ = true;
+    tree_->clear();
+    items_.assign(d_.Nodes.size(), nullptr);
+    // Parents come before their children in the node list.
+    for (size_t i = 0; i < d_.Nodes.size(); ++i) {
+      const TDestinationNode& n = d_.Nodes[i];
+      QTreeWidgetItem* item = n.Parent >= 0 && items_[static_cast<size_t>(n.Parent)]
+                                  ? new QTreeWidgetItem(items_[static_cast<size_t>(n.Parent)])
+                                  : new QTreeWidgetItem(tree_);
+      item->setText(0, QString::fromStdString(n.Text));
+      item->setData(0, Qt::UserRole, static_cast<int>(i));
+      if (n.State == 1) item->setFlags(item->flags() | Qt::ItemIsEditable);
+      if (n.Image == 2) {
+        QFont f = item->font(0);
+        f.setBold(true);
+        item->setFont(0, f);
+      }
+      items_[i] = item;
+    }
+    for (size_t i = 0; i < d_.Nodes.size(); ++i)
+      if (d_.Nodes[i].Expanded || static_cast<int>(i) == d_.Initial) items_[i]->setExpanded(true);
+    if (d_.Initial >= 0 && d_.Initial < static_cast<int>(items_.size()))
+      for (QTreeWidgetItem* it = items_[static_cast<size_t>(d_.Initial)]; it; it = it->parent())
+        it->setExpanded(true);
+    tree_->expandAll();
+    filling_ = false;
+  }
+
+  TDestinationDialog& d_;
+  QTreeWidget* tree_;
+  QLineEdit* name_ = nullptr;
+  QDialogButtonBox* ok_;
+  std::vector<QTreeWidgetItem*> items_;
+  bool filling_ = false;
+};
+
+}  // namespace
+
+bool RunMoveShellsBox(QWidget* parent, TDestinationDialog& dialog) {
+  TMoveShellsBox box(parent, dialog);
+  return box.exec() == QDialog::Accepted && dialog.Chosen >= 0;
+}
+
+bool RunEnterCViewNameBox(QWidget* parent, std::string& name, int& overwrite) {
+  QDialog d(parent);
+  d.setObjectName(QStringLiteral("EnterCViewNameBox"));
+  d.setWindowTitle(QStringLiteral("Custom View Name"));
+  auto* layout = new QVBoxLayout(&d);
+  layout->addWidget(new QLabel(QStringLiteral("Name of the Custom View:"), &d));
+  auto* combo = new QComboBox(&d);
+  combo->setObjectName(QStringLiteral("cViewName_CB"));
+  combo->setEditable(true);
+  combo->setMinimumWidth(260);
+  for (const TcView& v : g.Scene.CustomViews) combo->addItem(QString::fromStdString(v.Name));
+  combo->setCurrentText(QStringLiteral("View %1").arg(g.Scene.CustomViews.size() + 1));
+  layout->addWidget(combo);
+  layout->addWidget(OkCancel(&d));
+  if (d.exec() != QDialog::Accepted) return false;
+  const QString text = combo->currentText().trimmed();
+  if (text.isEmpty()) return false;
+  name = text.toStdString();
+  overwrite = -1;
+  for (size_t i = 0; i < g.Scene.CustomViews.size(); ++i)
+    if (g.Scene.CustomViews[i].Name == name) overwrite = static_cast<int>(i);
+  return true;
+}
+
+// ---- Find ---------------------------------------------------------------------------------------
+
+TFindElementBox::TFindElementBox(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("FindElementBox"));
+  setWindowTitle(QStringLiteral("Find in Element List"));
+  auto* layout = new QGridLayout(this);
+  layout->addWidget(new QLabel(QStringLiteral("Find:"), this), 0, 0);
+  edit_ = new QLineEdit(this);
+  edit_->setObjectName(QStringLiteral("Find_Edit"));
+  edit_->setMinimumWidth(220);
+  layout->addWidget(edit_, 0, 1);
+  match_case_ = new QCheckBox(QStringLiteral("Match case"), this);
+  match_case_->setObjectName(QStringLiteral("Find_MatchCase"));
+  layout->addWidget(match_case_, 1, 1);
+  auto* buttons = new QDialogButtonBox(this);
+  QPushButton* find = buttons->addButton(QStringLiteral("Find"), QDialogButtonBox::AcceptRole);
+  find->setObjectName(QStringLiteral("Find_Button"));
+  find->setDefault(true);
+  buttons->addButton(QDialogButtonBox::Cancel);
+  layout->addWidget(buttons, 2, 0, 1, 2);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+    Text = edit_->text().toStdString();
+    MatchCase = match_case_->isChecked();
+    if (OnFind) OnFind();
+  });
+}
+
+void TFindElementBox::Load() {
+  edit_->setText(QString::fromStdString(Text));
+  match_case_->setChecked(MatchCase);
+}
+
+}  // namespace vx
