@@ -2,6 +2,7 @@
 // filter of long work, the window events, help and the close with its save question.
 
 #include "app/main_window.h"
+#include "app/window/full_screen.h"
 
 #include "app/caption_panel.h"
 #include "app/dialogs/license_terms_box.h"
@@ -124,6 +125,12 @@ TglRender::~TglRender() {
   qApp->removeEventFilter(this);
   if (QApplication::overrideCursor() && state_.StatusIsBusy) QApplication::restoreOverrideCursor();
   UnbindServices();
+  if (full_screen_) {
+    // The view goes back into the form, which deletes it with its other children.
+    panels_.Splitter->insertWidget(0, full_screen_->Release());
+    delete full_screen_;
+    g.Display.FullScreenActive = false;
+  }
 }
 
 void TglRender::ApplyTopButtonWidth(int width) {
@@ -397,6 +404,7 @@ void TglRender::closeEvent(QCloseEvent* e) {
     e->ignore();
     return;
   }
+  LeaveFullScreen();
   if (!closing_ && !AskSaveBeforeClose()) {
     e->ignore();
     return;

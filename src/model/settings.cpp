@@ -297,6 +297,18 @@ void LoadSettings(const TDesktopInfo& desktop) {
   if (first_start < kFirstStartDone) RunFirstStart(k);
 }
 
+bool StoredHardwareAcceleration() {
+  auto key = SettingsBackend().OpenUserKey(false);
+  if (!key) return false;
+  TStoredValue v;
+  return key->Read("HardwareAcceleration", v) && v.Kind == TStoredKind::Integer && v.Integer != 0;
+}
+
+void StoreHardwareAcceleration(bool on) {
+  if (auto key = SettingsBackend().OpenUserKey(true))
+    RegWriteBool(*key, "HardwareAcceleration", on);
+}
+
 void SaveSettings(bool save_fast_move_auto) {
   auto key_ptr = SettingsBackend().OpenUserKey(true);
   if (!key_ptr) return;
