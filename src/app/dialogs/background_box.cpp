@@ -60,10 +60,8 @@ TBackGroundBox::TBackGroundBox(TBackgroundHost host, QWidget* parent)
   use_gradient_ = new QCheckBox(QStringLiteral("Gradient Background"), this);
   use_gradient_->setObjectName(QStringLiteral("BG_CBUseGradient"));
   left->addWidget(use_gradient_);
-  auto* change = new QPushButton(QStringLiteral("Change Color"), this);
-  change->setObjectName(QStringLiteral("BG_BuChangeColor"));
-  change->setAutoDefault(false);
-  left->addWidget(change);
+  AddButton(this, left, "BG_BuChangeColor", QStringLiteral("Change Color"),
+            [this] { ChangeColour(); });
   left->addStretch(1);
   body->addLayout(left, 1);
   preview_ = new TClickLabel(this);
@@ -72,39 +70,25 @@ TBackGroundBox::TBackGroundBox(TBackgroundHost host, QWidget* parent)
   body->addWidget(preview_, 0, Qt::AlignTop);
   layout->addLayout(body);
   auto* buttons = new QHBoxLayout;
-  auto* set_default = new QPushButton(QStringLiteral("Set as Default"), this);
-  set_default->setObjectName(QStringLiteral("BG_BuSetDefault"));
-  set_default->setAutoDefault(false);
-  buttons->addWidget(set_default);
-  auto* update = new QPushButton(QStringLiteral("Update Screen"), this);
-  update->setObjectName(QStringLiteral("BG_BuUpdateScreen"));
-  update->setAutoDefault(false);
-  buttons->addWidget(update);
+  QPushButton* set_default =
+      AddButton(this, buttons, "BG_BuSetDefault", QStringLiteral("Set as Default"),
+                [this] { SetAsDefault(); });
+  AddButton(this, buttons, "BG_BuUpdateScreen", QStringLiteral("Update Screen"),
+            [this] { UpdateScreen(); });
   buttons->addStretch(1);
-  auto* ok = new QPushButton(QStringLiteral("Ok"), this);
-  ok->setObjectName(QStringLiteral("ButtonOK"));
-  ok->setAutoDefault(false);
-  buttons->addWidget(ok);
-  auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-  cancel->setObjectName(QStringLiteral("ButtonCancel"));
-  cancel->setAutoDefault(false);
-  buttons->addWidget(cancel);
+  AddButton(this, buttons, "ButtonOK", QStringLiteral("Ok"), [this] {
+    TakeOver();
+    accept();
+  });
+  AddButton(this, buttons, "ButtonCancel", QStringLiteral("Cancel"), [this] { reject(); });
   layout->addLayout(buttons);
 
-  connect(change, &QPushButton::clicked, this, [this] { ChangeColour(); });
   preview_->OnDoubleClick = [this] { ChangeColour(); };
   connect(use_gradient_, &QCheckBox::toggled, this, [this] { UpdateBackgroundPreview(); });
   connect(gradient_, &QSlider::valueChanged, this, [this](int position) {
     EditTop = GradientTopOf(position);
     UpdateBackgroundPreview();
   });
-  connect(update, &QPushButton::clicked, this, [this] { UpdateScreen(); });
-  connect(set_default, &QPushButton::clicked, this, [this] { SetAsDefault(); });
-  connect(ok, &QPushButton::clicked, this, [this] {
-    TakeOver();
-    accept();
-  });
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
   // Creation: the entry values, then the controls (each of which repaints the preview).
   set_default->setVisible(!(g.Startup.ViewerMode && g.Startup.ExeCarriesData));

@@ -113,24 +113,13 @@ TChangeAngleBox::TChangeAngleBox(const TAngleBoxSpec& spec, QWidget* parent)
   check_->setVisible(spec.ShowCheck);
   layout->addWidget(check_);
   auto* buttons = new QHBoxLayout;
-  auto* set_default = new QPushButton(QStringLiteral("Set as Default"), this);
-  set_default->setObjectName(QStringLiteral("CA_ButtonSetDefault"));
+  auto* set_default = AddButton(this, buttons, "CA_ButtonSetDefault",
+                                QStringLiteral("Set as Default"), [this] { SetAsDefault(); });
   set_default->setToolTip(QStringLiteral("Set the current Angle as default Angle"));
   set_default->setVisible(!(g.Startup.ViewerMode && g.Startup.ExeCarriesData));
-  set_default->setAutoDefault(false);
-  connect(set_default, &QPushButton::clicked, this, [this] { SetAsDefault(); });
-  buttons->addWidget(set_default);
   buttons->addStretch(1);
-  auto* ok = new QPushButton(QStringLiteral("Ok"), this);
-  ok->setObjectName(QStringLiteral("ButtonOk"));
-  ok->setAutoDefault(false);
-  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-  buttons->addWidget(ok);
-  auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-  cancel->setObjectName(QStringLiteral("ButtonAbort"));
-  cancel->setAutoDefault(false);
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-  buttons->addWidget(cancel);
+  AddButton(this, buttons, "ButtonOk", QStringLiteral("Ok"), [this] { accept(); });
+  AddButton(this, buttons, "ButtonAbort", QStringLiteral("Cancel"), [this] { reject(); });
   layout->addLayout(buttons);
   spin_->setFocus();
   FixClientSize(264, 166);

@@ -59,24 +59,13 @@ TChangeToleranceBox::TChangeToleranceBox(const std::string& setting_name,
   explain->setTextFormat(Qt::PlainText);
   layout->addWidget(explain);
   auto* buttons = new QHBoxLayout;
-  auto* set_default = new QPushButton(QStringLiteral("Set as Default"), this);
-  set_default->setObjectName(QStringLiteral("CT_ButtonSetDefault"));
+  auto* set_default = AddButton(this, buttons, "CT_ButtonSetDefault",
+                                QStringLiteral("Set as Default"), [this] { SetAsDefault(); });
   set_default->setToolTip(QStringLiteral("Set the current Angle as default Angle"));
   set_default->setVisible(!(g.Startup.ViewerMode && g.Startup.ExeCarriesData));
-  set_default->setAutoDefault(false);
-  connect(set_default, &QPushButton::clicked, this, [this] { SetAsDefault(); });
-  buttons->addWidget(set_default);
   buttons->addStretch(1);
-  auto* ok = new QPushButton(QStringLiteral("Ok"), this);
-  ok->setObjectName(QStringLiteral("ButtonOk"));
-  ok->setAutoDefault(false);
-  connect(ok, &QPushButton::clicked, this, [this] { OkClicked(); });
-  buttons->addWidget(ok);
-  auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-  cancel->setObjectName(QStringLiteral("ButtonAbort"));
-  cancel->setAutoDefault(false);
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-  buttons->addWidget(cancel);
+  AddButton(this, buttons, "ButtonOk", QStringLiteral("Ok"), [this] { OkClicked(); });
+  AddButton(this, buttons, "ButtonAbort", QStringLiteral("Cancel"), [this] { reject(); });
   layout->addLayout(buttons);
   // Enter in the edit runs the Ok check.
   connect(edit_, &QLineEdit::returnPressed, this, [this] { OkClicked(); });

@@ -10,6 +10,7 @@
 #include <QColorDialog>
 #include <QLayout>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScreen>
 
 namespace vx {
@@ -75,6 +76,17 @@ TCaptionPanel* AddCaptionBar(QWidget* dialog, QBoxLayout* layout, const QString&
   bar->setMaximumHeight(bar->Title().Height());
   layout->addWidget(bar);
   return bar;
+}
+
+QPushButton* AddButton(QWidget* dialog, QBoxLayout* row, const char* name, const QString& text,
+                       std::function<void()> on_click, bool is_default) {
+  auto* b = new QPushButton(text, dialog);
+  b->setObjectName(QString::fromLatin1(name));
+  b->setAutoDefault(false);
+  b->setDefault(is_default);
+  QObject::connect(b, &QPushButton::clicked, dialog, std::move(on_click));
+  row->addWidget(b);
+  return b;
 }
 
 void TClickLabel::mousePressEvent(QMouseEvent* e) {

@@ -12,6 +12,7 @@
 #include <functional>
 
 class QBoxLayout;
+class QPushButton;
 class QWidget;
 
 namespace vx {
@@ -50,6 +51,11 @@ class TClickLabel : public QLabel {
   void mousePressEvent(QMouseEvent* e) override;
   void mouseDoubleClickEvent(QMouseEvent* e) override;
 };
+
+// A push button of the dialog in `row`: named `name`, a click runs on_click. Only the default
+// button answers Enter; the others take no part in it.
+QPushButton* AddButton(QWidget* dialog, QBoxLayout* row, const char* name, const QString& text,
+                       std::function<void()> on_click, bool is_default = false);
 
 // The logo of the program (the resource g.Startup.LogoResourceName names) at `size`.
 QImage ProgramLogo(QSize size);

@@ -45,16 +45,8 @@ TNoteBox::TNoteBox(QWidget* parent)
   memo_row->addStretch(1);
   layout->addLayout(memo_row, 1);
   auto* buttons = new QHBoxLayout;
-  auto* ok = new QPushButton(QStringLiteral("Ok"), this);
-  ok->setObjectName(QStringLiteral("ButtonOk"));
-  ok->setAutoDefault(false);
-  connect(ok, &QPushButton::clicked, this, [this] { OkClicked(); });
-  buttons->addWidget(ok);
-  auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-  cancel->setObjectName(QStringLiteral("ButtonAbort"));
-  cancel->setAutoDefault(false);
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-  buttons->addWidget(cancel);
+  AddButton(this, buttons, "ButtonOk", QStringLiteral("Ok"), [this] { OkClicked(); });
+  AddButton(this, buttons, "ButtonAbort", QStringLiteral("Cancel"), [this] { reject(); });
   layout->addLayout(buttons);
   setMinimumSize(199, 204);
   resize(QSize(191, 216).expandedTo(minimumSize()));

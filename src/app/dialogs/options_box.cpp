@@ -25,18 +25,12 @@ TOptionsBox::TOptionsBox(QWidget* parent)
   }
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
-  auto* ok = new QPushButton(QStringLiteral("OK"), this);
-  ok->setObjectName(QStringLiteral("Button_OK"));
+  auto* ok = AddButton(
+      this, buttons, "Button_OK", QStringLiteral("OK"), [this] { accept(); }, true);
   ok->setToolTip(QStringLiteral("Create File"));
-  ok->setDefault(true);
-  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-  buttons->addWidget(ok);
-  auto* abort = new QPushButton(QStringLiteral("Abort"), this);
-  abort->setObjectName(QStringLiteral("Button_Abort"));
+  auto* abort =
+      AddButton(this, buttons, "Button_Abort", QStringLiteral("Abort"), [this] { reject(); });
   abort->setToolTip(QStringLiteral("Abort file creation"));
-  abort->setAutoDefault(false);
-  connect(abort, &QPushButton::clicked, this, &QDialog::reject);
-  buttons->addWidget(abort);
   layout->addLayout(buttons);
   // The box grows with the options the caller shows; it is never narrower than 362 pixels.
   layout->setSizeConstraint(QLayout::SetFixedSize);

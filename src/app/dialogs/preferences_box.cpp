@@ -134,6 +134,7 @@ TPreferencesBox::TPreferencesBox(QWidget* parent)
     : TVxDialog(parent, QStringLiteral("PreferencesBox"), QStringLiteral("Preferences")) {
   auto* layout = new QVBoxLayout(this);
   pages_ = Named(new QTabWidget(this), "Pref_PageCtr");
+  pages_->setUsesScrollButtons(false);  // every page's tab in view
   layout->addWidget(pages_);
   auto page = [this](const char* name, const char* caption) {
     auto* w = Named(new QWidget(pages_), name);
@@ -376,14 +377,8 @@ TPreferencesBox::TPreferencesBox(QWidget* parent)
 
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
-  auto* ok = Named(new QPushButton(QStringLiteral("Ok"), this), "ButtonOk");
-  ok->setAutoDefault(false);
-  connect(ok, &QPushButton::clicked, this, [this] { OkClicked(); });
-  buttons->addWidget(ok);
-  auto* cancel = Named(new QPushButton(QStringLiteral("Cancel"), this), "ButtonCancel");
-  cancel->setAutoDefault(false);
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-  buttons->addWidget(cancel);
+  AddButton(this, buttons, "ButtonOk", QStringLiteral("Ok"), [this] { OkClicked(); });
+  AddButton(this, buttons, "ButtonCancel", QStringLiteral("Cancel"), [this] { reject(); });
   layout->addLayout(buttons);
 
   Show(LoadPreferences(g.Settings, g.Startup.WheelMousePresent));

@@ -31,16 +31,9 @@ TScale2DBox::TScale2DBox(QWidget* parent)
   connect(edit_, &QLineEdit::returnPressed, this, [this] { OkClicked(); });
   layout->addWidget(edit_);
   auto* buttons = new QHBoxLayout;
-  auto* ok = new QPushButton(QStringLiteral("OK"), this);
-  ok->setObjectName(QStringLiteral("ButtonOk"));
-  ok->setDefault(true);
-  connect(ok, &QPushButton::clicked, this, [this] { OkClicked(); });
-  buttons->addWidget(ok);
-  auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-  cancel->setObjectName(QStringLiteral("ButtonCancel"));
-  cancel->setAutoDefault(false);
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-  buttons->addWidget(cancel);
+  AddButton(
+      this, buttons, "ButtonOk", QStringLiteral("OK"), [this] { OkClicked(); }, true);
+  AddButton(this, buttons, "ButtonCancel", QStringLiteral("Cancel"), [this] { reject(); });
   layout->addLayout(buttons);
   FixClientSize(192, 141);
 }

@@ -66,19 +66,14 @@ TSortTreeBox::TSortTreeBox(TSort sort, QWidget* parent)
   layout->addWidget(scope);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
-  auto* ok = new QPushButton(QStringLiteral("OK"), this);
-  ok->setObjectName(QStringLiteral("ButtonOk"));
-  ok->setDefault(true);
-  connect(ok, &QPushButton::clicked, this, [this] {
-    if (sort_) sort_(Choice());
-    accept();
-  });
-  buttons->addWidget(ok);
-  auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-  cancel->setObjectName(QStringLiteral("ButtonCancel"));
-  cancel->setAutoDefault(false);
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-  buttons->addWidget(cancel);
+  AddButton(
+      this, buttons, "ButtonOk", QStringLiteral("OK"),
+      [this] {
+        if (sort_) sort_(Choice());
+        accept();
+      },
+      true);
+  AddButton(this, buttons, "ButtonCancel", QStringLiteral("Cancel"), [this] { reject(); });
   layout->addLayout(buttons);
 
   part_only_->setChecked(true);

@@ -83,10 +83,7 @@ TTipDialogBox::TTipDialogBox(QWidget* parent)
   next_->setObjectName(QStringLiteral("btn_Next"));
   connect(next_, &QPushButton::clicked, this, [this] { NextClicked(); });
   buttons->addWidget(next_);
-  auto* close = new QPushButton(QStringLiteral("Close"), this);
-  close->setObjectName(QStringLiteral("btn_Close"));
-  connect(close, &QPushButton::clicked, this, &QDialog::accept);
-  buttons->addWidget(close);
+  AddButton(this, buttons, "btn_Close", QStringLiteral("Close"), [this] { accept(); });
   layout->addLayout(buttons);
   next_->setEnabled(tips_.size() > 1);
   ShowTip();
