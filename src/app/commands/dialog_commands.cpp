@@ -70,6 +70,7 @@ TUpdateService& UpdateService(TglRender& w) {
 }
 
 void CheckForUpdate(TglRender& w, bool automatic) {
+  if (!UpdateHostValid(g.Settings.UpdateHost)) return;  // no host, no network at all
   if (UpdateService(w).Checker().CheckForUpdate(automatic))
     w.State().UpdateCheckStart = NowSeconds();
 }
