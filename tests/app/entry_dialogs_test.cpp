@@ -130,7 +130,7 @@ TEST_F(EntryDialogs, ToleranceSetAsDefaultWritesTheFileOnly) {
 }
 
 TEST_F(EntryDialogs, AngleDialogEnterOutOfRangeDoesNothingAndDefaultsHaveTheirKinds) {
-  TChangeAngleBox box(WireFrameAngleSpec());
+  TChangeAngleBox box(WireFrameAngleSetup());
   box.show();
   QSpinBox* spin = box.SpinValue();
   EXPECT_TRUE(Find<QCheckBox>(box, "CA_CB1")->isHidden());
@@ -145,14 +145,14 @@ TEST_F(EntryDialogs, AngleDialogEnterOutOfRangeDoesNothingAndDefaultsHaveTheirKi
 
   hooks_.Answers = {mrYes, mrYes};
   {
-    TChangeAngleBox smooth(SmoothAngleSpec());
+    TChangeAngleBox smooth(SmoothAngleSetup());
     smooth.SpinValue()->setValue(33);
     Click(smooth, "CA_ButtonSetDefault");
   }
   EXPECT_EQ(LastMessage(), "Do you really want to set this Angle as the default Angle?");
   EXPECT_EQ(store_.User.Values.at("Smooth_Angle").Kind, TStoredKind::Binary) << "a float";
   {
-    TChangeAngleBox resolution(Resolution2DSpec());
+    TChangeAngleBox resolution(Resolution2DSetup());
     EXPECT_EQ(resolution.SpinValue()->minimum(), 8);
     resolution.SpinValue()->setValue(40);
     Click(resolution, "CA_ButtonSetDefault");
@@ -161,7 +161,7 @@ TEST_F(EntryDialogs, AngleDialogEnterOutOfRangeDoesNothingAndDefaultsHaveTheirKi
   EXPECT_EQ(store_.User.Values.at("2D_Resolution"), TStoredValue::FromInteger(40)) << "an int";
 
   g.Startup.ViewerMode = g.Startup.ExeCarriesData = true;
-  TChangeAngleBox viewer(WireFrameAngleSpec());
+  TChangeAngleBox viewer(WireFrameAngleSetup());
   EXPECT_TRUE(Find<QPushButton>(viewer, "CA_ButtonSetDefault")->isHidden());
 }
 

@@ -262,10 +262,10 @@ TEST_F(DialogLayout, TheProgramsOwnDialogs) {
              2.0f);
        }},
       {"ChangeAngleBox-wire",
-       [] { return std::make_unique<TChangeAngleBox>(WireFrameAngleSpec()); }},
+       [] { return std::make_unique<TChangeAngleBox>(WireFrameAngleSetup()); }},
       {"ChangeAngleBox-smooth",
-       [] { return std::make_unique<TChangeAngleBox>(SmoothAngleSpec()); }},
-      {"ChangeAngleBox-2d", [] { return std::make_unique<TChangeAngleBox>(Resolution2DSpec()); }},
+       [] { return std::make_unique<TChangeAngleBox>(SmoothAngleSetup()); }},
+      {"ChangeAngleBox-2d", [] { return std::make_unique<TChangeAngleBox>(Resolution2DSetup()); }},
       {"NoteBox", [] { return std::make_unique<TNoteBox>(); }},
       {"ColorPickDlg", [] { return std::unique_ptr<QWidget>(new TColorPickDlg(nullptr)); }},
       {"NewSceneBox", [] { return std::make_unique<TNewSceneBox>(true, true, true, false); }},

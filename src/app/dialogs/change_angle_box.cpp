@@ -29,8 +29,8 @@ QString Text(const std::string& s) {
 
 }  // namespace
 
-TAngleBoxSpec WireFrameAngleSpec() {
-  TAngleBoxSpec s;
+TAngleBoxSetup WireFrameAngleSetup() {
+  TAngleBoxSetup s;
   s.SettingName = "Wire_Angle";
   s.Caption = "Change Wire Frame Angle";
   s.ValueName = "Wire Frame Angle";
@@ -44,8 +44,8 @@ TAngleBoxSpec WireFrameAngleSpec() {
   return s;
 }
 
-TAngleBoxSpec SmoothAngleSpec() {
-  TAngleBoxSpec s;
+TAngleBoxSetup SmoothAngleSetup() {
+  TAngleBoxSetup s;
   s.SettingName = "Smooth_Angle";
   s.Caption = "(RE) Calc Smoothing";
   s.ValueName = "Smooth Angle";
@@ -60,8 +60,8 @@ TAngleBoxSpec SmoothAngleSpec() {
   return s;
 }
 
-TAngleBoxSpec Resolution2DSpec() {
-  TAngleBoxSpec s;
+TAngleBoxSetup Resolution2DSetup() {
+  TAngleBoxSetup s;
   s.SettingName = "2D_Resolution";
   s.Caption = "Change 2D Resolution";
   s.ValueName = "2D Resolution";
@@ -75,12 +75,12 @@ TAngleBoxSpec Resolution2DSpec() {
   return s;
 }
 
-TChangeAngleBox::TChangeAngleBox(const TAngleBoxSpec& spec, QWidget* parent)
-    : TVxDialog(parent, QStringLiteral("ChangeAngleBox"), Text(spec.Caption)), spec_(spec) {
+TChangeAngleBox::TChangeAngleBox(const TAngleBoxSetup& setup, QWidget* parent)
+    : TVxDialog(parent, QStringLiteral("ChangeAngleBox"), Text(setup.Caption)), setup_(setup) {
   auto* layout = new QVBoxLayout(this);
-  AddCaptionBar(this, layout, Text(spec.Caption));
+  AddCaptionBar(this, layout, Text(setup.Caption));
   auto* grid = new QGridLayout;
-  auto* name = new QLabel(Text(spec.ValueName), this);
+  auto* name = new QLabel(Text(setup.ValueName), this);
   name->setObjectName(QStringLiteral("CA_La2"));
   name->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   QFont name_font = font();
@@ -92,25 +92,25 @@ TChangeAngleBox::TChangeAngleBox(const TAngleBoxSpec& spec, QWidget* parent)
   QFont spin_font = font();
   spin_font.setPixelSize(13);
   spin_->setFont(spin_font);
-  spin_->setRange(spec.Minimum, spec.Maximum);
-  spin_->setValue(spec.Value);
+  spin_->setRange(setup.Minimum, setup.Maximum);
+  spin_->setValue(setup.Value);
   spin_->installEventFilter(this);
   grid->addWidget(spin_, 0, 1);
-  auto* range = new QLabel(Text(spec.RangeText), this);
+  auto* range = new QLabel(Text(setup.RangeText), this);
   range->setObjectName(QStringLiteral("CA_LA3"));
   grid->addWidget(range, 0, 2);
   layout->addLayout(grid);
   auto* explanation = new QLabel(this);
   explanation->setObjectName(QStringLiteral("CA_La1"));
   explanation->setTextFormat(Qt::PlainText);
-  QString text = Text(spec.Explanation);
+  QString text = Text(setup.Explanation);
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   explanation->setText(text);
   layout->addWidget(explanation);
   check_ = new QCheckBox(QStringLiteral("Don't calculate for VRML, 3DS, XGL and OBJ Files"), this);
   check_->setObjectName(QStringLiteral("CA_CB1"));
   check_->setChecked(true);
-  check_->setVisible(spec.ShowCheck);
+  check_->setVisible(setup.ShowCheck);
   layout->addWidget(check_);
   auto* buttons = new QHBoxLayout;
   auto* set_default = AddButton(this, buttons, "CA_ButtonSetDefault",
@@ -152,11 +152,11 @@ bool TChangeAngleBox::eventFilter(QObject* watched, QEvent* e) {
 
 void TChangeAngleBox::SetAsDefault() {
   const int v = spin_->value();
-  if (spec_.Maximum == 90) {
+  if (setup_.Maximum == 90) {
     if (v >= 0 && v <= 90) {
       if (Ui().MessageDlg("Do you really want to set this Angle as the default Angle?",
                           TMsgDlgType::Confirmation, mbYes | mbNo, 0) == mrYes)
-        SaveSettingFloat(spec_.SettingName, static_cast<float>(v));
+        SaveSettingFloat(setup_.SettingName, static_cast<float>(v));
     } else {
       Ui().MessageDlg("The Angle must be between 0 and 90 degrees.", TMsgDlgType::Error, mbOK, 0);
     }
@@ -165,14 +165,14 @@ void TChangeAngleBox::SetAsDefault() {
   if (v >= 8 && v <= 99) {
     if (Ui().MessageDlg("Do you really want to set this Resolution as the default Resolution?",
                         TMsgDlgType::Confirmation, mbYes | mbNo, 0) == mrYes)
-      SaveSettingInt(spec_.SettingName, v);
+      SaveSettingInt(setup_.SettingName, v);
   } else {
     Ui().MessageDlg("The Resolution must be between 8 and 99.", TMsgDlgType::Error, mbOK, 0);
   }
 }
 
 void ChangeWireFrameAngle(QWidget* parent) {
-  TChangeAngleBox box(WireFrameAngleSpec(), parent);
+  TChangeAngleBox box(WireFrameAngleSetup(), parent);
   if (ExecDialog(box) != QDialog::Accepted) return;
   g.Settings.Wire_Angle = static_cast<float>(box.Value());
   Ui().StatusBusy();
@@ -182,7 +182,7 @@ void ChangeWireFrameAngle(QWidget* parent) {
 }
 
 void ChangeSmoothAngle(QWidget* parent) {
-  TChangeAngleBox box(SmoothAngleSpec(), parent);
+  TChangeAngleBox box(SmoothAngleSetup(), parent);
   if (ExecDialog(box) != QDialog::Accepted) return;
   g.Settings.Smooth_Angle = static_cast<float>(box.Value());
   Ui().StatusBusy();
@@ -197,7 +197,7 @@ void ChangeSmoothAngle(QWidget* parent) {
 }
 
 void Change2DResolution(QWidget* parent) {
-  TChangeAngleBox box(Resolution2DSpec(), parent);
+  TChangeAngleBox box(Resolution2DSetup(), parent);
   if (ExecDialog(box) != QDialog::Accepted) return;
   g.Settings.Setting2D_Resolution = box.Value();
   if (g.Scene.Data2DLoaded && g.Scene.Drawing2D) {

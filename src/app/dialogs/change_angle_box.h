@@ -15,7 +15,7 @@ namespace vx {
 // the value under setting_name at once, hidden in the viewer of a published file that carries
 // its scene), Ok and Cancel. Enter in the spin edit closes with Ok when the value lies within
 // the range; Esc closes with Cancel.
-struct TAngleBoxSpec {
+struct TAngleBoxSetup {
   std::string SettingName;  // "Wire_Angle", "Smooth_Angle" or "2D_Resolution"
   std::string Caption;
   std::string ValueName;
@@ -27,7 +27,7 @@ struct TAngleBoxSpec {
 
 class TChangeAngleBox : public TVxDialog {
  public:
-  explicit TChangeAngleBox(const TAngleBoxSpec& spec, QWidget* parent = nullptr);
+  explicit TChangeAngleBox(const TAngleBoxSetup& setup, QWidget* parent = nullptr);
   int Value() const;
   bool SkipForcedFormats() const;  // the check box (checked by default)
   QSpinBox* SpinValue() const { return spin_; }
@@ -37,15 +37,15 @@ class TChangeAngleBox : public TVxDialog {
 
  private:
   void SetAsDefault();
-  TAngleBoxSpec spec_;
+  TAngleBoxSetup setup_;
   QSpinBox* spin_ = nullptr;
   QCheckBox* check_ = nullptr;
 };
 
-// The three specifications as the current settings fill them.
-TAngleBoxSpec WireFrameAngleSpec();
-TAngleBoxSpec SmoothAngleSpec();
-TAngleBoxSpec Resolution2DSpec();
+// The three set-ups, filled from the current settings.
+TAngleBoxSetup WireFrameAngleSetup();
+TAngleBoxSetup SmoothAngleSetup();
+TAngleBoxSetup Resolution2DSetup();
 
 // Options > Change Wire Frame Angle: on Ok Wire_Angle takes the value and the edge lists of
 // every shell are rebuilt (busy lamp on meanwhile), then the view is redrawn.
