@@ -5,6 +5,7 @@
 #include "app/window/full_screen.h"
 
 #include "app/caption_panel.h"
+#include "app/commands/dialog_commands.h"
 #include "app/dialogs/license_terms_box.h"
 #include "app/explorer_drop.h"
 #include "app/gl_panel.h"
@@ -114,6 +115,7 @@ TglRender::TglRender(QWidget* parent) : QMainWindow(parent) {
   InitProgramState();
   if (g.Startup.ViewerMode) StartViewer();
   LoadResourceImages(this);
+  InstallDialogCommands(*this);
   SyncControls();
   if (g.Startup.ExeCarriesData && !g.Mesh.OperationFailed) {
     timer_free_viewer_loader_->setProperty("vxTag", 1);
