@@ -63,12 +63,6 @@ bool NameEndsWithS(const std::string& name) {
          std::tolower(static_cast<unsigned char>(name.back())) == 's';
 }
 
-inline float GetFloat(const uint8_t* p) {
-  float f;
-  std::memcpy(&f, p, 4);
-  return f;
-}
-
 }  // namespace
 
 // ---- Binary STL --------------------------------------------------------------------------------
