@@ -109,8 +109,7 @@ void Describe(int kept, const TScriptedHooks& hooks) {
 
 }  // namespace
 
-std::vector<TInputFile> SplitInput(const std::string& main_name, const uint8_t* data,
-                                   size_t size) {
+std::vector<TInputFile> SplitInput(const std::string& main_name, const uint8_t* data, size_t size) {
   const std::string_view in(reinterpret_cast<const char*>(data), size);
   const std::string_view mark(kSideFileMark);
   std::vector<TInputFile> files;
@@ -123,8 +122,8 @@ std::vector<TInputFile> SplitInput(const std::string& main_name, const uint8_t* 
         in.substr(name_at, eol == std::string_view::npos ? std::string_view::npos : eol - name_at);
     const size_t body_at = eol == std::string_view::npos ? in.size() : eol + 1;
     end = in.find(mark, body_at);
-    const std::string_view body = in.substr(
-        body_at, end == std::string_view::npos ? std::string_view::npos : end - body_at);
+    const std::string_view body =
+        in.substr(body_at, end == std::string_view::npos ? std::string_view::npos : end - body_at);
     if (!ValidName(name) || name == main_name) continue;
     TInputFile* same = nullptr;
     for (TInputFile& f : files)
@@ -144,10 +143,10 @@ int LoadInput(const TTarget& target, const uint8_t* data, size_t size) {
   }
   static TInputFolder folder;
   const std::vector<TInputFile> files =
-      target.SideFiles ? SplitInput(target.FileName, data, size)
-                       : std::vector<TInputFile>{
-                             {target.FileName, std::string(reinterpret_cast<const char*>(data),
-                                                           size)}};
+      target.SideFiles
+          ? SplitInput(target.FileName, data, size)
+          : std::vector<TInputFile>{
+                {target.FileName, std::string(reinterpret_cast<const char*>(data), size)}};
   const std::string path = folder.Write(files, target.Offset);
 
   TScriptedHooks hooks;

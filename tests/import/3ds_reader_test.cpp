@@ -8,6 +8,7 @@
 #include "model/globals.h"
 #include "model/hooks.h"
 #include "model/materials.h"
+#include "support/fixture_seeds.h"
 #include "support/scene_check.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +36,8 @@ class Reader3DSTest : public test::ImportTest {
   }
   // Reads from a buffer of exactly the file's size.
   void Load(const std::vector<uint8_t>& bytes) {
+    test::KeepSeed("part.3ds",
+                   std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     std::unique_ptr<uint8_t[]> exact(new uint8_t[bytes.size() ? bytes.size() : 1]);
     if (!bytes.empty()) std::memcpy(exact.get(), bytes.data(), bytes.size());
     Read3DSFromMemory({exact.get(), bytes.size()});

@@ -2,6 +2,7 @@
 #include "import/vrml/vrml_numbers.h"
 #include "model/globals.h"
 #include "model/hooks.h"
+#include "support/fixture_seeds.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,7 @@ class VrmlTree : public ::testing::Test {
   TNode& Parse(const std::string& text, const char* name = "part.wrl") {
     root_.reset();
     ResetVRMLReaderState(st_);
+    test::KeepSeed(name, text);
     TMemorySource src(text.data(), text.size());
     root_ = ParseVRMLSource(st_, src, name, {});
     return *root_;

@@ -35,8 +35,8 @@ inline void KeepSeed(const std::string& name, std::string_view bytes) {
   std::error_code ec;
   const std::filesystem::path to = folder / ("memory" + std::to_string(++kept));
   std::filesystem::create_directories(to, ec);
-  std::ofstream(to / name, std::ios::binary).write(bytes.data(),
-                                                   static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(to / name, std::ios::binary)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 // Copies the test's folder of fixture files.
@@ -45,10 +45,10 @@ inline void KeepFixturesAsSeeds(const std::string& dir) {
   if (to.empty()) return;
   std::error_code ec;
   std::filesystem::create_directories(to, ec);
-  std::filesystem::copy(dir, to,
-                        std::filesystem::copy_options::recursive |
-                            std::filesystem::copy_options::overwrite_existing,
-                        ec);
+  std::filesystem::copy(
+      dir, to,
+      std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing,
+      ec);
 }
 
 }  // namespace vx::test
