@@ -568,8 +568,15 @@ void Commit(TParsedBlock& b, const std::string& file_name, const std::string& sl
   const int n = static_cast<int>(b.Files.Files.size());
   const int annotations_before = static_cast<int>(g.Scene.Annotations.size());
   (void)annotations_before;
+  // Files without a single facet are dropped by the loader ("No Facets found"), so a 3D part
+  // without facets adds nothing: its annotations, notes, views and animations would be left
+  // attached to files that are gone.
+  bool any_facets = false;
+  for (const TFileSet& f : b.Files.Files)
+    for (int s = 1; s <= f.ShellCount && s < static_cast<int>(f.Shells.size()); ++s)
+      any_facets |= f.Shells[s].Facets != nullptr;
 
-  if (b.HasGeometry && n > 0) {
+  if (b.HasGeometry && n > 0 && any_facets) {
     std::vector<TFileSet> files = b.Files.Release();
     const int files_before_slot = first - 1;
     g.Scene.Files.resize(std::max<size_t>(g.Scene.Files.size(), first + n));
@@ -595,14 +602,8 @@ void Commit(TParsedBlock& b, const std::string& file_name, const std::string& sl
     }
     if (n == 1 && g.Scene.Files[first].Name == slot_name && (b.LoadFlags & kLoadFlagNative))
       g.Scene.Files[first].DirectSave = 1;
-    bool any_facets = false;
-    for (int k = 0; k < n; ++k)
-      for (int s = 1; s <= g.Scene.Files[first + k].ShellCount; ++s)
-        any_facets |= g.Scene.Files[first + k].Shells[s].Facets != nullptr;
-    if (any_facets) {
-      g.Scene.Data3DLoaded = true;
-      g.Load.FacetsAdded = true;
-    }
+    g.Scene.Data3DLoaded = true;
+    g.Load.FacetsAdded = true;
     // Views already loaded get states for the new shells.
     for (TcView& view : g.Scene.CustomViews) {
       if (view.Kind == kViewKind2D) continue;
