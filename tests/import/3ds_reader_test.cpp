@@ -521,6 +521,19 @@ TEST_F(Reader3DSTest, KeyFramerInstancesAndHierarchy) {
   EXPECT_SCENE_SOUND(1);
 }
 
+TEST_F(Reader3DSTest, PlacementThatFlattensAMeshJoinsItsCorners) {
+  // A scale of 0 along z puts the cube's top on its bottom: the corners there become one vertex
+  // each, and the sides, without area now, go.
+  Load(Scene({MeshObject("Box", Cube(0, true))},
+             {ObjectNode(0, "Box", 0xFFFF, "1", {0, 0, 0}, 0, {1, 1, 0})}));
+  ASSERT_EQ(File().ShellCount, 1);
+  const TShell& flat = File().Shells[1];
+  EXPECT_EQ(flat.VertexCount, 4);
+  EXPECT_EQ(flat.FacetCount, 4);
+  EXPECT_FLOAT_EQ(flat.BoxMax.Z, 0);
+  EXPECT_SCENE_SOUND(1);
+}
+
 TEST_F(Reader3DSTest, RootNodeWithLaterFirstKeyLeavesItsMeshInPlace) {
   Load(Scene({MeshObject("Box", Triangle())}, {ObjectNode(0, "Box", 0xFFFF, "", {50, 0, 0}, 10)}));
   ASSERT_EQ(File().ShellCount, 1);

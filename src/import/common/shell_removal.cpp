@@ -4,7 +4,65 @@
 #include "model/mesh_build.h"
 #include "model/scene_free.h"
 
+#include <cstring>
+#include <unordered_map>
+
 namespace vx {
+
+namespace {
+
+struct TPositionKey {
+  uint32_t X, Y, Z;
+  bool operator==(const TPositionKey&) const = default;
+};
+
+struct TPositionHash {
+  size_t operator()(const TPositionKey& k) const {
+    return (static_cast<size_t>(k.X) * 73856093u) ^ (static_cast<size_t>(k.Y) * 19349663u) ^
+           (static_cast<size_t>(k.Z) * 83492791u);
+  }
+};
+
+uint32_t Bits(float f) {
+  if (f == 0) f = 0;  // -0 and +0 are one position
+  uint32_t u;
+  std::memcpy(&u, &f, 4);
+  return u;
+}
+
+}  // namespace
+
+void WeldPlacedShell(int file_index, int s) {
+  TShell& shell = g.Scene.Files[file_index].Shells[s];
+  std::unordered_map<TPositionKey, TVertex*, TPositionHash> first;
+  std::unordered_map<const TVertex*, TVertex*> replaced;
+  for (TVertex* v = shell.Vertices; v; v = v->Next) {
+    if (v->X != v->X || v->Y != v->Y || v->Z != v->Z) continue;
+    const auto [it, fresh] = first.try_emplace(TPositionKey{Bits(v->X), Bits(v->Y), Bits(v->Z)}, v);
+    if (!fresh) replaced.emplace(v, it->second);
+  }
+  if (replaced.empty()) return;
+  for (TFacet* f = shell.Facets; f; f = f->Next)
+    for (TVertex*& corner : f->Vertex)
+      if (const auto it = replaced.find(corner); it != replaced.end()) corner = it->second;
+  TVertex* kept_tail = nullptr;
+  for (TVertex* v = shell.Vertices; v;) {
+    TVertex* next = v->Next;
+    if (replaced.count(v)) {
+      gPools.Vertices.Free(v);
+      --shell.VertexCount;
+    } else {
+      if (kept_tail)
+        kept_tail->Next = v;
+      else
+        shell.Vertices = v;
+      kept_tail = v;
+    }
+    v = next;
+  }
+  kept_tail->Next = nullptr;
+  shell.VerticesTail = kept_tail;
+}
 
 void DistributeRawFacetsByCount(int file_index) {
   TFileSet& file = g.Scene.Files[file_index];

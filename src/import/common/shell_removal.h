@@ -7,6 +7,12 @@ namespace vx {
 // (a shell with none gets no facets), gives every shell its own vertex list and empties the raw
 // lists. The vertex hash of the read must be freed before.
 void DistributeRawFacetsByCount(int file_index);
+// After a placement transform moved the vertices of shell s: vertices that it put at one
+// position become one (the first in list order stays; -0 and +0 are one position, a vertex with
+// a NaN coordinate is left as it is), the facets' corners follow and the others are freed.
+// Facets left with a corner twice have no area: the read's removal of degenerate facets takes
+// them (FinishShellRead).
+void WeldPlacedShell(int file_index, int s);
 // Removes every shell of the file that has no facets or is not visible; the shells behind a
 // removed one move down (and so do their states in the 3D custom views).
 void RemoveHiddenAndEmptyShells(int file_index);
