@@ -2,6 +2,7 @@
 
 #include "model/globals.h"
 
+#include <cmath>
 #include <cstdio>
 #include <set>
 #include <tuple>
@@ -45,8 +46,9 @@ std::vector<std::string> CheckSceneInvariants(int file_index) {
         own.insert(v);
         auto [it, fresh] = vertex_shell.emplace(v, shell_id);
         if (!fresh) problems.push_back(Where(f, s) + "vertex shared with another shell");
-        if (!positions.emplace(v->X, v->Y, v->Z).second && v->X == v->X && v->Y == v->Y &&
-            v->Z == v->Z)
+        if (!std::isfinite(v->X) || !std::isfinite(v->Y) || !std::isfinite(v->Z))
+          problems.push_back(Where(f, s) + "a vertex coordinate is no finite number");
+        else if (!positions.emplace(v->X, v->Y, v->Z).second)
           problems.push_back(Where(f, s) + "two vertices at one position");
       }
       if (shell.VerticesTail != last_vertex) problems.push_back(Where(f, s) + "vertex tail wrong");

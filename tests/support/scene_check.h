@@ -10,9 +10,9 @@
 namespace vx::test {
 
 // Checks file `file_index` (0 = every file): raw lists empty, each facet's vertices in its own
-// shell's list, no vertex shared between shells, vertex positions unique within a shell,
-// symmetric neighbour links within the shell, counts and totals equal to the list lengths. For
-// every file also: each annotation attached to a file and shell that exist.
+// shell's list, no vertex shared between shells, vertex positions finite and unique within a
+// shell, symmetric neighbour links within the shell, counts and totals equal to the list
+// lengths. For every file also: each annotation attached to a file and shell that exist.
 std::vector<std::string> CheckSceneInvariants(int file_index = 0);
 
 // Problems beyond the scene checker: pool nodes that no list holds (leaks) or lists that hold
