@@ -12,7 +12,9 @@
 
 #include <zlib.h>
 
+#include <array>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <set>
 
@@ -568,6 +570,43 @@ TEST_F(PublishTest, DamagedBlocksSayWhatIsWrongAndLoadNothing) {
   ResetProgramState();
   WriteBytes(Path("good.vxl"), good);
   EXPECT_EQ(Load(Path("good.vxl")), 1) << MessagesText();
+}
+
+TEST_F(PublishTest, PointsGivenTwiceBecomeOneAndPointsThatAreNoNumberGo) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const std::vector<TVector3> points = {{0, 0, 0}, {1, 0, 0},   {0, 1, 0},
+                                        {1, 0, 0}, {nan, 0, 0}, {0, 0, 1}};
+  const std::vector<std::array<int32_t, 3>> triangles = {{0, 1, 2}, {3, 2, 5}, {0, 4, 2}};
+  TByteWriter geometry;
+  geometry.I32(1);
+  geometry.I32(static_cast<int32_t>(triangles.size()));
+  FileRecord(geometry, "part", 1);
+  {
+    TByteWriter shell;
+    shell.ShortString("s", 255);
+    shell.Zeros(336 - 256);
+    shell.I32(static_cast<int32_t>(triangles.size()));
+    shell.I32(static_cast<int32_t>(points.size()));
+    shell.Zeros(364 - 344);
+    geometry.Raw(shell.Bytes().data(), shell.Size());
+  }
+  for (const TVector3& p : points) geometry.Point(p);
+  for (const auto& t : triangles) {
+    TTriangleRecord rec;
+    rec.Flags = kRecStripStart | kRecColor;
+    for (int c = 0; c < 3; ++c) rec.Index[c] = t[c];
+    EncodeTriangleRecord(rec, geometry);
+  }
+  geometry.I32(0);
+  WriteBytes(Path("points.vxl"), MakeBlock(8, {{0xC0, geometry.Bytes()}}));
+  ASSERT_EQ(Load(Path("points.vxl")), 1) << MessagesText();
+  const TShell& shell = g.Scene.Files[1].Shells[1];
+  EXPECT_EQ(shell.FacetCount, 2);
+  EXPECT_EQ(shell.VertexCount, 4);  // (1, 0, 0) once, the point that is no number gone
+  EXPECT_SCENE_SOUND(0);
+  EXPECT_NE(MessagesText().find("1 triangle(s) with a corner that is no finite number"),
+            std::string::npos)
+      << MessagesText();
 }
 
 TEST_F(PublishTest, InflatingStopsAtTheCap) {

@@ -350,7 +350,7 @@ void T3DSImport::Convert3DSObjects() {
       turn(f->Normal);
       for (TVector3& c : f->CornerNormal) turn(c);
     }
-    WeldPlacedShell(fi, s);
+    CleanShellVertices(copy);
   }
 }
 

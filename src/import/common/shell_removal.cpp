@@ -1,67 +1,66 @@
 #include "import/common/shell_removal.h"
 
+#include "model/exact_hash.h"
 #include "model/globals.h"
 #include "model/mesh_build.h"
 #include "model/scene_free.h"
 
-#include <cstring>
-#include <unordered_map>
+#include <algorithm>
+#include <cmath>
 
 namespace vx {
 
 namespace {
 
-struct TPositionKey {
-  uint32_t X, Y, Z;
-  bool operator==(const TPositionKey&) const = default;
-};
+bool Finite(const TVertex& v) {
+  return std::isfinite(v.X) && std::isfinite(v.Y) && std::isfinite(v.Z);
+}
 
-struct TPositionHash {
-  size_t operator()(const TPositionKey& k) const {
-    return (static_cast<size_t>(k.X) * 73856093u) ^ (static_cast<size_t>(k.Y) * 19349663u) ^
-           (static_cast<size_t>(k.Z) * 83492791u);
+// Keeps the nodes of a list for which keep(node) holds, in order, and gives the others to the
+// pool; returns the new tail.
+template <class T, class Keep>
+T* KeepNodes(T*& head, TNodePool<T>& pool, int32_t& count, Keep&& keep) {
+  T* tail = nullptr;
+  for (T* n = head; n;) {
+    T* next = n->Next;
+    if (keep(n)) {
+      if (tail)
+        tail->Next = n;
+      else
+        head = n;
+      tail = n;
+    } else {
+      pool.Free(n);
+      --count;
+    }
+    n = next;
   }
-};
-
-uint32_t Bits(float f) {
-  if (f == 0) f = 0;  // -0 and +0 are one position
-  uint32_t u;
-  std::memcpy(&u, &f, 4);
-  return u;
+  if (tail)
+    tail->Next = nullptr;
+  else
+    head = nullptr;
+  return tail;
 }
 
 }  // namespace
 
-void WeldPlacedShell(int file_index, int s) {
-  TShell& shell = g.Scene.Files[file_index].Shells[s];
-  std::unordered_map<TPositionKey, TVertex*, TPositionHash> first;
-  std::unordered_map<const TVertex*, TVertex*> replaced;
-  for (TVertex* v = shell.Vertices; v; v = v->Next) {
-    if (v->X != v->X || v->Y != v->Y || v->Z != v->Z) continue;
-    const auto [it, fresh] = first.try_emplace(TPositionKey{Bits(v->X), Bits(v->Y), Bits(v->Z)}, v);
-    if (!fresh) replaced.emplace(v, it->second);
-  }
-  if (replaced.empty()) return;
+void CleanShellVertices(TShell& shell) {
+  shell.FacetsTail = KeepNodes(shell.Facets, gPools.Facets, shell.FacetCount, [](TFacet* f) {
+    return Finite(*f->Vertex[0]) && Finite(*f->Vertex[1]) && Finite(*f->Vertex[2]);
+  });
+  // Position -> the first vertex there.
+  TExactHashTable<TPointKey, TVertex*> first(static_cast<size_t>(std::max(shell.VertexCount, 0)) +
+                                             16);
+  for (TVertex* v = shell.Vertices; v; v = v->Next)
+    if (Finite(*v)) first.FindOrInsert(TPointKey{v->X, v->Y, v->Z}, v);
+  auto kept = [&first](TVertex* v) {
+    TVertex** at = first.Find(TPointKey{v->X, v->Y, v->Z});
+    return at ? *at : nullptr;
+  };
   for (TFacet* f = shell.Facets; f; f = f->Next)
-    for (TVertex*& corner : f->Vertex)
-      if (const auto it = replaced.find(corner); it != replaced.end()) corner = it->second;
-  TVertex* kept_tail = nullptr;
-  for (TVertex* v = shell.Vertices; v;) {
-    TVertex* next = v->Next;
-    if (replaced.count(v)) {
-      gPools.Vertices.Free(v);
-      --shell.VertexCount;
-    } else {
-      if (kept_tail)
-        kept_tail->Next = v;
-      else
-        shell.Vertices = v;
-      kept_tail = v;
-    }
-    v = next;
-  }
-  kept_tail->Next = nullptr;
-  shell.VerticesTail = kept_tail;
+    for (TVertex*& corner : f->Vertex) corner = kept(corner);
+  shell.VerticesTail = KeepNodes(shell.Vertices, gPools.Vertices, shell.VertexCount,
+                                 [&kept](TVertex* v) { return kept(v) == v; });
 }
 
 void DistributeRawFacetsByCount(int file_index) {
