@@ -201,7 +201,16 @@ TEST_F(VrmlTree, DefUseCopiesAreBounded) {
             " } Separator { USE L" + std::to_string(i - 1) + " } }\n";
   Parse(text);
   EXPECT_GT(st_.Problems.RefusedCopies, 0);
-  EXPECT_LE(st_.NodeCount, kVrmlMaxNodes);
+  // The bound follows the bytes read: these 2 KB may not become millions of blocks.
+  EXPECT_LE(st_.NodeCount, kVrmlCopyBase + kVrmlCopyNodesPerByte * int64_t(text.size()));
+  // A part of 5000 points placed ten times fits (the copies are as large as the text, 16 times
+  // over at most).
+  std::string part = "#VRML V1.0 ascii\nDEF Part Separator { Coordinate3 { point [";
+  for (int i = 0; i < 5000; ++i) part += " " + std::to_string(i) + " 0 0,";
+  part += " ] } }\n";
+  for (int i = 0; i < 10; ++i) part += "Separator { USE Part }\n";
+  Parse(part);
+  EXPECT_EQ(st_.Problems.RefusedCopies, 0);
   // A DEF that uses itself is copied once and ends.
   TNode& root = Parse("#VRML V1.0 ascii\nDEF A Separator { Separator { USE A } }\n");
   EXPECT_EQ(st_.Problems.RefusedCopies, 0);

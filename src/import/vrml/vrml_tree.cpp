@@ -44,6 +44,7 @@ void ResetVRMLReaderState(TVrmlReaderState& st) {
   st.Problems = TVrmlProblems();
   st.NodeCount = 0;
   st.CopiedValues = 0;
+  st.BytesRead = 0;
   st.InlineCount = 0;
   st.OpenFiles.clear();
 }
@@ -98,6 +99,7 @@ class TCharSource {
     return true;
   }
   double ReadFraction() const { return fraction_; }
+  int64_t BytesRead() const { return consumed_; }
 
  private:
   TByteSource& src_;
@@ -855,13 +857,16 @@ void ResolveVRMLUse(TVrmlReaderState& st, TNode& node, int base_depth,
   while (after < d->Header.size() && IsNameChar(d->Header[after])) ++after;
   if (d->Header.compare(after, 10, " Separator") != 0 && d->Header.compare(after, 6, " Group") != 0)
     return;
-  // Copies of copies can grow without end: bound their size and depth.
+  // Copies of copies can grow without end: bound their size, by the bytes read, and depth.
+  const int64_t max_nodes =
+      std::min(kVrmlMaxNodes, kVrmlCopyBase + kVrmlCopyNodesPerByte * st.BytesRead);
+  const int64_t max_values =
+      std::min(kVrmlMaxCopiedValues, kVrmlCopyBase + kVrmlCopyValuesPerByte * st.BytesRead);
   TSubtreeSize size, limit;
-  limit.Nodes = kVrmlMaxNodes - st.NodeCount;
-  limit.Values = kVrmlMaxCopiedValues - st.CopiedValues;
+  limit.Nodes = std::max<int64_t>(max_nodes - st.NodeCount, 0);
+  limit.Values = std::max<int64_t>(max_values - st.CopiedValues, 0);
   MeasureSubtree(*d, 0, size, limit);
-  if (st.NodeCount + size.Nodes > kVrmlMaxNodes ||
-      st.CopiedValues + size.Values > kVrmlMaxCopiedValues ||
+  if (st.NodeCount + size.Nodes > max_nodes || st.CopiedValues + size.Values > max_values ||
       base_depth + DepthOf(node) + 1 + size.Height >= kVrmlMaxDepth) {
     ++st.Problems.RefusedCopies;
     return;
@@ -914,6 +919,7 @@ std::unique_ptr<TNode> ParseVRMLSource(TVrmlReaderState& st, TByteSource& source
     TScanner scanner(st, src, progress, folder, base_depth, corner_limit);
     scanner.Run(*root);
   }
+  st.BytesRead += src.BytesRead();
   st.OpenFiles.pop_back();
   st.DefNames.clear();
   st.DefNodes.clear();
