@@ -83,7 +83,7 @@ class TInputFolder {
 // A fresh program state with the target's readers bound, the services unbound and the hooks
 // given; the workers are one thread, so a run does not depend on the machine.
 void StartFresh(const TTarget& target, TUiHooks* hooks) {
-  ResetProgramState();
+  ResetProgramState(true);
   ResetLoadTypeReaders();
   if (target.Bind) target.Bind();
   Services() = TSceneServices();
@@ -168,7 +168,7 @@ int LoadInput(const TTarget& target, const uint8_t* data, size_t size) {
     if (!problems.empty()) Broken(target.FileName, "a load that kept nothing", problems);
   }
   SetUiHooks(nullptr);
-  ResetProgramState();
+  ResetProgramState(true);
   ResetLoadTypeReaders();
   folder.Clear();
   return 0;

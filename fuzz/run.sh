@@ -5,8 +5,8 @@
 # corpus (kept between runs), its seeds and its regression inputs (tests/data/fuzz/<target>/), with
 # its dictionary (fuzz/dict/<target>.dict) when there is one. Findings (crash-, leak-, timeout-,
 # oom- files) land in FUZZ_BUILD/fuzz/findings/<target>/, logs in FUZZ_BUILD/fuzz/logs/.
-# Prints a line per target (executions, coverage, findings) and fails when any target found
-# something or did not run.
+# Prints a line per target (executions, coverage, findings of this run) and fails when any target
+# found something or did not end normally.
 #   fuzz/run.sh [FUZZ_BUILD] [SECONDS] [JOBS] [libFuzzer flags...]
 set -euo pipefail
 fuzz_build=${1:-build-fuzz}
@@ -40,7 +40,7 @@ start=$(date +%s)
 cut -f1 "$list" | xargs -P "$jobs" -I{} bash -c 'run_one "$@"' _ {} "$seconds" "$root" "$dir" "$@"
 
 failed=0
-printf '%-12s %12s %8s %9s  %s\n' target executions coverage findings "new findings (this run)"
+printf '%-12s %12s %8s %9s\n' target executions coverage findings
 while IFS=$'\t' read -r name _; do
   log=$dir/logs/$name.log
   stats=$(grep -E '^#[0-9]+.*cov: ' "$log" | tail -1 || true)
@@ -51,11 +51,10 @@ while IFS=$'\t' read -r name _; do
     \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' -o -name 'oom-*' \) | sort)
   count=$(echo -n "$new" | grep -c . || true)
   rc=$(cat "$dir/logs/$name.rc" 2>/dev/null || echo missing)
-  printf '%-12s %12s %8s %9s  %s\n' "$name" "${execs:-?}" "${cov:-?}" "$count" \
-    "$(echo "$new" | xargs -r -n1 basename | tr '\n' ' ')"
+  printf '%-12s %12s %8s %9s\n' "$name" "${execs:-?}" "${cov:-?}" "$count"
   if [ "$count" != 0 ] || [ "$rc" != 0 ]; then
     failed=1
-    [ "$rc" != 0 ] && echo "  $name ended with status $rc; see $log"
+    echo "  $name: status $rc, findings in $dir/findings/$name/, log $log"
   fi
 done <"$list"
 exit $failed
