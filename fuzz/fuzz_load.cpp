@@ -80,13 +80,13 @@ class TInputFolder {
   std::abort();
 }
 
-// A fresh program state with the target's readers bound, the services unbound and the hooks
+// A fresh program state with the services unbound, the target's readers bound and the hooks
 // given; the workers are one thread, so a run does not depend on the machine.
 void StartFresh(const TTarget& target, TUiHooks* hooks) {
   ResetProgramState(true);
   ResetLoadTypeReaders();
-  if (target.Bind) target.Bind();
   Services() = TSceneServices();
+  if (target.Bind) target.Bind();
   SetUiHooks(hooks);
   SetParallelWorkers(1);
 }
@@ -100,9 +100,10 @@ bool Verbose() {
 }
 
 // The outcome of a load and the messages it showed, for looking into an input.
-void Describe(int kept, const TScriptedHooks& hooks) {
-  std::fprintf(stderr, "vx fuzz: kept file %d, %d files, %d facets in file 1\n", kept,
-               g.Scene.FileCount, g.Scene.FileCount > 0 ? g.Scene.Files[1].FacetTotal : 0);
+void Describe(const TScriptedHooks& hooks) {
+  std::fprintf(stderr, "vx fuzz: %d files kept, %d facets in file 1%s\n", g.Scene.FileCount,
+               g.Scene.FileCount > 0 ? g.Scene.Files[1].FacetTotal : 0,
+               g.Scene.Data2DLoaded ? ", a 2D drawing" : "");
   for (const TScriptedHooks::Message& m : hooks.Messages)
     std::fprintf(stderr, "  message: %s\n", m.Text.c_str());
 }
@@ -152,8 +153,11 @@ int LoadInput(const TTarget& target, const uint8_t* data, size_t size) {
   TScriptedHooks hooks;
   StartFresh(target, &hooks);
   const test::TSceneSnapshot before = test::TakeSceneSnapshot();
-  const int kept = LoadSingleFile(path);
-  if (Verbose()) Describe(kept, hooks);
+  g.Load.LoadFileList = {path};
+  g.Load.OpenDialogFilterIndex = target.Filter;
+  OpenFile(false);
+  const bool kept = g.Scene.FileCount > 0;
+  if (Verbose()) Describe(hooks);
   if (kept) {
     std::vector<std::string> problems = test::CheckSceneInvariants(0);
     for (std::string& p : test::CheckNodesAccounted()) problems.push_back(std::move(p));

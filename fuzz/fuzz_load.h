@@ -1,7 +1,8 @@
 // The fuzz targets' way into the readers. An input becomes a file (and, for formats that name
-// other files, the files beside it) in a folder of this process, and is loaded the way File >
-// Load loads a file: into a fresh scene, through the loader's dispatch by extension, the reader,
-// welding, mesh building and the after-load steps, with every question answered by its default.
+// other files, the files beside it) in a folder of this process, and is opened the way File >
+// Load opens a chosen file (OpenFile): into a fresh scene, through the loader's dispatch by
+// extension, the reader, welding, mesh building and the after-load steps, with every question
+// answered by its default.
 //
 // The scene is checked afterwards, and a broken check prints what is wrong and aborts, so that a
 // load that ends "successfully" with a broken scene is a finding like a crash:
@@ -33,6 +34,9 @@ struct TTarget {
   // The main file starts with this many zero bytes, the place of scene data in a published
   // program.
   int64_t Offset = 0;
+  // The open dialog's filter the file is chosen with (from 1): .dxf files go to the 3D reader
+  // only with the 3D DXF filter.
+  int Filter = 1;
   // Binds the readers of formats that the loader's built-in table leaves out (the native scene
   // file, bridges to outside libraries); null: none.
   void (*Bind)() = nullptr;

@@ -15,6 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       .Head = vx::fuzz::THead::VX_FUZZ_HEAD,
       .SideFiles = VX_FUZZ_SIDE_FILES != 0,
       .Offset = VX_FUZZ_OFFSET,
+      .Filter = VX_FUZZ_FILTER,
       .Bind = VX_FUZZ_BIND,
   };
   return vx::fuzz::LoadInput(target, data, size);
