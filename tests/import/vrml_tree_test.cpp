@@ -211,6 +211,17 @@ TEST_F(VrmlTree, DefUseCopiesAreBounded) {
   for (int i = 0; i < 10; ++i) part += "Separator { USE Part }\n";
   Parse(part);
   EXPECT_EQ(st_.Problems.RefusedCopies, 0);
+  // Deep down, a copy costs its levels too: a hundred copies of 101 blocks 400 levels below
+  // the top are few blocks but millions of levels to search through.
+  std::string deep = "#VRML V1.0 ascii\nDEF P Separator {";
+  for (int i = 0; i < 100; ++i) deep += " Separator { }";
+  deep += " }\n";
+  for (int i = 0; i < 400; ++i) deep += "Separator { ";
+  for (int i = 0; i < 100; ++i) deep += "Separator { USE P } ";
+  for (int i = 0; i < 400; ++i) deep += "} ";
+  Parse(deep);
+  EXPECT_GT(st_.Problems.RefusedCopies, 0);
+  EXPECT_LE(st_.CopiedLevels, kVrmlCopyLevelBase + kVrmlCopyLevelsPerByte * int64_t(deep.size()));
   // A DEF that uses itself is copied once and ends.
   TNode& root = Parse("#VRML V1.0 ascii\nDEF A Separator { Separator { USE A } }\n");
   EXPECT_EQ(st_.Problems.RefusedCopies, 0);
