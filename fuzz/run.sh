@@ -7,6 +7,7 @@
 # oom- files) land in FUZZ_BUILD/fuzz/findings/<target>/, logs in FUZZ_BUILD/fuzz/logs/.
 # Prints a line per target (executions, coverage, findings of this run) and fails when any target
 # found something or did not end normally.
+# FUZZ_TARGETS (names separated by blanks) runs only those targets.
 #   fuzz/run.sh [FUZZ_BUILD] [SECONDS] [JOBS] [libFuzzer flags...]
 set -euo pipefail
 fuzz_build=${1:-build-fuzz}
@@ -36,12 +37,20 @@ run_one() {
 }
 export -f run_one
 
+names=$(cut -f1 "$list")
+if [ -n "${FUZZ_TARGETS:-}" ]; then
+  for t in $FUZZ_TARGETS; do
+    echo "$names" | grep -qx "$t" || { echo "run.sh: no fuzz target $t" >&2; exit 1; }
+  done
+  names=$FUZZ_TARGETS
+fi
+
 start=$(date +%s)
-cut -f1 "$list" | xargs -P "$jobs" -I{} bash -c 'run_one "$@"' _ {} "$seconds" "$root" "$dir" "$@"
+printf '%s\n' $names | xargs -P "$jobs" -I{} bash -c 'run_one "$@"' _ {} "$seconds" "$root" "$dir" "$@"
 
 failed=0
 printf '%-12s %12s %8s %9s\n' target executions coverage findings
-while IFS=$'\t' read -r name _; do
+for name in $names; do
   log=$dir/logs/$name.log
   stats=$(grep -E '^#[0-9]+.*cov: ' "$log" | tail -1 || true)
   execs=$(grep -oE '^stat::number_of_executed_units: [0-9]+' "$log" | grep -oE '[0-9]+$' || true)
@@ -56,5 +65,5 @@ while IFS=$'\t' read -r name _; do
     failed=1
     echo "  $name: status $rc, findings in $dir/findings/$name/, log $log"
   fi
-done <"$list"
+done
 exit $failed
