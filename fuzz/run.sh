@@ -18,7 +18,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 dir=$(cd "$fuzz_build" && pwd)/fuzz
 list=$dir/targets.txt
 [ -f "$list" ] || { echo "run.sh: $list is missing (build $fuzz_build first)" >&2; exit 1; }
-mkdir -p "$dir/corpus" "$dir/findings" "$dir/logs" "$dir/seeds"
+mkdir -p "$dir/corpus" "$dir/findings" "$dir/logs" "$dir/seeds" "$dir/tmp"
 
 run_one() {
   local name=$1 seconds=$2 root=$3 dir=$4
@@ -31,8 +31,10 @@ run_one() {
   local dirs=("$corpus" "$seeds")
   [ -d "$root/tests/data/fuzz/$name" ] && dirs+=("$root/tests/data/fuzz/$name")
   local rc=0
-  (cd "$findings" && UBSAN_OPTIONS=print_stacktrace=1 "$dir/vx_fuzz_$name" "${args[@]}" "$@" \
-    "${dirs[@]}") >"$dir/logs/$name.log" 2>&1 || rc=$?
+  # The input files live in TMPDIR, which the run removes at its end: a process that a finding
+  # ends leaves its folder behind.
+  (cd "$findings" && TMPDIR=$dir/tmp UBSAN_OPTIONS=print_stacktrace=1 "$dir/vx_fuzz_$name" \
+    "${args[@]}" "$@" "${dirs[@]}") >"$dir/logs/$name.log" 2>&1 || rc=$?
   echo "$rc" >"$dir/logs/$name.rc"
 }
 export -f run_one
@@ -47,6 +49,7 @@ fi
 
 start=$(date +%s)
 printf '%s\n' $names | xargs -P "$jobs" -I{} bash -c 'run_one "$@"' _ {} "$seconds" "$root" "$dir" "$@"
+rm -rf "$dir/tmp"
 
 failed=0
 printf '%-12s %12s %8s %9s\n' target executions coverage findings
