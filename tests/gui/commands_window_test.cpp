@@ -166,6 +166,7 @@ TEST_F(WindowCommands, TheRightPanelFollowsItsPageAndANewSceneReturnsToTheList) 
   auto* splitter = w.findChild<QSplitter*>(QStringLiteral("RightPanelSplitter"));
   auto* pages = w.findChild<QStackedWidget*>(QStringLiteral("RightPanelPages"));
   ASSERT_TRUE(splitter && pages);
+  EXPECT_EQ(splitter->sizes().value(1), g.Settings.InfoWindowSize) << "the stored width at start";
   g.UiState.RightPanelWidth = 260;
   w.SyncControls();
   EXPECT_EQ(splitter->sizes().value(1), 260);
