@@ -10,6 +10,7 @@
 // list names nothing, and animation key frames that name views which do not exist are dropped.
 #pragma once
 
+#include "display/offscreen_render.h"
 #include "model/view_records.h"
 
 namespace vx {
@@ -28,9 +29,6 @@ void CaptureCustomView(TcView& view, bool restore_display);
 // while the transition runs). animate: through the view transition in 3D. index: the stored
 // view's index (the combo selects it), or one of the values above.
 void ApplyCustomView(const TcView& view, bool animate, int index);
-// The view's camera, options and shell states go into the render state and the shells only,
-// for a frame drawn off the screen (the menus, buttons and the combo stay as they are).
-void LoadViewIntoRenderState(const TcView& view);
 
 // True when the view holds a state for shell `shell` of file `file`.
 bool ViewHasShellState(const TcView& view, int file, int shell);

@@ -36,11 +36,12 @@ TElementListView& ElementListView();
 // nullptr restores the silent default. The caller keeps ownership.
 void SetElementListView(TElementListView* view);
 
-// The sort dialog's choice: the active part only or every file, the key (1 facets, 2 volume,
-// 3 box volume, 4 bad edges, 5 name), the direction (1 up, 2 down), "Rename shells".
+// The sort dialog's choice: the file sorted (0: every file, else the active part only), the key
+// (1 facets, 2 volume, 3 box volume, 4 bad edges, 5 name), the direction (1 up, 2 down),
+// "Rename shells".
 struct TSortChoice {
-  bool ActivePartOnly = false;
-  int Kind = 1;
+  int FileIndex = 0;
+  int Key = 3;
   int Direction = 2;
   bool Rename = false;
 };

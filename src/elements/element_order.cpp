@@ -341,9 +341,9 @@ void ShowSortTreeBox() {
   TSortChoice choice;
   const TElementDialogs& d = ElementDialogs();
   if (!d.AskSortOptions || !d.AskSortOptions(choice)) return;
-  const int file = choice.ActivePartOnly ? g.Scene.CurrentFileIndex : 0;
+  const int file = ValidFileIndex(choice.FileIndex) ? choice.FileIndex : 0;
   const int kind =
-      choice.Kind >= kSortByFacets && choice.Kind <= kSortByName ? choice.Kind : kSortByBoxVolume;
+      choice.Key >= kSortByFacets && choice.Key <= kSortByName ? choice.Key : kSortByBoxVolume;
   int tracked = 0;
   SortElementTree(file, file == 0, kind, choice.Direction, choice.Rename, tracked);
   RebuildElementTree();

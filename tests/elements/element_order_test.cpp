@@ -182,9 +182,9 @@ TEST_F(ElementOrder, AFileMovedUpTakesItsViewsAndAnnotations) {
 TEST_F(ElementOrder, TheSortDialogsChoiceSortsAndShowsTheActiveFile) {
   AddFile("f", {{"b", ""}, {"a", ""}});
   ElementDialogs().AskSortOptions = [](TSortChoice& c) {
-    c.Kind = kSortByName;
+    c.Key = kSortByName;
     c.Direction = kSortUp;
-    c.ActivePartOnly = true;
+    c.FileIndex = g.Scene.CurrentFileIndex;
     return true;
   };
   ShowSortTreeBox();

@@ -3,18 +3,15 @@
 #include "elements/move_destination.h"
 #include "model/globals.h"
 
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -29,21 +26,6 @@ QDialogButtonBox* OkCancel(QDialog* dialog) {
   return buttons;
 }
 
-// One radio button per caption in a group box; the checked one is `checked` (1 first).
-QButtonGroup* Choices(QGroupBox* box, std::initializer_list<const char*> captions, int checked) {
-  auto* layout = new QVBoxLayout(box);
-  auto* group = new QButtonGroup(box);
-  int id = 1;
-  for (const char* caption : captions) {
-    auto* rb = new QRadioButton(QString::fromLatin1(caption), box);
-    group->addButton(rb, id);
-    rb->setChecked(id == checked);
-    layout->addWidget(rb);
-    ++id;
-  }
-  return group;
-}
-
 }  // namespace
 
 bool RunColourStandIn(QWidget* parent, const QColor* initial, QColor& chosen) {
@@ -51,38 +33,6 @@ bool RunColourStandIn(QWidget* parent, const QColor* initial, QColor& chosen) {
                                           QStringLiteral("Color"));
   if (!c.isValid()) return false;
   chosen = c;
-  return true;
-}
-
-bool RunSortOptionsStandIn(QWidget* parent, TSortChoice& choice) {
-  QDialog d(parent);
-  d.setObjectName(QStringLiteral("SortOptionsBox"));
-  d.setWindowTitle(QStringLiteral("Sort List"));
-  auto* layout = new QVBoxLayout(&d);
-  auto* part_box = new QGroupBox(QStringLiteral("Sort"), &d);
-  QButtonGroup* part =
-      Choices(part_box, {"All Files", "Active Part only"}, choice.ActivePartOnly ? 2 : 1);
-  auto* kind_box = new QGroupBox(QStringLiteral("Sort by"), &d);
-  QButtonGroup* kind = Choices(
-      kind_box, {"Number of Triangles", "Volume", "Box Volume", "Bad Edges", "Name"}, choice.Kind);
-  auto* dir_box = new QGroupBox(QStringLiteral("Direction"), &d);
-  QButtonGroup* dir = Choices(dir_box, {"Ascending", "Descending"}, choice.Direction);
-  auto* rename = new QCheckBox(QStringLiteral("Rename shells"), &d);
-  rename->setChecked(choice.Rename);
-  auto* row = new QHBoxLayout();
-  row->addWidget(kind_box);
-  auto* right = new QVBoxLayout();
-  right->addWidget(part_box);
-  right->addWidget(dir_box);
-  row->addLayout(right);
-  layout->addLayout(row);
-  layout->addWidget(rename);
-  layout->addWidget(OkCancel(&d));
-  if (d.exec() != QDialog::Accepted) return false;
-  choice.ActivePartOnly = part->checkedId() == 2;
-  choice.Kind = kind->checkedId();
-  choice.Direction = dir->checkedId();
-  choice.Rename = rename->isChecked();
   return true;
 }
 

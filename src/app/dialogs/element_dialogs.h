@@ -1,6 +1,6 @@
 // The element list's dialogs: the destination dialog for moving and grouping elements, the
-// custom view name dialog, the find dialog over the list, and plain stand-ins for the colour
-// and sort choices. Each modal one returns true on OK with the choice written back.
+// custom view name dialog, the find dialog over the list, and a plain stand-in for the colour
+// choice. Each modal one returns true on OK with the choice written back.
 #pragma once
 
 #include "elements/element_hooks.h"
@@ -18,8 +18,6 @@ namespace vx {
 
 // A colour dialog starting on `initial` (null: white).
 bool RunColourStandIn(QWidget* parent, const QColor* initial, QColor& chosen);
-// The sort options: the part, the key, the direction and "Rename shells".
-bool RunSortOptionsStandIn(QWidget* parent, TSortChoice& choice);
 // The destination tree of `dialog` with "New File" and "New Assembly"; OK needs a chosen node.
 bool RunMoveShellsBox(QWidget* parent, TDestinationDialog& dialog);
 // The name of a new custom view or one of the existing views to replace (`overwrite` its index,

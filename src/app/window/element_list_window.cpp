@@ -3,6 +3,7 @@
 // commands, and the right panel's width.
 
 #include "app/dialogs/element_dialogs.h"
+#include "app/dialogs/sort_tree_box.h"
 #include "app/main_window.h"
 #include "app/panels/custom_views_box.h"
 #include "app/panels/element_list_view.h"
@@ -77,7 +78,17 @@ void TglRender::BindElementList() {
   ChooseColour = [this](const QColor* initial, QColor& chosen) {
     return RunColourStandIn(this, initial, chosen);
   };
-  AskSortOptions = [this](TSortChoice& choice) { return RunSortOptionsStandIn(this, choice); };
+  AskSortOptions = [this](TSortChoice& choice) {
+    bool chosen = false;
+    TSortTreeBox box(
+        [&](const TSortChoice& c) {
+          choice = c;
+          chosen = true;
+        },
+        this);
+    box.exec();
+    return chosen;
+  };
   ChooseDestination = [this](TDestinationDialog& dialog) { return RunMoveShellsBox(this, dialog); };
   AskViewName = [this](std::string& name, int& overwrite) {
     return RunEnterCViewNameBox(this, name, overwrite);
