@@ -9,17 +9,53 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class QCheckBox;
 class QColor;
+class QComboBox;
+class QDialogButtonBox;
 class QLineEdit;
+class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace vx {
 
 // A colour dialog starting on `initial` (null: white).
 bool RunColourStandIn(QWidget* parent, const QColor* initial, QColor& chosen);
-// The destination tree of `dialog` with "New File" and "New Assembly"; OK needs a chosen node.
+// The destination tree of `dialog` with "New File" and "New Assembly" (and the group's name in
+// group mode); OK needs a chosen node. The box edits `dialog`, which must outlive it.
+class TMoveShellsBox : public QDialog {
+ public:
+  TMoveShellsBox(QWidget* parent, TDestinationDialog& dialog);
+  void accept() override;
+
+ private:
+  int Current() const;
+  void Select(int node);
+  void Enable();
+  void Fill();
+
+  TDestinationDialog& d_;
+  QTreeWidget* tree_;
+  QLineEdit* name_ = nullptr;
+  QDialogButtonBox* ok_;
+  std::vector<QTreeWidgetItem*> items_;
+  bool filling_ = false;
+};
 bool RunMoveShellsBox(QWidget* parent, TDestinationDialog& dialog);
+
+// The name of a new custom view, or one of the views' names to replace it.
+class TEnterCViewNameBox : public QDialog {
+ public:
+  explicit TEnterCViewNameBox(QWidget* parent = nullptr);
+  // The trimmed name; the index of the view of that name (-1: none, a new view).
+  std::string Name() const;
+  int Overwrite() const;
+
+ private:
+  QComboBox* combo_;
+};
 // The name of a new custom view or one of the existing views to replace (`overwrite` its index,
 // -1 for a new view).
 bool RunEnterCViewNameBox(QWidget* parent, std::string& name, int& overwrite);
