@@ -314,6 +314,32 @@ TEST_F(ElementListWindow, MouseAndKeysOnTheListExpandSelectAndToggleVisibility) 
   Close(w);
 }
 
+TEST_F(ElementListWindow, RenamingInPlaceWithAssemblyMarksPlacesTheShellInANewAssembly) {
+  TglRender w;
+  Open(w);
+  SelectRow(4);
+  const int shell = RowNode(4)->ShellIndex;
+  QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+  QCoreApplication::sendEvent(list_, &f2);
+  QApplication::processEvents();
+  auto* editor = list_->findChild<QLineEdit*>();
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(editor->isVisible());
+  editor->setText(QStringLiteral("+:+wheels-:-left wheel+:+"));
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QCoreApplication::sendEvent(editor, &enter);
+  ASSERT_TRUE(Spin([shell] { return ShellAt(2, shell).Name == "left wheel"; }));
+  // The path keeps the (empty) level before the typed one; the tree skips empty levels.
+  EXPECT_EQ(ShellAt(2, shell).Path, "+:+wheels+:+");
+  const TVTNode* node = g.Scene.ElementTree.FindByIndex(2, shell);
+  ASSERT_NE(node, nullptr);
+  ASSERT_NE(node->Parent, nullptr);
+  EXPECT_EQ(node->Parent->Name, "wheels") << "the shell hangs below the new assembly";
+  EXPECT_GE(RowNamed("wheels"), 0) << "the new assembly is a row";
+  EXPECT_TRUE(FileAt(2).Modified);
+  Close(w);
+}
+
 TEST_F(ElementListWindow, TheViewsContextMenusHideTheClickedShellAndShowHiddenOnes) {
   TglRender w;
   Open(w);
@@ -354,11 +380,24 @@ TEST_F(ElementListWindow, TheViewsContextMenusHideTheClickedShellAndShowHiddenOn
   menu->close();
   for (int f = 1; f <= 2; ++f)
     for (int s = 1; s <= FileAt(f).ShellCount; ++s) EXPECT_EQ(ShellAt(f, s).Visible, 1);
-  // The list's menu opens on a row.
+  // A right click on a row opens the list's menu; its Hide hides the row's shell.
   SelectRow(3);
+  {
+    const QRect r = list_->visualRect(list_->model()->index(3, 0));
+    const QPointF p(r.left() + RowContentLeft(RowNode(3)) + 40, r.center().y());
+    QWidget* vp = list_->viewport();
+    QMouseEvent press(QEvent::MouseButtonPress, p, vp->mapToGlobal(p), Qt::RightButton,
+                      Qt::RightButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(vp, &press);
+    QApplication::processEvents();
+  }
   QMenu* list_menu = w.Menu(QStringLiteral("PM_ElementList"));
   ASSERT_NE(list_menu, nullptr);
+  EXPECT_TRUE(list_menu->isVisible());
+  QAction* rename = list_menu->findChild<QAction*>(QStringLiteral("PM_ElementList_Rename"));
+  EXPECT_TRUE(rename->isVisible()) << "one shell row";
   list_menu->findChild<QAction*>(QStringLiteral("PM_ElementList_Hide"))->trigger();
+  list_menu->close();
   EXPECT_EQ(ShellAt(2, RowNode(3)->ShellIndex).Visible, 0);
   Close(w);
 }

@@ -261,7 +261,7 @@ void TglRender::ShowElementListPopup(const QPoint& global) {
   const QPoint local = panels_.ShellList->viewport()->mapFromGlobal(global);
   if (!panels_.ShellList->indexAt(local).isValid()) return;
   PrepareElementListPopup();
-  Menu(QStringLiteral("PM_ElementList"))->exec(global);
+  Menu(QStringLiteral("PM_ElementList"))->popup(global);
 }
 
 QMenu* TglRender::ShowViewPopup(int x, int y) {
