@@ -69,8 +69,7 @@ bool ToolIsAnnotation() { return g.Display.CurrentRenderState.ToolMode == kToolA
 // The hover names end `point` (1 or 2) of annotation `index`.
 bool HoverOnEnd(int index, int point) {
   const THoverPick& h = g.Pick.Hover;
-  return ToolIsAnnotation() && h.PickKind == kHoverEndPoint && h.File == index &&
-         h.Shell == point;
+  return ToolIsAnnotation() && h.PickKind == kHoverEndPoint && h.File == index && h.Shell == point;
 }
 
 // A red ring with a yellow dot; the end under the mouse in the hover colour.

@@ -28,7 +28,8 @@ int Count() { return static_cast<int>(g.Scene.Annotations.size()); }
 int HitTestAnnotationLabel(int x, int y) {
   const int n = Count();
   for (int i = 0; i < n; ++i)
-    if (TAnnotation* a = g.Scene.Annotations[i].get()) a->Visible = AnnotationHiddenBySection(i) ? 0 : 1;
+    if (TAnnotation* a = g.Scene.Annotations[i].get())
+      a->Visible = AnnotationHiddenBySection(i) ? 0 : 1;
   TPickMatrices m;
   GetPickMatrices(m);
   int result = -1;

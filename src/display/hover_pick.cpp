@@ -307,8 +307,8 @@ void Decide(int filter, TFacet* facet, const TVector3& hit, const TVector3& norm
       h.PickKind = kHoverPlane;
       h.PickPoint = hit;
       h.PickDirection = facet ? facet->Normal : normal;
-      if (facet) GrowFacetRegionInto(facet, facet->Normal, true, h.Facets, false,
-                                     g.Settings.PlaneTolerance);
+      if (facet)
+        GrowFacetRegionInto(facet, facet->Normal, true, h.Facets, false, g.Settings.PlaneTolerance);
       break;
     case TClass::Vertex:
       h.PickKind = kHoverPoint;

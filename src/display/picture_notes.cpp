@@ -172,13 +172,4 @@ void DrawPictureNotes(bool main_view) {
   gl.glDisable(GL_TEXTURE_2D);
 }
 
-void FreePictureTextures() {
-  for (auto& a : g.Scene.Annotations) {
-    if (!a || a->Kind != kAnnotationPicture || !a->Texture) continue;
-    TTextureTiles* t = static_cast<TTextureTiles*>(a->Texture);
-    FreeTextureList(t);
-    a->Texture = nullptr;
-  }
-}
-
 }  // namespace vx

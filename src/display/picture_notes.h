@@ -28,7 +28,4 @@ struct TTileQuad {
 TTileQuad PictureTileQuad(int x, int y, const TTextureTiles& tiles, float scale, int i, int j,
                           float pixel_aspect);
 
-// Frees the texture of every background picture (a rendering context goes).
-void FreePictureTextures();
-
 }  // namespace vx

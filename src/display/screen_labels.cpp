@@ -149,17 +149,19 @@ void DrawBitmapAt(int x, int y, TLabelAnchor anchor, const TLabelBitmap& bitmap)
   gl.glOrtho(vp.X, vp.X + vp.Width, vp.Y, vp.Y + vp.Height, -1, 1);
   gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   // The bitmap counts in the view's logical pixels; GL draws device pixels.
-  const float ratio = static_cast<float>(g.Display.DevicePixelRatio > 0 ? g.Display.DevicePixelRatio
-                                                                        : 1.0);
+  const float ratio =
+      static_cast<float>(g.Display.DevicePixelRatio > 0 ? g.Display.DevicePixelRatio : 1.0);
   gl.glPixelZoom(g.Display.PixelAspect * ratio, ratio);
   TLabelPlacement p;
-  if (w > 0 && h > 0 && PlaceLabelBitmap(x, y, anchor, w, h, vp.X, vp.Y, g.Display.PixelAspect, p)) {
+  if (w > 0 && h > 0 &&
+      PlaceLabelBitmap(x, y, anchor, w, h, vp.X, vp.Y, g.Display.PixelAspect, p)) {
     // Rows from the bottom up, the columns and rows cropped off left out.
     const int cw = w - p.CropX, ch = h - p.CropY;
     std::vector<uint8_t> block(static_cast<size_t>(cw) * ch * 3);
     for (int r = 0; r < ch; ++r) {
       const uint8_t* src = bitmap.Rgb.data() + (static_cast<size_t>(ch - 1 - r) * w + p.CropX) * 3;
-      std::copy(src, src + static_cast<size_t>(cw) * 3, block.data() + static_cast<size_t>(r) * cw * 3);
+      std::copy(src, src + static_cast<size_t>(cw) * 3,
+                block.data() + static_cast<size_t>(r) * cw * 3);
     }
     gl.glRasterPos2i(std::max(p.X0, vp.X), std::max(p.Y0, vp.Y));
     gl.glDrawPixels(cw, ch, GL_RGB, GL_UNSIGNED_BYTE, block.data());
@@ -180,8 +182,8 @@ void DrawTextLabel(const std::string& text, int x, int y, int font_height, TLabe
 int LabelFontSize(int base, bool main_view) {
   if (main_view) return base;
   const TViewport& vp = g.Display.Viewport;
-  return std::max(1, RoundEven(base * static_cast<double>(vp.Height - vp.Y) *
-                               g.Display.LabelFontScale));
+  return std::max(
+      1, RoundEven(base * static_cast<double>(vp.Height - vp.Y) * g.Display.LabelFontScale));
 }
 
 void DrawFileNameLabel(bool main_view) {
@@ -278,8 +280,8 @@ void DrawSlideShowCaption() {
   DisableSectionClipPlane();
   const std::string kind = g.UiState.ViewChecks.Mode2D ? "2D" : "3D";
   const std::string& combo = g.UiState.ViewsComboText;
-  const std::string text = combo == "..." ? "Slide Show@@View: Master View " + kind
-                                          : "Slide Show@@View: " + combo;
+  const std::string text =
+      combo == "..." ? "Slide Show@@View: Master View " + kind : "Slide Show@@View: " + combo;
   const TViewport& vp = g.Display.Viewport;
   const int r = vp.Width + vp.X;
   const int m = r / 20;

@@ -24,7 +24,8 @@ namespace vx {
 
 namespace {
 
-constexpr char kNotInPlaneMessage[] = "Edges are not in a Plane\r\n\r\nCannot create this Annotation.";
+constexpr char kNotInPlaneMessage[] =
+    "Edges are not in a Plane\r\n\r\nCannot create this Annotation.";
 constexpr float kOutlineToleranceDeg = 0.2f;
 
 TPickSlot& Slot(int n) { return g.Pick.PickRecord[n]; }
@@ -117,7 +118,7 @@ std::vector<TVector3> CoordinatePlaneOutline(int axis_a, int axis_b) {
     c[axis_b] = (&(b_max ? hi : lo).X)[axis_b];
     return TVector3{c[0], c[1], c[2]};
   };
-  return {at(false, false), at(true, false), at(true, true), at(false, true),
+  return {at(false, false), at(true, false), at(true, true),  at(false, true),
           at(false, false), at(true, true),  at(false, true), at(true, false)};
 }
 

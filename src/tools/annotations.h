@@ -27,14 +27,14 @@ namespace vx {
 
 // Flag bits of distances and angles.
 enum : uint8_t {
-  kDimStraight = 1,   // the dimension line stays parallel to the measured segment
-  kDimFaceA = 2,      // anchor 1 lies on a face
-  kDimFaceB = 4,      // anchor 2 lies on a face
-  kDimPointA = 8,     // anchor 1 is a point
-  kDimPointB = 16,    // anchor 2 is a point
-  kDimAxisA = 32,     // anchor 1 lies on an axis
-  kDimAxisB = 64,     // anchor 2 lies on an axis
-  kDimPlaneAtA = 128, // angle: its plane passes through P1 (thickness kind: clearance)
+  kDimStraight = 1,    // the dimension line stays parallel to the measured segment
+  kDimFaceA = 2,       // anchor 1 lies on a face
+  kDimFaceB = 4,       // anchor 2 lies on a face
+  kDimPointA = 8,      // anchor 1 is a point
+  kDimPointB = 16,     // anchor 2 is a point
+  kDimAxisA = 32,      // anchor 1 lies on an axis
+  kDimAxisB = 64,      // anchor 2 lies on an axis
+  kDimPlaneAtA = 128,  // angle: its plane passes through P1 (thickness kind: clearance)
 };
 constexpr uint8_t kClearanceFlag = 128;
 constexpr uint8_t kVertexFlags = 17;

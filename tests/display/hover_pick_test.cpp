@@ -52,11 +52,11 @@ TEST_F(HoverPick, TheFilterFollowsTheModeAndItsOptions) {
     int mask;
   };
   const Row rows[] = {
-      {TMeasureMode::Radius, true, 8},      {TMeasureMode::Radius, false, 32},
-      {TMeasureMode::Thickness, true, 16},  {TMeasureMode::Vertex, true, 4},
-      {TMeasureMode::Point, true, 16},      {TMeasureMode::Edge, true, 2},
-      {TMeasureMode::Box, true, 64},        {TMeasureMode::Box, false, 128},
-      {TMeasureMode::Note, true, 16},       {TMeasureMode::Background, true, 0},
+      {TMeasureMode::Radius, true, 8},     {TMeasureMode::Radius, false, 32},
+      {TMeasureMode::Thickness, true, 16}, {TMeasureMode::Vertex, true, 4},
+      {TMeasureMode::Point, true, 16},     {TMeasureMode::Edge, true, 2},
+      {TMeasureMode::Box, true, 64},       {TMeasureMode::Box, false, 128},
+      {TMeasureMode::Note, true, 16},      {TMeasureMode::Background, true, 0},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(static_cast<int>(r.mode));

@@ -16,12 +16,8 @@ TEST(ScreenLabels, TextsSplitAtDoubleAts) {
   const struct {
     const char* text;
     std::vector<std::string> lines;
-  } rows[] = {{"one", {"one"}},
-              {"a@@b", {"a", "b"}},
-              {"a@@@b", {"a", "@b"}},
-              {"a@@@@b", {"a", "", "b"}},
-              {"a@@", {"a", ""}},
-              {"", {""}}};
+  } rows[] = {{"one", {"one"}},           {"a@@b", {"a", "b"}}, {"a@@@b", {"a", "@b"}},
+              {"a@@@@b", {"a", "", "b"}}, {"a@@", {"a", ""}},   {"", {""}}};
   for (const auto& r : rows) {
     SCOPED_TRACE(r.text);
     EXPECT_EQ(SplitLabelText(r.text), r.lines);

@@ -58,10 +58,11 @@ TEST_F(ThicknessRays, TheIndexAnswersAsThePlainWalkOnRandomScenes) {
         float d1 = -1, d2 = -1;
         int s1 = -1, s2 = -1;
         SetPickIndexThreshold(0);
-        const bool indexed =
-            behind ? ThicknessRayHit(centre, start->Normal, start, file, h1, d1, s1)
-                   : ClearanceRayHit(centre, start->Normal, start, file, h1, d1, s1);
-        const bool walked = WallRayHitLinear(behind, centre, start->Normal, start, file, h2, d2, s2);
+        const bool indexed = behind
+                                 ? ThicknessRayHit(centre, start->Normal, start, file, h1, d1, s1)
+                                 : ClearanceRayHit(centre, start->Normal, start, file, h1, d1, s1);
+        const bool walked =
+            WallRayHitLinear(behind, centre, start->Normal, start, file, h2, d2, s2);
         ASSERT_EQ(indexed, walked) << "ray " << ray;
         if (!indexed) continue;
         ++hits;

@@ -84,22 +84,53 @@ TEST_F(FollowUps, ATwoFaceDistanceFollowsTheTransformsOrIsDropped) {
     };
   };
   const Row rows[] = {
-      {"move one face", {2}, [&] { AnnotationsFollowMove(delta); },
-       [&](TVector3 p) { return p + delta; }, "Distance: 3.000"},
-      {"move both", {1, 2}, [&] { AnnotationsFollowMove(delta); },
-       [&](TVector3 p) { return p + delta; }, "Distance: 2.000"},
-      {"rotate one face", {2},
-       [&] { AnnotationsFollowRotate({-2, -2, -3.5f}, {1, 0, 0}, 10); },
-       turned(r10, {2, 2, 3.5f}), nullptr},
-      {"rotate both about a skew axis", {1, 2},
+      {"move one face",
+       {2},
+       [&] { AnnotationsFollowMove(delta); },
+       [&](TVector3 p) { return p + delta; },
+       "Distance: 3.000"},
+      {"move both",
+       {1, 2},
+       [&] { AnnotationsFollowMove(delta); },
+       [&](TVector3 p) { return p + delta; },
+       "Distance: 2.000"},
+      {"rotate one face",
+       {2},
+       [&] {
+         AnnotationsFollowRotate({-2, -2, -3.5f}, {1, 0, 0}, 10);
+       },
+       turned(r10, {2, 2, 3.5f}),
+       nullptr},
+      {"rotate both about a skew axis",
+       {1, 2},
        [&] { AnnotationsFollowRotate(minus_centre, skew, 37); },
-       turned(r37, centre), "Distance: 2.000"},
-      {"uniform scale", {1, 2}, [&] { AnnotationsFollowScale({0, 0, 0}, {2, 2, 2}); },
-       [](TVector3 p) { return VectorScale(p, 2); }, "Distance: 4.000"},
-      {"non-uniform scale", {1, 2}, [&] { AnnotationsFollowScale({0, 0, 0}, {1, 2, 3}); },
-       [](TVector3 p) { return TVector3{p.X, 2 * p.Y, 3 * p.Z}; }, "Distance: 6.000"},
-      {"mirror", {1, 2}, [&] { AnnotationsFollowMirror({0, 0, 0}, 0); },
-       [](TVector3 p) { return TVector3{p.X, p.Y, -p.Z}; }, "Distance: 2.000"},
+       turned(r37, centre),
+       "Distance: 2.000"},
+      {"uniform scale",
+       {1, 2},
+       [&] {
+         AnnotationsFollowScale({0, 0, 0}, {2, 2, 2});
+       },
+       [](TVector3 p) { return VectorScale(p, 2); },
+       "Distance: 4.000"},
+      {"non-uniform scale",
+       {1, 2},
+       [&] {
+         AnnotationsFollowScale({0, 0, 0}, {1, 2, 3});
+       },
+       [](TVector3 p) {
+         return TVector3{p.X, 2 * p.Y, 3 * p.Z};
+       },
+       "Distance: 6.000"},
+      {"mirror",
+       {1, 2},
+       [&] {
+         AnnotationsFollowMirror({0, 0, 0}, 0);
+       },
+       [](TVector3 p) {
+         return TVector3{p.X, p.Y, -p.Z};
+       },
+       "Distance: 2.000"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -139,7 +170,8 @@ TEST_F(FollowUps, AFaceToAxisDistanceSurvivesARotation) {
   Select({1, 2});
   MarkAnnotationsOfSelection();
   AnnotationsFollowRotate({0, 0, 0}, {1, 2, 3}, 37);
-  ASSERT_EQ(g.Scene.Annotations.size(), 1u) << "a face and an axis are never exactly at 90 after a turn";
+  ASSERT_EQ(g.Scene.Annotations.size(), 1u)
+      << "a face and an axis are never exactly at 90 after a turn";
   EXPECT_EQ(Annotation(0).Text, "Distance: 2.000");
   EXPECT_TRUE(hooks_.Messages.empty());
 }

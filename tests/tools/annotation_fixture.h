@@ -103,8 +103,7 @@ class AnnotationTest : public ::testing::Test {
     return *g.Scene.Annotations[static_cast<size_t>(i)];
   }
   static bool SlotsCleared() {
-    return !g.Pick.PickRecord[1].Used && !g.Pick.PickRecord[2].Used &&
-           g.Pick.MeasurePickCount == 1;
+    return !g.Pick.PickRecord[1].Used && !g.Pick.PickRecord[2].Used && g.Pick.MeasurePickCount == 1;
   }
   TScriptedHooks hooks_;
 };
