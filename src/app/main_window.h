@@ -25,6 +25,7 @@
 #include "app/window/focus_rules.h"
 #include "app/window/right_panel.h"
 #include "app/window_rules.h"
+#include "tools/annotation_tool.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -44,6 +45,8 @@ class QToolBar;
 namespace vx {
 
 class TExplorerDrop;
+class TInfoPanel;
+class TMeasurePanel;
 class TFullScreenWindow;
 
 // The main form's own state (the program-wide records of the model hold the scene and the
@@ -227,6 +230,10 @@ class TglRender : public QMainWindow {
   // boxes are enabled and checked, returns the mask (0 = No).
   std::function<int(bool enable_2d, bool check_2d, bool enable_3d, bool check_3d)> NewSceneAsker;
 
+  // ---- Annotation and information tools (window/measure_panels.cpp) ----
+  // The note dialog of the background texts; a plain text box by default.
+  TNoteDialog NoteDialog;
+
   // ---- Start-up and drops ----
   void InitProgramState();
   // Help (F1, Help > Help, the Help button): the topic by the active tool and panels.
@@ -266,6 +273,10 @@ class TglRender : public QMainWindow {
   void ShowPanelsOfRecord();
   void BuildStatusBar();
   void BuildTimers();
+  // window/measure_panels.cpp: the annotation and information pages, built into their page
+  // widgets and shown from the record.
+  void BuildMeasurePanels();
+  void ShowMeasurePanels();
   // window/file_commands.cpp
   // Runs a load (OpenFile without or with its dialog) inside the busy bracket, then refreshes
   // the status bar and the view.
@@ -287,6 +298,8 @@ class TglRender : public QMainWindow {
   QWidget* gl_panel_ = nullptr;
   TFullScreenWindow* full_screen_ = nullptr;  // owned; null while the form shows the view
   TRightPanel panels_;
+  TMeasurePanel* measure_panel_ = nullptr;
+  TInfoPanel* info_panel_ = nullptr;
   TFocusRules focus_rules_;
   TExplorerDrop* drop_ = nullptr;
   QToolBar* top_bar_ = nullptr;

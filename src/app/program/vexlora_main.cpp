@@ -10,6 +10,7 @@
 #include "model/hooks.h"
 #include "model/settings.h"
 #include "model/settings_storage.h"
+#include "tools/annotation_editing.h"
 
 #include <QApplication>
 
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     vx::InitDisplayServices();
+    vx::InitAnnotationServices();
     {
       vx::TglRender window;
       hooks.SetWindow(&window);
