@@ -1,7 +1,7 @@
 // Hover time of the measuring tool on a large model: the mouse moves over a grid of the view's
-// pixels over the model in the automatic mode (pick, classification, readout and the live measurement to a
-// first pick), then the thickness mode casts its ray into the material at each surface point
-// through the facet index and, for comparison, by the walk over every facet.
+// pixels over the model in the automatic mode (pick, classification, readout and the live
+// measurement to a first pick), then the thickness mode casts its ray into the material at each
+// surface point through the facet index and, for comparison, by the walk over every facet.
 //
 //   vx_hoverbench FILE
 // prints "FILE: hovers=N hover_ms=X thickness_ms=Y brute_thickness_ms=Z" (medians, in ms).
@@ -50,9 +50,9 @@ int main(int argc, char** argv) {
   vx::SetUiHooks(&hooks);
   const int file = vx::LoadSingleFile(file_name);
   if (file <= 0) {
-    std::fprintf(stderr, "%s: %s\n", file_name,
-                 hooks.first_message.empty() ? "the file could not be loaded"
-                                             : hooks.first_message.c_str());
+    std::fprintf(
+        stderr, "%s: %s\n", file_name,
+        hooks.first_message.empty() ? "the file could not be loaded" : hooks.first_message.c_str());
     return 1;
   }
   vx::g.Display.Viewport = {0, 0, width, height};
@@ -94,9 +94,8 @@ int main(int argc, char** argv) {
       const bool a = vx::ThicknessRayHit(hit, facet->Normal, facet, f, far, dist, shell);
       thickness_ms.push_back(Ms(t0));
       const TClock::time_point t1 = TClock::now();
-      const bool b =
-          vx::WallRayHitLinear(true, hit, facet->Normal, facet, f, far_brute, dist_brute,
-                               shell_brute);
+      const bool b = vx::WallRayHitLinear(true, hit, facet->Normal, facet, f, far_brute, dist_brute,
+                                          shell_brute);
       brute_ms.push_back(Ms(t1));
       if (a != b || (a && dist != dist_brute)) {
         std::fprintf(stderr, "%s: the index and the walk disagree at pixel %d, %d\n", file_name, x,
@@ -106,7 +105,7 @@ int main(int argc, char** argv) {
     }
   }
   vx::SetUiHooks(nullptr);
-  std::printf("%s: hovers=%d hover_ms=%.3f thickness_ms=%.3f brute_thickness_ms=%.3f\n",
-              file_name, hovers, Median(hover_ms), Median(thickness_ms), Median(brute_ms));
+  std::printf("%s: hovers=%d hover_ms=%.3f thickness_ms=%.3f brute_thickness_ms=%.3f\n", file_name,
+              hovers, Median(hover_ms), Median(thickness_ms), Median(brute_ms));
   return 0;
 }

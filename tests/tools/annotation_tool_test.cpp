@@ -148,7 +148,7 @@ TEST_F(AnnotationTool, BackgroundTextHeightsOutsideFourToSixtyAreReplaced) {
     const char* typed;
     int added, changed;  // the height of a new text, and of a text of height 20 changed
   };
-  const Row rows[] = {{"12", 12, 12}, {"4", 4, 4},    {"60", 60, 60},   {"3", 14, 20},
+  const Row rows[] = {{"12", 12, 12}, {"4", 4, 4},     {"60", 60, 60},  {"3", 14, 20},
                       {"61", 14, 20}, {"abc", 14, 20}, {"12x", 14, 20}, {"", 14, 20}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.typed);

@@ -157,8 +157,8 @@ TMeasurePanel::TMeasurePanel(QWidget* page, const TNoteDialog* note_dialog)
     connect(filters_[static_cast<size_t>(i)], &QToolButton::clicked, this,
             [i] { MeasureFilterClick(i); });
   }
-  auto* reference = Named(new QGroupBox(QStringLiteral("2nd Reference"), filter),
-                          "Dim_Filter_AngelRef_Panel");
+  auto* reference =
+      Named(new QGroupBox(QStringLiteral("2nd Reference"), filter), "Dim_Filter_AngelRef_Panel");
   auto* reference_row = new QHBoxLayout(reference);
   reference_row->setContentsMargins(2, 2, 2, 2);
   reference_row->setSpacing(1);
@@ -173,10 +173,10 @@ TMeasurePanel::TMeasurePanel(QWidget* page, const TNoteDialog* note_dialog)
   column->addWidget(filter);
 
   show_bounds_ = Named(new QCheckBox(QStringLiteral("Boundary"), content), "Dim_ShowBounds");
-  show_bounds_->setToolTip(QStringLiteral("Show Face Boundary of selected Faces of Next Dimension"));
-  connect(show_bounds_, &QCheckBox::toggled, this, [](bool on) {
-    g.UiState.Measure.ShowBounds = on;
-  });
+  show_bounds_->setToolTip(
+      QStringLiteral("Show Face Boundary of selected Faces of Next Dimension"));
+  connect(show_bounds_, &QCheckBox::toggled, this,
+          [](bool on) { g.UiState.Measure.ShowBounds = on; });
   column->addWidget(show_bounds_);
 
   memo_ = Named(new QPlainTextEdit(content), "Dim_NoteMemo");
@@ -190,8 +190,8 @@ TMeasurePanel::TMeasurePanel(QWidget* page, const TNoteDialog* note_dialog)
   auto* bg = new QVBoxLayout(background_buttons_);
   bg->setContentsMargins(0, 0, 0, 0);
   bg->setSpacing(1);
-  auto* add_pic = Named(new QPushButton(QStringLiteral("Add Picture"), background_buttons_),
-                        "Dim_AddPIC");
+  auto* add_pic =
+      Named(new QPushButton(QStringLiteral("Add Picture"), background_buttons_), "Dim_AddPIC");
   add_pic->setToolTip(QStringLiteral("Add a BMP or JPG Image (max 512 x 512 Pixels)"));
   connect(add_pic, &QPushButton::clicked, this, [this] {
     const QString name = QFileDialog::getOpenFileName(
@@ -205,8 +205,8 @@ TMeasurePanel::TMeasurePanel(QWidget* page, const TNoteDialog* note_dialog)
   add_text->setToolTip(QStringLiteral("Add a Background Text"));
   connect(add_text, &QPushButton::clicked, this,
           [this] { AddBackgroundTextByDialog(*note_dialog_); });
-  auto* change_text = Named(new QPushButton(QStringLiteral("Change Text"), background_buttons_),
-                            "Dim_ChangeText");
+  auto* change_text =
+      Named(new QPushButton(QStringLiteral("Change Text"), background_buttons_), "Dim_ChangeText");
   change_text->setToolTip(QStringLiteral("Change Text of selected Note"));
   connect(change_text, &QPushButton::clicked, this,
           [this] { ChangeBackgroundTextByDialog(*note_dialog_); });
@@ -271,7 +271,8 @@ void TMeasurePanel::Show() {
   const TMeasurePanelState& m = g.UiState.Measure;
   showing_ = true;
   hint_->setText(Q(m.Hint));
-  for (size_t i = 0; i < modes_.size(); ++i) modes_[i]->setChecked(kModeButtons[i].Mode == m.MeasureMode);
+  for (size_t i = 0; i < modes_.size(); ++i)
+    modes_[i]->setChecked(kModeButtons[i].Mode == m.MeasureMode);
   option1_->setVisible(m.OptionsShown);
   option2_->setVisible(m.OptionsShown);
   option1_->setText(Q(m.Option1Caption));
@@ -279,8 +280,7 @@ void TMeasurePanel::Show() {
   option1_->setChecked(m.Option1);
   option2_->setChecked(!m.Option1);
   filter_group_->setVisible(m.FilterGroupShown);
-  for (int i = 0; i < kFilterCount; ++i)
-    filters_[static_cast<size_t>(i)]->setChecked(m.Filters[i]);
+  for (int i = 0; i < kFilterCount; ++i) filters_[static_cast<size_t>(i)]->setChecked(m.Filters[i]);
   filters_[kFilterVertex]->setEnabled(m.VertexFiltersEnabled);
   filters_[kFilterRadius]->setEnabled(m.VertexFiltersEnabled);
   for (size_t i = 0; i < references_.size(); ++i)
@@ -321,8 +321,7 @@ TInfoPanel::TInfoPanel(QWidget* page) : QObject(page) {
   static const char* const kNames[4] = {"Info_FileInfo_La2", "Info_FileInfo_La3",
                                         "Info_FileInfo_La4", "Info_FileInfo_La5"};
   for (size_t i = 0; i < 4; ++i) {
-    grid->addWidget(new QLabel(QString::fromLatin1(kCaptions[i]), content), static_cast<int>(i),
-                    0);
+    grid->addWidget(new QLabel(QString::fromLatin1(kCaptions[i]), content), static_cast<int>(i), 0);
     values_[i] = Named(new QLabel(content), kNames[i]);
     values_[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     grid->addWidget(values_[i], static_cast<int>(i), 1);
@@ -331,8 +330,7 @@ TInfoPanel::TInfoPanel(QWidget* page) : QObject(page) {
   static const char* const kAxes[3] = {"X:", "Y:", "Z:"};
   static const char* const kSizeNames[3] = {"Info_Size_La1", "Info_Size_La2", "Info_Size_La3"};
   for (size_t i = 0; i < 3; ++i) {
-    grid->addWidget(new QLabel(QString::fromLatin1(kAxes[i]), content), static_cast<int>(5 + i),
-                    0);
+    grid->addWidget(new QLabel(QString::fromLatin1(kAxes[i]), content), static_cast<int>(5 + i), 0);
     size_[i] = Named(new QLabel(content), kSizeNames[i]);
     size_[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     grid->addWidget(size_[i], static_cast<int>(5 + i), 1);

@@ -2,10 +2,10 @@
 // input of the annotation tool (creating annotations from the picks, dragging them, the note
 // editor, the information panel after a pick).
 
+#include "app/panels/measure_panels.h"
 #include "app/commands/measure_commands.h"
 #include "app/gl_panel.h"
 #include "app/main_window.h"
-#include "app/panels/measure_panels.h"
 #include "display/screen_labels.h"
 #include "model/globals.h"
 #include "tools/annotation_editing.h"
@@ -28,9 +28,8 @@ bool PlainNoteDialog(QWidget* parent, std::vector<std::string>& lines, std::stri
   QStringList shown;
   for (const std::string& l : lines) shown << QString::fromStdString(l);
   bool ok = false;
-  const QString text = QInputDialog::getMultiLineText(parent, QStringLiteral("Note"),
-                                                      QStringLiteral("Text:"),
-                                                      shown.join(QLatin1Char('\n')), &ok);
+  const QString text = QInputDialog::getMultiLineText(
+      parent, QStringLiteral("Note"), QStringLiteral("Text:"), shown.join(QLatin1Char('\n')), &ok);
   if (!ok) return false;
   lines.clear();
   for (const QString& l : text.split(QLatin1Char('\n'))) lines.push_back(l.toStdString());
