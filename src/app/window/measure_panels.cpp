@@ -6,6 +6,7 @@
 #include "app/commands/measure_commands.h"
 #include "app/gl_panel.h"
 #include "app/main_window.h"
+#include "app/picture_decoder.h"
 #include "display/screen_labels.h"
 #include "model/globals.h"
 #include "tools/annotation_editing.h"
@@ -69,6 +70,8 @@ class TQtLabelTextSource : public TLabelTextSource {
 void TglRender::BuildMeasurePanels() {
   static const TQtLabelTextSource label_text;
   SetLabelTextSource(&label_text);
+  static const TQtPictureDecoder pictures;
+  SetPictureDecoder(&pictures);
   NoteDialog = [this](std::vector<std::string>& lines, std::string& height) {
     return PlainNoteDialog(this, lines, height);
   };
