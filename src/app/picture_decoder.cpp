@@ -35,8 +35,8 @@ std::string Reason(const QImageReader& r) {
 
 }  // namespace
 
-bool TQtPictureDecoder::ReadSize(std::span<const uint8_t> bytes, bool jpeg, int& width,
-                                 int& height, std::string& error) const {
+bool TQtPictureDecoder::ReadSize(std::span<const uint8_t> bytes, bool jpeg, int& width, int& height,
+                                 std::string& error) const {
   TReader r(bytes, jpeg);
   const QSize size = r.reader.canRead() ? r.reader.size() : QSize();
   if (!size.isValid() || size.isEmpty()) {

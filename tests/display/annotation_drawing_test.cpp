@@ -82,5 +82,23 @@ TEST_F(AnnotationDrawing, OffScreenLabelsFollowTheFrameHeight) {
   EXPECT_EQ(LabelFontSize(14, true), 14);
 }
 
+TEST_F(AnnotationDrawing, ABoxDoesNotTurnTheNextAnnotationRed) {
+  TAnnotation& box = Add(kAnnotationBox, {0, 0, 1}, "B");
+  box.LeaderLength = 50;  // the labels far outside the frame
+  TAnnotation& edge = Add(kAnnotationEdgeLength, {-0.6f, -0.8f, 1}, "E");
+  edge.P2 = {0.6f, 0.8f, 1};
+  edge.LeaderLength = 50;
+  Paint(true);
+  int x = 0, y = 0;
+  ASSERT_TRUE(ProjectPixel({-0.3f, -0.4f, 1}, x, y));
+  bool yellow = false;
+  for (int dy = -1; dy <= 1; ++dy)
+    for (int dx = -1; dx <= 1; ++dx) {
+      const TPixel p = ReadPixel(x + dx, y + dy);
+      yellow = yellow || (p[0] > 200 && p[1] > 200 && p[2] < 80);
+    }
+  EXPECT_TRUE(yellow) << Describe(ReadPixel(x, y));
+}
+
 }  // namespace
 }  // namespace vx::test
