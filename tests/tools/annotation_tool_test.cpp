@@ -104,6 +104,32 @@ TEST_F(AnnotationTool, ManualFiltersReleaseAllOthersAndAutomaticOnesCombine) {
   EXPECT_FALSE(g.Pick.PickRecord[2].Used);
 }
 
+TEST_F(AnnotationTool, AMainPlaneAsSecondReferenceIsTheFirstPick) {
+  g.Display.CurrentRenderState.ToolMode = kToolAnnotation;
+  SetMeasureMode(TMeasureMode::Auto);
+  const struct {
+    TSecondReference reference;
+    TVector3 normal;
+  } rows[] = {{TSecondReference::PlaneXY, {0, 0, 1}},
+              {TSecondReference::PlaneXZ, {0, 1, 0}},
+              {TSecondReference::PlaneYZ, {1, 0, 0}}};
+  for (const auto& r : rows) {
+    SecondReferenceClick(r.reference);
+    const TPickSlot& s = g.Pick.PickRecord[1];
+    ASSERT_TRUE(s.Used);
+    EXPECT_EQ(s.PickKind, kPickKindPlane);
+    EXPECT_EQ(s.PickDirection.X, r.normal.X);
+    EXPECT_EQ(s.PickDirection.Z, r.normal.Z);
+    EXPECT_EQ(g.Pick.MeasurePickCount, 2);
+    // A filter change keeps the plane.
+    MeasureFilterClick(kFilterEdge);
+    EXPECT_TRUE(g.Pick.PickRecord[1].Used);
+  }
+  SecondReferenceClick(TSecondReference::ByMouse);
+  EXPECT_FALSE(g.Pick.PickRecord[1].Used);
+  EXPECT_EQ(g.Pick.MeasurePickCount, 1);
+}
+
 TEST_F(AnnotationTool, TheThicknessOptionsNameTheirMeasure) {
   SetMeasureMode(TMeasureMode::Thickness);
   MeasureOptionClick(false);
