@@ -86,6 +86,13 @@ class TViewInputBinding : public QObject, public TViewInputHooks {
   void MM_View_ZoomFitClick() override;
   void EList_Function_FindInListClick() override;
   void MM_EL_DeleteSelectionClick() override;
+  // The annotation tool (window/measure_panels.cpp).
+  void CreateAnnotation(TAnnotationCreator creator) override;
+  void AnnotationDragMove(int x, int y) override;
+  void AnnotationDragStart(int x, int y, int part) override;
+  void OpenNoteEditor(int index) override;
+  void Dim_DeleteClick() override;
+  void RefreshInfoPanel() override;
 
  private:
   TglRender* form_;

@@ -27,6 +27,7 @@
 #include "app/window_rules.h"
 #include "elements/element_hooks.h"
 #include "elements/element_menus.h"
+#include "tools/annotation_tool.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -48,6 +49,8 @@ class QToolBar;
 namespace vx {
 
 class TExplorerDrop;
+class TInfoPanel;
+class TMeasurePanel;
 class TFullScreenWindow;
 
 // The main form's own state (the program-wide records of the model hold the scene and the
@@ -266,6 +269,9 @@ class TglRender : public QMainWindow {
   void PrepareElementListPopup();
   // The undo of show/hide and Previous View no longer match the shells.
   void DisableShellNumberButtons();
+  // ---- Annotation and information tools (window/measure_panels.cpp) ----
+  // The note dialog of the background texts; a plain text box by default.
+  TNoteDialog NoteDialog;
 
   // ---- Start-up and drops ----
   void InitProgramState();
@@ -306,6 +312,10 @@ class TglRender : public QMainWindow {
   void ShowPanelsOfRecord();
   void BuildStatusBar();
   void BuildTimers();
+  // window/measure_panels.cpp: the annotation and information pages, built into their page
+  // widgets and shown from the record.
+  void BuildMeasurePanels();
+  void ShowMeasurePanels();
   // window/file_commands.cpp
   // Runs a load (OpenFile without or with its dialog) inside the busy bracket, then refreshes
   // the status bar and the view.
@@ -334,6 +344,8 @@ class TglRender : public QMainWindow {
   QWidget* gl_panel_ = nullptr;
   TFullScreenWindow* full_screen_ = nullptr;  // owned; null while the form shows the view
   TRightPanel panels_;
+  TMeasurePanel* measure_panel_ = nullptr;
+  TInfoPanel* info_panel_ = nullptr;
   TFocusRules focus_rules_;
   TExplorerDrop* drop_ = nullptr;
   QToolBar* top_bar_ = nullptr;

@@ -129,8 +129,8 @@ void MarkHighlightedShells(bool main_view) {
       if (node) MarkShells(node->FileIndex, node->FileIndex == 0 ? 0 : node->ShellIndex);
     }
   }
-  if (g.Pick.HoverElementKind == kPickKindElementBox && g.Pick.HoverElementFile > 0) {
-    MarkShells(g.Pick.HoverElementFile, g.Pick.HoverElementShell);
+  if (g.Pick.Hover.PickKind == kHoverElementBox && g.Pick.Hover.File > 0) {
+    MarkShells(g.Pick.Hover.File, g.Pick.Hover.Shell);
   }
 }
 

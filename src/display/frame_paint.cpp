@@ -1,10 +1,14 @@
 #include "display/frame_paint.h"
 
+#include "display/annotation_drawing.h"
 #include "display/axes_drawing.h"
 #include "display/draw_state.h"
 #include "display/gl_library.h"
 #include "display/gl_state.h"
+#include "display/pick_marks.h"
+#include "display/picture_notes.h"
 #include "display/projection.h"
+#include "display/screen_labels.h"
 #include "display/section_drawing.h"
 #include "display/shell_drawing.h"
 #include "display/visibility.h"
@@ -304,6 +308,10 @@ void DrawPass(int pass, bool anti_alias, bool main_view, bool& measured) {
   if (r.BlendBackground && r.RenderMode != kModeHiddenLine && r.RenderMode != kModeHiddenLineBW)
     DrawGradientBackground();
   if (g.Load.LoadingFiles) g.Scene.FileCount = g.Load.FileCountBeforeLoad;
+  if (r.RenderMode != kModeHiddenLine && r.RenderMode != kModeHiddenLineBW &&
+      !g.Display.SkipPictureNotesOnce) {
+    DrawPictureNotes(main_view);
+  }
   SetupLight0();
   if (r.BackfaceMode == TBackFaceChoice::SameColor ||
       r.BackfaceMode == TBackFaceChoice::BackColor) {
@@ -345,11 +353,35 @@ void DrawPass(int pass, bool anti_alias, bool main_view, bool& measured) {
   if (g.Display.ViewInMotion) {
     g.Display.ViewInMotion = false;
     measured = false;
+  } else if (r.ToolMode == kToolPainter) {
+    DrawPickedFacets(true);
   }
   if (r.SectionOn) DrawSectionPlane();
   if (r.ShowOrientation) DrawOrientationTriad();
   if (r.ShowCS0) DrawOriginAxes();
   if (main_view) g.Display.PixelAspect = 1.0f;
+}
+
+// The overlays over the finished passes: annotations, labels, the slide show's caption and the
+// wall-thickness marks.
+void DrawOverlaysAfterPasses(bool main_view) {
+  const TRenderState& r = g.Display.CurrentRenderState;
+  const TGLDrawState& flags = g.Display.DrawFlags;
+  const bool annotations_shown =
+      r.ToolMode == kToolAnnotation ||
+      ((r.ToolMode == kToolNone || r.ToolMode == kToolSlideShow) && r.ShowAnnotations);
+  if (!g.Load.LoadingFiles && !r.ExplodeShown && !flags.ShellTransformsThisFrame &&
+      annotations_shown) {
+    DrawAnnotations(main_view);
+  }
+  const bool export_labels = flags.ExportLabels && flags.Offscreen;
+  if (r.ToolMode == kToolInformation) {
+    DrawInfoToolLabels(main_view, export_labels);
+  } else if (export_labels) {
+    DrawFileNameLabel(main_view);
+  }
+  if (!flags.AnimationRunning && r.ToolMode == kToolSlideShow) DrawSlideShowCaption();
+  if (r.ToolMode == kToolWallThickness) DrawPickedFacets(false);
 }
 
 void Paint2D(bool main_view) {
@@ -377,6 +409,7 @@ void Paint2D(bool main_view) {
   gl.glTranslatef(c.Pan.X, c.Pan.Y, 0);
   gl.glTranslatef(c.ModelOffset.X, c.ModelOffset.Y, c.ModelOffset.Z);
   if (main_view) g.Display.PixelAspect = 1.0f;
+  if (r.ToolMode == kToolSlideShow) DrawSlideShowCaption();
   gl.glFlush();
 }
 
@@ -407,6 +440,7 @@ void PaintScene(TRenderTarget target, float& frames_per_second) {
   const TViewport device = DeviceViewport();
   SetGLViewport(device);
   ForceKnownGLSwitches();
+  if (main_view) ReleasePendingTextures();
   TRenderState& r = g.Display.CurrentRenderState;
 
   if (!r.Is3D) {
@@ -434,14 +468,13 @@ void PaintScene(TRenderTarget target, float& frames_per_second) {
     DrawPass(p, anti_alias, main_view, measured);
     if (anti_alias) accumulation.Add(device);
   }
-  if (anti_alias) {
-    accumulation.Return(device, passes);
-    LoadCameraModelView(0, 0);
-    if (!r.RotateAboutCentre) {
-      const TVector3& o = r.Camera.ModelOffset;
-      gl.glTranslatef(o.X, o.Y, o.Z);
-    }
+  if (anti_alias) accumulation.Return(device, passes);
+  LoadCameraModelView(0, 0);
+  if (!r.RotateAboutCentre) {
+    const TVector3& o = r.Camera.ModelOffset;
+    gl.glTranslatef(o.X, o.Y, o.Z);
   }
+  DrawOverlaysAfterPasses(main_view);
   if (g.Load.LoadingFiles) g.Scene.FileCount = saved_file_count;
   gl.glFlush();
   const TClock::time_point end = TClock::now();

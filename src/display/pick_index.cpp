@@ -20,7 +20,7 @@ int32_t g_threshold = 256;
 
 // The test of one facet, shared by both paths so they cannot drift apart.
 bool EvaluateFacet(TFacet& f, const TFacetRayQuery& q, float& dist, TVector3& hit, bool& flip) {
-  if (!f.Vertex[0] || !f.Vertex[1] || !f.Vertex[2]) return false;
+  if (!f.Vertex[0] || !f.Vertex[1] || !f.Vertex[2] || &f == q.Exclude) return false;
   TVector3 p;
   float d = 0;
   bool in_front = false;
@@ -28,8 +28,10 @@ bool EvaluateFacet(TFacet& f, const TFacetRayQuery& q, float& dist, TVector3& hi
                                VertexPosition(*f.Vertex[2]), q.Orig, q.Dir, p, d, in_front)) {
     return false;
   }
+  if ((q.Side < 0 && in_front) || (q.Side > 0 && !in_front) || !(d > q.MinDist)) return false;
   const float facing = VectorDot(f.Normal, q.Dir);
   if (q.Cull && !(facing < 0)) return false;
+  if (q.MinFacing > 0 && !(std::fabs(facing) >= q.MinFacing * VectorLength(q.Dir))) return false;
   if (q.Transform) {
     TVector3 w;
     VectorTransform(p, *q.Transform, w);
@@ -197,8 +199,11 @@ bool LineBoxInterval(const TNode& node, const double o[3], const double d[3], do
   return true;
 }
 
-// Smallest |t| over [t0, t1].
-double NearestParameter(double t0, double t1) {
+// Smallest |t| over the part of [t0, t1] on the query's side of the origin; infinite when the
+// interval lies wholly on the other side.
+double NearestParameter(double t0, double t1, int side) {
+  if (side < 0 && t0 > 0) return INFINITY;
+  if (side > 0 && t1 < 0) return INFINITY;
   if (t0 <= 0 && t1 >= 0) return 0;
   return t0 > 0 ? t0 : -t1;
 }
@@ -260,7 +265,7 @@ bool FindNearestFacet(int file_index, int shell_index, const TFacetRayQuery& que
   // A box is skipped only when even its nearest point lies clearly beyond the best distance,
   // so equal distances are still visited and the list order decides.
   auto beyond = [&](double t) {
-    return t * dir_length > static_cast<double>(best.Dist) * (1 + 1e-4) + 1e-30;
+    return !(t * dir_length <= static_cast<double>(best.Dist) * (1 + 1e-4) + 1e-30);
   };
   struct TEntry {
     uint32_t Node;
@@ -270,7 +275,7 @@ bool FindNearestFacet(int file_index, int shell_index, const TFacetRayQuery& que
   int top = 0;
   double t0 = 0, t1 = 0;
   if (!LineBoxInterval(index.Nodes[0], o, d, t0, t1)) return found;
-  stack[top++] = {0, NearestParameter(t0, t1)};
+  stack[top++] = {0, NearestParameter(t0, t1, query.Side)};
   while (top > 0) {
     const TEntry e = stack[--top];
     if (beyond(e.T)) continue;
@@ -284,7 +289,7 @@ bool FindNearestFacet(int file_index, int shell_index, const TFacetRayQuery& que
     int n = 0;
     for (uint32_t c : children) {
       if (LineBoxInterval(index.Nodes[c], o, d, t0, t1)) {
-        near_entries[n++] = {c, NearestParameter(t0, t1)};
+        near_entries[n++] = {c, NearestParameter(t0, t1, query.Side)};
       }
     }
     if (n == 2 && near_entries[0].T < near_entries[1].T)

@@ -28,6 +28,15 @@ struct TFacetRayQuery {
   bool Cull = false;
   bool SectionTest = false;
   const TMatrix4* Transform = nullptr;  // shell to world, or null
+  // The ray casts of the measuring tools narrow the rule further: the excluded facet never
+  // counts; with Side -1 only hits behind orig (t < 0) count, with +1 only hits in front
+  // (t > 0); a hit counts only when its distance exceeds MinDist; a facet counts only when
+  // |n . dir| is at least MinFacing times |dir| (n its stored unit normal), so that a facet the
+  // ray grazes does not.
+  const TFacet* Exclude = nullptr;
+  int Side = 0;
+  float MinDist = -1;
+  float MinFacing = 0;
 };
 
 struct TFacetRayHit {

@@ -300,8 +300,13 @@ bool ToggleFacetInSlot(int slot, bool toggle, int x, int y, TFacet* facet, int& 
 void GrowFacetRegion(TFacet* start, const TVector3& reference, bool fixed, int slot, bool marking,
                      float angle) {
   if (!start || !ValidSlot(slot)) return;
+  GrowFacetRegionInto(start, reference, fixed, g.Pick.PickRecord[slot].Facets, marking, angle);
+}
+
+void GrowFacetRegionInto(TFacet* start, const TVector3& reference, bool fixed,
+                         std::vector<TFacet*>& list, bool marking, float angle) {
+  if (!start) return;
   ClearFacetVisitMarks(0);
-  std::vector<TFacet*>& list = g.Pick.PickRecord[slot].Facets;
   const bool unmark = marking && start->PickMark;
   TVector3 ref = reference;
   std::deque<TFacet*> queue{start};

@@ -48,6 +48,9 @@ bool ToggleFacetInSlot(int slot, bool toggle, int x, int y, TFacet* facet, int& 
 // marking) and appended to the slot's list.
 void GrowFacetRegion(TFacet* start, const TVector3& reference, bool fixed, int slot, bool marking,
                      float angle);
+// The same fill appending to `list` (the hover pick's region).
+void GrowFacetRegionInto(TFacet* start, const TVector3& reference, bool fixed,
+                         std::vector<TFacet*>& list, bool marking, float angle);
 bool PickFaceIntoSlot(int slot, bool fixed, bool marking, int x, int y, TFacet* facet, int& file,
                       int& shell, float angle);
 bool PickConnectedSurfaceIntoSlot(int slot, int x, int y);

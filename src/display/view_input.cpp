@@ -1,6 +1,8 @@
 #include "display/view_input.h"
 
+#include "display/annotation_hits.h"
 #include "display/camera.h"
+#include "display/hover_pick.h"
 #include "display/pick.h"
 #include "display/pick_modes.h"
 #include "display/pick_slots.h"
@@ -358,6 +360,22 @@ bool TViewInputHooks::ShellRowSelected(int file, int shell) {
 void TViewInputHooks::DisableUndoButtons() { Services().DisableUndoButtons(); }
 
 void TViewInputHooks::ClearHotPickReadout() { Services().ClearHotPickReadout(); }
+
+int TViewInputHooks::HitTestPictureNote(int x, int y) { return vx::HitTestPictureNote(x, y); }
+
+int TViewInputHooks::HitTestAnnotationLabel(int x, int y) {
+  return vx::HitTestAnnotationLabel(x, y);
+}
+
+int TViewInputHooks::HitTestAnnotationLeader(int x, int y, int& part) {
+  bool movable = false;
+  part = 1;
+  return vx::HitTestAnnotationLeader(x, y, part, movable);
+}
+
+bool TViewInputHooks::HotPickMouseMove(int x, int y) { return vx::HotPickMouseMove(x, y); }
+
+void TViewInputHooks::HotPickMouseUp() { vx::HotPickMouseUp(); }
 
 TViewInputHooks& ViewInput() { return g_hooks ? *g_hooks : g_default_hooks; }
 void SetViewInputHooks(TViewInputHooks* hooks) { g_hooks = hooks; }

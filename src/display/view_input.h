@@ -137,19 +137,18 @@ class TViewInputHooks {
   virtual void AutoColorSurfaces(int /*x*/, int /*y*/) {}
 
   // ---- Annotations and the hover readout ----
-  virtual int HitTestPictureNote(int /*x*/, int /*y*/) { return -1; }
-  virtual int HitTestAnnotationLabel(int /*x*/, int /*y*/) { return -1; }
-  virtual int HitTestAnnotationLeader(int /*x*/, int /*y*/, int& part) {
-    part = 1;
-    return -1;
-  }
+  // The hit tests and the hover readout of the display (display/annotation_hits.h,
+  // display/hover_pick.h) by default.
+  virtual int HitTestPictureNote(int x, int y);
+  virtual int HitTestAnnotationLabel(int x, int y);
+  virtual int HitTestAnnotationLeader(int x, int y, int& part);
   // Dim_SB9 pressed and its click handler run (note mode), then the note editor on `index`.
   virtual void OpenNoteEditor(int /*index*/) {}
   virtual void AnnotationDragMove(int /*x*/, int /*y*/) {}
   virtual void AnnotationDragStart(int /*x*/, int /*y*/, int /*part*/) {}
   // The hover readout of the measuring tool; True when it changed what is shown.
-  virtual bool HotPickMouseMove(int /*x*/, int /*y*/) { return false; }
-  virtual void HotPickMouseUp() {}
+  virtual bool HotPickMouseMove(int x, int y);
+  virtual void HotPickMouseUp();
   virtual void ClearHotPickReadout();
   virtual void CreateAnnotation(TAnnotationCreator /*creator*/) {}
   virtual void Dim_DeleteClick() {}

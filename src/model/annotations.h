@@ -54,6 +54,9 @@ struct TAnnotation {
   int32_t Visible = 0;           // written by the drawing on every frame
   std::vector<uint8_t> Picture;  // the image file's bytes (background picture)
   void* Texture = nullptr;       // tiled texture made by the display; null until made
+  // Scratch of one transform follow-up: bit 0 the first, bit 1 the second attachment lies on a
+  // transformed shell.
+  int32_t MovedEnds = 0;
 };
 
 // Disposes g.Scene.Annotations[index] (points, picture, texture, strings) and leaves a null entry

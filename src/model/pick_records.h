@@ -25,6 +25,9 @@ enum : int32_t {
   kPickKindElementBox = 32,
 };
 
+// What the PickItem of a pick slot or of the hover pick points at.
+enum : uint8_t { kPickItemNone = 0, kPickItemFacet = 1, kPickItemVertex = 2 };
+
 // What a tool has picked from the 3D view. Facets and Vertices hold pointers into the scene:
 // every operation that frees or replaces nodes clears the slots (Services().ClearPickSlots).
 struct TPickSlot {
@@ -47,6 +50,35 @@ struct TPickSlot {
   TVector3 PickPoint;
   TVector3 PickDirection;
   void* PickItem = nullptr;  // the picked vertex or facet
+  uint8_t ItemKind = 0;      // what PickItem is (kPickItem...)
+};
+
+// Values of THoverPick::PickKind: what lies under the mouse of the measuring tool.
+enum : int32_t {
+  kHoverNone = 0,
+  kHoverPlane = 1,      // a planar region of facets
+  kHoverPoint = 2,      // a surface point or a vertex
+  kHoverThickness = 4,  // a surface point with its ray to the opposite wall
+  kHoverEdge = 8,
+  kHoverCircle = 16,
+  kHoverElementBox = 32,  // a whole element (File, Shell; Shell 0 the whole file)
+  kHoverLabel = 64,       // an annotation's label: File holds the annotation's index
+  kHoverEndPoint = 65,    // an annotation's end point: File the index, Shell the end (1 or 2)
+};
+
+// The entity under the mouse of the measuring tool (display/hover_pick.h). Facets point into
+// the scene like a pick slot's, and are dropped with it.
+struct THoverPick {
+  int32_t PickKind = kHoverNone;
+  std::vector<TFacet*> Facets;  // the planar region of kind 1
+  bool CircleValid = false;
+  TVector3 CircleCentre, CircleAxisU, CircleAxisV;
+  float CircleRadius = 0;
+  int32_t File = 0, Shell = 0;
+  TVector3 PickPoint;
+  TVector3 PickDirection;
+  void* PickItem = nullptr;  // the vertex or facet
+  uint8_t ItemKind = 0;      // what PickItem is (kPickItem...)
 };
 
 // The one-shot interaction modes: the next click picks instead of turning the view.

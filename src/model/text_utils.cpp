@@ -1,6 +1,7 @@
 #include "model/text_utils.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -85,6 +86,58 @@ std::string FormatDuration(float seconds) {
     std::snprintf(text, sizeof text, "%2d s", secs);
   }
   return text;
+}
+
+std::vector<std::string> SplitLabelText(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '@' && i + 1 < text.size() && text[i + 1] == '@') {
+      lines.push_back(line);
+      line.clear();
+      ++i;
+    } else {
+      line += text[i];
+    }
+  }
+  lines.push_back(line);
+  return lines;
+}
+
+std::string JoinLabelLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) text += "@@";
+    text += lines[i];
+  }
+  return text;
+}
+
+namespace {
+
+std::string Padded(const char* begin, const char* end, int width) {
+  std::string out(begin, end);
+  if (static_cast<int>(out.size()) < width)
+    out.insert(0, static_cast<size_t>(width) - out.size(), ' ');
+  return out;
+}
+
+}  // namespace
+
+std::string FormatFixed(double v, int decimals, int width) {
+  char text[400];
+  const auto r = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed,
+                               std::clamp(decimals, 0, 30));
+  if (r.ec != std::errc()) return Padded(text, text, width);
+  return Padded(text, r.ptr, width);
+}
+
+std::string FormatGeneral(double v, int precision, int width) {
+  char text[64];
+  const auto r = std::to_chars(text, text + sizeof text, v, std::chars_format::general,
+                               std::clamp(precision, 1, 30));
+  if (r.ec != std::errc()) return Padded(text, text, width);
+  return Padded(text, r.ptr, width);
 }
 
 }  // namespace vx

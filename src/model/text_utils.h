@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace vx {
 
@@ -30,5 +31,18 @@ bool WildcardMatch(const std::string& s, const std::string& mask, bool match_any
 // "%2d min %2d s" when it has minutes, else "%2d s". Fractions of a second are dropped;
 // negative and NaN durations read as 0.
 std::string FormatDuration(float seconds);
+
+// The lines of a label or note text, which separates them by "@@": scanning from the left,
+// each "@@" ends a line (of "@@@" the first two end it and the third begins the next); the rest
+// after the last separator is the last line, also when empty. A text without "@@" is one line.
+std::vector<std::string> SplitLabelText(const std::string& text);
+// The lines joined by "@@", with no separator after the last.
+std::string JoinLabelLines(const std::vector<std::string>& lines);
+
+// printf's "%<width>.<decimals>f" and "%<width>.<precision>g" in the C locale, whatever locale
+// the process runs in (texts of labels and panels always show a decimal point): padded on the
+// left with blanks to `width`.
+std::string FormatFixed(double v, int decimals, int width = 0);
+std::string FormatGeneral(double v, int precision, int width = 0);
 
 }  // namespace vx

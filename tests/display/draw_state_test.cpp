@@ -225,9 +225,9 @@ TEST(HighlightedShells, NodesNameShellsFilesOrTheScene) {
     g.UiState.Transform.MoveVisible = r.overlay;
     g.Scene.HintShells = r.hint;
     g.Scene.ExplodeShells = r.explode;
-    g.Pick.HoverElementKind = r.hover_kind;
-    g.Pick.HoverElementFile = r.hover_file;
-    g.Pick.HoverElementShell = r.hover_shell;
+    g.Pick.Hover.PickKind = r.hover_kind;
+    g.Pick.Hover.File = r.hover_file;
+    g.Pick.Hover.Shell = r.hover_shell;
     MarkHighlightedShells(r.main_view);
     EXPECT_EQ(Highlighted(), r.expected);
   }

@@ -7,6 +7,7 @@
 #include "model/globals.h"
 #include "support/require.h"
 #include "support/temp_dir.h"
+#include "tools/annotation_editing.h"
 
 #include <QApplication>
 #include <QOpenGLWidget>
@@ -60,6 +61,7 @@ void GuiWindowTest::SetUp() {
   ASSERT_TRUE(CheckOpenGLLibraries());
   InitDisplayServices();
   InitElementServices();
+  InitAnnotationServices();
 }
 
 void GuiWindowTest::TearDown() {

@@ -2,6 +2,7 @@
 
 #include "app/commands/command_handlers.h"
 #include "app/commands/dialog_commands.h"
+#include "app/commands/measure_commands.h"
 #include "app/main_window.h"
 #include "app/update_check.h"
 
@@ -508,12 +509,14 @@ std::vector<TCommandDef> BuildTable() {
        {{"ToolAnnotation_MI", P::MenuItem, -1, AnalysisItem},
         {"TBTop_ToolAnnotation", P::TopButton, 150, Analysis3D}},
        K::Check,
-       VX_CHECK(p.UiState.Tools.Annotation)},
+       VX_CHECK(p.UiState.Tools.Annotation),
+       RunToolAnnotation},
       {Id::ToolInformation,
        "Information",
        {{"ToolInformation_MI", P::MenuItem}, {"TBTop_ToolInformation", P::TopButton, 18, Is3D}},
        K::Check,
-       VX_CHECK(p.UiState.Tools.Information)},
+       VX_CHECK(p.UiState.Tools.Information),
+       RunToolInformation},
       {Id::ToolPainter,
        "Painter",
        {{"ToolPainter_MI", P::MenuItem}, {"TBTop_ToolPainter", P::TopButton, 99, Is3D}},

@@ -11,6 +11,7 @@
 #include "model/hooks.h"
 #include "model/settings.h"
 #include "model/settings_storage.h"
+#include "tools/annotation_editing.h"
 
 #include <QApplication>
 
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
     }
     vx::InitDisplayServices();
     vx::InitElementServices();
+    vx::InitAnnotationServices();
     {
       vx::TglRender window;
       hooks.SetWindow(&window);

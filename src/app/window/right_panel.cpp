@@ -151,6 +151,7 @@ void TglRender::BuildPanels() {
     p.ToolPages[i] = Named(new QWidget(p.Pages), kToolPageNames[i]);
     p.Pages->addWidget(p.ToolPages[i]);
   }
+  BuildMeasurePanels();
 
   p.StatusPanel = Named(new QWidget(p.Right), "StatusPanel");
   p.StatusPanel->setFixedHeight(176);

@@ -72,7 +72,13 @@ struct TDisplayState {
   bool FastMoveActive = false;     // automatic fast move in force
   bool ViewInMotion = false;       // the next frame uses the simplified display; consumed
   bool SkipPictureNotesOnce = false;
+  // Textures of background pictures freed while no frame was drawn: their names are deleted in
+  // the main view's context at its next frame.
+  std::vector<uint32_t> PendingTextureNames;
   float PixelAspect = 1.0f;
+  // Label fonts of off-screen frames: base size x the frame's height x this (1 / the height at
+  // which labels keep their base size).
+  float LabelFontScale = 1.0f / 400;
   TMatrix4 DragRotation;  // running rotation drag, about DragRotationCentre
   TVector3 DragRotationCentre;
 

@@ -15,8 +15,8 @@ struct TPickState {
   bool FacetMarksPresent = false;
   TInteractionModes Modes;
   TNavigationState Nav;
-  // The element under the mouse of the measuring tools (kind 32: a whole element).
-  int32_t HoverElementKind = 0, HoverElementFile = 0, HoverElementShell = 0;
+  // What lies under the mouse of the measuring tool (kind 32: a whole element).
+  THoverPick Hover;
   std::shared_ptr<TPickIndexCache> PickIndex;
 };
 

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace vx {
 
@@ -104,11 +105,38 @@ enum class TMeasureMode : uint8_t {
 };
 // The second reference of an automatic angle measure: Dim_Filter_SB7 (by mouse) .. SB10.
 enum class TSecondReference : uint8_t { ByMouse, PlaneXY, PlaneXZ, PlaneYZ };
+// The pick filters of the Auto mode: Dim_Filter_SB1 .. SB4 (combinable) and the manual SB5, SB6.
+enum : int {
+  kFilterPlane = 0,    // Dim_Filter_SB1 "Plane"
+  kFilterEdge = 1,     // Dim_Filter_SB2 "Edge"
+  kFilterVertex = 2,   // Dim_Filter_SB3 "Vertex"
+  kFilterRadius = 3,   // Dim_Filter_SB4 "Radius" (centre of a circular edge)
+  kFilterPoint = 4,    // Dim_Filter_SB5 "Point"
+  kFilterRadius3 = 5,  // Dim_Filter_SB6 "Radius" by three vertices
+  kFilterCount = 6,
+};
 struct TMeasurePanelState {
   TMeasureMode MeasureMode = TMeasureMode::Auto;  // the mode button down
   bool Option1 = true;  // Dim_Option1 checked (else Dim_Option2): thickness, not clearance
   TSecondReference SecondReference = TSecondReference::ByMouse;  // Dim_Filter_SB7 .. SB10
   std::string SelPanel;                                          // Dim_SelPanel: the part's name
+  bool Filters[kFilterCount] = {true, true, true, true, false, false};  // down
+  bool ShowBounds = true;  // Dim_ShowBounds: distances and angles get face outlines
+  // What the mode shows (Dim_ModeChange).
+  std::string Hint = "Auto Measure";  // Dim_Hint
+  bool OptionsShown = false;          // Dim_Option1 and Dim_Option2
+  std::string Option1Caption, Option2Caption;
+  bool FilterGroupShown = true;      // Dim_GB_Filter with Dim_Filter_AngelRef_Panel
+  bool VertexFiltersEnabled = true;  // Dim_Filter_SB3 and Dim_Filter_SB4
+  bool ShowBoundsShown = true;
+  bool NoteMemoShown = false;           // Dim_NoteMemo
+  bool BackgroundButtonsShown = false;  // Dim_AddPIC, Dim_AddText, Dim_ChangeText
+  bool HotPickPanelShown = true;        // Dim_PanelHotPick
+  bool ResultPanelShown = true;         // Dim_ResultPanel
+  // The note memo's lines (Dim_NoteMemo); ShowNoteMemo fills it, the panel writes it back.
+  std::vector<std::string> NoteMemo;
+  // The hover readout: captions Dim_Text1..4, values Dim_Label1..4, results Dim_Result1..3.
+  std::string ReadoutText[4], ReadoutLabel[4], Result[3];
 };
 
 // The explode panel (ExplodePanel): the mode buttons Explode_SB1 .. Explode_SB5 are one group.
@@ -162,6 +190,7 @@ struct TWallPanelState {
   bool DisplayPageShown = false;  // Wall_PageControl shows Wall_TabDisplay
   bool PickedShown = false;       // Wall_PickedTh visible
   std::string SelPanel;           // Wall_SelPanel: the active file's name
+  std::string PickedText;         // what Wall_PickedTh shows
 };
 
 // The build-platform layout panel.
@@ -175,7 +204,15 @@ struct TPlacementPanelState {
   std::string SelPanel;  // Place_SelPanel: the active file's name
 };
 struct TInformationPanelState {
-  std::string SelPanel;  // Info_SelPanel: the chosen file's name
+  std::string SelPanel;   // Info_SelPanel: the chosen file's name
+  std::string FileInfo;   // Info_FileInfo_La1: the file count, the shell count or the shell
+  std::string Volume;     // Info_FileInfo_La2
+  std::string Surface;    // Info_FileInfo_La3
+  std::string BadEdges;   // Info_FileInfo_La4
+  std::string Facets;     // Info_FileInfo_La5
+  std::string Size[3];    // Info_Size_La1 .. La3: x, y and z extents
+  std::string AllShells;  // Info_LA_AllShells
+  bool ShellButtonsEnabled = false;  // Info_PrevShell, Info_NextShell
 };
 
 // The move, rotate, scale and mirror panels.
@@ -236,11 +273,12 @@ struct TUiState {
   // the viewer has no data.
   bool AnalysisToolsHidden = false;
   bool ElementListHidden = false;
-  bool ModeSwitchHidden = false;    // a published document of one kind only: no 3D/2D switch
-  bool SectionShown = false;        // the section view is on (View > Section ticked)
-  bool RepairToolActive = false;    // the repair tool is open (its menu item ticked)
-  bool RPLayoutToolActive = false;  // the build-platform layout tool is open
-  std::string D2D_InfoText;         // hint line of the 2D panel
+  bool ModeSwitchHidden = false;       // a published document of one kind only: no 3D/2D switch
+  bool SectionShown = false;           // the section view is on (View > Section ticked)
+  bool RepairToolActive = false;       // the repair tool is open (its menu item ticked)
+  bool RPLayoutToolActive = false;     // the build-platform layout tool is open
+  std::string D2D_InfoText;            // hint line of the 2D panel
+  std::string ViewsComboText = "...";  // what cViews_CBcViews shows ("...": no stored view)
 };
 
 // The code of the active tool (kTool... of the render state, kToolMode2D for the 2D mode): the

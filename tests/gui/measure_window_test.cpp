@@ -1,0 +1,202 @@
+// The measuring tool and the information tool through the real window: the Tools items open
+// their pages, the mouse over the view shows the live readout, two clicks on two faces make an
+// angle that appears in the scene and in the frame, a note is made, edited, dragged and deleted;
+// the information page shows the loaded box.
+#include "gui_fixture.h"
+
+#include "display/annotation_drawing.h"
+#include "display/pick.h"
+#include "display/projection.h"
+#include "model/geometry.h"
+#include "model/globals.h"
+#include "tools/annotation_tool.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace vx {
+namespace {
+
+using test::DifferentPixels;
+using test::Spin;
+
+class MeasureWindow : public test::GuiWindowTest {
+ protected:
+  static void Send(TglRender& w, QEvent::Type type, QPoint p, Qt::MouseButton button,
+                   Qt::MouseButtons buttons) {
+    QWidget* panel = w.OpenGLPanel();
+    QMouseEvent e(type, QPointF(p), panel->mapToGlobal(QPointF(p)), button, buttons,
+                  Qt::NoModifier);
+    QCoreApplication::sendEvent(panel, &e);
+    QCoreApplication::processEvents();
+  }
+  static void Hover(TglRender& w, QPoint p) {
+    Send(w, QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
+  }
+  static void Click(TglRender& w, QPoint p) {
+    Hover(w, p);
+    Send(w, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+    Send(w, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+  }
+  // The normal of the facet under view pixel p; false off the model.
+  static bool NormalAt(QPoint p, TVector3& normal) {
+    TVector3 hit;
+    TFacet* facet = nullptr;
+    int file = 0, shell = 0;
+    if (!PickFacet(p.x(), p.y(), hit, normal, facet, file, shell, false, false, false))
+      return false;
+    return facet != nullptr;
+  }
+  // Pixels well inside two faces of different directions (the same face 12 pixels around).
+  static bool TwoFaces(TglRender& w, QPoint& a, QPoint& b) {
+    QWidget* panel = w.OpenGLPanel();
+    TVector3 first{};
+    bool have_first = false;
+    for (int y = 20; y < panel->height() - 20; y += 8) {
+      for (int x = 20; x < panel->width() - 20; x += 8) {
+        TVector3 n;
+        if (!NormalAt({x, y}, n)) continue;
+        bool inside = true;
+        for (QPoint d : {QPoint(12, 0), QPoint(-12, 0), QPoint(0, 12), QPoint(0, -12)}) {
+          TVector3 m;
+          inside = inside && NormalAt(QPoint(x, y) + d, m) && VectorDot(m, n) > 0.999f;
+        }
+        if (!inside) continue;
+        if (!have_first) {
+          first = n;
+          a = {x, y};
+          have_first = true;
+        } else if (std::fabs(VectorDot(first, n)) < 0.01f) {
+          b = {x, y};
+          return true;
+        }
+      }
+    }
+    return false;
+  }
+  // The window pixel (y from the top) of annotation i's label.
+  static QPoint LabelPixel(int i) {
+    TVector3 anchor, win;
+    TLabelAnchor code;
+    EXPECT_TRUE(AnnotationLabelAnchor(*g.Scene.Annotations[static_cast<size_t>(i)], anchor, code));
+    TPickMatrices m;
+    GetPickMatrices(m);
+    EXPECT_TRUE(ProjectToWindow(m, anchor.X, anchor.Y, anchor.Z, win));
+    return {static_cast<int>(std::lround(win.X)),
+            m.Viewport.Height - static_cast<int>(std::lround(win.Y))};
+  }
+  static int DifferentPixelsNear(const QImage& a, const QImage& b, QPoint p, int rx, int ry) {
+    int n = 0;
+    for (int y = std::max(0, p.y() - ry); y < std::min(a.height(), p.y() + ry); ++y)
+      for (int x = std::max(0, p.x() - rx); x < std::min(a.width(), p.x() + rx); ++x)
+        if (a.pixel(x, y) != b.pixel(x, y)) ++n;
+    return n;
+  }
+  static QString LabelText(TglRender& w, const char* name) {
+    auto* l = w.findChild<QLabel*>(QString::fromLatin1(name));
+    return l ? l->text() : QStringLiteral("<none>");
+  }
+};
+
+TEST_F(MeasureWindow, TwoFacesClickedMakeAnAngleInTheSceneAndTheFrame) {
+  TglRender w;
+  OpenWindow(w);
+  ASSERT_TRUE(w.CommandEnabled(QStringLiteral("TBTop_ToolAnnotation")));
+  w.Action(QStringLiteral("TBTop_ToolAnnotation"))->trigger();
+  ASSERT_TRUE(g.UiState.Tools.Annotation);
+  auto* pages = w.findChild<QStackedWidget*>(QStringLiteral("RightPanelPages"));
+  EXPECT_EQ(pages->currentWidget()->objectName(), QStringLiteral("MeasurePanel"));
+  QTest::mouseClick(w.findChild<QToolButton*>(QStringLiteral("Dim_SB1")), Qt::LeftButton);
+  EXPECT_EQ(g.UiState.Measure.MeasureMode, TMeasureMode::Auto);
+  EXPECT_EQ(LabelText(w, "Dim_Hint"), QStringLiteral("Auto Measure"));
+
+  QPoint a, b;
+  ASSERT_TRUE(TwoFaces(w, a, b));
+  const QImage before = Frame(w);
+  Click(w, a);
+  ASSERT_TRUE(g.Pick.PickRecord[1].Used);
+  // The hover over the second face shows the angle to the first before the click.
+  Hover(w, b);
+  EXPECT_EQ(LabelText(w, "Dim_Text1"), QStringLiteral("i:"));
+  EXPECT_EQ(LabelText(w, "Dim_Result2"), QStringLiteral("Angle:"));
+  EXPECT_EQ(LabelText(w, "Dim_Result3"), QStringLiteral(" 90.000"));
+  Send(w, QEvent::MouseButtonPress, b, Qt::LeftButton, Qt::LeftButton);
+  Send(w, QEvent::MouseButtonRelease, b, Qt::LeftButton, Qt::NoButton);
+  ASSERT_EQ(g.Scene.Annotations.size(), 1u);
+  EXPECT_EQ(g.Scene.Annotations[0]->Text, "Angle: 90.00");
+  EXPECT_FALSE(g.Pick.PickRecord[1].Used);
+  // Away from the model, so that no hover mark differs between the frames.
+  Hover(w, {2, 2});
+  const QImage after = Frame(w);
+  EXPECT_GT(DifferentPixelsNear(before, after, LabelPixel(0), 40, 10), 20);
+
+  // Done returns to the element list; the annotation stays and is drawn no more by the tool.
+  QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("Dim_Done")), Qt::LeftButton);
+  EXPECT_FALSE(g.UiState.Tools.Annotation);
+  EXPECT_EQ(pages->currentWidget()->objectName(), QStringLiteral("ShellPanel"));
+  EXPECT_EQ(g.Scene.Annotations.size(), 1u);
+}
+
+TEST_F(MeasureWindow, ANoteIsMadeEditedDraggedAndDeleted) {
+  TglRender w;
+  OpenWindow(w);
+  w.Action(QStringLiteral("ToolAnnotation_MI"))->trigger();
+  QTest::mouseClick(w.findChild<QToolButton*>(QStringLiteral("Dim_SB9")), Qt::LeftButton);
+  EXPECT_EQ(g.UiState.Measure.MeasureMode, TMeasureMode::Note);
+  auto* memo = w.findChild<QPlainTextEdit*>(QStringLiteral("Dim_NoteMemo"));
+  ASSERT_TRUE(memo && memo->isVisible());
+  QPoint a, b;
+  ASSERT_TRUE(TwoFaces(w, a, b));
+  Click(w, a);
+  ASSERT_EQ(g.Scene.Annotations.size(), 1u);
+  EXPECT_EQ(g.Scene.Annotations[0]->Kind, kAnnotationNote);
+  EXPECT_EQ(g.Scene.Annotations[0]->Text, "New Note");
+  EXPECT_EQ(memo->toPlainText(), QStringLiteral("New Note"));
+
+  memo->setPlainText(QStringLiteral("Check\nthis wall"));
+  EXPECT_EQ(g.Scene.Annotations[0]->Text, "Check@@this wall");
+
+  // The label dragged by 30 pixels to the right moves on the screen.
+  Hover(w, {2, 2});
+  const QImage before = Frame(w);
+  const QPoint label = LabelPixel(0) + QPoint(8, 0);
+  Send(w, QEvent::MouseButtonPress, label, Qt::LeftButton, Qt::LeftButton);
+  for (int i = 1; i <= 6; ++i)
+    Send(w, QEvent::MouseMove, label + QPoint(5 * i, 0), Qt::NoButton, Qt::LeftButton);
+  Send(w, QEvent::MouseButtonRelease, label + QPoint(30, 0), Qt::LeftButton, Qt::NoButton);
+  Hover(w, {2, 2});
+  EXPECT_NEAR(LabelPixel(0).x() + 8, label.x() + 30, 3);
+  EXPECT_GT(DifferentPixels(before, Frame(w)), 20);
+
+  hooks_.Answers.push_back(mrYes);
+  QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("Dim_Delete")), Qt::LeftButton);
+  EXPECT_TRUE(g.Scene.Annotations.empty());
+  EXPECT_EQ(g.Scene.ActiveAnnotationIndex, -1);
+}
+
+TEST_F(MeasureWindow, TheInformationPageShowsTheBox) {
+  TglRender w;
+  OpenWindow(w);
+  ASSERT_TRUE(w.CommandEnabled(QStringLiteral("TBTop_ToolInformation")));
+  w.Action(QStringLiteral("TBTop_ToolInformation"))->trigger();
+  auto* pages = w.findChild<QStackedWidget*>(QStringLiteral("RightPanelPages"));
+  EXPECT_EQ(pages->currentWidget()->objectName(), QStringLiteral("InfoPanel"));
+  EXPECT_EQ(LabelText(w, "Info_FileInfo_La5"), QStringLiteral("12"));
+  EXPECT_EQ(LabelText(w, "Info_Size_La1"), QStringLiteral("   2.000"));
+  EXPECT_EQ(LabelText(w, "Info_FileInfo_La2"), QStringLiteral("    8.0"));
+  w.Action(QStringLiteral("ToolInformation_MI"))->trigger();
+  EXPECT_FALSE(g.UiState.Tools.Information);
+  EXPECT_EQ(pages->currentWidget()->objectName(), QStringLiteral("ShellPanel"));
+}
+
+}  // namespace
+}  // namespace vx
