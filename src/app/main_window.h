@@ -253,6 +253,8 @@ class TglRender : public QMainWindow {
   void SplitOrCombineSelection();
   // Element List > (Re)Arrange selected Elements: the destination dialog, then the move.
   void RearrangeSelection();
+  // Tools > Custom View Editor: the editor over the element list's page, modally.
+  void ShowCViewEditor();
   // The find dialog over the element list.
   void FindInListCommand();
   // The element list's buttons: the selected rows' shells shown, hidden (show/hide modes),

@@ -8,6 +8,7 @@
 #include "app/dialogs/change_angle_box.h"
 #include "app/dialogs/change_tolerance_box.h"
 #include "app/dialogs/color_pick_dlg.h"
+#include "app/dialogs/cview_editor_box.h"
 #include "app/dialogs/element_dialogs.h"
 #include "app/dialogs/enter_string_box.h"
 #include "app/dialogs/import_window.h"
@@ -266,6 +267,7 @@ TEST_F(DialogLayout, TheProgramsOwnDialogs) {
        }},
       {"EnterCViewNameBox", [] { return std::make_unique<TEnterCViewNameBox>(); }},
       {"FindElementBox", [] { return std::make_unique<TFindElementBox>(); }},
+      {"CViewEditorBox", [] { return std::make_unique<TCViewEditorBox>(); }},
       {"ChangeToleranceBox-plane",
        [] {
          return std::make_unique<TChangeToleranceBox>(

@@ -20,9 +20,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 
 #include <cstdlib>
@@ -424,6 +426,44 @@ TEST_F(ElementListWindow, ACustomViewSavedFromTheBoxComesBackFromTheCombo) {
   QApplication::processEvents();
   EXPECT_EQ(ShellAt(1, 1).Visible, 1);
   EXPECT_EQ(DifferentPixels(all, Frame(w)), 0);
+  Close(w);
+}
+
+TEST_F(ElementListWindow, TheCustomViewEditorRenamesAndReordersTheViews) {
+  TglRender w;
+  Open(w);
+  std::vector<std::string> names = {"first", "second"};
+  w.AskViewName = [&names](std::string& name, int& overwrite) {
+    name = names.front();
+    names.erase(names.begin());
+    overwrite = -1;
+    return true;
+  };
+  Click(w, "cViews_Save");
+  Click(w, "cViews_Save");
+  ASSERT_EQ(g.Scene.CustomViews.size(), 2u);
+  bool seen = false;
+  // The editor is modal: it is worked once it shows.
+  QTimer::singleShot(0, &w, [&seen] {
+    auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->objectName(), QStringLiteral("CViewEditorBox"));
+    auto* rows = box->findChild<QListWidget*>(QStringLiteral("CVED_LVcViews"));
+    ASSERT_EQ(rows->count(), 2);
+    seen = true;
+    rows->item(0)->setText(QStringLiteral("renamed"));
+    rows->setCurrentRow(0);
+    box->findChild<QToolButton*>(QStringLiteral("CVED_BitBtnDown"))->click();
+    EXPECT_EQ(rows->currentRow(), 1);
+    box->findChild<QPushButton*>(QStringLiteral("ButtonOk"))->click();
+  });
+  Click(w, "ToolcViewEditor_MI");
+  EXPECT_TRUE(seen);
+  ASSERT_EQ(g.Scene.CustomViews.size(), 2u);
+  EXPECT_EQ(g.Scene.CustomViews[0].Name, "second");
+  EXPECT_EQ(g.Scene.CustomViews[1].Name, "renamed");
+  auto* combo = w.findChild<QComboBox*>(QStringLiteral("cViews_CBcViews"));
+  EXPECT_EQ(combo->itemText(2), QStringLiteral("renamed"));
   Close(w);
 }
 

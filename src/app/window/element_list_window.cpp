@@ -2,6 +2,7 @@
 // the element list, the dialogs it asks for, the Element List menu's and the list buttons'
 // commands, and the right panel's width.
 
+#include "app/dialogs/cview_editor_box.h"
 #include "app/dialogs/element_dialogs.h"
 #include "app/dialogs/sort_tree_box.h"
 #include "app/main_window.h"
@@ -334,6 +335,19 @@ void TglRender::RearrangeSelection() {
   DestinationOf(dialog, file, path);
   MoveElementsTo(file, path);
   UpdateElementListCommands(ElementListSelection());
+}
+
+void TglRender::ShowCViewEditor() {
+  RestoreElementListPanel();
+  SyncControls();
+  {
+    TCViewEditorBox editor(this);
+    editor.exec();
+  }
+  FillViewCombo(-1);
+  ElementListView().Repaint();
+  SyncControls();
+  RedrawView();
 }
 
 void TglRender::FindInListCommand() {
