@@ -547,6 +547,7 @@ void InitAnnotationServices() {
     AnnotationsFollowScale(c, f);
   };
   sv.ResetAnnotationShellRefs = [](int file, bool only) { ResetAnnotationShellRefs(file, only); };
+  sv.QuickNote = [](int x, int y) { QuickNoteAt(x, y); };
   sv.ClearHotPickReadout = [] { ClearHotPickReadout(); };
   sv.ResetHoverPickKind = [] { ResetHoverPickKind(); };
   sv.FreeTextureList = [](void* texture) {

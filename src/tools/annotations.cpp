@@ -433,7 +433,8 @@ void QuickNoteAt(int x, int y) {
   TVector3 hit, normal;
   TFacet* facet = nullptr;
   int file = 0, shell = 0;
-  if (!PickFacet(x, y, hit, normal, facet, file, shell, false, true, false)) return;
+  // The view's menu opens without a tool, so every shown file takes part in the pick.
+  if (!PickFacet(x, y, hit, normal, facet, file, shell, true, true, false)) return;
   ClearPickSlots(1);
   TPickSlot& s = Slot(1);
   s.Used = true;

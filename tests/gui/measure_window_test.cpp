@@ -4,6 +4,8 @@
 // the information page shows the loaded box.
 #include "gui_fixture.h"
 
+#include "app/gl_panel.h"
+
 #include "display/annotation_drawing.h"
 #include "display/pick.h"
 #include "display/projection.h"
@@ -13,6 +15,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -52,8 +55,7 @@ class MeasureWindow : public test::GuiWindowTest {
     TVector3 hit;
     TFacet* facet = nullptr;
     int file = 0, shell = 0;
-    if (!PickFacet(p.x(), p.y(), hit, normal, facet, file, shell, false, false, false))
-      return false;
+    if (!PickFacet(p.x(), p.y(), hit, normal, facet, file, shell, true, false, false)) return false;
     return facet != nullptr;
   }
   // Pixels well inside two faces of different directions (the same face 12 pixels around).
@@ -144,6 +146,45 @@ TEST_F(MeasureWindow, TwoFacesClickedMakeAnAngleInTheSceneAndTheFrame) {
   EXPECT_FALSE(g.UiState.Tools.Annotation);
   EXPECT_EQ(pages->currentWidget()->objectName(), QStringLiteral("ShellPanel"));
   EXPECT_EQ(g.Scene.Annotations.size(), 1u);
+}
+
+TEST_F(MeasureWindow, QuickNoteOfTheViewsMenuPutsANoteWhereTheMenuWasOpened) {
+  TglRender w;
+  OpenWindow(w);
+  auto* panel = dynamic_cast<TOpenGLPanel*>(w.OpenGLPanel());
+  ASSERT_NE(panel, nullptr);
+  // Display > Annotations shows the notes while no tool is open.
+  w.RunCommand(TCommandId::ShowAnnotations);
+  ASSERT_TRUE(g.UiState.Display.Annotations);
+  const QImage before = Frame(w);
+  // The pixel of the model nearest the view's centre, so that the note's label stays in view.
+  const QPoint centre(panel->width() / 2, panel->height() / 2);
+  QPoint c(-1, -1);
+  for (int y = 20; y < panel->height() - 20; y += 8)
+    for (int x = 20; x < panel->width() - 20; x += 8) {
+      TVector3 n;
+      if (NormalAt({x, y}, n) &&
+          (c.x() < 0 || (QPoint(x, y) - centre).manhattanLength() < (c - centre).manhattanLength()))
+        c = {x, y};
+    }
+  ASSERT_GE(c.x(), 0) << "some pixel of the view shows the model";
+  Send(w, QEvent::MouseButtonPress, c, Qt::RightButton, Qt::RightButton);
+  Send(w, QEvent::MouseButtonRelease, c, Qt::RightButton, Qt::NoButton);
+  QMenu* menu = panel->Input()->LastPopup();
+  ASSERT_NE(menu, nullptr);
+  QAction* note = menu->findChild<QAction*>(QStringLiteral("PM_RM_QuickNote"));
+  ASSERT_NE(note, nullptr);
+  EXPECT_TRUE(note->isVisible());
+  ASSERT_TRUE(note->isEnabled());
+  note->trigger();
+  menu->close();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(g.Scene.Annotations.size(), 1u);
+  EXPECT_EQ(g.Scene.Annotations[0]->Kind, kAnnotationNote);
+  EXPECT_EQ(g.Scene.Annotations[0]->Text, "New Note");
+  Hover(w, {2, 2});
+  const QImage after = Frame(w);
+  EXPECT_GT(DifferentPixelsNear(before, after, LabelPixel(0), 60, 20), 20);
 }
 
 TEST_F(MeasureWindow, ANoteIsMadeEditedDraggedAndDeleted) {
