@@ -3,6 +3,7 @@
 #include "display/draw_state.h"
 #include "display/gl_library.h"
 #include "display/visibility.h"
+#include "model/facet_fields.h"
 #include "model/geometry.h"
 #include "model/globals.h"
 #include "model/scene_files.h"
@@ -113,7 +114,7 @@ void DrawTrianglesImmediate(const TShell& s, bool use_colours, float alpha, bool
     if (!smooth && (f->NormalChangeBits & 1)) gl.glNormal3fv(Components(f->Normal));
     for (int c = 0; c < 3; ++c) {
       if (smooth && (f->NormalChangeBits & (1 << (c + 1)))) {
-        gl.glNormal3fv(Components(f->CornerNormal[c]));
+        gl.glNormal3fv(Components(CornerNormalOf(*f, c)));
       }
       gl.glVertex3fv(Position(f->Vertex[c]));
     }
@@ -227,7 +228,8 @@ void BuildTriangleArrays(const TShell& s, bool smooth, TShellArrays& a) {
         a.Usable = false;
         return;
       }
-      if (smooth && (f->NormalChangeBits & (1 << (c + 1)))) normal = Components(f->CornerNormal[c]);
+      if (smooth && (f->NormalChangeBits & (1 << (c + 1))))
+        normal = Components(CornerNormalOf(*f, c));
       PushPoint(a.Data, Position(f->Vertex[c]));
       if (normal) {
         PushPoint(a.Data, normal);

@@ -5,6 +5,7 @@
 // ResetProgramState() returns all of it to the start values (tests call it before each case).
 #pragma once
 
+#include "model/corner_normal_table.h"
 #include "model/pool.h"
 #include "model/scene.h"
 #include "model/settings_values.h"
@@ -29,8 +30,10 @@ struct TScenePools {
   TNodePool<TBadEdge> BadEdges;
   TNodePool<TSectionSegment> SectionSegments;
   TNodePool<TSectionContourNode> SectionContours;
+  TCornerNormalTable CornerNormals;  // of the facets that carry them (TFacet::CornerNormals)
   void Release() {
     Facets.Release();
+    CornerNormals.Release();
     Vertices.Release();
     MeshEdges.Release();
     BadEdges.Release();

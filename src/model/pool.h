@@ -41,6 +41,11 @@
 
 namespace vx {
 
+// Called for every node that goes back to its pool, before it is reused: a node kind that owns
+// something outside the pool declares an overload of its own beside its record.
+template <class T>
+inline void ReleaseNodeExtras(T*) {}
+
 template <class T>
 class TNodePool {
   static_assert(std::is_trivially_destructible_v<T>, "pool nodes are plain records");
@@ -77,6 +82,7 @@ class TNodePool {
   void Free(T* node) {
     if (!node) return;
     assert(live_ > 0 && Owns(node) && "the node comes from this pool");
+    ReleaseNodeExtras(node);
     Slot* s = reinterpret_cast<Slot*>(node);
     s->next = free_;
     free_ = s;

@@ -1,5 +1,6 @@
 #include "model/strips.h"
 
+#include "model/facet_fields.h"
 #include "model/geometry.h"
 #include "model/globals.h"
 #include "model/hooks.h"
@@ -327,9 +328,7 @@ void TSGIMesh::BuildStrips(int /*mode*/) {
 namespace {
 
 // The normal a facet sends at corner c.
-inline const TVector3& SentNormal(const TFacet& f, int c) {
-  return f.NormalKind == kFacetFlat ? f.Normal : f.CornerNormal[c];
-}
+inline const TVector3& SentNormal(const TFacet& f, int c) { return CornerNormalOf(f, c); }
 
 void FreeStream(TShell& shell) {
   std::vector<TStripUnit>().swap(shell.Strips);
@@ -537,7 +536,8 @@ void BuildTriangleStrips() {
       if (!PointsEqual(facet->Normal, prev_normal)) bits |= 0x01;
       bits |= 0x02;
       for (int k = 1; k < 3; ++k)
-        if (!PointsEqual(facet->CornerNormal[k], facet->CornerNormal[k - 1])) bits |= 1 << (k + 1);
+        if (!PointsEqual(CornerNormalOf(*facet, k), CornerNormalOf(*facet, k - 1)))
+          bits |= 1 << (k + 1);
       facet->NormalChangeBits = bits;
     });
   });

@@ -3,6 +3,7 @@
 // the swaps.
 #include "model/strips.h"
 
+#include "model/facet_fields.h"
 #include "model/geometry.h"
 #include "model/globals.h"
 #include "model/hooks.h"
@@ -145,8 +146,7 @@ void ExpectStreamsDrawTheFacets(int f) {
         int c = 0;
         while (c < 3 && owner.Vertex[c] != u[i].Vertex) ++c;
         ASSERT_LT(c, 3) << "unit vertex is no corner of its facet";
-        const TVector3* want =
-            owner.NormalKind == kFacetFlat ? &owner.Normal : &owner.CornerNormal[c];
+        const TVector3* want = &CornerNormalOf(owner, c);
         EXPECT_EQ(u[i].Normal, want);
       }
       for (int i = 0; i + 2 < count; ++i) {
@@ -264,7 +264,8 @@ TEST_F(ShellStrips, LargeShellsGiveTheStreamsOfOneThread) {
       int32_t i = 0;
       for (const TFacet* x = shell.Facets; x; x = x->Next, ++i) {
         where[&x->Normal] = 4 * i;
-        for (int n = 0; n < 3; ++n) where[&x->CornerNormal[n]] = 4 * i + 1 + n;
+        if (x->NormalKind != kFacetFlat && x->CornerNormals)
+          for (int n = 0; n < 3; ++n) where[&CornerNormalOf(*x, n)] = 4 * i + 1 + n;
         out.facets.push_back(x->NormalChangeBits);
         out.facets.push_back(x->Shell);
       }
@@ -365,8 +366,8 @@ TEST_F(ShellStrips, NormalChangeBitsMarkWhatTheFacetDrawingSends) {
   TFacet* b = a->Next;
   a->NormalChangeBits = 0xff;  // the feature-edge bits 4..7 stay, bits 0..3 are rebuilt
   b->NormalChangeBits = 0x00;
-  b->CornerNormal[1] = side;  // corner 2 differs from corner 1; corner 3 from corner 2
   b->NormalKind = kFacetCornerNormals;
+  SetCornerNormal(*b, 1, side);  // corner 2 differs from corner 1; corner 3 from corner 2
   BuildTriangleStrips();
   struct Row {
     const char* name;

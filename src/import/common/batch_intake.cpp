@@ -149,7 +149,6 @@ void TBatchIntake::Commit(std::span<const TPreparedTriangle> batch,
     f->NormalKind = kFacetFlat;
     f->Material = colours[accepted_[k]];
     f->Normal = t.Normal;
-    f->CornerNormal[0] = f->CornerNormal[1] = f->CornerNormal[2] = t.Normal;
     for (int c = 0; c < 3; ++c) f->Vertex[c] = corner_vertex_[3 * k + c];
     f->Next = k + 1 < n ? facets[k + 1] : nullptr;
   });

@@ -3,6 +3,7 @@
 #include "import/common/intake.h"
 #include "import/loader.h"
 #include "model/byte_source.h"
+#include "model/facet_fields.h"
 #include "model/geometry.h"
 #include "model/globals.h"
 #include "model/hooks.h"
@@ -325,17 +326,18 @@ bool TBlockReader::ParseShellGeometry(TByteReader& r, TShell& shell, int32_t she
     f->Normal = n;
     if (!(rec.Flags & kRecSmooth)) {
       f->NormalKind = kFacetFlat;
-      f->CornerNormal[0] = f->CornerNormal[1] = f->CornerNormal[2] = n;
     } else if (!(rec.Flags & kRecNormals)) {
       f->NormalKind = kFacetCornerNormals;  // the facet normal in every corner
-      f->CornerNormal[0] = f->CornerNormal[1] = f->CornerNormal[2] = n;
+      SetCornerNormals(*f, n, n, n);
     } else {
       f->NormalKind = (rec.Flags & kRecKind2) ? kFacetCornerNormals : kFacetForcedSmooth;
+      TVector3 corner[3];
       for (int c = 0; c < 3; ++c) {
         const TVector3 q{rec.Normals[3 * c] / 127.0f, rec.Normals[3 * c + 1] / 127.0f,
                          rec.Normals[3 * c + 2] / 127.0f};
-        VectorNormalize(q, f->CornerNormal[c]);
+        VectorNormalize(q, corner[c]);
       }
+      SetCornerNormals(*f, corner[0], corner[1], corner[2]);
     }
     for (int c = 0; c < 3; ++c) f->Vertex[c] = v[c];
     if (shell.Facets)
