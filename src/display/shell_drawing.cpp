@@ -7,6 +7,7 @@
 #include "model/geometry.h"
 #include "model/globals.h"
 #include "model/scene_files.h"
+#include "model/strips.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -393,6 +394,7 @@ void DrawShellFacets(int file, int shell, bool transparent_pass, bool use_colour
                      bool set_clipping, int mode) {
   TShell* sp = FindShell(file, shell);
   if (!sp) return;
+  if (g.Settings.DrawStrips) EnsureShellStrips(file, shell);  // built at its first drawing
   const TShell& s = *sp;
   const TRenderState& r = g.Display.CurrentRenderState;
   const bool clip = ShellClipped(s);

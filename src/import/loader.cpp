@@ -15,6 +15,7 @@
 #include "model/hooks.h"
 #include "model/mesh_build.h"
 #include "model/mesh_edges.h"
+#include "model/scratch.h"
 #include "model/services.h"
 #include "model/smoothing.h"
 #include "model/strips.h"
@@ -411,6 +412,7 @@ TImportWindowView TImp_Form::View() const {
 void TImp_Form::StartLoadRun() {
   Ui().ProcessMessages();
   LoadByType(g.Load.ImportFileName, g.Load.ImportLoadType);
+  TrimScratch();  // the readers' tables are gone; the mesh passes start anew
   ModalResult = mrOk;
 }
 
@@ -593,6 +595,7 @@ void AfterLoadProcessing(bool cad) {
   g.Load.LoadFileIndex = f;
   BuildTriangleStrips();
   g.Load.LoadingFiles = false;
+  TrimScratch();  // the passes' arrays are no longer needed
   if (AskService(sv.Is3DDisplay, true) && sv.AnimatedRefit)
     sv.AnimatedRefit();
   else

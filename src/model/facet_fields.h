@@ -41,7 +41,8 @@ inline void SetCornerNormals(TFacet& f, const TVector3& a, const TVector3& b, co
 
 // Sets corner k; a facet without an entry gets one that starts with Normal at every corner.
 inline void SetCornerNormal(TFacet& f, int k, const TVector3& n) {
-  if (f.CornerNormals == 0) f.CornerNormals = gPools.CornerNormals.Add(f.Normal, f.Normal, f.Normal);
+  if (f.CornerNormals == 0)
+    f.CornerNormals = gPools.CornerNormals.Add(f.Normal, f.Normal, f.Normal);
   gPools.CornerNormals.At(f.CornerNormals)[k] = n;
 }
 

@@ -35,7 +35,8 @@ bool GatherFlatList(TFacet* head, TVertex* vertex_list, TFlatList& out) {
   ParallelFor(n, [&](size_t i) {
     for (int c = 0; c < 3; ++c) {
       const TVertex* v = out.Facets[i]->Vertex[c];
-      if (!v || v->Owner < 0 || static_cast<size_t>(v->Owner) >= nv || out.Vertices[v->Owner] != v) {
+      if (!v || v->Owner < 0 || static_cast<size_t>(v->Owner) >= nv ||
+          out.Vertices[v->Owner] != v) {
         known.store(false, std::memory_order_relaxed);
         out.Corner[3 * i + c] = kNoNumber;
       } else {
@@ -46,27 +47,27 @@ bool GatherFlatList(TFacet* head, TVertex* vertex_list, TFlatList& out) {
   return known.load();
 }
 
-std::vector<uint32_t> FirstVertexAtEachPosition(const std::vector<TVertex*>& vertices) {
+TNumbers FirstVertexAtEachPosition(const TScratchVector<TVertex*>& vertices) {
   // The vertices are split into classes by hash, and each class is entered in list order into an
   // open-addressing table of its own (small enough to stay in the cache), so every class finds
   // its first vertices as one walk over the list would.
   const size_t nv = vertices.size();
-  std::vector<uint32_t> hashes(nv);
+  TNumbers hashes(nv);
   ParallelFor(nv, [&](size_t i) {
     const TVertex& v = *vertices[i];
     hashes[i] = TPointKey::Hash({v.X, v.Y, v.Z});
   });
   constexpr unsigned kClasses = 64;
-  std::vector<uint32_t> order;
+  TNumbers order;
   std::vector<size_t> begin;
   BucketIndicesByClass(
       nv, kClasses, [&](size_t i) { return hashes[i] % kClasses; }, order, begin);
-  std::vector<uint32_t> number(nv);
+  TNumbers number(nv);
   ParallelForDynamic(kClasses, [&](size_t cls) {
     size_t capacity = 16;
     while (capacity < (begin[cls + 1] - begin[cls]) * 2) capacity <<= 1;
     const size_t mask = capacity - 1;
-    std::vector<uint32_t> slots(capacity, kNoNumber);
+    TNumbers slots(capacity, kNoNumber);
     for (size_t k = begin[cls]; k < begin[cls + 1]; ++k) {
       const uint32_t i = order[k];
       const TVertex& v = *vertices[i];
@@ -98,7 +99,7 @@ namespace {
 // root is its first facet in list order. Safe from several threads.
 class TPieces {
  public:
-  explicit TPieces(std::vector<uint32_t>& parent) : parent_(parent) {}
+  explicit TPieces(TNumbers& parent) : parent_(parent) {}
 
   uint32_t Find(uint32_t x) const {
     for (;;) {
@@ -125,15 +126,14 @@ class TPieces {
   }
 
  private:
-  std::vector<uint32_t>& parent_;
+  TNumbers& parent_;
 };
 
 inline uint32_t NextEdge(uint32_t e) { return e % 3 == 2 ? e - 2 : e + 1; }
 
 }  // namespace
 
-void LinkFlatList(const TFlatList& list, const std::vector<uint32_t>& position,
-                  std::vector<uint32_t>* pieces) {
+void LinkFlatList(const TFlatList& list, const TNumbers& position, TNumbers* pieces) {
   const size_t n = list.Facets.size();
   const size_t nv = list.Vertices.size();
   const uint32_t* corner = list.Corner.data();
@@ -142,7 +142,7 @@ void LinkFlatList(const TFlatList& list, const std::vector<uint32_t>& position,
 
   // Two edges share a key exactly when their ends have the same two position numbers, in either
   // order; each edge is filed under the smaller one, in list order.
-  std::vector<uint32_t> begin(nv + 2, 0);
+  TNumbers begin(nv + 2, 0);
   std::vector<uint32_t> stray;  // edges with an end that equals no position: always open
   for (size_t t = 0; t < n; ++t) {
     const uint32_t p[3] = {pos[corner[3 * t]], pos[corner[3 * t + 1]], pos[corner[3 * t + 2]]};
@@ -155,7 +155,7 @@ void LinkFlatList(const TFlatList& list, const std::vector<uint32_t>& position,
     }
   }
   for (size_t v = 2; v < nv + 2; ++v) begin[v] += begin[v - 1];
-  std::vector<uint32_t> entries(begin[nv + 1]);
+  TNumbers entries(begin[nv + 1]);
   for (size_t t = 0; t < n; ++t) {
     const uint32_t p[3] = {pos[corner[3 * t]], pos[corner[3 * t + 1]], pos[corner[3 * t + 2]]};
     for (int j = 0; j < 3; ++j) {
@@ -172,9 +172,7 @@ void LinkFlatList(const TFlatList& list, const std::vector<uint32_t>& position,
     for (size_t i = 0; i < n; ++i) (*pieces)[i] = static_cast<uint32_t>(i);
     unite.emplace(*pieces);
   }
-  auto other_end = [&](uint32_t e) {
-    return std::max(pos[corner[e]], pos[corner[NextEdge(e)]]);
-  };
+  auto other_end = [&](uint32_t e) { return std::max(pos[corner[e]], pos[corner[NextEdge(e)]]); };
   auto link = [&](uint32_t e1, uint32_t e2) {
     facets[e1 / 3]->Neighbour[e1 % 3] = facets[e2 / 3];
     facets[e2 / 3]->Neighbour[e2 % 3] = facets[e1 / 3];
@@ -262,7 +260,7 @@ bool BuildRawMeshFlat(int file_index) {
   TFileSet& file = g.Scene.Files[file_index];
   if (!file.RawFacets || file.ShellCount != 0 || g.Scene.OldShells.size() > 1) return false;
   TFlatList list;
-  std::vector<uint32_t> shell_of;  // per facet: first its piece's first facet, then its shell
+  TNumbers shell_of;  // per facet: first its piece's first facet, then its shell
   {
     TPhaseScope phase(kPhaseNeighbours);
     list.Facets.reserve(gPools.Facets.LiveCount());
@@ -309,7 +307,7 @@ bool BuildRawMeshFlat(int file_index) {
   old[0].NewIndex = pieces;
 
   // The facets of each shell in list order: the list itself for one shell.
-  std::vector<uint32_t> by_shell;
+  TNumbers by_shell;
   std::vector<uint32_t> shell_begin(pieces + 2, 0);
   if (pieces == 1) {
     TShell& shell = file.Shells[1];
@@ -333,7 +331,7 @@ bool BuildRawMeshFlat(int file_index) {
     }
   }
   file.RawFacets = file.RawFacetsTail = nullptr;
-  std::vector<uint32_t>().swap(shell_of);
+  TNumbers().swap(shell_of);
   GiveCustomViewsNewShellStates(file_index, old);
   old.clear();
 
@@ -341,10 +339,10 @@ bool BuildRawMeshFlat(int file_index) {
   // along its facet list, shell after shell; a vertex an earlier shell took is copied, once per
   // position and shell.
   const size_t nv = list.Vertices.size();
-  std::vector<uint32_t> owner(nv, 0);
-  std::vector<uint32_t> position;  // made when a shell meets another's vertex
+  TNumbers owner(nv, 0);
+  TNumbers position;  // made when a shell meets another's vertex
   std::unordered_map<uint32_t, TVertex*> copies;
-  std::vector<uint32_t> first_use;  // one shell: its vertices by first use
+  TNumbers first_use;  // one shell: its vertices by first use
   for (int32_t s = 1; s <= pieces; ++s) {
     TShell& shell = file.Shells[s];
     const uint32_t first = pieces == 1 ? 0 : shell_begin[s];
@@ -421,7 +419,7 @@ bool BuildRawMeshFlat(int file_index) {
     shell.BoxMax = hi;
     const uint32_t first = pieces == 1 ? 0 : shell_begin[s];
     const uint32_t end = pieces == 1 ? static_cast<uint32_t>(n) : shell_begin[s + 1];
-    std::vector<TFacet*> facets;
+    TScratchVector<TFacet*> facets;
     if (pieces > 1) {
       facets.resize(end - first);
       for (uint32_t k = first; k < end; ++k) facets[k - first] = list.Facets[by_shell[k]];

@@ -9,6 +9,7 @@
 #include "model/materials.h"
 #include "model/mesh_edges.h"
 #include "model/parallel.h"
+#include "model/scratch.h"
 #include "model/services.h"
 
 #include <algorithm>
@@ -477,8 +478,8 @@ void CountShellVertices(int file_index, int shell_index) {
 
 namespace {
 
-std::vector<TFacet*> ShellFacetArray(const TShell& shell) {
-  std::vector<TFacet*> facets;
+TScratchVector<TFacet*> ShellFacetArray(const TShell& shell) {
+  TScratchVector<TFacet*> facets;
   facets.reserve(static_cast<size_t>(std::max(0, shell.FacetCount)));
   for (TFacet* f = shell.Facets; f; f = f->Next) facets.push_back(f);
   return facets;
@@ -486,7 +487,7 @@ std::vector<TFacet*> ShellFacetArray(const TShell& shell) {
 
 }  // namespace
 
-void ShellVolumeArea(const std::vector<TFacet*>& facets, TShell& shell) {
+void ShellVolumeArea(const TScratchVector<TFacet*>& facets, TShell& shell) {
   TVector3 centre;
   VectorMidpoint(shell.BoxMin, shell.BoxMax, centre);
   long double volume = 0, area = 0;
@@ -544,7 +545,7 @@ void RecalcShellBounds(int file_index, int shell_index) {
       for (TFacet* facet = shell.Facets; facet; facet = facet->Next) WidenBox(*facet, lo, hi);
     } else {
       // Minimum and maximum do not depend on the order in which the facets are taken.
-      const std::vector<TFacet*> facets = ShellFacetArray(shell);
+      const TScratchVector<TFacet*> facets = ShellFacetArray(shell);
       const size_t parts = 64;
       std::vector<TVector3> los(parts, kPlusHugeVector), his(parts, kMinusHugeVector);
       ParallelFor(
@@ -630,6 +631,7 @@ void BuildMesh(int file_index) {
     CompactMaterials();
   Ui().CalcStatusBar();
   Ui().StatusBarText("");
+  TrimScratch();
 }
 
 }  // namespace vx

@@ -63,19 +63,15 @@ class TNodePool {
   ~TNodePool() { Release(); }
 
   // A value-initialised node (all fields at their defaults).
-  T* Alloc() {
-    void* p;
-    if (free_) {
-      p = free_;
-      VX_UNPOISON(p, sizeof(Slot));
-      free_ = free_->next;
-    } else {
-      if (blocks_.empty() || used_ == block_nodes_) NextBlock();
-      p = blocks_[current_] + used_++;
-      VX_UNPOISON(p, sizeof(Slot));
-    }
-    ++live_;
-    return ::new (p) T();
+  T* Alloc() { return ::new (TakeSlot()) T(); }
+
+  // n value-initialised nodes into out[0 .. n), the ones n calls of Alloc would give, in that
+  // order; each is constructed and handed to fill(k, node) on several threads, so fill may only
+  // write the node it is given.
+  template <class Fill>
+  void AllocMany(size_t n, T** out, Fill&& fill) {
+    for (size_t k = 0; k < n; ++k) out[k] = static_cast<T*>(TakeSlot());
+    ParallelFor(n, [&](size_t k) { fill(k, ::new (static_cast<void*>(out[k])) T()); });
   }
 
   // Gives a node back; nullptr is ignored. The node must come from this pool and be live.
@@ -146,6 +142,22 @@ class TNodePool {
     Slot* next;
     alignas(T) unsigned char bytes[sizeof(T)];
   };
+
+  // The memory of the next node, not yet constructed.
+  void* TakeSlot() {
+    void* p;
+    if (free_) {
+      p = free_;
+      VX_UNPOISON(p, sizeof(Slot));
+      free_ = free_->next;
+    } else {
+      if (blocks_.empty() || used_ == block_nodes_) NextBlock();
+      p = blocks_[current_] + used_++;
+      VX_UNPOISON(p, sizeof(Slot));
+    }
+    ++live_;
+    return p;
+  }
 
   // Moves on to the next reserved block, or a new one.
   void NextBlock() {

@@ -135,7 +135,8 @@ struct TShell {
   int32_t SectionCapCount = 0;
   int32_t StripSize = 0;
   std::vector<TStripUnit> Strips;  // strip stream of StripSize units
-  uint64_t DisplayStamp = 0;       // new on every change of the display data; 0 never built
+  uint8_t StripsDue = 0;  // the stream is built before its next use (EnsureShellStrips, strips.h)
+  uint64_t DisplayStamp = 0;  // new on every change of the display data; 0 never built
   uint8_t HasTransform = 0;
   uint8_t SavedHasTransform = 0;
   TMatrix4 Transform;

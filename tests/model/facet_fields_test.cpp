@@ -1,10 +1,10 @@
 #include "model/facet_fields.h"
 
+#include "mesh_fixture.h"
 #include "model/globals.h"
 #include "model/scene_free.h"
 #include "model/shell_copy.h"
 #include "model/smoothing.h"
-#include "mesh_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -34,8 +34,8 @@ TEST_F(FacetFields, CornersFollowTheKindAndTheEntry) {
   struct Row {
     const char* name;
     uint8_t kind;
-    bool set_all;    // SetCornerNormals(a, b, c)
-    int set_one;     // SetCornerNormal(k, c), -1 none
+    bool set_all;  // SetCornerNormals(a, b, c)
+    int set_one;   // SetCornerNormal(k, c), -1 none
     TVector3 want[3];
   } rows[] = {
       {"flat, nothing stored", kFacetFlat, false, -1, {n, n, n}},

@@ -11,6 +11,7 @@
 #include "model/load_phases.h"
 #include "model/materials.h"
 #include "model/parallel.h"
+#include "model/scratch.h"
 
 #include <algorithm>
 #include <cctype>
@@ -86,10 +87,11 @@ void ReadBinarySTLFrom(TByteSource& src) {
 
   // Records are read in large slices; a slice never runs past the data present. The pure part of
   // the intake runs over a whole slice in parallel; welding and appending then go in file order.
-  constexpr size_t kSliceRecords = 65536;
-  std::unique_ptr<uint8_t[]> slice(new uint8_t[kSliceRecords * 50]);
-  std::vector<TPreparedTriangle> prepared(kSliceRecords);
-  std::vector<int32_t> colours(kSliceRecords);
+  constexpr size_t kSliceRecords = 131072;
+  TScratchVector<uint8_t> slice_bytes(kSliceRecords * 50);
+  uint8_t* const slice = slice_bytes.data();
+  TScratchVector<TPreparedTriangle> prepared(kSliceRecords);
+  TScratchVector<int32_t> colours(kSliceRecords);
   // Closed meshes have about half as many vertices as facets.
   const size_t records_in_file = size > 84 ? static_cast<size_t>((size - 84) / 50) : 0;
   TBatchIntake intake(g.Load.LoadFileIndex, records_in_file / 2 + 16);
@@ -128,11 +130,11 @@ void ReadBinarySTLFrom(TByteSource& src) {
     while (records > 0) {
       const size_t want = static_cast<size_t>(std::min<int64_t>(records, kSliceRecords)) * 50;
       std::optional<TPhaseScope> reading(std::in_place, kPhaseRead);
-      const size_t n = src.Read(slice.get(), want);
+      const size_t n = src.Read(slice, want);
       const size_t whole = n / 50;
       ParallelFor(whole, [&](size_t r) {
         TImportFacet facet;
-        std::memcpy(static_cast<void*>(&facet), slice.get() + r * 50, 50);
+        std::memcpy(static_cast<void*>(&facet), slice + r * 50, 50);
         PrepareTriangle(facet, prepared[r]);
       });
       reading.reset();
@@ -145,7 +147,7 @@ void ReadBinarySTLFrom(TByteSource& src) {
           GiveBackPaletteColours(palette_taken);
           return;
         }
-        const uint8_t* rec = slice.get() + r * 50;
+        const uint8_t* rec = slice + r * 50;
         int colour = file_colour;
         if (coloured) {
           const uint16_t attr = static_cast<uint16_t>(rec[48] | (rec[49] << 8));
