@@ -2,8 +2,10 @@
 // filter of long work, the window events, help and the close with its save question.
 
 #include "app/main_window.h"
+#include "app/window/full_screen.h"
 
 #include "app/caption_panel.h"
+#include "app/commands/dialog_commands.h"
 #include "app/dialogs/license_terms_box.h"
 #include "app/explorer_drop.h"
 #include "app/gl_panel.h"
@@ -81,7 +83,6 @@ TglRender::TglRender(QWidget* parent) : QMainWindow(parent) {
   BuildStatusBar();
   BuildTimers();
   ConnectCommands();
-  for (QWidget* panel : panels_.Floating) panel->installEventFilter(this);
 
   // Starting state of the commands.
   g.UiState.ViewChecks.Mode2D = false;
@@ -114,6 +115,7 @@ TglRender::TglRender(QWidget* parent) : QMainWindow(parent) {
   InitProgramState();
   if (g.Startup.ViewerMode) StartViewer();
   LoadResourceImages(this);
+  InstallDialogCommands(*this);
   SyncControls();
   if (g.Startup.ExeCarriesData && !g.Mesh.OperationFailed) {
     timer_free_viewer_loader_->setProperty("vxTag", 1);
@@ -125,6 +127,12 @@ TglRender::~TglRender() {
   qApp->removeEventFilter(this);
   if (QApplication::overrideCursor() && state_.StatusIsBusy) QApplication::restoreOverrideCursor();
   UnbindServices();
+  if (full_screen_) {
+    // The view goes back into the form, which deletes it with its other children.
+    panels_.Splitter->insertWidget(0, full_screen_->Release());
+    delete full_screen_;
+    g.Display.FullScreenActive = false;
+  }
 }
 
 void TglRender::ApplyTopButtonWidth(int width) {
@@ -265,17 +273,6 @@ bool TglRender::eventFilter(QObject* watched, QEvent* e) {
       esc_latched_ = true;
     return true;
   }
-  // The floating panels' visibility is a control state the display reads.
-  if ((e->type() == QEvent::Show || e->type() == QEvent::Hide) &&
-      std::find(panels_.Floating.begin(), panels_.Floating.end(), watched) !=
-          panels_.Floating.end()) {
-    auto shown = [this](int i) { return !panels_.Floating[i]->isHidden(); };
-    TUiState& u = g.UiState;
-    u.Transform.Visible =
-        shown(kMovePanel) || shown(kRotPanel) || shown(kScalePanel) || shown(kMirrorPanel);
-    u.DragTranslate.Visible = shown(kDragNTransPanel);
-    u.Explode.Visible = shown(kExplodePanel);
-  }
   // Releasing Shift ends the pick modes wherever the focus is (text fields keep their releases).
   if (e->type() == QEvent::KeyRelease && watched->isWidgetType() &&
       static_cast<QWidget*>(watched)->window() == this)
@@ -321,14 +318,17 @@ void TglRender::FormResize() {
   if (g.Display.FullScreenActive || !gl_panel_) return;
   statusBar()->setFixedHeight(StatusBarHeightFor(height()));
   if (panels_.Splitter->count() == 2) {
-    const int clamped = ClampRightPanelWidth(panels_.Right->width(), width());
-    if (clamped != panels_.Right->width() && clamped > 0) {
-      const int total = panels_.Splitter->sizes().value(0) + panels_.Splitter->sizes().value(1);
-      panels_.Splitter->setSizes({std::max(1, total - clamped), clamped});
+    // The record holds the width the page wants; the form leaves the view its room.
+    TUiState& u = g.UiState;
+    u.RightPanelWidth = ClampRightPanelWidth(u.RightPanelWidth, width());
+    const QList<int> sizes = panels_.Splitter->sizes();
+    if (sizes.value(1) != u.RightPanelWidth) {
+      const int total = sizes.value(0) + sizes.value(1);
+      if (total > u.RightPanelWidth)
+        panels_.Splitter->setSizes({total - u.RightPanelWidth, u.RightPanelWidth});
     }
-    state_.RightPanelWidth = panels_.Splitter->sizes().value(1);
   }
-  panels_.StatusPanel->setFixedHeight(StatusPanelHeightFor(state_.RightPanelWidth));
+  panels_.StatusPanel->setFixedHeight(StatusPanelHeightFor(g.UiState.RightPanelWidth));
   // The floating panels stand at the right edge of the view, the transform panels at its top.
   for (int i = 0; i < static_cast<int>(panels_.Floating.size()); ++i) {
     TCaptionPanel* panel = panels_.Floating[i];
@@ -409,6 +409,7 @@ void TglRender::closeEvent(QCloseEvent* e) {
     e->ignore();
     return;
   }
+  LeaveFullScreen();
   if (!closing_ && !AskSaveBeforeClose()) {
     e->ignore();
     return;

@@ -83,7 +83,7 @@ bool SelectionOverlayActive() {
   const TUiState& u = g.UiState;
   const bool explode_picks =
       ExplodeMovesParts(u.Explode.Mode) || u.Explode.Mode == TExplodeMode::CopyPosition;
-  return (u.Explode.Visible && explode_picks) || u.Transform.Visible || DragTranslatePicks() ||
+  return (u.Explode.Visible && explode_picks) || u.Transform.AnyVisible() || DragTranslatePicks() ||
          u.Tools.Placement;
 }
 
@@ -91,7 +91,7 @@ bool TransformToolActive() {
   const TUiState& u = g.UiState;
   return (u.Explode.Visible && u.Explode.SelectionMode == TExplodeSelection::ElementList &&
           ExplodeMovesParts(u.Explode.Mode)) ||
-         u.Transform.Visible || DragTranslatePicks() || u.Tools.Placement;
+         u.Transform.AnyVisible() || DragTranslatePicks() || u.Tools.Placement;
 }
 
 namespace {

@@ -1,8 +1,9 @@
 // Program-wide state in one record with one instance: the scene, the running load, the mesh
 // work state, the start-up state, the settings and what the store keeps beside them, the view,
-// picking, the view's input, the state of the window's controls and the running save, each a
-// record of its own (model/state/). Every subsystem reads and writes it directly;
-// ResetProgramState() returns all of it to the start values (tests call it before each case).
+// picking, the view's input, the state of the window's controls, the running save and the
+// tools' work state, each a record of its own (model/state/). Every subsystem reads and writes
+// it directly; ResetProgramState() returns all of it to the start values (tests call it before
+// each case).
 #pragma once
 
 #include "model/corner_normal_table.h"
@@ -18,6 +19,7 @@
 #include "model/state/scene_state.h"
 #include "model/state/startup_state.h"
 #include "model/state/store_state.h"
+#include "model/state/tool_state.h"
 #include "model/state/ui_state.h"
 
 namespace vx {
@@ -40,6 +42,14 @@ struct TScenePools {
     SectionSegments.Release();
     SectionContours.Release();
   }
+  void Recycle() {
+    Facets.Recycle();
+    Vertices.Recycle();
+    MeshEdges.Recycle();
+    BadEdges.Recycle();
+    SectionSegments.Recycle();
+    SectionContours.Recycle();
+  }
 };
 
 struct TProgramState {
@@ -54,6 +64,7 @@ struct TProgramState {
   TInputState Input;
   TUiState UiState;
   TPublishState Publish;
+  TToolState Tools;
 };
 
 // The one instance. Its node pools live beside it so a reset frees every node at once.
@@ -65,6 +76,8 @@ extern TScenePools gPools;
 // viewer start's readers are set by whoever binds them (the window, or a test).
 
 // Frees the whole scene (every node of every list) and returns every variable to its start value.
-void ResetProgramState();
+// keep_pool_memory: the node pools keep their blocks for the nodes to come, so a program that
+// resets the scene many times (the fuzz targets) does not map and touch that memory anew.
+void ResetProgramState(bool keep_pool_memory = false);
 
 }  // namespace vx

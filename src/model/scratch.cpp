@@ -52,7 +52,8 @@ void* AcquireScratch(size_t bytes) {
     std::lock_guard<std::mutex> lock(kept_mutex);
     size_t best = kept.size();
     for (size_t i = 0; i < kept.size(); ++i)
-      if (kept[i].Capacity >= bytes && (best == kept.size() || kept[i].Capacity < kept[best].Capacity))
+      if (kept[i].Capacity >= bytes &&
+          (best == kept.size() || kept[i].Capacity < kept[best].Capacity))
         best = i;
     if (best < kept.size()) {
       const TKeptBlock b = kept[best];

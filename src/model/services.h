@@ -16,6 +16,8 @@
 // passes the slot along.
 #pragma once
 
+#include "model/vector_types.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -184,6 +186,11 @@ struct TSceneServices {
   TService<void(const std::string& file, int64_t offset)> ViewerOpenFile{Slots, "ViewerOpenFile",
                                                                          O::Window};
   TService<void()> HideAnalysisTools{Slots, "HideAnalysisTools", O::Window};
+  // The save and publish commands enabled as the scene allows (after a tool that changes
+  // facets gives the scene back).
+  TService<void()> EnableSaveCommands{Slots, "EnableSaveCommands", O::Window};
+  // In 3D, a tool page shown goes back to the element list (tools/tool_pages.h).
+  TService<void()> RestoreElementListPanel{Slots, "RestoreElementListPanel", O::Window};
   // New scene, after the data went: tool commands disabled; in 3D mode the camera takes its
   // reset values (rotation and rotation centre kept), the standard views and the element
   // selection are dropped, the status bar shows an empty scene, smooth display is ticked; the
@@ -223,13 +230,35 @@ struct TSceneServices {
                                                                     O::Tools};
   TService<void()> SectionOff{Slots, "SectionOff", O::Tools};
   TService<bool()> RPLayoutActive{Slots, "RPLayoutActive", O::Tools, false};
-  TService<void()> RestoreElementListPanel{Slots, "RestoreElementListPanel", O::Tools};
   // Build-platform tool after a load: show the file's name, disable undo, clear the picks.
   TService<void(const std::string& name)> RPLayoutFileLoaded{Slots, "RPLayoutFileLoaded", O::Tools};
   // Unbound: a CAD file keeps the orientation of its facets as read.
   TService<void(int file)> AutoOrientFacets{Slots, "AutoOrientFacets", O::Tools};
   TService<void()> DisableUndoButtons{Slots, "DisableUndoButtons", O::Tools};
   TService<void()> CloseRepairTool{Slots, "CloseRepairTool", O::Tools};
+  // The repair tool's own work when its page is left (its question about shell relations
+  // included); true when it found the file's shells already rebuilt.
+  TService<bool()> LeaveRepairPage{Slots, "LeaveRepairPage", O::Tools, false};
+  // The wall-thickness analysis drops its working mesh.
+  TService<void()> DiscardWallMesh{Slots, "DiscardWallMesh", O::Tools};
+  // The explode tool closes as its Tools item would close it.
+  TService<void()> CloseExplodeTool{Slots, "CloseExplodeTool", O::Tools};
+  // The annotations follow a transform of the selected shells: MarkAnnotationsOfSelection
+  // notes which of their ends lie on the selection before the transform; the Follow calls move
+  // those ends with it (the rotation gets the negated centre) and drop what no longer measures
+  // anything. ResetAnnotationShellRefs points one file's shell references at the whole file
+  // (only those beyond its shell count when only_beyond_count).
+  TService<void()> MarkAnnotationsOfSelection{Slots, "MarkAnnotationsOfSelection", O::Tools};
+  TService<void(const TVector3& delta)> AnnotationsFollowMove{Slots, "AnnotationsFollowMove",
+                                                              O::Tools};
+  TService<void(const TVector3& minus_centre, const TVector3& axis, float angle_deg)>
+      AnnotationsFollowRotate{Slots, "AnnotationsFollowRotate", O::Tools};
+  TService<void(const TVector3& point, int plane)> AnnotationsFollowMirror{
+      Slots, "AnnotationsFollowMirror", O::Tools};  // plane 0 X-Y, 1 X-Z, 2 Y-Z
+  TService<void(const TVector3& centre, const TVector3& factors)> AnnotationsFollowScale{
+      Slots, "AnnotationsFollowScale", O::Tools};
+  TService<void(int file, bool only_beyond_count)> ResetAnnotationShellRefs{
+      Slots, "ResetAnnotationShellRefs", O::Tools};
   // The layout tool shows the current file's name, disables its align button and refreshes the
   // drag-and-translate readout (the file numbers changed).
   TService<void()> LayoutToolFileChanged{Slots, "LayoutToolFileChanged", O::Tools};

@@ -161,11 +161,11 @@ TEST(CommandStates, ToggleButtonsRememberTheirStateWhileAToolIsOpen) {
   EXPECT_FALSE(s.Enabled[Id::ShowAnnotations]);
   EXPECT_FALSE(s.Enabled[Id::ShowExplodeButton]);
   s.Tools.Painter = false;
-  s.Transform.Visible = true;  // a transform panel keeps the explosion off
+  s.Transform.MoveVisible = true;  // a transform panel keeps the explosion off
   UpdateToolToggleButtons(s);
   EXPECT_TRUE(s.ToggleButtons.AnnotationsDown);
   EXPECT_FALSE(s.ToggleButtons.ExplodeDown);
-  s.Transform.Visible = false;
+  s.Transform.MoveVisible = false;
   UpdateToolToggleButtons(s);
   EXPECT_TRUE(s.ToggleButtons.ExplodeDown);
   EXPECT_TRUE(s.Enabled[Id::ShowExplode]);

@@ -222,7 +222,7 @@ TEST(HighlightedShells, NodesNameShellsFilesOrTheScene) {
     MakeFiles();
     g.Scene.Files[3].Shells[1].Highlighted = 1;  // left from the last frame
     g.Display.CurrentRenderState.HighlightBlink = r.blink;
-    g.UiState.Transform.Visible = r.overlay;
+    g.UiState.Transform.MoveVisible = r.overlay;
     g.Scene.HintShells = r.hint;
     g.Scene.ExplodeShells = r.explode;
     g.Pick.HoverElementKind = r.hover_kind;
@@ -275,7 +275,7 @@ TEST(ToolPanels, WhichPanelsCountAsSelectionAndTransformTools) {
        true, true},
       {"hidden explode panel", panels([](auto& u) { u.Explode.Mode = TExplodeMode::Move; }), false,
        false},
-      {"move panel", panels([](auto& u) { u.Transform.Visible = true; }), true, true},
+      {"move panel", panels([](auto& u) { u.Transform.MoveVisible = true; }), true, true},
       {"drag panel, Don't Move", panels([](auto& u) {
          u.DragTranslate.Visible = true;
          u.DragTranslate.Mode = TDragTranslateMode::DontMove;

@@ -5,17 +5,24 @@
 #include "gui_fixture.h"
 
 #include "app/commands/command_table.h"
+#include "app/dialogs/faceter_options_box.h"
 #include "app/gl_panel.h"
 #include "app/help_file.h"
 #include "model/globals.h"
 #include "model/settings_storage.h"
+#include "support/cad_fixtures.h"
+#include "support/dialog_script.h"
 #include "support/temp_dir.h"
+#include "tools/tool_pages.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -92,8 +99,11 @@ TEST_F(WindowCommands, EveryControlOfTheTableIsAControlOfTheWindow) {
     }
   }
   w.SyncControls();
-  for (const TCommandDef& def : CommandTable())
-    if (!def.Built()) EXPECT_FALSE(w.CommandAction(def.Id)->isEnabled()) << def.Caption;
+  for (const TCommandDef& def : CommandTable()) {
+    if (!def.Built()) {
+      EXPECT_FALSE(w.CommandAction(def.Id)->isEnabled()) << def.Caption;
+    }
+  }
 }
 
 TEST_F(WindowCommands, TheModeSwitchKeepsEachModesCamera) {
@@ -148,6 +158,38 @@ TEST_F(WindowCommands, NewSceneFromTheMenuAndTheButtonEmptiesTheView) {
   EXPECT_EQ(DifferentPixels(empty, Frame(w)), 0);
 }
 
+// The right panel shows the page, the width and the floating panels its record names; a new
+// scene goes back to the element list at the width the user gave it.
+TEST_F(WindowCommands, TheRightPanelFollowsItsPageAndANewSceneReturnsToTheList) {
+  TglRender w;
+  OpenWindow(w);
+  auto* splitter = w.findChild<QSplitter*>(QStringLiteral("RightPanelSplitter"));
+  auto* pages = w.findChild<QStackedWidget*>(QStringLiteral("RightPanelPages"));
+  ASSERT_TRUE(splitter && pages);
+  EXPECT_EQ(splitter->sizes().value(1), g.Settings.InfoWindowSize) << "the stored width at start";
+  g.UiState.RightPanelWidth = 260;
+  w.SyncControls();
+  EXPECT_EQ(splitter->sizes().value(1), 260);
+
+  SwitchRightPanelPage(kRightPanelMeasure);
+  g.UiState.Transform.MoveVisible = true;
+  w.SyncControls();
+  EXPECT_EQ(pages->currentWidget()->objectName(), QStringLiteral("MeasurePanel"));
+  EXPECT_EQ(splitter->sizes().value(1), kNarrowRightPanelWidth);
+  EXPECT_FALSE(splitter->handle(1)->isEnabled());
+  EXPECT_FALSE(w.Menu(QStringLiteral("MM_ElementList"))->menuAction()->isEnabled());
+  EXPECT_TRUE(w.findChild<QWidget*>(QStringLiteral("MovePanel"))->isVisible());
+
+  w.NewSceneAsker = [](bool, bool, bool, bool) { return kNewScene3D; };
+  w.Action("MM_File_NewScene")->trigger();
+  EXPECT_EQ(g.UiState.RightPanelMode, kRightPanelElementList);
+  EXPECT_EQ(pages->currentWidget()->objectName(), QStringLiteral("ShellPanel"));
+  EXPECT_EQ(splitter->sizes().value(1), 260);
+  EXPECT_TRUE(splitter->handle(1)->isEnabled());
+  EXPECT_TRUE(w.Menu(QStringLiteral("MM_ElementList"))->menuAction()->isEnabled());
+  EXPECT_FALSE(w.findChild<QWidget*>(QStringLiteral("MovePanel"))->isVisible());
+}
+
 TEST_F(WindowCommands, LoadFromTheMenuTheButtonAndTheRecentFiles) {
   TglRender w;
   OpenWindow(w);
@@ -169,6 +211,34 @@ TEST_F(WindowCommands, LoadFromTheMenuTheButtonAndTheRecentFiles) {
   recent->actions()[1]->trigger();  // the box loaded from the menu, again
   ASSERT_EQ(g.Scene.FileCount, 4);
   EXPECT_EQ(std::string(g.Scene.Files[4].Name), std::string(g.Scene.Files[2].Name) + "__1");
+}
+
+// A STEP assembly through File > Load: the faceter options come up and Read takes them; the
+// parts come in as shells named by their assembly paths and are drawn.
+TEST_F(WindowCommands, AStepAssemblyLoadsThroughTheMenuWithItsFaceterOptions) {
+  TglRender w;
+  OpenWindow(w);
+  const QImage one = Frame(w);
+  const std::string path = test::ProcessTempPath("vx_gui_car.stp").string();
+  test::WriteCadFixture(test::TCadFixture::kAssembly, test::TCadFormat::StepAP214, path);
+  hooks_.OpenAnswers = {{path}};
+  int asked = 0;
+  test::TDialogScript script({{QStringLiteral("Imp_HWLibOptionsBox"), [&](QDialog& d) {
+                                 ++asked;
+                                 test::ShowForScript(d);
+                                 static_cast<TImp_HWLibOptionsBox&>(d).ButtonRead()->click();
+                                 return d.result();
+                               }}});
+  w.Action("MM_File_Load")->trigger();
+  EXPECT_EQ(asked, 1);
+  ASSERT_EQ(g.Scene.FileCount, 2) << hooks_.LastMessage();
+  const TFileSet& car = g.Scene.Files[2];
+  std::vector<std::string> shells;
+  for (int s = 1; s <= car.ShellCount; ++s)
+    shells.push_back(car.Shells[s].Path + "|" + car.Shells[s].Name);
+  EXPECT_EQ(shells, (std::vector<std::string>{"Frame:1-:-|Bolt:1", "Frame:1-:-|Bolt:2",
+                                              "Frame:2-:-|Bolt:1", "Frame:2-:-|Bolt:2", "|Pin"}));
+  EXPECT_GT(DifferentPixels(one, Frame(w)), 100) << "the assembly is drawn";
 }
 
 TEST_F(WindowCommands, ExitFromTheMenuAndTheButtonClosesTheWindow) {

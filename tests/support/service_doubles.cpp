@@ -39,6 +39,8 @@ void BindServiceDoubles() {
   s.ViewerOpenFile = [count](const std::string&, int64_t) { count("ViewerOpenFile"); };
   s.HideAnalysisTools = [count] { count("HideAnalysisTools"); };
   s.AfterSceneClear = [count] { count("AfterSceneClear"); };
+  s.EnableSaveCommands = [count] { count("EnableSaveCommands"); };
+  s.RestoreElementListPanel = [count] { count("RestoreElementListPanel"); };
 }
 
 }  // namespace vx::test

@@ -151,7 +151,7 @@ void UpdateToolToggleButtons(TUiState& s) {
   b.AnnotationsDown = no_tool && b.AnnotationsMemory;
   s.Enabled.Set(Id::ShowAnnotationsButton, no_tool);
   s.Enabled.Set(Id::ShowAnnotations, no_tool);
-  const bool panels = s.Explode.Visible || s.Transform.Visible;
+  const bool panels = s.Explode.Visible || s.Transform.AnyVisible();
   const bool explode = no_tool && !panels;
   b.ExplodeDown = explode && b.ExplodeMemory;
   s.Enabled.Set(Id::ShowExplodeButton, explode);

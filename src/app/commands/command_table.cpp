@@ -1,7 +1,9 @@
 #include "app/commands/command_table.h"
 
 #include "app/commands/command_handlers.h"
+#include "app/commands/dialog_commands.h"
 #include "app/main_window.h"
+#include "app/update_check.h"
 
 #include <cassert>
 
@@ -309,7 +311,10 @@ std::vector<TCommandDef> BuildTable() {
        [](TglRender& w) { w.ToggleSmoothDisplay(); }},
       {Id::CalcSmoothing,
        "Calculate Smoothing...",
-       {{"MM_Disp_CalcSmoothing", P::MenuItem, -1, Is3D}}},
+       {{"MM_Disp_CalcSmoothing", P::MenuItem, -1, Is3D}},
+       K::Plain,
+       nullptr,
+       RunRecalcSmoothing},
       {Id::BlackWhiteLines,
        "Black and White Lines",
        {{"MM_Displ_BlackWhite", P::MenuItem, -1, Is2D}, {"TBTop_BWLines", P::TopButton, 7, Is2D}},
@@ -324,7 +329,10 @@ std::vector<TCommandDef> BuildTable() {
        VX_CHECK(p.UiState.SectionShown)},
       {Id::FullScreen,
        "Full Screen",
-       {{"MM_View_Fullscreen", P::MenuItem}, {"TBTop_Fullscreen", P::TopButton, 17}}},
+       {{"MM_View_Fullscreen", P::MenuItem}, {"TBTop_Fullscreen", P::TopButton, 17}},
+       K::Plain,
+       nullptr,
+       [](TglRender& w) { w.FullscreenCommand(); }},
       {Id::ZoomWindow,
        "Zoom Window",
        {{"MM_View_ZoomIn", P::MenuItem},
@@ -593,12 +601,26 @@ std::vector<TCommandDef> BuildTable() {
        "Hardware Acceleration",
        {{"MM_Options_HWAcceleration", P::MenuItem, -1, Is3D}},
        K::Check,
-       VX_CHECK(p.UiState.Options.HardwareAcceleration)},
+       VX_CHECK(p.UiState.Options.HardwareAcceleration),
+       [](TglRender& w) { w.ToggleHardwareAcceleration(); }},
       {Id::ChangeWireFrameAngle,
        "Change Wire Frame Angle...",
-       {{"MM_Options_ChangeWireFrameAngle", P::MenuItem, -1, Is3D}}},
-      {Id::Background, "Background...", {{"MM_Options_Background", P::MenuItem, -1, Is3D}}},
-      {Id::Preferences, "Preferences...", {{"MM_Options_Preferences", P::MenuItem}}},
+       {{"MM_Options_ChangeWireFrameAngle", P::MenuItem, -1, Is3D}},
+       K::Plain,
+       nullptr,
+       RunChangeWireFrameAngle},
+      {Id::Background,
+       "Background...",
+       {{"MM_Options_Background", P::MenuItem, -1, Is3D}},
+       K::Plain,
+       nullptr,
+       RunBackground},
+      {Id::Preferences,
+       "Preferences...",
+       {{"MM_Options_Preferences", P::MenuItem}},
+       K::Plain,
+       nullptr,
+       RunPreferences},
       // Help
       {Id::Help,
        "Help",
@@ -609,15 +631,26 @@ std::vector<TCommandDef> BuildTable() {
        "F1"},
       {Id::CheckForUpdate,
        "Check for Update",
-       {{"MM_Help_CheckForUpdate", P::MenuItem, -1, UpdateCheckShown}}},
-      {Id::TipOfTheDay, "Tip of the Day", {{"MM_Help_TipOfTheDay", P::MenuItem}}},
+       {{"MM_Help_CheckForUpdate", P::MenuItem, -1, UpdateCheckShown}},
+       K::Plain,
+       nullptr,
+       RunCheckForUpdate,
+       "",
+       0,
+       VX_CHECK(UpdateHostValid(p.Settings.UpdateHost))},
+      {Id::TipOfTheDay,
+       "Tip of the Day",
+       {{"MM_Help_TipOfTheDay", P::MenuItem}},
+       K::Plain,
+       nullptr,
+       RunTipOfTheDay},
       {Id::LicenseTerms,
        "License Terms",
        {{"MM_Help_LicenseTerms", P::MenuItem}},
        K::Plain,
        nullptr,
        RunLicenseTerms},
-      {Id::About, "About", {{"MM_Help_About", P::MenuItem}}},
+      {Id::About, "About", {{"MM_Help_About", P::MenuItem}}, K::Plain, nullptr, RunAbout},
   };
   return t;
 }
@@ -649,16 +682,22 @@ const TControlDef* ControlOf(TCommandId id, TControlKind place) {
 
 const std::vector<TMenuDef>& MainMenuLayout() {
   using I = TMenuItemDef;
-  auto cmd = [](Id id) { return I{I::Command, id}; };
+  auto cmd = [](Id id) {
+    I item;
+    item.Id = id;
+    return item;
+  };
   auto sep = [](const char* name, TVisibleRule visible = nullptr) {
-    I item{I::Separator};
+    I item;
+    item.Kind = I::Separator;
     item.Name = name;
     item.Visible = visible;
     return item;
   };
   auto sub = [](const char* name, const char* caption, std::vector<Id> items = {},
                 TVisibleRule visible = nullptr) {
-    I item{I::Submenu};
+    I item;
+    item.Kind = I::Submenu;
     item.Name = name;
     item.Caption = caption;
     item.Items = std::move(items);

@@ -275,6 +275,7 @@ void TglRender::SyncControls() {
   }
   for (const auto& [entry, visible] : menu_entries_) entry->setVisible(!visible || visible(g));
   side_bar_->setVisible(Is3DMode());
+  ShowPanelsOfRecord();
 
   // Run-time captions and glyphs.
   QAction* to_2d = CommandAction(TCommandId::Switch2D3D);

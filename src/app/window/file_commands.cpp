@@ -13,6 +13,7 @@
 #include "model/services.h"
 #include "model/settings.h"
 #include "publish/save_commands.h"
+#include "tools/tool_pages.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -168,10 +169,8 @@ void TglRender::NewScene(int mask) {
   if (g.Scene.Data3DLoaded && (mask & kNewScene3D)) {
     ResetInteractionModes();
     if (g.UiState.SectionShown) CallService(Services().SectionOff);
-    if (Is3DMode()) {
-      panels_.Pages->setCurrentWidget(panels_.ShellPanel);
-      g.UiState.RightPanelMode = kRightPanelElementList;
-    }
+    CloseOtherToolPanels(0);
+    if (Is3DMode()) RestoreElementListPanel();
     FreeScene();
     SetMouseCursor(0);
     StatusReady();

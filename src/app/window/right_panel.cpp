@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QSplitter>
@@ -173,6 +174,62 @@ void TglRender::BuildPanels() {
   p.SectionTrack->setTickInterval(100);
   p.SectionTrack->setTickPosition(QSlider::TicksBelow);
   p.Section->hide();
+
+  // The user's width of the right panel, on the pages that let it be changed.
+  connect(p.Splitter, &QSplitter::splitterMoved, this, [this] {
+    if (g.UiState.RightPanelResizable)
+      g.UiState.RightPanelWidth = panels_.Splitter->sizes().value(1);
+  });
+}
+
+QWidget* TglRender::RightPanelPageWidget(int32_t page) const {
+  const TRightPanel& p = panels_;
+  switch (page) {
+    case kRightPanelElementList:
+      return p.ShellPanel;
+    case kRightPanel2D:
+      return p.Panel2D;
+    case kRightPanelMeasure:
+      return p.ToolPages[0];
+    case kRightPanelRepair:
+      return p.ToolPages[1];
+    case kRightPanelLayout:
+      return p.ToolPages[2];
+    case kRightPanelPainter:
+      return p.ToolPages[3];
+    case kRightPanelDraftAngle:
+      return p.ToolPages[4];
+    case kRightPanelWallThickness:
+      return p.ToolPages[5];
+    case kRightPanelPlacement:
+      return p.ToolPages[6];
+    case kRightPanelInformation:
+      return p.ToolPages[7];
+    default:
+      return nullptr;
+  }
+}
+
+void TglRender::ShowPanelsOfRecord() {
+  const TUiState& u = g.UiState;
+  TRightPanel& p = panels_;
+  if (QWidget* page = RightPanelPageWidget(u.RightPanelMode);
+      page && p.Pages->currentWidget() != page)
+    p.Pages->setCurrentWidget(page);
+  if (p.Splitter->count() == 2) {
+    const QList<int> sizes = p.Splitter->sizes();
+    const int total = sizes.value(0) + sizes.value(1);
+    // Before the form has its size the splitter has no room to share yet: FormResize applies it.
+    if (sizes.value(1) != u.RightPanelWidth && total > u.RightPanelWidth)
+      p.Splitter->setSizes({total - u.RightPanelWidth, u.RightPanelWidth});
+    if (QSplitterHandle* handle = p.Splitter->handle(1)) handle->setEnabled(u.RightPanelResizable);
+  }
+  const bool floating[6] = {u.Transform.MoveVisible,  u.Transform.RotateVisible,
+                            u.Transform.ScaleVisible, u.Transform.MirrorVisible,
+                            u.DragTranslate.Visible,  u.Explode.Visible};
+  for (size_t i = 0; i < p.Floating.size(); ++i) p.Floating[i]->setVisible(floating[i]);
+  if (QMenu* list_menu = Menu(QStringLiteral("MM_ElementList")))
+    list_menu->menuAction()->setEnabled(u.ElementListMenuEnabled);
 }
 
 void TglRender::BuildStatusBar() {

@@ -3,6 +3,7 @@
 // dropped files and the timers of the carried data and of the continuous rotation.
 
 #include "app/command_line.h"
+#include "app/commands/dialog_commands.h"
 #include "app/explorer_drop.h"
 #include "app/gl_panel.h"
 #include "app/main_window.h"
@@ -20,6 +21,7 @@
 #include "model/settings.h"
 #include "publish/save_commands.h"
 #include "publish/vxl/vxl_reader.h"
+#include "tools/tool_pages.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -52,11 +54,8 @@ void TglRender::BindServices() {
   sv.PaintScene = [this] { gl_panel_->repaint(); };
   sv.HideAnalysisTools = [this] { HideAnalysisTools(); };
   sv.ViewerOpenFile = [](const std::string& file, int64_t offset) { ViewerOpenFile(file, offset); };
-  sv.RestoreElementListPanel = [this] {
-    panels_.Pages->setCurrentWidget(panels_.ShellPanel);
-    g.UiState.RightPanelMode = kRightPanelElementList;
-    panels_.Right->repaint();
-  };
+  sv.RestoreElementListPanel = [] { RestoreElementListPanel(); };
+  sv.EnableSaveCommands = [this] { EnableSaveCommands(); };
   sv.ClearElementList = [this] { panels_.ShellList->clear(); };
   sv.AfterSceneClear = [this] {
     EnableToolCommands(false);
@@ -85,6 +84,7 @@ void TglRender::UnbindServices() {
   sv.HideAnalysisTools = nullptr;
   sv.ViewerOpenFile = nullptr;
   sv.RestoreElementListPanel = nullptr;
+  sv.EnableSaveCommands = nullptr;
   sv.ClearElementList = nullptr;
   sv.AfterSceneClear = nullptr;
 }
@@ -163,7 +163,7 @@ void TglRender::InitProgramState() {
   }
   ui.Display.Transparency = true;
   ui.Display.RenderMode = static_cast<uint8_t>(s.DisplayMode);
-  state_.RightPanelWidth = s.InfoWindowSize;
+  ui.RightPanelWidth = ui.ElementListPanelWidth = s.InfoWindowSize;
   panels_.Splitter->setSizes({std::max(1, width() - s.InfoWindowSize), s.InfoWindowSize});
   if (QScreen* screen = QGuiApplication::primaryScreen())
     state_.MinRubberBandSize = screen->geometry().height() / 60;
@@ -287,7 +287,9 @@ void TglRender::AfterShow(const std::vector<std::string>& args) {
     close();
     return;
   }
+  StartAutomaticUpdateCheck(*this);
   fProcessMessages();
+  if (g.Startup.ShowTips) RunCommand(TCommandId::TipOfTheDay);
 }
 
 void TglRender::ExplorerDropDropped(const std::vector<std::string>& files) {

@@ -66,12 +66,6 @@ bool NameEndsWithS(const std::string& name) {
          std::tolower(static_cast<unsigned char>(name.back())) == 's';
 }
 
-inline float GetFloat(const uint8_t* p) {
-  float f;
-  std::memcpy(&f, p, 4);
-  return f;
-}
-
 }  // namespace
 
 // ---- Binary STL --------------------------------------------------------------------------------
@@ -88,12 +82,15 @@ void ReadBinarySTLFrom(TByteSource& src) {
   // Records are read in large slices; a slice never runs past the data present. The pure part of
   // the intake runs over a whole slice in parallel; welding and appending then go in file order.
   constexpr size_t kSliceRecords = 131072;
-  TScratchVector<uint8_t> slice_bytes(kSliceRecords * 50);
-  uint8_t* const slice = slice_bytes.data();
-  TScratchVector<TPreparedTriangle> prepared(kSliceRecords);
-  TScratchVector<int32_t> colours(kSliceRecords);
   // Closed meshes have about half as many vertices as facets.
   const size_t records_in_file = size > 84 ? static_cast<size_t>((size - 84) / 50) : 0;
+  // No larger than the file: a small file does not take megabytes (a size not known does).
+  const size_t slice_records =
+      size < 0 ? kSliceRecords : std::clamp<size_t>(records_in_file, 1, kSliceRecords);
+  TScratchVector<uint8_t> slice_bytes(slice_records * 50);
+  uint8_t* const slice = slice_bytes.data();
+  TScratchVector<TPreparedTriangle> prepared(slice_records);
+  TScratchVector<int32_t> colours(slice_records);
   TBatchIntake intake(g.Load.LoadFileIndex, records_in_file / 2 + 16);
   gPools.Facets.Reserve(records_in_file);
   gPools.Vertices.Reserve(records_in_file / 2);
@@ -128,7 +125,8 @@ void ReadBinarySTLFrom(TByteSource& src) {
     }
     int header_index = 0;  // looked up once per solid
     while (records > 0) {
-      const size_t want = static_cast<size_t>(std::min<int64_t>(records, kSliceRecords)) * 50;
+      const size_t want =
+          static_cast<size_t>(std::min<int64_t>(records, static_cast<int64_t>(slice_records))) * 50;
       std::optional<TPhaseScope> reading(std::in_place, kPhaseRead);
       const size_t n = src.Read(slice, want);
       const size_t whole = n / 50;

@@ -49,8 +49,25 @@ struct TPanel2DState {
 // What the Element List menu's split/combine item does (its tag) and which caption it shows.
 enum : int32_t { kSplitCombineNone = 0, kSplitCombineSplit = 1, kSplitCombineCombine = 2 };
 
-// Pages of the right panel (RightPanelMode).
-enum : int32_t { kRightPanelElementList = 2, kRightPanelRepair = 4, kRightPanel2D = 12 };
+// Pages of the right panel (RightPanelMode); 0, 1 and 9 name no page.
+enum : int32_t {
+  kRightPanelElementList = 2,     // ShellPanel with EList_FunctionPanel
+  kRightPanelMeasure = 3,         // MeasurePanel (annotation tool)
+  kRightPanelRepair = 4,          // RepairPanel
+  kRightPanelDraftAngle = 5,      // AnglePanel
+  kRightPanelLayout = 6,          // LayoutPanel (build-platform layout)
+  kRightPanelPainter = 7,         // PainterPanel
+  kRightPanelInformation = 8,     // InfoPanel
+  kRightPanelPlacement = 10,      // PlacePanel
+  kRightPanelWallThickness = 11,  // WallThicknessPanel
+  kRightPanel2D = 12,             // Panel2D
+};
+// The element list and the 2D page take the width the user gave the right panel; tool pages
+// take the narrow width.
+constexpr bool WideRightPanelPage(int32_t page) {
+  return page == kRightPanelElementList || page == kRightPanel2D;
+}
+constexpr int32_t kNarrowRightPanelWidth = 154;
 
 // The tool items of the Tools menu and the slide show (Animation menu) as ticked.
 struct TToolChecks {
@@ -161,7 +178,11 @@ struct TInformationPanelState {
 
 // The move, rotate, scale and mirror panels.
 struct TTransformPanelState {
-  bool Visible = false;  // MovePanel, RotPanel, ScalePanel or MirrorPanel shown
+  bool MoveVisible = false;    // MovePanel shown
+  bool RotateVisible = false;  // RotPanel shown
+  bool ScaleVisible = false;   // ScalePanel shown
+  bool MirrorVisible = false;  // MirrorPanel shown
+  bool AnyVisible() const { return MoveVisible || RotateVisible || ScaleVisible || MirrorVisible; }
 };
 
 struct TUiState {
@@ -183,7 +204,15 @@ struct TUiState {
   TToggleButtons ToggleButtons;
   TPanel2DState Panel2D;
   int32_t RightPanelMode = kRightPanelElementList;
-  bool Fit2DOnSwitch = true;  // fit the drawing on the next switch to 2D
+  // The right panel's width (RightPanel, in logical pixels) and the width it had when the
+  // element list or the 2D page was last left; the splitter and RightPanelChangeSize_SB let the
+  // user change it only on those two pages, where the custom views (cViews_Gb) are shown too.
+  int32_t RightPanelWidth = kNarrowRightPanelWidth;
+  int32_t ElementListPanelWidth = kNarrowRightPanelWidth;
+  bool RightPanelResizable = true;
+  bool CustomViewsShown = true;
+  bool ElementListMenuEnabled = true;  // MM_ElementList
+  bool Fit2DOnSwitch = true;           // fit the drawing on the next switch to 2D
   int32_t SplitCombineTag = kSplitCombineNone;
   int32_t SplitCombineCaption = kSplitCombineCombine;  // kSplitCombineSplit or ...Combine
   // The logical enabled state of every command, as the command-state rules leave it.
