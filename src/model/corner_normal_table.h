@@ -62,6 +62,13 @@ class TCornerNormalTable {
 
   size_t LiveCount() const { return live_; }
 
+  // Forgets every entry but keeps the blocks for the entries to come.
+  void Recycle() {
+    free_.clear();
+    used_ = 0;
+    live_ = 0;
+  }
+
   // Frees every entry and returns the memory.
   void Release() {
     blocks_.clear();

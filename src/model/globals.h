@@ -44,6 +44,7 @@ struct TScenePools {
   }
   void Recycle() {
     Facets.Recycle();
+    CornerNormals.Recycle();
     Vertices.Recycle();
     MeshEdges.Recycle();
     BadEdges.Recycle();

@@ -146,6 +146,14 @@ TEST_F(FacetFields, TheSceneGivesEveryEntryBack) {
   CalcSmoothNormals(f, false);
   ClearScene();
   EXPECT_EQ(gPools.CornerNormals.LiveCount(), 0u);
+  // A reset that keeps the pools' memory forgets the entries with their facets.
+  CalcSmoothNormals(AddLoadedFile("b", Tetra(0)), false);
+  ASSERT_EQ(gPools.CornerNormals.LiveCount(), 4u);
+  ResetProgramState(true);
+  EXPECT_EQ(gPools.CornerNormals.LiveCount(), 0u);
+  g.Settings.Smooth_Angle = 60;
+  CalcSmoothNormals(AddLoadedFile("c", Tetra(0)), false);
+  EXPECT_EQ(gPools.CornerNormals.LiveCount(), 4u);
 }
 
 }  // namespace
