@@ -5,6 +5,7 @@
 #include "import/loader.h"
 #include "model/byte_source.h"
 #include "model/facet_fields.h"
+#include "model/flat_mesh.h"
 #include "model/geometry.h"
 #include "model/globals.h"
 #include "model/hooks.h"
@@ -18,6 +19,7 @@
 #include "publish/vxl/vxl_records.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -259,21 +261,37 @@ bool TBlockReader::ParseShellGeometry(TByteReader& r, TShell& shell, int32_t she
     error_ = "The 3D-Data section gives more vertices or triangles than it holds.";
     return false;
   }
-  std::vector<TVertex*> table(static_cast<size_t>(nv));
-  for (int32_t i = 0; i < nv; ++i) {
-    TVertex* v = gPools.Vertices.Alloc();
-    const TVector3 p = r.Point();
-    v->X = p.X;
-    v->Y = p.Y;
-    v->Z = p.Z;
+  // The points come as one array: the vertices are made from it on all cores, in list order.
+  const uint8_t* points = nv > 0 ? r.Take(static_cast<size_t>(nv) * 12) : nullptr;
+  if (nv > 0 && !points) return Fail(r);
+  gPools.Facets.Reserve(static_cast<size_t>(nf));
+  gPools.Vertices.Reserve(static_cast<size_t>(nv));
+  TScratchVector<TVertex*> table(static_cast<size_t>(nv));
+  gPools.Vertices.AllocMany(table.size(), table.data(), [&](size_t i, TVertex* v) {
+    const uint8_t* q = points + 12 * i;
+    auto coordinate = [q](int k) {
+      const uint8_t* at = q + 4 * k;
+      return std::bit_cast<float>(static_cast<uint32_t>(at[0] | at[1] << 8 | at[2] << 16) |
+                                  static_cast<uint32_t>(at[3]) << 24);
+    };
+    v->X = coordinate(0);
+    v->Y = coordinate(1);
+    v->Z = coordinate(2);
     v->Owner = shell_index;
+    v->Next = i + 1 < table.size() ? table[i + 1] : nullptr;
+  });
+  TVertex* const before = shell.Vertices ? shell.VerticesTail : nullptr;  // the list so far
+  if (nv > 0) {
     if (shell.Vertices)
-      shell.VerticesTail->Next = v;
+      shell.VerticesTail->Next = table[0];
     else
-      shell.Vertices = v;
-    shell.VerticesTail = v;
-    table[i] = v;
+      shell.Vertices = table[0];
+    shell.VerticesTail = table[nv - 1];
   }
+  // The writer stores every position once, but a damaged file may hold a point twice: corners
+  // go to the first vertex at their position (their facet's normal still comes from the points
+  // the record names), and the later ones and the points that are no finite number go below.
+  const TNumbers first = FirstVertexAtEachPosition(table);
   TStripDecoder decoder;
   int32_t kept = 0;
   TTriangleRecord rec;
@@ -352,7 +370,7 @@ bool TBlockReader::ParseShellGeometry(TByteReader& r, TShell& shell, int32_t she
       }
       SetCornerNormals(*f, corner[0], corner[1], corner[2]);
     }
-    for (int c = 0; c < 3; ++c) f->Vertex[c] = v[c];
+    for (int c = 0; c < 3; ++c) f->Vertex[c] = table[first[t[c]]];
     if (shell.Facets)
       shell.FacetsTail->Next = f;
     else
@@ -374,9 +392,29 @@ bool TBlockReader::ParseShellGeometry(TByteReader& r, TShell& shell, int32_t she
     }
   }
   shell.FacetCount = kept;
-  // Points that are no finite number (used by no facet now) go; the writer stores every position
-  // once, but a damaged file may hold a point twice.
-  CleanShellVertices(shell);
+  if (nv > 0) {
+    // Only the first vertex at each finite position stays in the list (an infinite position
+    // has a first vertex too).
+    TVertex* tail = before;
+    for (int32_t i = 0; i < nv; ++i) {
+      TVertex* v = table[i];
+      if (first[i] != static_cast<uint32_t>(i) || !Finite(*v)) {
+        gPools.Vertices.Free(v);
+        --shell.VertexCount;
+        continue;
+      }
+      if (tail)
+        tail->Next = v;
+      else
+        shell.Vertices = v;
+      tail = v;
+    }
+    if (tail)
+      tail->Next = nullptr;
+    else
+      shell.Vertices = nullptr;
+    shell.VerticesTail = tail;
+  }
   return true;
 }
 
