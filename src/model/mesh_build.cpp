@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <numeric>
 #include <vector>
 
 namespace vx {
@@ -211,29 +212,39 @@ void LinkListParallel(std::vector<TFacet*>& facets) {
 // The matching over vertex numbers, for long lists whose corners all lie in `vertex_list`
 // (LinkFlatList). Returns false when some corner is not in the list; the vertices' Owner values
 // are given back either way.
-bool LinkListByVertexNumbers(TFacet* head, TVertex* vertex_list) {
+// `distinct`: no two vertices of the list lie at one position, so a vertex's number is its
+// position's.
+bool LinkListByVertexNumbers(TFacet* head, TVertex* vertex_list, bool distinct) {
   std::vector<int32_t> saved_owner;
   for (const TVertex* v = vertex_list; v; v = v->Next) saved_owner.push_back(v->Owner);
   TFlatList list;
   const bool known = GatherFlatList(head, vertex_list, list);
   if (known) {
     ParallelFor(list.Facets.size(), [&](size_t i) { list.Facets[i]->Shell = 0; });
-    LinkFlatList(list, FirstVertexAtEachPosition(list.Vertices), nullptr);
+    TNumbers position;
+    if (distinct) {
+      position.resize(list.Vertices.size());
+      std::iota(position.begin(), position.end(), 0u);
+    } else {
+      position = FirstVertexAtEachPosition(list.Vertices);
+    }
+    LinkFlatList(list, position, nullptr);
   }
   size_t k = 0;
   for (TVertex* v = vertex_list; v; v = v->Next) v->Owner = saved_owner[k++];
   return known;
 }
 
-// `vertex_list` is the list that holds the facets' corners, when there is one.
-void LinkList(TFacet* head, TVertex* vertex_list, TEdgeTable& table) {
+// `vertex_list` is the list that holds the facets' corners, when there is one; `distinct` as for
+// LinkListByVertexNumbers.
+void LinkList(TFacet* head, TVertex* vertex_list, TEdgeTable& table, bool distinct = false) {
   size_t n = 0;
   for (TFacet* f = head; f && n <= kParallelThreshold; f = f->Next) ++n;
   if (n <= kParallelThreshold || ParallelWorkers() < 2) {
     LinkListSequential(head, table);
     return;
   }
-  if (vertex_list && LinkListByVertexNumbers(head, vertex_list)) return;
+  if (vertex_list && LinkListByVertexNumbers(head, vertex_list, distinct)) return;
   std::vector<TFacet*> facets;
   for (TFacet* f = head; f; f = f->Next) facets.push_back(f);
   LinkListParallel(facets);
@@ -241,7 +252,7 @@ void LinkList(TFacet* head, TVertex* vertex_list, TEdgeTable& table) {
 
 }  // namespace
 
-void BuildFacetNeighbours(int file_index, int shell_index) {
+void BuildFacetNeighbours(int file_index, int shell_index, bool distinct) {
   TPhaseScope phase(kPhaseNeighbours);
   TFileSet& file = g.Scene.Files[file_index];
   TEdgeTable table(4096);
@@ -252,7 +263,7 @@ void BuildFacetNeighbours(int file_index, int shell_index) {
   const int first = shell_index == 0 ? 1 : shell_index;
   const int last = shell_index == 0 ? file.ShellCount : shell_index;
   for (int s = first; s <= last; ++s) {
-    LinkList(file.Shells[s].Facets, file.Shells[s].Vertices, table);
+    LinkList(file.Shells[s].Facets, file.Shells[s].Vertices, table, distinct);
     table.Clear();  // edges of different shells never match
   }
 }
@@ -603,7 +614,7 @@ void BuildMesh(int file_index) {
       SplitFacetsIntoShells(file_index);
     }
   } else {
-    BuildFacetNeighbours(file_index, 0);
+    BuildFacetNeighbours(file_index, 0, g.Load.LoadingFiles && g.Load.PrebuiltVerticesDistinct);
     if (g.Load.LoadingFiles) {
       for (TcView& view : g.Scene.CustomViews) {
         if (view.Kind == kViewKind2D) continue;

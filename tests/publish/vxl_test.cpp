@@ -2,6 +2,7 @@
 #include "import/loader.h"
 #include "model/geometry.h"
 #include "model/materials.h"
+#include "model/mesh_build.h"
 #include "publish/publish_support.h"
 #include "publish/vxl/vxl_format.h"
 #include "publish/vxl/vxl_read_support.h"
@@ -633,6 +634,28 @@ TEST_F(PublishTest, PointsAndTrianglesReadBackAsTheRecordsSay) {
        {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 1, 0}, {1, 0, 0}, {0, 0, 0}},
        {{3, 4, 5}, {0, 1, 2}, {5, 1, 3}}},
   };
+  {
+    // Large enough for the edge matching over vertex numbers; every point is given twice and a
+    // corner names either copy.
+    Case c{"large grid, every point twice", {}, {}};
+    const int w = 130, h = 40;
+    for (int copy = 0; copy < 2; ++copy)
+      for (int y = 0; y <= h; ++y)
+        for (int x = 0; x <= w; ++x)
+          c.points.push_back({static_cast<float>(x), static_cast<float>(y),
+                              static_cast<float>((x * y) % 3) * (copy ? -0.f : 0.f)});
+    std::mt19937 pick(5);
+    auto at = [&](int x, int y) {
+      return (y * (w + 1) + x) + static_cast<int32_t>(pick() % 2) * (w + 1) * (h + 1);
+    };
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        c.triangles.push_back({at(x, y), at(x + 1, y), at(x + 1, y + 1)});
+        c.triangles.push_back({at(x, y), at(x + 1, y + 1), at(x, y + 1)});
+      }
+    }
+    cases.push_back(std::move(c));
+  }
   std::mt19937 rng(11);
   for (int k = 0; k < 24; ++k) {
     Case c{"random " + std::to_string(k), {}, {}};
@@ -663,16 +686,14 @@ TEST_F(PublishTest, PointsAndTrianglesReadBackAsTheRecordsSay) {
     // The plain reading.
     std::vector<TVector3> vertices;
     std::vector<int> vertex_of(c.points.size(), -1);
+    std::map<std::array<float, 3>, int> seen;  // by value; adding +0 turns -0 into +0
     for (size_t i = 0; i < c.points.size(); ++i) {
       const TVector3& p = c.points[i];
       if (!finite(p)) continue;
-      for (size_t j = 0; j < vertices.size() && vertex_of[i] < 0; ++j)
-        if (vertices[j].X == p.X && vertices[j].Y == p.Y && vertices[j].Z == p.Z)
-          vertex_of[i] = static_cast<int>(j);
-      if (vertex_of[i] < 0) {
-        vertex_of[i] = static_cast<int>(vertices.size());
-        vertices.push_back(p);
-      }
+      const auto [it, is_new] =
+          seen.try_emplace({p.X + 0.f, p.Y + 0.f, p.Z + 0.f}, static_cast<int>(vertices.size()));
+      vertex_of[i] = it->second;
+      if (is_new) vertices.push_back(p);
     }
     struct Facet {
       TVector3 Normal;
@@ -740,6 +761,19 @@ TEST_F(PublishTest, PointsAndTrianglesReadBackAsTheRecordsSay) {
     EXPECT_EQ(k, facets.size());
     EXPECT_EQ(shell.FacetCount, static_cast<int32_t>(facets.size()));
     EXPECT_SCENE_SOUND(0);
+    // The links the read built are those of matching the edges by their positions.
+    auto links = [&shell] {
+      std::map<const TFacet*, int> index;
+      for (const TFacet* f = shell.Facets; f; f = f->Next)
+        index[f] = static_cast<int>(index.size());
+      std::vector<int> out;
+      for (const TFacet* f = shell.Facets; f; f = f->Next)
+        for (const TFacet* n : f->Neighbour) out.push_back(n ? index.at(n) : -1);
+      return out;
+    };
+    const std::vector<int> read_links = links();
+    BuildFacetNeighbours(1, 0);
+    EXPECT_EQ(read_links, links());
     if (HasFailure()) break;
   }
 }

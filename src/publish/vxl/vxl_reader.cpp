@@ -782,6 +782,7 @@ void Commit(TParsedBlock& b, const std::string& file_name, const std::string& sl
     }
     g.Scene.FileCount += n - 1;
     g.Load.ShellsPrebuilt = true;
+    g.Load.PrebuiltVerticesDistinct = true;  // each shell was welded as it was read
   } else {
     g.Scene.Files[first].Name = slot_name;
     b.Skipped.KeyFrames += static_cast<int>(b.Animations.size() > 0);
