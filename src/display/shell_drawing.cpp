@@ -3,9 +3,11 @@
 #include "display/draw_state.h"
 #include "display/gl_library.h"
 #include "display/visibility.h"
+#include "model/facet_fields.h"
 #include "model/geometry.h"
 #include "model/globals.h"
 #include "model/scene_files.h"
+#include "model/strips.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -113,7 +115,7 @@ void DrawTrianglesImmediate(const TShell& s, bool use_colours, float alpha, bool
     if (!smooth && (f->NormalChangeBits & 1)) gl.glNormal3fv(Components(f->Normal));
     for (int c = 0; c < 3; ++c) {
       if (smooth && (f->NormalChangeBits & (1 << (c + 1)))) {
-        gl.glNormal3fv(Components(f->CornerNormal[c]));
+        gl.glNormal3fv(Components(CornerNormalOf(*f, c)));
       }
       gl.glVertex3fv(Position(f->Vertex[c]));
     }
@@ -227,7 +229,8 @@ void BuildTriangleArrays(const TShell& s, bool smooth, TShellArrays& a) {
         a.Usable = false;
         return;
       }
-      if (smooth && (f->NormalChangeBits & (1 << (c + 1)))) normal = Components(f->CornerNormal[c]);
+      if (smooth && (f->NormalChangeBits & (1 << (c + 1))))
+        normal = Components(CornerNormalOf(*f, c));
       PushPoint(a.Data, Position(f->Vertex[c]));
       if (normal) {
         PushPoint(a.Data, normal);
@@ -391,6 +394,7 @@ void DrawShellFacets(int file, int shell, bool transparent_pass, bool use_colour
                      bool set_clipping, int mode) {
   TShell* sp = FindShell(file, shell);
   if (!sp) return;
+  if (g.Settings.DrawStrips) EnsureShellStrips(file, shell);  // built at its first drawing
   const TShell& s = *sp;
   const TRenderState& r = g.Display.CurrentRenderState;
   const bool clip = ShellClipped(s);

@@ -16,6 +16,7 @@
 #include "model/mesh_build.h"
 #include "model/mesh_edges.h"
 #include "model/scene_free.h"
+#include "model/scratch.h"
 #include "model/services.h"
 #include "model/smoothing.h"
 #include "model/strips.h"
@@ -413,6 +414,7 @@ TImportWindowView TImp_Form::View() const {
 void TImp_Form::StartLoadRun() {
   Ui().ProcessMessages();
   LoadByType(g.Load.ImportFileName, g.Load.ImportLoadType);
+  TrimScratch();  // the readers' tables are gone; the mesh passes start anew
   ModalResult = mrOk;
 }
 
@@ -595,6 +597,7 @@ void AfterLoadProcessing(bool cad) {
   g.Load.LoadFileIndex = f;
   BuildTriangleStrips();
   g.Load.LoadingFiles = false;
+  TrimScratch();  // the passes' arrays are no longer needed
   if (AskService(sv.Is3DDisplay, true) && sv.AnimatedRefit)
     sv.AnimatedRefit();
   else
@@ -686,6 +689,7 @@ void RunCADLauncher(int kind, const std::string& path, bool& cad) {
 void LoadFile() {
   TSceneServices& sv = Services();
   g.Load.ShellsPrebuilt = false;
+  g.Load.PrebuiltVerticesDistinct = false;
   g.Load.KeepShellOrder = false;
   g.Load.CADUnitScale = g.Settings.Units == 1 ? 1.0f : 25.4f;
   g.Load.ImportScaleFactor = 1.0f;

@@ -528,6 +528,16 @@ bool FacetCentroid(const TFacet& facet, TVector3& c) {
   return true;
 }
 
+TAngleBelow::TAngleBelow(double limit_degrees) : limit_(limit_degrees) {
+  if (limit_degrees > 0 && limit_degrees < 180) {
+    const double c = std::cos(limit_degrees / 57.295779513);
+    surely_below_ = c + 1e-9;
+    surely_not_ = c - 1e-9;
+  }
+}
+
+bool TAngleBelow::Slow(double cosine) const { return std::acos(cosine) * 57.295779513 < limit_; }
+
 void FacetAreaVolumeAbout(const TFacet& facet, const TVector3& centre, long double& volume,
                           long double& area) {
   long double r[3][3];

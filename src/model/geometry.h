@@ -78,6 +78,27 @@ float AngleBetweenNormals(const TVector3& a, const TVector3& b);
 // zero vector, which gives 90).
 float AngleAtVertex(const TVector3& apex, const TVector3& p1, const TVector3& p2);
 
+// The test "acos(cosine) x 57.295779513 < limit" (degrees, in double precision) for a cosine in
+// [-1, 1]. The arc cosine falls as the cosine grows, so a cosine farther than 1e-9 from the
+// limit's own cosine decides the test alone: the arc cosine's error (an ulp) and the rounding of
+// the product are millions of times smaller than the angle that distance makes. Only cosines in
+// that narrow band go through the arc cosine, and the answer is the one it gives for every cosine.
+class TAngleBelow {
+ public:
+  explicit TAngleBelow(double limit_degrees);
+  bool operator()(double cosine) const {
+    if (cosine >= surely_below_) return true;
+    if (cosine <= surely_not_) return false;
+    return Slow(cosine);
+  }
+
+ private:
+  bool Slow(double cosine) const;
+  double limit_;
+  double surely_below_ = 2;  // beyond every cosine: the arc cosine decides
+  double surely_not_ = -2;
+};
+
 // ---- Matrices --------------------------------------------------------------------------------
 
 // Point times matrix with translation, no division by w.

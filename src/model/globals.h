@@ -6,6 +6,7 @@
 // each case).
 #pragma once
 
+#include "model/corner_normal_table.h"
 #include "model/pool.h"
 #include "model/scene.h"
 #include "model/settings_values.h"
@@ -31,8 +32,10 @@ struct TScenePools {
   TNodePool<TBadEdge> BadEdges;
   TNodePool<TSectionSegment> SectionSegments;
   TNodePool<TSectionContourNode> SectionContours;
+  TCornerNormalTable CornerNormals;  // of the facets that carry them (TFacet::CornerNormals)
   void Release() {
     Facets.Release();
+    CornerNormals.Release();
     Vertices.Release();
     MeshEdges.Release();
     BadEdges.Release();
@@ -41,6 +44,7 @@ struct TScenePools {
   }
   void Recycle() {
     Facets.Recycle();
+    CornerNormals.Recycle();
     Vertices.Recycle();
     MeshEdges.Recycle();
     BadEdges.Recycle();

@@ -58,7 +58,9 @@ void NormalisedEdge(const TFacet& f, int j, int& first, int& second);
 void BuildMesh(int file_index);
 
 // shell_index -1: the file's raw facet list; 0: every shell in turn; k > 0: shell k.
-void BuildFacetNeighbours(int file_index, int shell_index);
+// `distinct`: the caller knows that no two vertices of a taken shell lie at one position (the
+// links come out the same; the positions need not be compared).
+void BuildFacetNeighbours(int file_index, int shell_index, bool distinct = false);
 void SplitFacetsIntoShells(int file_index);
 void BuildShellVertexLists(int file_index);
 // 0 = all (for either index; file 0 = every shell of every file).

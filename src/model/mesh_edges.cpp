@@ -5,6 +5,7 @@
 #include "model/load_phases.h"
 #include "model/mesh_build.h"
 #include "model/parallel.h"
+#include "model/scratch.h"
 #include "model/strips.h"
 
 #include <algorithm>
@@ -31,14 +32,14 @@ inline bool RunsSameWay(const TFacet& n, const TVertex* a, const TVertex* b) {
   return after == b || VertexAt(*after, VertexPosition(*b));
 }
 
-// Angle between two unit normals in degrees.
-double NormalAngle(const TVector3& a, const TVector3& b) {
+// The cosine of the angle between two unit normals, as the angle below takes it.
+double NormalCosine(const TVector3& a, const TVector3& b) {
   double c = static_cast<double>(a.X) * b.X + static_cast<double>(a.Y) * b.Y +
              static_cast<double>(a.Z) * b.Z;
   if (PointsEqual(a, b)) c = 1;
   if (c > 1) c = 1;
   if (c < -1) c = -1;
-  return std::acos(c) * 57.295779513;
+  return c;
 }
 
 template <class Node>
@@ -86,8 +87,8 @@ void FreeShellBadEdges(int file_index, int shell_index) {
 
 namespace {
 
-std::vector<TFacet*> FacetArray(const TShell& shell) {
-  std::vector<TFacet*> facets;
+TScratchVector<TFacet*> FacetArray(const TShell& shell) {
+  TScratchVector<TFacet*> facets;
   facets.reserve(static_cast<size_t>(std::max(0, shell.FacetCount)));
   for (TFacet* f = shell.Facets; f; f = f->Next) facets.push_back(f);
   return facets;
@@ -105,15 +106,16 @@ inline uint8_t BadEdgeMask(const TFacet& facet) {
 
 // Bits 0..2: edge k is a feature edge; bits 3..5: a crease edge (seen from this facet). `bad` is
 // the facet's BadEdgeMask: an open edge or one run the same way is always both.
-inline uint8_t EdgeClasses(const TFacet& facet, uint8_t bad, double wire_angle) {
+inline uint8_t EdgeClasses(const TFacet& facet, uint8_t bad, const TAngleBelow& below_wire,
+                           const TAngleBelow& below_crease) {
   uint8_t classes = 0;
   for (int k = 0; k < 3; ++k) {
     bool feature = true, crease = true;
     const TFacet* n = facet.Neighbour[k];
     if (!(bad & (1 << k))) {
-      const double angle = NormalAngle(facet.Normal, n->Normal);
-      if (angle < wire_angle) feature = false;
-      if (angle < 2.0) crease = false;
+      const double cosine = NormalCosine(facet.Normal, n->Normal);
+      if (below_wire(cosine)) feature = false;
+      if (below_crease(cosine)) crease = false;
     }
     if (feature) classes |= 1 << k;
     if (crease) classes |= 8 << k;
@@ -126,8 +128,8 @@ inline uint8_t EdgeClasses(const TFacet& facet, uint8_t bad, double wire_angle) 
 namespace {
 
 // The shell's bad-edge list from the facets' masks, in facet order.
-void AppendBadEdges(TShell& shell, const std::vector<TFacet*>& facets,
-                    const std::vector<uint8_t>& masks) {
+void AppendBadEdges(TShell& shell, const TScratchVector<TFacet*>& facets,
+                    const TScratchVector<uint8_t>& masks) {
   for (size_t i = 0; i < facets.size(); ++i) {
     if (!masks[i]) continue;
     for (int k = 0; k < 3; ++k) {
@@ -149,8 +151,8 @@ void BuildBadEdgeLists(int file_index, int shell_index) {
   ForEachSelectedShell(file_index, shell_index, [](int f, int s) {
     TShell& shell = g.Scene.Files[f].Shells[s];
     // The tests run in parallel; the list is appended in facet order.
-    const std::vector<TFacet*> facets = FacetArray(shell);
-    std::vector<uint8_t> masks(facets.size());
+    const TScratchVector<TFacet*> facets = FacetArray(shell);
+    TScratchVector<uint8_t> masks(facets.size());
     ParallelFor(facets.size(), [&](size_t i) { masks[i] = BadEdgeMask(*facets[i]); });
     AppendBadEdges(shell, facets, masks);
   });
@@ -160,8 +162,8 @@ namespace {
 
 // The shell's feature and crease edges from the facets' classes (EdgeMarks bits 0..2 cleared):
 // each shared edge is handled once, from the first of its two facets in list order.
-void AppendFeatureEdges(TShell& shell, const std::vector<TFacet*>& facets,
-                        const std::vector<uint8_t>& classes) {
+void AppendFeatureEdges(TShell& shell, const TScratchVector<TFacet*>& facets,
+                        const TScratchVector<uint8_t>& classes) {
   for (size_t i = 0; i < facets.size(); ++i) {
     TFacet* facet = facets[i];
     for (int k = 0; k < 3; ++k) {
@@ -205,16 +207,16 @@ void AppendFeatureEdges(TShell& shell, const std::vector<TFacet*>& facets,
 void BuildEdgeLists(int file_index, int shell_index) {
   TPhaseScope phase(kPhaseEdges);
   FreeShellEdgeLists(file_index, shell_index);
-  const double wire_angle = g.Settings.Wire_Angle;
-  ForEachSelectedShell(file_index, shell_index, [wire_angle](int f, int s) {
+  const TAngleBelow below_wire(g.Settings.Wire_Angle), below_crease(2.0);
+  ForEachSelectedShell(file_index, shell_index, [&](int f, int s) {
     TShell& shell = g.Scene.Files[f].Shells[s];
-    const std::vector<TFacet*> facets = FacetArray(shell);
+    const TScratchVector<TFacet*> facets = FacetArray(shell);
     // The angle tests do not depend on the walk, so they run in parallel first.
-    std::vector<uint8_t> classes(facets.size());
+    TScratchVector<uint8_t> classes(facets.size());
     ParallelFor(facets.size(), [&](size_t i) {
       facets[i]->EdgeMarks &= ~0x07;
       facets[i]->NormalChangeBits &= 0x0f;
-      classes[i] = EdgeClasses(*facets[i], BadEdgeMask(*facets[i]), wire_angle);
+      classes[i] = EdgeClasses(*facets[i], BadEdgeMask(*facets[i]), below_wire, below_crease);
     });
     AppendFeatureEdges(shell, facets, classes);
   });
@@ -224,18 +226,18 @@ void BuildBadAndFeatureEdgeLists(int file_index, int shell_index) {
   TPhaseScope phase(kPhaseEdges);
   FreeShellBadEdges(file_index, shell_index);
   FreeShellEdgeLists(file_index, shell_index);
-  const double wire_angle = g.Settings.Wire_Angle;
-  ForEachSelectedShell(file_index, shell_index, [wire_angle](int f, int s) {
+  const TAngleBelow below_wire(g.Settings.Wire_Angle), below_crease(2.0);
+  ForEachSelectedShell(file_index, shell_index, [&](int f, int s) {
     TShell& shell = g.Scene.Files[f].Shells[s];
-    const std::vector<TFacet*> facets = FacetArray(shell);
+    const TScratchVector<TFacet*> facets = FacetArray(shell);
     // One look at the neighbours serves both lists.
-    std::vector<uint8_t> masks(facets.size()), classes(facets.size());
+    TScratchVector<uint8_t> masks(facets.size()), classes(facets.size());
     ParallelFor(facets.size(), [&](size_t i) {
       TFacet& facet = *facets[i];
       masks[i] = BadEdgeMask(facet);
       facet.EdgeMarks &= ~0x07;
       facet.NormalChangeBits &= 0x0f;
-      classes[i] = EdgeClasses(facet, masks[i], wire_angle);
+      classes[i] = EdgeClasses(facet, masks[i], below_wire, below_crease);
     });
     AppendBadEdges(shell, facets, masks);
     AppendFeatureEdges(shell, facets, classes);

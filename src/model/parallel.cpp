@@ -7,6 +7,10 @@
 #include <mutex>
 #include <thread>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 namespace vx {
 
 namespace {
@@ -84,9 +88,16 @@ class TWorkerPool {
   bool stop_ = false;
 };
 
+// The processors this process may run on (taskset, cgroups), not all the machine has: more
+// threads than that only take turns.
 int DefaultThreads() {
-  const unsigned hw = std::thread::hardware_concurrency();
-  return static_cast<int>(std::clamp(hw, 1u, 16u));
+  unsigned cpus = std::thread::hardware_concurrency();
+#if defined(__linux__)
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) cpus = static_cast<unsigned>(CPU_COUNT(&set));
+#endif
+  return static_cast<int>(std::clamp(cpus, 1u, 16u));
 }
 
 std::mutex pool_mutex;

@@ -49,9 +49,9 @@ void ParallelForDynamic(size_t count, Fn&& fn) {
 
 // Sorts the indices 0..n-1 into `classes` buckets by class_of(i), keeping index order within a
 // bucket: on return bucket c is order[begin[c] .. begin[c + 1]). Runs in parallel.
-template <class ClassOf>
-void BucketIndicesByClass(size_t n, unsigned classes, ClassOf&& class_of,
-                          std::vector<uint32_t>& order, std::vector<size_t>& begin) {
+template <class ClassOf, class Order>
+void BucketIndicesByClass(size_t n, unsigned classes, ClassOf&& class_of, Order& order,
+                          std::vector<size_t>& begin) {
   const size_t chunks = n < kParallelThreshold ? 1 : 64;
   std::vector<size_t> counts(chunks * classes, 0);
   auto chunk_range = [&](size_t c, size_t& lo, size_t& hi) {

@@ -41,6 +41,11 @@
 
 namespace vx {
 
+// Called for every node that goes back to its pool, before it is reused: a node kind that owns
+// something outside the pool declares an overload of its own beside its record.
+template <class T>
+inline void ReleaseNodeExtras(T*) {}
+
 template <class T>
 class TNodePool {
   static_assert(std::is_trivially_destructible_v<T>, "pool nodes are plain records");
@@ -58,25 +63,22 @@ class TNodePool {
   ~TNodePool() { Release(); }
 
   // A value-initialised node (all fields at their defaults).
-  T* Alloc() {
-    void* p;
-    if (free_) {
-      p = free_;
-      VX_UNPOISON(p, sizeof(Slot));
-      free_ = free_->next;
-    } else {
-      if (blocks_.empty() || used_ == block_nodes_) NextBlock();
-      p = blocks_[current_] + used_++;
-      VX_UNPOISON(p, sizeof(Slot));
-    }
-    ++live_;
-    return ::new (p) T();
+  T* Alloc() { return ::new (TakeSlot()) T(); }
+
+  // n value-initialised nodes into out[0 .. n), the ones n calls of Alloc would give, in that
+  // order; each is constructed and handed to fill(k, node) on several threads, so fill may only
+  // write the node it is given.
+  template <class Fill>
+  void AllocMany(size_t n, T** out, Fill&& fill) {
+    for (size_t k = 0; k < n; ++k) out[k] = static_cast<T*>(TakeSlot());
+    ParallelFor(n, [&](size_t k) { fill(k, ::new (static_cast<void*>(out[k])) T()); });
   }
 
   // Gives a node back; nullptr is ignored. The node must come from this pool and be live.
   void Free(T* node) {
     if (!node) return;
     assert(live_ > 0 && Owns(node) && "the node comes from this pool");
+    ReleaseNodeExtras(node);
     Slot* s = reinterpret_cast<Slot*>(node);
     s->next = free_;
     free_ = s;
@@ -149,6 +151,22 @@ class TNodePool {
     Slot* next;
     alignas(T) unsigned char bytes[sizeof(T)];
   };
+
+  // The memory of the next node, not yet constructed.
+  void* TakeSlot() {
+    void* p;
+    if (free_) {
+      p = free_;
+      VX_UNPOISON(p, sizeof(Slot));
+      free_ = free_->next;
+    } else {
+      if (blocks_.empty() || used_ == block_nodes_) NextBlock();
+      p = blocks_[current_] + used_++;
+      VX_UNPOISON(p, sizeof(Slot));
+    }
+    ++live_;
+    return p;
+  }
 
   // Moves on to the next reserved block, or a new one.
   void NextBlock() {

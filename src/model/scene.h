@@ -39,22 +39,33 @@ enum : uint8_t {
 
 constexpr uint8_t kFacetDeleteMark = 0x80;  // TFacet::Flags bit 7
 
+// A triangle node (96 bytes). The corner normals live beside it, in the corner-normal table,
+// for the facets that carry them (model/facet_fields.h: CornerNormalOf); a flat facet has none.
+// A facet owns its table entry, so records are never copied whole (CopyFacet copies one).
 struct TFacet {
+  TFacet() = default;
+  TFacet(const TFacet&) = delete;
+  TFacet& operator=(const TFacet&) = delete;
+
   uint8_t NormalKind = 0;
-  int32_t Material = 0;  // index into Materials, from 1
-  float WallThickness = 0;
-  int32_t Shell = 0;  // connectivity shell number, then per-facet class of the tools
-  TVector3 Normal;
-  TVector3 CornerNormal[3];
-  TVertex* Vertex[3] = {nullptr, nullptr, nullptr};
-  TFacet* Neighbour[3] = {nullptr, nullptr, nullptr};
   uint8_t NormalChangeBits = 0;  // normal-change bits 0..3, feature-edge bits 4..7
   uint8_t EdgeMarks = 0;         // bits 0..2: edge handled by the running edge-list build
   uint8_t Flags = 0;             // bit 7 delete mark; bits 0..2 long-edge mask of refinement
   uint8_t PickMark = 0;          // picked into a pick slot (kept apart from the delete mark)
-  uint32_t VisitStamp = 0;       // region walks: visited when equal to g.Mesh.FacetVisitEpoch
+  int32_t Material = 0;          // index into Materials, from 1
+  float WallThickness = 0;
+  int32_t Shell = 0;        // connectivity shell number, then per-facet class of the tools
+  uint32_t VisitStamp = 0;  // region walks: visited when equal to g.Mesh.FacetVisitEpoch
+  TVector3 Normal;
+  uint32_t CornerNormals = 0;  // entry of gPools.CornerNormals; 0: Normal at every corner
+  TVertex* Vertex[3] = {nullptr, nullptr, nullptr};
+  TFacet* Neighbour[3] = {nullptr, nullptr, nullptr};
   TFacet* Next = nullptr;
 };
+
+// The facet pool calls this for every facet it takes back: the facet's corner-normal entry goes
+// back to its table (model/facet_fields.cpp).
+void ReleaseNodeExtras(TFacet* f);
 
 inline constexpr int NextCorner(int j) { return j == 2 ? 0 : j + 1; }
 inline constexpr int PrevCorner(int j) { return j == 0 ? 2 : j - 1; }
@@ -124,7 +135,8 @@ struct TShell {
   int32_t SectionCapCount = 0;
   int32_t StripSize = 0;
   std::vector<TStripUnit> Strips;  // strip stream of StripSize units
-  uint64_t DisplayStamp = 0;       // new on every change of the display data; 0 never built
+  uint8_t StripsDue = 0;  // the stream is built before its next use (EnsureShellStrips, strips.h)
+  uint64_t DisplayStamp = 0;  // new on every change of the display data; 0 never built
   uint8_t HasTransform = 0;
   uint8_t SavedHasTransform = 0;
   TMatrix4 Transform;

@@ -9,6 +9,7 @@
 #include "model/mesh_build.h"
 #include "model/mesh_edges.h"
 #include "model/scene_files.h"
+#include "model/scratch.h"
 #include "model/services.h"
 #include "model/shell_edit.h"
 
@@ -71,21 +72,15 @@ void FreeShellSectionData(int file_index, int shell_index) {
 }
 
 void FreeShellStrips(int file_index, int shell_index) {
-  ForEachSelectedShell(file_index, shell_index, [](int f, int s) {
-    TShell& shell = g.Scene.Files[f].Shells[s];
-    std::vector<TStripUnit>().swap(shell.Strips);
-    shell.StripSize = 0;
-    MarkShellDisplayChanged(shell);
-  });
+  ForEachSelectedShell(file_index, shell_index,
+                       [](int f, int s) { FreeShellStream(g.Scene.Files[f].Shells[s]); });
 }
 
 void FreeShellData(int file_index, int shell_index) {
   bool freed_facets = false;
   ForEachSelectedShell(file_index, shell_index, [&freed_facets](int f, int s) {
     TShell& shell = g.Scene.Files[f].Shells[s];
-    std::vector<TStripUnit>().swap(shell.Strips);
-    shell.StripSize = 0;
-    MarkShellDisplayChanged(shell);
+    FreeShellStream(shell);
     freed_facets |= shell.Facets != nullptr;
     FreeChain(shell.Facets, gPools.Facets);
     shell.FacetsTail = nullptr;
@@ -113,9 +108,7 @@ void FreeFileSetData(int file_index) {
     TFileSet& file = FileAt(f);
     for (int s = 1; s <= file.ShellCount && s < static_cast<int>(file.Shells.size()); ++s) {
       TShell& shell = file.Shells[s];
-      std::vector<TStripUnit>().swap(shell.Strips);
-      shell.StripSize = 0;
-      MarkShellDisplayChanged(shell);
+      FreeShellStream(shell);
       freed_facets |= shell.Facets != nullptr;
       FreeChain(shell.Facets, gPools.Facets);
       FreeChain(shell.Vertices, gPools.Vertices);
@@ -363,6 +356,7 @@ void ClearScene() {
 
   FreeFileSetData(0);
   FreeOpenEdgeTable();
+  TrimScratch();
   // Scratch that may still name freed vertices or facets.
   g.Mesh.ReplacedVertexQueue.clear();
   g.Mesh.WeldListHead = g.Mesh.WeldListTail = nullptr;

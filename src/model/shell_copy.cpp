@@ -1,5 +1,6 @@
 #include "model/shell_copy.h"
 
+#include "model/facet_fields.h"
 #include "model/globals.h"
 #include "model/scene_files.h"
 
@@ -83,7 +84,7 @@ int CopyShellOrFile(int file_index, int shell_index, const std::string& new_name
   std::unordered_map<const TFacet*, TFacet*> fmap;
   for (const TFacet* f = src.Facets; f; f = f->Next) {
     TFacet* c = gPools.Facets.Alloc();
-    *c = *f;
+    CopyFacet(*c, *f);
     c->Next = nullptr;
     for (TVertex*& v : c->Vertex) {
       auto it = vmap.find(v);

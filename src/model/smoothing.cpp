@@ -1,6 +1,7 @@
 #include "model/smoothing.h"
 
 #include "model/exact_hash.h"
+#include "model/facet_fields.h"
 #include "model/geometry.h"
 #include "model/globals.h"
 #include "model/hooks.h"
@@ -40,8 +41,9 @@ inline bool Takes(const TFacet& f, bool force) {
          (force && f.NormalKind == kFacetForcedSmooth);
 }
 
+// A flat facet keeps no corner normals of its own.
 inline void MakeFlat(TFacet& f) {
-  f.CornerNormal[0] = f.CornerNormal[1] = f.CornerNormal[2] = f.Normal;
+  ClearCornerNormals(f);
   f.NormalKind = kFacetFlat;
 }
 
@@ -100,7 +102,6 @@ bool SmoothFile(int file_index, bool force, TSmoothProgress& progress) {
   TVertexFacets around;
   ForEachFacet(file, [&](TFacet& f) {
     if (!Takes(f, force)) return;
-    f.CornerNormal[0] = f.CornerNormal[1] = f.CornerNormal[2] = TVector3{0, 0, 0};
     f.NormalKind = kFacetFlat;
     for (const TVertex* v : f.Vertex) around.Add(v, &f);
   });
@@ -130,16 +131,22 @@ bool SmoothFile(int file_index, bool force, TSmoothProgress& progress) {
       progress.Step();
       TFacet& f = *fp;
       if (f.NormalKind != kFacetFlat && f.NormalKind != kFacetSmoothed) continue;
+      // Every facet that gets here was taken above: its corner sums start at zero.
+      TVector3 corner[3];
       for (int k = 0; k < 3; ++k) {
-        TVector3 sum = f.CornerNormal[k];
+        TVector3 sum{0, 0, 0};
         for (int32_t e = around.First(f.Vertex[k]); e >= 0; e = around.Entries[e].Next) {
           const TFacet& other = *around.Entries[e].Facet;
           if (!(NormalAngleDegrees(other.Normal, f.Normal) <= smooth_angle)) continue;
           sum = sum + other.Normal;
           f.NormalKind = kFacetSmoothed;
         }
-        VectorNormalize(sum, f.CornerNormal[k]);
+        VectorNormalize(sum, corner[k]);
       }
+      if (f.NormalKind == kFacetSmoothed)
+        SetCornerNormals(f, corner[0], corner[1], corner[2]);
+      else
+        ClearCornerNormals(f);  // no normal to average (none is a number): it stays flat
     }
   }
   return true;

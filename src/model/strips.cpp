@@ -1,5 +1,6 @@
 #include "model/strips.h"
 
+#include "model/facet_fields.h"
 #include "model/geometry.h"
 #include "model/globals.h"
 #include "model/hooks.h"
@@ -7,6 +8,7 @@
 #include "model/mesh_build.h"
 #include "model/parallel.h"
 #include "model/scene_files.h"
+#include "model/scratch.h"
 #include "model/smoothing.h"
 
 #include <algorithm>
@@ -327,19 +329,15 @@ void TSGIMesh::BuildStrips(int /*mode*/) {
 namespace {
 
 // The normal a facet sends at corner c.
-inline const TVector3& SentNormal(const TFacet& f, int c) {
-  return f.NormalKind == kFacetFlat ? f.Normal : f.CornerNormal[c];
-}
+inline const TVector3& SentNormal(const TFacet& f, int c) { return CornerNormalOf(f, c); }
 
-void FreeStream(TShell& shell) {
-  std::vector<TStripUnit>().swap(shell.Strips);
-  shell.StripSize = 0;
-  MarkShellDisplayChanged(shell);
-}
+// StripsDue values: the stream is due, built with or without the normal test of the joins.
+constexpr uint8_t kStripsDue = 1;
+constexpr uint8_t kStripsDueCheckingNormals = 2;
 
 // The shell's facets in list order.
-std::vector<TFacet*> FacetsOf(const TShell& shell) {
-  std::vector<TFacet*> facets;
+TScratchVector<TFacet*> FacetsOf(const TShell& shell) {
+  TScratchVector<TFacet*> facets;
   facets.reserve(static_cast<size_t>(std::max(0, shell.FacetCount)));
   for (TFacet* f = shell.Facets; f; f = f->Next) facets.push_back(f);
   return facets;
@@ -364,8 +362,10 @@ size_t StripUnitCount(const TSGIMesh& mesh, int32_t s) {
   return units + 1;
 }
 
-void BuildOneShellStream(TFileSet& file, TShell& shell, TSGIMesh& mesh) {
-  FreeStream(shell);
+// check_normals: two facets are joined only where the normals sent at both shared corners are
+// less than 1 degree apart.
+void BuildOneShellStream(TShell& shell, TSGIMesh& mesh, bool check_normals) {
+  FreeShellStream(shell);
   if (!shell.Facets) return;
 
   std::vector<TVertex*> vertices;
@@ -373,7 +373,7 @@ void BuildOneShellStream(TFileSet& file, TShell& shell, TSGIMesh& mesh) {
     v->Owner = static_cast<int32_t>(vertices.size());
     vertices.push_back(v);
   }
-  const std::vector<TFacet*> facets = FacetsOf(shell);
+  const TScratchVector<TFacet*> facets = FacetsOf(shell);
   const int32_t nv = static_cast<int32_t>(vertices.size());
   const int32_t nt = static_cast<int32_t>(facets.size());
   // Shell holds each facet's position while the stream is built; the facets' own values come
@@ -414,7 +414,6 @@ void BuildOneShellStream(TFileSet& file, TShell& shell, TSGIMesh& mesh) {
       for (int c = 0; c < 3; ++c) mesh.Triangles[t][c] = spare++;
   mesh.VertexCount = spare;
 
-  const bool check_normals = file.HasCornerNormals || g.Settings.Smooth_Angle > 0;
   mesh.Adjacency.resize(static_cast<size_t>(nt));
   ParallelFor(static_cast<size_t>(nt), [&](size_t t) {
     mesh.Adjacency[t] = {-1, -1, -1, 0};
@@ -497,13 +496,14 @@ void BuildOneShellStream(TFileSet& file, TShell& shell, TSGIMesh& mesh) {
 
 }  // namespace
 
-void BuildShellStrips(int file_index, int shell_index) {
-  if (!g.Settings.DrawStrips) return;
-  TPhaseScope phase(kPhaseStrips);
+namespace {
+
+// HasCornerNormals of the taken files, from the taken shells (file 0: every file; shell 0: every
+// shell of the file).
+void UpdateHasCornerNormals(int file_index, int shell_index) {
   const int first = file_index == 0 ? 1 : file_index;
   const int last = file_index == 0 ? g.Scene.FileCount : file_index;
-  if (first < 1) return;
-  for (int f = first; f <= last; ++f) {
+  for (int f = std::max(first, 1); f <= last; ++f) {
     if (!ValidFileIndex(f)) continue;
     TFileSet& file = FileAt(f);
     file.HasCornerNormals = 0;
@@ -517,19 +517,53 @@ void BuildShellStrips(int file_index, int shell_index) {
       }
     });
   }
+}
+
+bool JoinsCheckNormals(const TFileSet& file) {
+  return file.HasCornerNormals || g.Settings.Smooth_Angle > 0;
+}
+
+}  // namespace
+
+void FreeShellStream(TShell& shell) {
+  std::vector<TStripUnit>().swap(shell.Strips);
+  shell.StripSize = 0;
+  shell.StripsDue = 0;
+  MarkShellDisplayChanged(shell);
+}
+
+void BuildShellStrips(int file_index, int shell_index) {
+  if (!g.Settings.DrawStrips) return;
+  if (file_index < 0) return;
+  TPhaseScope phase(kPhaseStrips);
+  UpdateHasCornerNormals(file_index, shell_index);
   TSGIMesh mesh;
   ForEachSelectedShell(file_index, shell_index, [&mesh](int f, int s) {
-    BuildOneShellStream(g.Scene.Files[f], g.Scene.Files[f].Shells[s], mesh);
+    BuildOneShellStream(g.Scene.Files[f].Shells[s], mesh, JoinsCheckNormals(g.Scene.Files[f]));
   });
+}
+
+void EnsureShellStrips(int file_index, int shell_index) {
+  if (!ValidFileIndex(file_index)) return;
+  TFileSet& file = FileAt(file_index);
+  if (shell_index < 1 || shell_index > file.ShellCount ||
+      shell_index >= static_cast<int>(file.Shells.size()))
+    return;
+  TShell& shell = file.Shells[shell_index];
+  if (!shell.StripsDue) return;
+  TPhaseScope phase(kPhaseStrips);
+  TSGIMesh mesh;
+  BuildOneShellStream(shell, mesh, shell.StripsDue == kStripsDueCheckingNormals);
+  TrimScratch();
 }
 
 void BuildTriangleStrips() {
   TPhaseScope phase(kPhaseStrips);
   ForEachFileShell([](int, int, TShell& shell) {
-    FreeStream(shell);
+    FreeShellStream(shell);
     // A facet's bits depend only on the facet before it in the list (the first one is compared
     // with a zero normal), so they are computed for all facets at once.
-    const std::vector<TFacet*> facets = FacetsOf(shell);
+    const TScratchVector<TFacet*> facets = FacetsOf(shell);
     ParallelFor(facets.size(), [&facets](size_t i) {
       TFacet* facet = facets[i];
       const TVector3 prev_normal = i > 0 ? facets[i - 1]->Normal : TVector3{0, 0, 0};
@@ -537,14 +571,23 @@ void BuildTriangleStrips() {
       if (!PointsEqual(facet->Normal, prev_normal)) bits |= 0x01;
       bits |= 0x02;
       for (int k = 1; k < 3; ++k)
-        if (!PointsEqual(facet->CornerNormal[k], facet->CornerNormal[k - 1])) bits |= 1 << (k + 1);
+        if (!PointsEqual(CornerNormalOf(*facet, k), CornerNormalOf(*facet, k - 1)))
+          bits |= 1 << (k + 1);
       facet->NormalChangeBits = bits;
     });
   });
   TUiHooks& ui = Ui();
   ui.StatusBusy();
   ui.StatusBarText("Build Triangle Strips");
-  BuildShellStrips(0, 0);
+  if (g.Settings.DrawStrips) {
+    UpdateHasCornerNormals(0, 0);
+    ForEachFileShell([](int f, int, TShell& shell) {
+      if (shell.Facets)
+        shell.StripsDue =
+            JoinsCheckNormals(g.Scene.Files[f]) ? kStripsDueCheckingNormals : kStripsDue;
+    });
+  }
+  TrimScratch();
   ui.StatusReady();
   ui.StatusBarText("");
 }

@@ -97,10 +97,20 @@ class TSGIMesh : public TMesh {
 
 // ---- Strip streams of the shells -------------------------------------------------------------
 
-// Rebuilds the normal-change bits (bits 0..3 of NormalChangeBits) of every facet and the strip
-// streams of every shell of every file, between busy and ready with the status text
-// "Build Triangle Strips".
+// Rebuilds the normal-change bits (bits 0..3 of NormalChangeBits) of every facet and, when the
+// DrawStrips setting is on, the files' HasCornerNormals, between busy and ready with the status
+// text "Build Triangle Strips". The strip streams of every shell of every file are freed and
+// become due: each is built when it is first needed (EnsureShellStrips, at the shell's next
+// drawing), from the mesh as it stands then, with the joining rule of this moment. Every change of
+// a mesh frees or rebuilds its streams, so a due stream comes out as BuildShellStrips would have
+// built it here; a load does not wait for streams that no frame has asked for yet.
 void BuildTriangleStrips();
+
+// Builds the shell's stream when it is due (TShell::StripsDue); nothing otherwise.
+void EnsureShellStrips(int file_index, int shell_index);
+
+// Frees the shell's strip stream; a due stream is no longer due.
+void FreeShellStream(TShell& shell);
 
 // Builds the strip streams of the taken shells (file 0: every file; shell 0: every shell of the
 // file) when the DrawStrips setting is on, and sets the files' HasCornerNormals. Two facets are

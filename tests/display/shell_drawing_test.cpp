@@ -73,10 +73,17 @@ TEST_F(ShellDrawing, EachDisplayModeShowsWhatTheUserExpects) {
       BuildTestMesh(Box({-1, -1, -1}, {1, 1, 1}));
       FinishMeshes();
       ASSERT_EQ(g.Scene.Files[1].ShellCount, 1);
-      EXPECT_EQ(g.Scene.Files[1].Shells[1].StripSize > 0, strips);
+      const TShell& shell = g.Scene.Files[1].Shells[1];
+      EXPECT_EQ(shell.StripsDue != 0, strips) << "the stream waits for the first frame";
+      EXPECT_EQ(shell.StripSize, 0);
       g.Display.CurrentRenderState.RenderMode = static_cast<uint8_t>(row.mode);
       FitCamera();
       Paint();
+      // The shaded modes draw the facets, so their first frame builds the stream.
+      EXPECT_EQ(shell.StripSize > 0 || shell.StripsDue != 0, strips);
+      if (row.mode <= 1) {
+        EXPECT_EQ(shell.StripSize > 0, strips);
+      }
       struct Sample {
         const char* what;
         TVector3 p;

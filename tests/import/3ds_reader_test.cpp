@@ -4,6 +4,7 @@
 #include "import/3ds/3ds_file.h"
 #include "import/xgl/xgl_reader.h"
 #include "model/byte_source.h"
+#include "model/facet_fields.h"
 #include "model/geometry.h"
 #include "model/globals.h"
 #include "model/hooks.h"
@@ -460,7 +461,7 @@ TEST_F(Reader3DSTest, SmoothingGroupsDecideTheCornerNormals) {
     for (const TFacet* f = shell.Facets; f; f = f->Next) {
       EXPECT_EQ(f->NormalKind, kFacetForcedSmooth);
       for (int k = 0; k < 3; ++k) {
-        const TVector3& n = f->CornerNormal[k];
+        const TVector3& n = CornerNormalOf(*f, k);
         if (c.averaged) {
           const TVector3 e = SumOfFacetNormals(shell, f->Vertex[k]);
           EXPECT_NEAR(n.X, e.X, 1e-5);
@@ -486,7 +487,7 @@ TEST_F(Reader3DSTest, CornerNormalsFollowTheirCornersInOldReleases) {
       // Release 1 winds the other way, so the cube faces inwards; every corner normal is the
       // normalised sum of the facet normals at its own vertex and agrees with its facet.
       const TVector3 e = SumOfFacetNormals(File().Shells[1], f->Vertex[k]);
-      const TVector3& n = f->CornerNormal[k];
+      const TVector3& n = CornerNormalOf(*f, k);
       EXPECT_NEAR(n.X, e.X, 1e-5);
       EXPECT_NEAR(n.Y, e.Y, 1e-5);
       EXPECT_NEAR(n.Z, e.Z, 1e-5);

@@ -4,6 +4,7 @@
 
 #include "import/common/intake.h"
 #include "import/loader.h"
+#include "model/facet_fields.h"
 #include "model/materials.h"
 #include "model/mesh_build.h"
 #include "model/services.h"
@@ -98,7 +99,7 @@ TEST_F(AfterLoad, StlFoldsWithinTheSmoothingAngleComeOutSmoothed) {
         const TVertex& v = *f->Vertex[k];
         if (!(v.X == 0 && v.Y == 1 && v.Z == 0)) continue;
         const double own = std::atan2(f->Normal.X, f->Normal.Z);
-        const double corner = std::atan2(f->CornerNormal[k].X, f->CornerNormal[k].Z);
+        const double corner = std::atan2(CornerNormalOf(*f, k).X, CornerNormalOf(*f, k).Z);
         const double fold = r.fold * 3.14159265358979 / 180;
         if (r.blended) {
           EXPECT_GT(corner, 0.01 * fold);  // strictly between the two facet normals

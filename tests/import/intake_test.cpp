@@ -1,5 +1,6 @@
 #include "import/common/intake.h"
 #include "import/common/line_reader.h"
+#include "model/facet_fields.h"
 #include "model/geometry.h"
 #include "model/globals.h"
 #include "model/hooks.h"
@@ -83,13 +84,13 @@ TEST_F(Intake, RoundsWeldsAndStoresKinds) {
   const TFacet* f1 = g.Scene.Files[file_].RawFacets;
   const TFacet* f2 = f1->Next;
   EXPECT_EQ(f1->NormalKind, kFacetCornerNormals);  // kind 3 is stored as 2
-  EXPECT_EQ(f1->CornerNormal[1].Z, 1.0f);
+  EXPECT_EQ(CornerNormalOf(*f1, 1).Z, 1.0f);
   EXPECT_EQ(f1->Material, 4);
   EXPECT_EQ(f2->Vertex[0], f1->Vertex[1]);
   EXPECT_EQ(f2->Vertex[2], f1->Vertex[2]);
-  EXPECT_EQ(f2->CornerNormal[0].Z, 1.0f);  // corner normals are normalised
-  EXPECT_EQ(f2->CornerNormal[1].Y, 1.0f);
-  EXPECT_EQ(f2->CornerNormal[2].X, 1.0f);
+  EXPECT_EQ(CornerNormalOf(*f2, 0).Z, 1.0f);  // corner normals are normalised
+  EXPECT_EQ(CornerNormalOf(*f2, 1).Y, 1.0f);
+  EXPECT_EQ(CornerNormalOf(*f2, 2).X, 1.0f);
   int vertices = 0;
   for (TVertex* v = g.Scene.Files[file_].RawVertices; v; v = v->Next) ++vertices;
   EXPECT_EQ(vertices, 4);

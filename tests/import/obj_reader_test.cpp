@@ -6,6 +6,7 @@
 #include "import/loader.h"
 #include "import/obj/obj_reader.h"
 #include "model/byte_source.h"
+#include "model/facet_fields.h"
 #include "model/mesh_build.h"
 #include "support/scene_check.h"
 
@@ -142,8 +143,8 @@ TEST_F(ObjReader, QuadIsTheFanOfItsFirstCornerAndNormalsAreQuantised) {
   EXPECT_EQ(t[1][2].X, 0.0f);  // (1, 3, 4)
   // (0, 0.5, 1) becomes (0, 64/127, 1) before the intake makes it a unit vector.
   const double y = 64.0 / 127.0, len = std::sqrt(y * y + 1);
-  EXPECT_NEAR(First()->CornerNormal[0].Y, y / len, 1e-6);
-  EXPECT_NEAR(First()->CornerNormal[0].Z, 1 / len, 1e-6);
+  EXPECT_NEAR(CornerNormalOf(*First(), 0).Y, y / len, 1e-6);
+  EXPECT_NEAR(CornerNormalOf(*First(), 0).Z, 1 / len, 1e-6);
 }
 
 // Shoelace area of a plane polygon given as (x, y) pairs.
@@ -393,7 +394,7 @@ TEST_F(ObjReader, TriangleFacesGiveTheFacetsOfThePlainIntake) {
   for (; a && b; a = a->Next, b = b->Next, ++count) {
     for (int c = 0; c < 3; ++c) {
       ASSERT_EQ(ia[a->Vertex[c]], ib[b->Vertex[c]]) << "facet " << count;
-      ASSERT_EQ(std::memcmp(&a->CornerNormal[c], &b->CornerNormal[c], 12), 0);
+      ASSERT_EQ(std::memcmp(&CornerNormalOf(*a, c), &CornerNormalOf(*b, c), 12), 0);
     }
     ASSERT_EQ(a->NormalKind, b->NormalKind);
     ASSERT_EQ(std::memcmp(&a->Normal, &b->Normal, 12), 0);

@@ -109,6 +109,30 @@ TEST_F(GeometryTest, AnglesFromCosines) {
   EXPECT_EQ(AngleBetweenNormals(diag, minus_diag), 180.0f);
 }
 
+// The cosine-only shortcut of TAngleBelow answers as the arc cosine does, most of all for the
+// cosines next to the limit's, where only the arc cosine can tell.
+TEST_F(GeometryTest, AngleBelowAnswersAsTheArcCosine) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> any(-1, 1);
+  for (double limit : {2.0, 20.0, 25.5, 45.0, 89.99, 90.0, 135.0, 179.5, 0.0, 180.0, -5.0, 200.0}) {
+    SCOPED_TRACE(limit);
+    const TAngleBelow below(limit);
+    auto expect_same = [&](double c) {
+      if (c < -1 || c > 1) return;
+      EXPECT_EQ(below(c), std::acos(c) * 57.295779513 < limit) << c;
+    };
+    for (int i = 0; i < 20000; ++i) expect_same(any(rng));
+    for (double c : {-1.0, 0.0, 1.0, std::nextafter(1.0, 0.0)}) expect_same(c);
+    const double at = std::cos(limit / 57.295779513);
+    for (int k = -3000; k <= 3000; ++k) expect_same(at + k * 1e-12);
+    double up = at, down = at;
+    for (int k = 0; k < 200; ++k) {
+      expect_same(up = std::nextafter(up, 2.0));
+      expect_same(down = std::nextafter(down, -2.0));
+    }
+  }
+}
+
 TEST_F(GeometryTest, AngleAtVertexNormalisesTheLegs) {
   const TVector3 apex{1, 1, 1};
   struct Case {

@@ -459,8 +459,10 @@ TEST_F(IntersectTest, RayHitsFacetBackwards) {
     EXPECT_EQ(RayHitsFacetBackwards(facet, c.p, c.d, dist), c.want);
     EXPECT_NEAR(dist, c.dist, 1e-5f);
   }
-  TFacet missing_vertex = facet;
-  missing_vertex.Vertex[2] = nullptr;
+  TFacet missing_vertex;
+  missing_vertex.Vertex[0] = &v[0];
+  missing_vertex.Vertex[1] = &v[1];
+  missing_vertex.Normal = facet.Normal;
   float dist = -1;
   EXPECT_FALSE(RayHitsFacetBackwards(missing_vertex, {1, 1, 3}, {0, 0, 1}, dist));
 }

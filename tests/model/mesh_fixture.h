@@ -32,7 +32,6 @@ inline TFacet* NewFacet(TVertex* a, TVertex* b, TVertex* c) {
   f->NormalKind = kFacetFlat;
   f->Material = 1;
   FacetNormal(*f, f->Normal);
-  for (TVector3& n : f->CornerNormal) n = f->Normal;
   return f;
 }
 

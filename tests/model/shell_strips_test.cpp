@@ -3,11 +3,13 @@
 // the swaps.
 #include "model/strips.h"
 
+#include "model/facet_fields.h"
 #include "model/geometry.h"
 #include "model/globals.h"
 #include "model/hooks.h"
 #include "model/mesh_build.h"
 #include "model/parallel.h"
+#include "model/scene_free.h"
 #include "model/smoothing.h"
 #include "support/scene_check.h"
 
@@ -40,6 +42,14 @@ int AddFile(const std::vector<SceneTri>& tris) {
   FreeVertexHash();
   BuildMesh(f);
   return f;
+}
+
+// File > Load's strip step, then every stream it leaves due built as the shells' first drawing
+// builds it.
+void BuildStripsAndDrawOnce() {
+  BuildTriangleStrips();
+  for (int f = 1; f <= g.Scene.FileCount; ++f)
+    for (int s = 1; s <= g.Scene.Files[f].ShellCount; ++s) EnsureShellStrips(f, s);
 }
 
 TVector3 P(float x, float y, float z) { return {x, y, z}; }
@@ -145,8 +155,7 @@ void ExpectStreamsDrawTheFacets(int f) {
         int c = 0;
         while (c < 3 && owner.Vertex[c] != u[i].Vertex) ++c;
         ASSERT_LT(c, 3) << "unit vertex is no corner of its facet";
-        const TVector3* want =
-            owner.NormalKind == kFacetFlat ? &owner.Normal : &owner.CornerNormal[c];
+        const TVector3* want = &CornerNormalOf(owner, c);
         EXPECT_EQ(u[i].Normal, want);
       }
       for (int i = 0; i + 2 < count; ++i) {
@@ -170,6 +179,49 @@ void ExpectStreamsDrawTheFacets(int f) {
     EXPECT_EQ(static_cast<int>(drawn.size()), facets);
     for (auto [facet, n] : drawn) EXPECT_EQ(n, 1);
   }
+}
+
+// A shell's stream, normal-change bits and scratch fields. Streams point into the nodes, so they
+// are compared by positions in the shell's lists.
+struct TSeenStreams {
+  std::vector<int32_t> Units;     // per unit: count/material or vertex/normal/facet positions
+  std::vector<int32_t> Facets;    // per facet: NormalChangeBits, Shell
+  std::vector<int32_t> Vertices;  // per vertex: Owner
+};
+
+TSeenStreams SeenStreams(int f, int s) {
+  TSeenStreams out;
+  const TShell& shell = g.Scene.Files[f].Shells[s];
+  std::map<const void*, int32_t> where;
+  int32_t i = 0;
+  for (const TFacet* x = shell.Facets; x; x = x->Next, ++i) {
+    where[&x->Normal] = 4 * i;
+    if (x->NormalKind != kFacetFlat && x->CornerNormals)
+      for (int n = 0; n < 3; ++n) where[&CornerNormalOf(*x, n)] = 4 * i + 1 + n;
+    out.Facets.push_back(x->NormalChangeBits);
+    out.Facets.push_back(x->Shell);
+  }
+  i = 0;
+  for (const TVertex* v = shell.Vertices; v; v = v->Next, ++i) {
+    where[v] = i;
+    out.Vertices.push_back(v->Owner);
+  }
+  out.Units.push_back(shell.StripSize);
+  if (shell.Strips.empty()) return out;
+  size_t pos = 1;
+  for (int32_t k = 0; k < shell.Strips[0].Count; ++k) {
+    const TStripUnit& header = shell.Strips[pos++];
+    out.Units.push_back(header.Count);
+    out.Units.push_back(header.Material);
+    for (int32_t u = 0; u < header.Count; ++u, ++pos) {
+      const TStripUnit& unit = shell.Strips[pos];
+      out.Units.push_back(where.at(unit.Vertex));
+      out.Units.push_back(where.at(unit.Normal));
+      out.Units.push_back(where.at(unit.FacetNormal));
+    }
+  }
+  EXPECT_EQ(pos, shell.Strips.size());
+  return out;
 }
 
 class ShellStrips : public ::testing::Test {
@@ -206,7 +258,7 @@ TEST_F(ShellStrips, StreamsDrawEveryFacetOnceWithItsWindingAndMaterial) {
     g.Settings.Smooth_Angle = c.smooth_angle;
     const int f = AddFile(c.tris);
     if (c.smooth_angle > 0) CalcSmoothNormals(f, false);
-    BuildTriangleStrips();
+    BuildStripsAndDrawOnce();
     EXPECT_SCENE_SOUND(f);
     ExpectStreamsDrawTheFacets(f);
     if (HasFailure()) break;
@@ -244,57 +296,111 @@ TEST_F(ShellStrips, LargeShellsGiveTheStreamsOfOneThread) {
     int k = 0;
     if (c.own_shell_values)
       for (TFacet* x = g.Scene.Files[f].Shells[1].Facets; x; x = x->Next) x->Shell = 7 * k++;
-    BuildTriangleStrips();
+    BuildStripsAndDrawOnce();
     SetParallelWorkers(0);
     return f;
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_GT(c.tris.size(), 2 * kParallelThreshold);
-    // Streams point into the nodes, so they are compared by positions in the shell's lists.
-    struct Seen {
-      std::vector<int32_t> units;     // per unit: count/material or vertex/normal/facet positions
-      std::vector<int32_t> facets;    // per facet: NormalChangeBits, Shell
-      std::vector<int32_t> vertices;  // per vertex: Owner
-    };
-    auto seen = [](int f) {
-      Seen out;
-      const TShell& shell = g.Scene.Files[f].Shells[1];
-      std::map<const void*, int32_t> where;
-      int32_t i = 0;
-      for (const TFacet* x = shell.Facets; x; x = x->Next, ++i) {
-        where[&x->Normal] = 4 * i;
-        for (int n = 0; n < 3; ++n) where[&x->CornerNormal[n]] = 4 * i + 1 + n;
-        out.facets.push_back(x->NormalChangeBits);
-        out.facets.push_back(x->Shell);
-      }
-      i = 0;
-      for (const TVertex* v = shell.Vertices; v; v = v->Next, ++i) {
-        where[v] = i;
-        out.vertices.push_back(v->Owner);
-      }
-      out.units.push_back(shell.StripSize);
-      size_t pos = 1;
-      for (int32_t s = 0; s < shell.Strips[0].Count; ++s) {
-        const TStripUnit& header = shell.Strips[pos++];
-        out.units.push_back(header.Count);
-        out.units.push_back(header.Material);
-        for (int32_t u = 0; u < header.Count; ++u, ++pos) {
-          const TStripUnit& unit = shell.Strips[pos];
-          out.units.push_back(where.at(unit.Vertex));
-          out.units.push_back(where.at(unit.Normal));
-          out.units.push_back(where.at(unit.FacetNormal));
-        }
-      }
-      EXPECT_EQ(pos, shell.Strips.size());
-      return out;
-    };
-    const Seen one = seen(build(c, 1));
-    const Seen all = seen(build(c, 8));
-    EXPECT_EQ(one.units, all.units);
-    EXPECT_EQ(one.facets, all.facets);
-    EXPECT_EQ(one.vertices, all.vertices);
+    const TSeenStreams one = SeenStreams(build(c, 1), 1);
+    const TSeenStreams all = SeenStreams(build(c, 8), 1);
+    EXPECT_EQ(one.Units, all.Units);
+    EXPECT_EQ(one.Facets, all.Facets);
+    EXPECT_EQ(one.Vertices, all.Vertices);
   }
+}
+
+// A load leaves the streams due and each shell's first drawing builds it: the streams, bits and
+// scratch fields must be those that building every stream at the load gives, with the joining
+// rule of the load even when the smoothing angle has changed since.
+TEST_F(ShellStrips, StreamsBuiltAtFirstDrawingAreThoseOfTheLoad) {
+  struct Case {
+    std::string name;
+    std::vector<std::vector<SceneTri>> files;
+    float smooth_angle;
+  };
+  std::vector<SceneTri> two_pieces = GridTris(6, 5, 9, 2);
+  for (SceneTri t : SphereTris(10, 6)) {
+    for (TVector3* p : {&t.A, &t.B, &t.C}) p->X += 20;
+    two_pieces.push_back(t);
+  }
+  std::vector<Case> cases = {
+      {"two pieces in one file", {two_pieces}, 0},
+      {"two files, one smoothed", {GridTris(7, 4, 2, 3), SphereTris(16, 9)}, 30},
+      {"large closed sphere", {SphereTris(120, 60)}, 0},
+  };
+  for (uint32_t seed = 1; seed <= 12; ++seed)
+    cases.push_back({"random " + std::to_string(seed),
+                     {RandomTris(seed), RandomTris(seed + 50)},
+                     seed % 2 ? 0.f : 25.f});
+  auto load = [](const Case& c) {
+    ResetProgramState();
+    g.Settings.Smooth_Angle = c.smooth_angle;
+    for (const std::vector<SceneTri>& tris : c.files) {
+      const int f = AddFile(tris);
+      if (c.smooth_angle > 0) CalcSmoothNormals(f, false);
+    }
+    BuildTriangleStrips();
+  };
+  auto seen = [] {
+    std::vector<TSeenStreams> out;
+    for (int f = 1; f <= g.Scene.FileCount; ++f) {
+      for (int s = 1; s <= g.Scene.Files[f].ShellCount; ++s) out.push_back(SeenStreams(f, s));
+      out.push_back({{g.Scene.Files[f].HasCornerNormals}, {}, {}});
+    }
+    return out;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    load(c);
+    BuildShellStrips(0, 0);
+    const std::vector<TSeenStreams> at_load = seen();
+
+    load(c);
+    for (int f = 1; f <= g.Scene.FileCount; ++f) {
+      for (int s = 1; s <= g.Scene.Files[f].ShellCount; ++s) {
+        const TShell& shell = g.Scene.Files[f].Shells[s];
+        EXPECT_TRUE(shell.Strips.empty());
+        EXPECT_EQ(shell.StripSize, 0);
+        EXPECT_EQ(shell.StripsDue != 0, shell.Facets != nullptr);
+      }
+    }
+    g.Settings.Smooth_Angle = c.smooth_angle > 0 ? 0 : 45;
+    for (int f = 1; f <= g.Scene.FileCount; ++f) {
+      for (int s = 1; s <= g.Scene.Files[f].ShellCount; ++s) {
+        EnsureShellStrips(f, s);
+        const uint64_t stamp = g.Scene.Files[f].Shells[s].DisplayStamp;
+        EnsureShellStrips(f, s);
+        EXPECT_EQ(g.Scene.Files[f].Shells[s].DisplayStamp, stamp) << "built once";
+      }
+    }
+    const std::vector<TSeenStreams> drawn = seen();
+    ASSERT_EQ(drawn.size(), at_load.size());
+    for (size_t k = 0; k < drawn.size(); ++k) {
+      EXPECT_EQ(drawn[k].Units, at_load[k].Units) << k;
+      EXPECT_EQ(drawn[k].Facets, at_load[k].Facets) << k;
+      EXPECT_EQ(drawn[k].Vertices, at_load[k].Vertices) << k;
+    }
+    if (HasFailure()) break;
+  }
+}
+
+// A freed stream is no longer due, and with strips off nothing becomes due.
+TEST_F(ShellStrips, FreedOrSwitchedOffStreamsAreNotDue) {
+  const int f = AddFile(GridTris(3, 3, 1, 1));
+  BuildTriangleStrips();
+  TShell& shell = g.Scene.Files[f].Shells[1];
+  ASSERT_NE(shell.StripsDue, 0);
+  FreeShellStrips(f, 1);
+  EXPECT_EQ(shell.StripsDue, 0);
+  EnsureShellStrips(f, 1);
+  EXPECT_TRUE(shell.Strips.empty());
+  g.Settings.DrawStrips = false;
+  BuildTriangleStrips();
+  EXPECT_EQ(shell.StripsDue, 0);
+  for (int bad : {0, 2, -1}) EnsureShellStrips(f, bad);  // no such shell: nothing
+  EnsureShellStrips(9, 1);
 }
 
 TEST_F(ShellStrips, JoiningFollowsOrientationMaterialAndSentNormals) {
@@ -329,7 +435,7 @@ TEST_F(ShellStrips, JoiningFollowsOrientationMaterialAndSentNormals) {
     g.Settings.Smooth_Angle = c.smooth_angle;
     const int f = AddFile(c.tris);
     if (c.smooth) CalcSmoothNormals(f, false);
-    BuildTriangleStrips();
+    BuildStripsAndDrawOnce();
     ASSERT_EQ(g.Scene.Files[f].ShellCount, 1);
     const TShell& shell = g.Scene.Files[f].Shells[1];
     ASSERT_FALSE(shell.Strips.empty());
@@ -342,7 +448,7 @@ TEST_F(ShellStrips, JoiningFollowsOrientationMaterialAndSentNormals) {
 TEST_F(ShellStrips, SwapSendsOneUnitMore) {
   // An open fan of four triangles: six records, one of them a swap, so seven vertex units.
   const int f = AddFile(FanTris(4));
-  BuildTriangleStrips();
+  BuildStripsAndDrawOnce();
   const TShell& shell = g.Scene.Files[f].Shells[1];
   ASSERT_EQ(shell.StripSize, 1 + 1 + 7);
   EXPECT_EQ(shell.Strips[0].Count, 1);
@@ -365,8 +471,8 @@ TEST_F(ShellStrips, NormalChangeBitsMarkWhatTheFacetDrawingSends) {
   TFacet* b = a->Next;
   a->NormalChangeBits = 0xff;  // the feature-edge bits 4..7 stay, bits 0..3 are rebuilt
   b->NormalChangeBits = 0x00;
-  b->CornerNormal[1] = side;  // corner 2 differs from corner 1; corner 3 from corner 2
   b->NormalKind = kFacetCornerNormals;
+  SetCornerNormal(*b, 1, side);  // corner 2 differs from corner 1; corner 3 from corner 2
   BuildTriangleStrips();
   struct Row {
     const char* name;
@@ -389,7 +495,7 @@ TEST_F(ShellStrips, NormalChangeBitsMarkWhatTheFacetDrawingSends) {
 
 TEST_F(ShellStrips, StripsOffBuildsTheBitsButNoStreams) {
   const int f = AddFile(GridTris(3, 3, 1, 1));
-  BuildTriangleStrips();
+  BuildStripsAndDrawOnce();
   ASSERT_FALSE(g.Scene.Files[f].Shells[1].Strips.empty());
   g.Settings.DrawStrips = false;
   g.Scene.Files[f].Shells[1].Facets->NormalChangeBits = 0;
@@ -407,7 +513,7 @@ TEST_F(ShellStrips, EmptyShellGetsNoStreamAndScratchFieldsAreAsPromised) {
   ++file.ShellCount;
   int k = 0;
   for (TFacet* x = file.Shells[1].Facets; x; x = x->Next) x->Shell = 1000 + k++;
-  BuildTriangleStrips();
+  BuildStripsAndDrawOnce();
   EXPECT_TRUE(file.Shells[2].Strips.empty());
   EXPECT_EQ(file.Shells[2].StripSize, 0);
   k = 0;

@@ -2,6 +2,7 @@
 // point hash bit for bit; reset, kinds, cancel and progress as the user sees them.
 #include "model/smoothing.h"
 
+#include "model/facet_fields.h"
 #include "model/geometry.h"
 #include "model/globals.h"
 #include "model/hooks.h"
@@ -98,24 +99,24 @@ void ReferenceSmooth(int f, bool force) {
   };
   ForEachFacet(f, [&](TFacet& x) {
     if (!takes(x)) return;
-    for (TVector3& n : x.CornerNormal) n = P(0, 0, 0);
     x.NormalKind = 1;
     for (const TVertex* v : x.Vertex)
       bucket[PointHash(VertexPosition(*v), kBuckets)].push_back({v, &x});
   });
   ForEachFacet(f, [&](TFacet& x) {
     if (x.NormalKind != 1 && x.NormalKind != 6) return;
+    TVector3 corner[3];
     for (int k = 0; k < 3; ++k) {
+      TVector3 sum = P(0, 0, 0);
       for (auto [v, other] : bucket[PointHash(VertexPosition(*x.Vertex[k]), kBuckets)]) {
         if (v != x.Vertex[k]) continue;
         if (!(ReferenceAngle(other->Normal, x.Normal) <= g.Settings.Smooth_Angle)) continue;
-        x.CornerNormal[k] = x.CornerNormal[k] + other->Normal;
+        sum = sum + other->Normal;
         x.NormalKind = 6;
       }
-      TVector3 n;
-      VectorNormalize(x.CornerNormal[k], n);
-      x.CornerNormal[k] = n;
+      VectorNormalize(sum, corner[k]);
     }
+    SetCornerNormals(x, corner[0], corner[1], corner[2]);
   });
 }
 
@@ -128,7 +129,7 @@ std::vector<FacetState> Snapshot(int f) {
   std::vector<FacetState> out;
   ForEachFacet(f, [&](TFacet& x) {
     FacetState s{x.NormalKind, {}};
-    std::memcpy(s.Corner, x.CornerNormal, sizeof s.Corner);
+    for (int k = 0; k < 3; ++k) std::memcpy(s.Corner + 3 * k, &CornerNormalOf(x, k), 12);
     out.push_back(s);
   });
   return out;
@@ -140,7 +141,7 @@ void MixKinds(int f, uint32_t seed) {
   ForEachFacet(f, [&](TFacet& x) {
     const uint8_t kinds[] = {1, 1, 1, 6, 2, 4};
     x.NormalKind = kinds[rng() % 6];
-    if (x.NormalKind == 2 || x.NormalKind == 4) x.CornerNormal[1] = P(0.6f, 0.8f, 0);
+    if (x.NormalKind == 2 || x.NormalKind == 4) SetCornerNormal(x, 1, P(0.6f, 0.8f, 0));
   });
 }
 
@@ -238,20 +239,20 @@ TEST_F(Smoothing, KindsTakingPartAndTheResetToFlat) {
     TFacet* b = a->Next;
     const TVector3 own = P(0.6f, 0.8f, 0);
     a->NormalKind = r.kind;
-    a->CornerNormal[0] = a->CornerNormal[1] = a->CornerNormal[2] = own;
+    SetCornerNormals(*a, own, own, own);
     CalcSmoothNormals(f, r.force);
     EXPECT_EQ(a->NormalKind, r.want_kind);
     if (r.keeps_own) {
-      EXPECT_TRUE(PointsEqual(a->CornerNormal[0], own));
+      EXPECT_TRUE(PointsEqual(CornerNormalOf(*a, 0), own));
       continue;
     }
     TVector3 sum = a->Normal + b->Normal, mid;
     VectorNormalize(sum, mid);
     const TVector3 want0 = r.averaged ? mid : a->Normal;  // corner 0 lies on the shared edge
-    EXPECT_NEAR(a->CornerNormal[0].X, want0.X, 1e-6);
-    EXPECT_NEAR(a->CornerNormal[0].Y, want0.Y, 1e-6);
-    EXPECT_NEAR(a->CornerNormal[0].Z, want0.Z, 1e-6);
-    EXPECT_TRUE(PointsEqual(a->CornerNormal[2], a->Normal)) << "the far corner has no neighbour";
+    EXPECT_NEAR(CornerNormalOf(*a, 0).X, want0.X, 1e-6);
+    EXPECT_NEAR(CornerNormalOf(*a, 0).Y, want0.Y, 1e-6);
+    EXPECT_NEAR(CornerNormalOf(*a, 0).Z, want0.Z, 1e-6);
+    EXPECT_TRUE(PointsEqual(CornerNormalOf(*a, 2), a->Normal)) << "the far corner has no neighbour";
   }
 }
 
@@ -260,7 +261,7 @@ TEST_F(Smoothing, EscAsksAndYesLeavesTheFileFlat) {
   const int f = AddFile(BumpyTris(3, 6, 6));
   MixKinds(f, 3);
   ForEachFacet(f, [](TFacet& x) {
-    if (x.NormalKind == 6) x.CornerNormal[0] = P(1, 0, 0);
+    if (x.NormalKind == 6) SetCornerNormal(x, 0, P(1, 0, 0));
   });
   const auto before = Snapshot(f);
   hooks.EscPresses = 2;  // the first is an old press, cleared when the run starts
@@ -278,10 +279,11 @@ TEST_F(Smoothing, EscAsksAndYesLeavesTheFileFlat) {
     const uint8_t old_kind = before[i++].Kind;
     if (old_kind == 1 || old_kind == 6) {
       EXPECT_EQ(x.NormalKind, 1);
-      for (const TVector3& n : x.CornerNormal) EXPECT_TRUE(PointsEqual(n, x.Normal));
+      for (int k = 0; k < 3; ++k) EXPECT_TRUE(PointsEqual(CornerNormalOf(x, k), x.Normal));
     } else {
       EXPECT_EQ(x.NormalKind, old_kind);
-      EXPECT_EQ(std::memcmp(x.CornerNormal, before[i - 1].Corner, sizeof before[i - 1].Corner), 0);
+      for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(std::memcmp(&CornerNormalOf(x, k), before[i - 1].Corner + 3 * k, 12), 0);
     }
   });
   EXPECT_NE(

@@ -1,6 +1,7 @@
 #include "publish/publish_support.h"
 
 #include "import/loader.h"
+#include "model/facet_fields.h"
 #include "model/materials.h"
 #include "publish/vxl/vxl_reader.h"
 #include "support/fixture_seeds.h"
@@ -110,9 +111,7 @@ void BuildSampleScene() {
     if (k % 2) f->Material = 2;
     if (k == 1) {
       f->NormalKind = kFacetCornerNormals;
-      f->CornerNormal[0] = {1, 0, 0};
-      f->CornerNormal[1] = {0, 1, 0};
-      f->CornerNormal[2] = {0, 0, 1};
+      SetCornerNormals(*f, {1, 0, 0}, {0, 1, 0}, {0, 0, 1});
     }
   }
   TShell& lid = fa.Shells[2];
@@ -251,8 +250,8 @@ std::string FacetText(const TFacet& f) {
     corners[c] = P(VertexPositionOf(f, c));
     if (f.NormalKind != kFacetFlat) {
       corners[c] += "n";
-      for (float x : {f.CornerNormal[c].X, f.CornerNormal[c].Y, f.CornerNormal[c].Z})
-        corners[c] += std::to_string(vxl::NormalByte(x)) + ",";
+      const TVector3& n = CornerNormalOf(f, c);
+      for (float x : {n.X, n.Y, n.Z}) corners[c] += std::to_string(vxl::NormalByte(x)) + ",";
     }
   }
   int first = 0;

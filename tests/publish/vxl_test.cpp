@@ -1,6 +1,8 @@
 // The native scene file: byte layout, write and read back, old versions, damaged files.
 #include "import/loader.h"
+#include "model/geometry.h"
 #include "model/materials.h"
+#include "model/mesh_build.h"
 #include "publish/publish_support.h"
 #include "publish/vxl/vxl_format.h"
 #include "publish/vxl/vxl_read_support.h"
@@ -12,10 +14,13 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <map>
+#include <random>
 #include <set>
 
 namespace vx::test {
@@ -607,6 +612,170 @@ TEST_F(PublishTest, PointsGivenTwiceBecomeOneAndPointsThatAreNoNumberGo) {
   EXPECT_NE(MessagesText().find("1 triangle(s) with a corner that is no finite number"),
             std::string::npos)
       << MessagesText();
+}
+
+// A shell's geometry block read back against the reading rule done the plain way, record by
+// record: each finite point is a vertex unless an earlier one has its position (-0 and +0 are
+// one position); a triangle naming a point that is not there, that is no finite number, or that
+// has no area is skipped; the others keep their order, their normal from the points they name,
+// and their corners at the first vertex of each position.
+TEST_F(PublishTest, PointsAndTrianglesReadBackAsTheRecordsSay) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    std::string name;
+    std::vector<TVector3> points;
+    std::vector<std::array<int32_t, 3>> triangles;
+  };
+  std::vector<Case> cases = {
+      {"no points", {}, {{0, 1, 2}}},
+      {"-0 and +0", {{0, 0, 0}, {1, 0, 0}, {-0.f, 0, -0.f}, {0, 1, 0}}, {{2, 1, 3}, {0, 1, 3}}},
+      {"every point twice",
+       {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 1, 0}, {1, 0, 0}, {0, 0, 0}},
+       {{3, 4, 5}, {0, 1, 2}, {5, 1, 3}}},
+  };
+  {
+    // Large enough for the edge matching over vertex numbers; every point is given twice and a
+    // corner names either copy.
+    Case c{"large grid, every point twice", {}, {}};
+    const int w = 130, h = 40;
+    for (int copy = 0; copy < 2; ++copy)
+      for (int y = 0; y <= h; ++y)
+        for (int x = 0; x <= w; ++x)
+          c.points.push_back({static_cast<float>(x), static_cast<float>(y),
+                              static_cast<float>((x * y) % 3) * (copy ? -0.f : 0.f)});
+    std::mt19937 pick(5);
+    auto at = [&](int x, int y) {
+      return (y * (w + 1) + x) + static_cast<int32_t>(pick() % 2) * (w + 1) * (h + 1);
+    };
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        c.triangles.push_back({at(x, y), at(x + 1, y), at(x + 1, y + 1)});
+        c.triangles.push_back({at(x, y), at(x + 1, y + 1), at(x, y + 1)});
+      }
+    }
+    cases.push_back(std::move(c));
+  }
+  std::mt19937 rng(11);
+  for (int k = 0; k < 24; ++k) {
+    Case c{"random " + std::to_string(k), {}, {}};
+    const int n = 3 + static_cast<int>(rng() % 300);
+    // Coordinates from a small set, so positions repeat and triangles may have no area.
+    const float values[] = {0, -0.f, 1, 2, 0.5f, 3, nan, inf};
+    for (int i = 0; i < n; ++i) {
+      auto pick = [&] { return values[rng() % (rng() % 16 == 0 ? 8 : 6)]; };
+      c.points.push_back({pick(), pick(), pick()});
+    }
+    const int m = static_cast<int>(rng() % 400);
+    for (int i = 0; i < m; ++i) {
+      std::array<int32_t, 3> t;
+      for (int32_t& x : t)
+        x = static_cast<int32_t>(rng() % (n + 2)) - (rng() % 50 == 0 ? n + 3 : 0);
+      c.triangles.push_back(t);
+    }
+    cases.push_back(std::move(c));
+  }
+  auto finite = [](const TVector3& p) {
+    return std::isfinite(p.X) && std::isfinite(p.Y) && std::isfinite(p.Z);
+  };
+  auto same_bits = [](const TVector3& a, const TVector3& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The plain reading.
+    std::vector<TVector3> vertices;
+    std::vector<int> vertex_of(c.points.size(), -1);
+    std::map<std::array<float, 3>, int> seen;  // by value; adding +0 turns -0 into +0
+    for (size_t i = 0; i < c.points.size(); ++i) {
+      const TVector3& p = c.points[i];
+      if (!finite(p)) continue;
+      const auto [it, is_new] =
+          seen.try_emplace({p.X + 0.f, p.Y + 0.f, p.Z + 0.f}, static_cast<int>(vertices.size()));
+      vertex_of[i] = it->second;
+      if (is_new) vertices.push_back(p);
+    }
+    struct Facet {
+      TVector3 Normal;
+      std::array<int, 3> Corner;
+    };
+    std::vector<Facet> facets;
+    const int32_t np = static_cast<int32_t>(c.points.size());
+    for (const auto& t : c.triangles) {
+      if (std::any_of(t.begin(), t.end(), [np](int32_t x) { return x < 0 || x >= np; })) continue;
+      const TVector3 &a = c.points[t[0]], &b = c.points[t[1]], &d = c.points[t[2]];
+      if (!finite(a) || !finite(b) || !finite(d)) continue;
+      TVector3 n;
+      VectorCross(b - a, d - a, n);
+      VectorNormalize(n, n);
+      if ((n.X == 0 && n.Y == 0 && n.Z == 0) || !finite(n)) continue;
+      facets.push_back({n, {vertex_of[t[0]], vertex_of[t[1]], vertex_of[t[2]]}});
+    }
+
+    TByteWriter geometry;
+    geometry.I32(1);
+    geometry.I32(static_cast<int32_t>(c.triangles.size()));
+    FileRecord(geometry, "part", 1);
+    TByteWriter shell_record;
+    shell_record.ShortString("s", 255);
+    shell_record.Zeros(336 - 256);
+    shell_record.I32(static_cast<int32_t>(c.triangles.size()));
+    shell_record.I32(np);
+    shell_record.Zeros(364 - 344);
+    geometry.Raw(shell_record.Bytes().data(), shell_record.Size());
+    for (const TVector3& p : c.points) geometry.Point(p);
+    for (const auto& t : c.triangles) {
+      TTriangleRecord rec;
+      rec.Flags = kRecStripStart | kRecColor;
+      for (int k = 0; k < 3; ++k) rec.Index[k] = t[k];
+      EncodeTriangleRecord(rec, geometry);
+    }
+    geometry.I32(0);
+    ResetProgramState();
+    hooks.Messages.clear();
+    WriteBytes(Path("records.vxl"), MakeBlock(8, {{0xC0, geometry.Bytes()}}));
+    const int loaded = Load(Path("records.vxl"));
+    if (facets.empty()) {
+      EXPECT_EQ(loaded, 0) << "a file without a facet is no file";
+      continue;
+    }
+    ASSERT_EQ(loaded, 1) << MessagesText();
+    ASSERT_EQ(g.Scene.Files[1].ShellCount, 1);
+    const TShell& shell = g.Scene.Files[1].Shells[1];
+    std::map<const TVertex*, int> number;
+    std::vector<TVector3> read_vertices;
+    for (const TVertex* v = shell.Vertices; v; v = v->Next) {
+      number[v] = static_cast<int>(read_vertices.size());
+      read_vertices.push_back(VertexPosition(*v));
+    }
+    ASSERT_EQ(read_vertices.size(), vertices.size());
+    EXPECT_EQ(shell.VertexCount, static_cast<int32_t>(vertices.size()));
+    for (size_t i = 0; i < vertices.size(); ++i)
+      EXPECT_TRUE(same_bits(read_vertices[i], vertices[i])) << "vertex " << i;
+    size_t k = 0;
+    for (const TFacet* f = shell.Facets; f; f = f->Next, ++k) {
+      ASSERT_LT(k, facets.size());
+      EXPECT_TRUE(same_bits(f->Normal, facets[k].Normal)) << "facet " << k;
+      for (int j = 0; j < 3; ++j) EXPECT_EQ(number.at(f->Vertex[j]), facets[k].Corner[j]) << k;
+    }
+    EXPECT_EQ(k, facets.size());
+    EXPECT_EQ(shell.FacetCount, static_cast<int32_t>(facets.size()));
+    EXPECT_SCENE_SOUND(0);
+    // The links the read built are those of matching the edges by their positions.
+    auto links = [&shell] {
+      std::map<const TFacet*, int> index;
+      for (const TFacet* f = shell.Facets; f; f = f->Next)
+        index[f] = static_cast<int>(index.size());
+      std::vector<int> out;
+      for (const TFacet* f = shell.Facets; f; f = f->Next)
+        for (const TFacet* n : f->Neighbour) out.push_back(n ? index.at(n) : -1);
+      return out;
+    };
+    const std::vector<int> read_links = links();
+    BuildFacetNeighbours(1, 0);
+    EXPECT_EQ(read_links, links());
+    if (HasFailure()) break;
+  }
 }
 
 TEST_F(PublishTest, InflatingStopsAtTheCap) {

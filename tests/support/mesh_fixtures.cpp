@@ -21,7 +21,6 @@ TFacet* AddRawTriangle(int file, const TTriangle& t, int material) {
   f->Material = material;
   for (int i = 0; i < 3; ++i) f->Vertex[i] = v[i];
   FacetNormal(*f, f->Normal);
-  for (auto& n : f->CornerNormal) n = f->Normal;
   TFileSet& fs = g.Scene.Files[file];
   if (fs.RawFacets)
     fs.RawFacetsTail->Next = f;

@@ -108,10 +108,13 @@ std::vector<std::string> CheckSceneInvariants(int file_index) {
 
 std::vector<std::string> CheckNodesAccounted() {
   std::vector<std::string> problems;
-  size_t facets = 0, vertices = 0, mesh_edges = 0, bad_edges = 0;
+  size_t facets = 0, vertices = 0, mesh_edges = 0, bad_edges = 0, corner_entries = 0;
   for (int f = 1; f <= g.Scene.FileCount; ++f) {
     const TFileSet& file = g.Scene.Files[f];
-    for (const TFacet* p = file.RawFacets; p; p = p->Next) ++facets;
+    for (const TFacet* p = file.RawFacets; p; p = p->Next) {
+      ++facets;
+      corner_entries += p->CornerNormals != 0;
+    }
     for (const TVertex* p = file.RawVertices; p; p = p->Next) ++vertices;
     for (int s = 1; s <= file.ShellCount; ++s) {
       const TShell& shell = file.Shells[s];
@@ -120,7 +123,10 @@ std::vector<std::string> CheckNodesAccounted() {
         own.insert(v);
         ++vertices;
       }
-      for (const TFacet* p = shell.Facets; p; p = p->Next) ++facets;
+      for (const TFacet* p = shell.Facets; p; p = p->Next) {
+        ++facets;
+        corner_entries += p->CornerNormals != 0;
+      }
       const std::string where = "file " + std::to_string(f) + " shell " + std::to_string(s);
       auto check_edges = [&](const TMeshEdge* e, const char* what) {
         for (; e; e = e->Next) {
@@ -147,6 +153,7 @@ std::vector<std::string> CheckNodesAccounted() {
   compare("vertices", vertices, gPools.Vertices.LiveCount());
   compare("mesh edges", mesh_edges, gPools.MeshEdges.LiveCount());
   compare("bad edges", bad_edges, gPools.BadEdges.LiveCount());
+  compare("corner-normal entries", corner_entries, gPools.CornerNormals.LiveCount());
   return problems;
 }
 

@@ -4,6 +4,7 @@
 #include "import/common/intake.h"
 #include "import/common/read_run.h"
 #include "import/common/shell_removal.h"
+#include "model/facet_fields.h"
 #include "model/geometry.h"
 #include "model/globals.h"
 #include "model/hooks.h"
@@ -348,7 +349,7 @@ void T3DSImport::Convert3DSObjects() {
     };
     for (TFacet* f = copy.Facets; f; f = f->Next) {
       turn(f->Normal);
-      for (TVector3& c : f->CornerNormal) turn(c);
+      for (TVector3& c : CornerNormalsOf(*f)) turn(c);
     }
     CleanShellVertices(copy);
   }

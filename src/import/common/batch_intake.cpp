@@ -18,9 +18,6 @@ constexpr uint32_t kPendingBit = 0x80000000u;
 constexpr unsigned kClasses = 64;  // more classes than workers, so a busy core delays little
 
 inline unsigned ClassOf(uint32_t hash, unsigned classes) { return (hash >> 20) % classes; }
-inline bool SamePosition(const TVector3& a, const TVector3& b) {
-  return a.X == b.X && a.Y == b.Y && a.Z == b.Z;  // -0 equals +0; NaN never equals
-}
 
 }  // namespace
 
@@ -30,7 +27,6 @@ TBatchIntake::TBatchIntake(int file_index, size_t expected_vertices) : file_(fil
   // Each class gets its share of the expected positions, with a margin.
   for (TClassTable& t : tables_)
     Grow(t, expected_vertices / classes_ + expected_vertices / (classes_ * 4) + 32);
-  positions_.reserve(expected_vertices);
   vertices_.reserve(expected_vertices);
   for (TVertex* v = g.Scene.Files[file_].RawVertices; v; v = v->Next) tail_ = v;
 }
@@ -38,13 +34,13 @@ TBatchIntake::TBatchIntake(int file_index, size_t expected_vertices) : file_(fil
 TBatchIntake::~TBatchIntake() = default;
 
 void TBatchIntake::Grow(TClassTable& t, size_t entries) {
-  // Tables stay at most half full, so a probe ends soon and always ends.
+  // Tables stay at most two thirds full, so a probe ends soon and always ends.
   size_t capacity = 64;
-  while (capacity < entries * 2) capacity <<= 1;
+  while (capacity * 2 < entries * 3) capacity <<= 1;
   if (capacity <= t.Slots.size()) return;
-  std::vector<TSlot> old;
+  TScratchVector<TSlot> old;
   old.swap(t.Slots);
-  t.Slots.assign(capacity, TSlot{0, kEmptyRef});
+  t.Slots.assign(capacity, TSlot{});
   const size_t mask = capacity - 1;
   for (const TSlot& s : old) {
     if (s.Ref == kEmptyRef) continue;
@@ -75,7 +71,7 @@ void TBatchIntake::Commit(std::span<const TPreparedTriangle> batch,
   const unsigned classes = classes_;
   BucketIndicesByClass(
       n * 3, classes, [&](size_t i) { return ClassOf(corner_hash(i), classes); }, order_, begin_);
-  auto weld_class = [&](size_t cls) {
+  ParallelForDynamic(classes, [&](size_t cls) {
     TClassTable& table = tables_[cls];
     // Every corner of the class may name a new position.
     Grow(table, table.Count + (begin_[cls + 1] - begin_[cls]));
@@ -84,6 +80,7 @@ void TBatchIntake::Commit(std::span<const TPreparedTriangle> batch,
       const uint32_t i = order_[k];
       const uint32_t h = corner_hash(i);
       const TVector3& p = corner_point(i);
+      // -0 equals +0; no NaN gets this far (the intake refuses it).
       for (size_t s = h & mask;; s = (s + 1) & mask) {
         TSlot& slot = table.Slots[s];
         if (slot.Ref == kEmptyRef) {
@@ -91,46 +88,76 @@ void TBatchIntake::Commit(std::span<const TPreparedTriangle> batch,
           ++table.Count;
           first_of_[i] = i;
           slot_of_[i] = static_cast<uint32_t>(s);
-          corner_vertex_[i] = nullptr;
           break;
         }
         if (slot.Hash != h) continue;
         if (slot.Ref & kPendingBit) {
           const uint32_t first = slot.Ref & ~kPendingBit;
-          if (!SamePosition(corner_point(first), p)) continue;
+          const TVector3& q = corner_point(first);
+          if (!(q.X == p.X && q.Y == p.Y && q.Z == p.Z)) continue;
           first_of_[i] = first;
-          corner_vertex_[i] = nullptr;
-          break;
+        } else {
+          const TVertex& v = *vertices_[slot.Ref];
+          if (!(v.X == p.X && v.Y == p.Y && v.Z == p.Z)) continue;
+          first_of_[i] = kNotNew;
+          corner_vertex_[i] = vertices_[slot.Ref];
         }
-        if (!SamePosition(positions_[slot.Ref], p)) continue;
-        first_of_[i] = kNotNew;
-        corner_vertex_[i] = vertices_[slot.Ref];
         break;
       }
     }
-  };
-  ParallelForDynamic(classes, weld_class);
+  });
 
   // 2. New vertices in the order of their first corner, at the tail of the raw list.
+  constexpr size_t kChunks = 64;
+  std::vector<size_t> chunk_firsts(kChunks + 1, 0);
+  auto chunk_range = [&](size_t c, size_t& lo, size_t& hi) {
+    lo = n * 3 * c / kChunks;
+    hi = n * 3 * (c + 1) / kChunks;
+  };
+  ParallelFor(
+      kChunks,
+      [&](size_t c) {
+        size_t lo, hi, count = 0;
+        chunk_range(c, lo, hi);
+        for (size_t i = lo; i < hi; ++i) count += first_of_[i] == i;
+        chunk_firsts[c + 1] = count;
+      },
+      2);
+  for (size_t c = 0; c < kChunks; ++c) chunk_firsts[c + 1] += chunk_firsts[c];
+  const size_t fresh = chunk_firsts[kChunks];
+  firsts_.resize(fresh);
+  ParallelFor(
+      kChunks,
+      [&](size_t c) {
+        size_t lo, hi;
+        chunk_range(c, lo, hi);
+        size_t at = chunk_firsts[c];
+        for (size_t i = lo; i < hi; ++i)
+          if (first_of_[i] == i) firsts_[at++] = static_cast<uint32_t>(i);
+      },
+      2);
   TFileSet& file = g.Scene.Files[file_];
-  for (size_t i = 0; i < n * 3; ++i) {
-    if (first_of_[i] != i) continue;
-    TVertex* v = gPools.Vertices.Alloc();
-    const TVector3& p = corner_point(i);
+  const size_t base = vertices_.size();
+  vertices_.resize(base + fresh);
+  TVertex** made = vertices_.data() + base;
+  gPools.Vertices.AllocMany(fresh, made, [&](size_t k, TVertex* v) {
+    const TVector3& p = corner_point(firsts_[k]);
     v->X = p.X;
     v->Y = p.Y;
     v->Z = p.Z;
-    if (tail_)
-      tail_->Next = v;
-    else
-      file.RawVertices = v;
-    tail_ = v;
-    corner_vertex_[i] = v;
+    v->Next = k + 1 < fresh ? made[k + 1] : nullptr;
+    const uint32_t i = firsts_[k];
     // The slot's pending mark becomes the vertex number.
-    const uint32_t number = static_cast<uint32_t>(vertices_.size());
-    tables_[ClassOf(corner_hash(i), classes)].Slots[slot_of_[i]].Ref = number;
-    positions_.push_back(p);
-    vertices_.push_back(v);
+    tables_[ClassOf(corner_hash(i), classes)].Slots[slot_of_[i]].Ref =
+        static_cast<uint32_t>(base + k);
+    corner_vertex_[i] = v;
+  });
+  if (fresh > 0) {
+    if (tail_)
+      tail_->Next = made[0];
+    else
+      file.RawVertices = made[0];
+    tail_ = made[fresh - 1];
   }
 
   // 3. Every corner gets its vertex.
@@ -141,15 +168,13 @@ void TBatchIntake::Commit(std::span<const TPreparedTriangle> batch,
 
   // 4. Facets: taken from the pool in order, filled in parallel, linked in order.
   phase.emplace(kPhaseIntake);
-  std::vector<TFacet*> facets(n);
-  for (size_t k = 0; k < n; ++k) facets[k] = gPools.Facets.Alloc();
-  ParallelFor(n, [&](size_t k) {
+  facets_.resize(n);
+  TFacet** facets = facets_.data();
+  gPools.Facets.AllocMany(n, facets, [&](size_t k, TFacet* f) {
     const TPreparedTriangle& t = batch[accepted_[k]];
-    TFacet* f = facets[k];
     f->NormalKind = kFacetFlat;
     f->Material = colours[accepted_[k]];
     f->Normal = t.Normal;
-    f->CornerNormal[0] = f->CornerNormal[1] = f->CornerNormal[2] = t.Normal;
     for (int c = 0; c < 3; ++c) f->Vertex[c] = corner_vertex_[3 * k + c];
     f->Next = k + 1 < n ? facets[k + 1] : nullptr;
   });

@@ -2,13 +2,14 @@
 // for the same facets in the same order (the same vertices in the same creation order, the same
 // facets in the same list order) but welds and fills on all cores:
 // - corners are welded by hash class, one worker per class, each walking the batch in order
-//   through an open-addressing table of its own that holds vertex numbers (positions are kept in
-//   one packed array), so the first corner of every new position is known without a shared table;
-// - the new vertices are then created on the reading thread in the order of their first corner;
+//   through an open-addressing table of its own that holds vertex numbers, so the first corner of
+//   every new position is known without a shared table;
+// - the new vertices are numbered in the order of their first corner and created in that order;
 // - facet records are filled in parallel and linked in batch order.
 #pragma once
 
 #include "import/common/intake.h"
+#include "model/scratch.h"
 #include "model/vector_types.h"
 
 #include <cstdint>
@@ -28,14 +29,14 @@ class TBatchIntake {
   void Commit(std::span<const TPreparedTriangle> batch, std::span<const int32_t> colours);
 
  private:
-  // One slot of a class table: the position's hash and either the vertex number (creation order
-  // in this intake) or, with kPendingBit, the batch corner that first named the position.
+  // One slot of a class table: a position's hash and either its vertex number (creation order
+  // in this intake) or, with kPendingBit, the batch corner that first named it; kEmptyRef: free.
   struct TSlot {
     uint32_t Hash = 0;
-    uint32_t Ref = 0;  // kEmptyRef: free
+    uint32_t Ref = 0xffffffffu;
   };
   struct TClassTable {
-    std::vector<TSlot> Slots;
+    TScratchVector<TSlot> Slots;
     size_t Count = 0;
   };
   // Makes room in the table for `entries` positions in all.
@@ -44,15 +45,16 @@ class TBatchIntake {
   int file_;
   unsigned classes_;
   std::vector<TClassTable> tables_;
-  std::vector<TVector3> positions_;      // per vertex number: its position
-  std::vector<TVertex*> vertices_;       // per vertex number: its record
-  std::vector<TVertex*> corner_vertex_;  // per corner of the batch
-  std::vector<uint32_t> first_of_;       // per corner: the first corner at its position, or kNotNew
-  std::vector<uint32_t> slot_of_;        // per first corner: its slot in its class table
-  std::vector<uint32_t> accepted_;       // batch indices of the accepted facets
-  std::vector<uint32_t> order_;          // corners bucketed by hash class
-  std::vector<size_t> begin_;            // start of each class in order_
-  TVertex* tail_ = nullptr;              // last vertex of the raw list
+  TScratchVector<TVertex*> vertices_;       // per vertex number: its record
+  TScratchVector<TVertex*> corner_vertex_;  // per corner of the batch
+  TScratchVector<uint32_t> first_of_;       // per corner: first corner at its position, or kNotNew
+  TScratchVector<uint32_t> slot_of_;        // per first corner: its slot in its class table
+  TScratchVector<uint32_t> firsts_;         // the first corners in order: new vertex k's corner
+  TScratchVector<uint32_t> accepted_;       // batch indices of the accepted facets
+  TScratchVector<uint32_t> order_;          // corners bucketed by hash class
+  std::vector<size_t> begin_;               // start of each class in order_
+  TScratchVector<TFacet*> facets_;          // the batch's new facets
+  TVertex* tail_ = nullptr;                 // last vertex of the raw list
 };
 
 }  // namespace vx

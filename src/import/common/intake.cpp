@@ -1,5 +1,6 @@
 #include "import/common/intake.h"
 
+#include "model/facet_fields.h"
 #include "model/geometry.h"
 #include "model/globals.h"
 #include "model/hooks.h"
@@ -68,13 +69,11 @@ TFacet* NewFacet(uint8_t kind, const TVector3& n, const TVector3& n1, const TVec
   f->NormalKind = kind == kFacetImportNormals ? uint8_t{kFacetCornerNormals} : kind;
   f->Material = color_index;
   f->Normal = n;
-  if (kind == kFacetFlat || kind == kFacetImportNormals) {
-    f->CornerNormal[0] = f->CornerNormal[1] = f->CornerNormal[2] = n;
-  } else {
-    f->CornerNormal[0] = UnitOrSelf(n1);
-    f->CornerNormal[1] = UnitOrSelf(n2);
-    f->CornerNormal[2] = UnitOrSelf(n3);
-  }
+  // A flat facet keeps no corner normals: it sends Normal at every corner.
+  if (kind == kFacetImportNormals)
+    SetCornerNormals(*f, n, n, n);
+  else if (kind != kFacetFlat)
+    SetCornerNormals(*f, UnitOrSelf(n1), UnitOrSelf(n2), UnitOrSelf(n3));
   return f;
 }
 

@@ -11,6 +11,7 @@
 #include "model/load_phases.h"
 #include "model/materials.h"
 #include "model/parallel.h"
+#include "model/scratch.h"
 
 #include <algorithm>
 #include <cctype>
@@ -80,15 +81,16 @@ void ReadBinarySTLFrom(TByteSource& src) {
 
   // Records are read in large slices; a slice never runs past the data present. The pure part of
   // the intake runs over a whole slice in parallel; welding and appending then go in file order.
-  constexpr size_t kSliceRecords = 65536;
+  constexpr size_t kSliceRecords = 131072;
   // Closed meshes have about half as many vertices as facets.
   const size_t records_in_file = size > 84 ? static_cast<size_t>((size - 84) / 50) : 0;
   // No larger than the file: a small file does not take megabytes (a size not known does).
   const size_t slice_records =
       size < 0 ? kSliceRecords : std::clamp<size_t>(records_in_file, 1, kSliceRecords);
-  std::unique_ptr<uint8_t[]> slice(new uint8_t[slice_records * 50]);
-  std::vector<TPreparedTriangle> prepared(slice_records);
-  std::vector<int32_t> colours(slice_records);
+  TScratchVector<uint8_t> slice_bytes(slice_records * 50);
+  uint8_t* const slice = slice_bytes.data();
+  TScratchVector<TPreparedTriangle> prepared(slice_records);
+  TScratchVector<int32_t> colours(slice_records);
   TBatchIntake intake(g.Load.LoadFileIndex, records_in_file / 2 + 16);
   gPools.Facets.Reserve(records_in_file);
   gPools.Vertices.Reserve(records_in_file / 2);
@@ -126,11 +128,11 @@ void ReadBinarySTLFrom(TByteSource& src) {
       const size_t want =
           static_cast<size_t>(std::min<int64_t>(records, static_cast<int64_t>(slice_records))) * 50;
       std::optional<TPhaseScope> reading(std::in_place, kPhaseRead);
-      const size_t n = src.Read(slice.get(), want);
+      const size_t n = src.Read(slice, want);
       const size_t whole = n / 50;
       ParallelFor(whole, [&](size_t r) {
         TImportFacet facet;
-        std::memcpy(static_cast<void*>(&facet), slice.get() + r * 50, 50);
+        std::memcpy(static_cast<void*>(&facet), slice + r * 50, 50);
         PrepareTriangle(facet, prepared[r]);
       });
       reading.reset();
@@ -143,7 +145,7 @@ void ReadBinarySTLFrom(TByteSource& src) {
           GiveBackPaletteColours(palette_taken);
           return;
         }
-        const uint8_t* rec = slice.get() + r * 50;
+        const uint8_t* rec = slice + r * 50;
         int colour = file_colour;
         if (coloured) {
           const uint16_t attr = static_cast<uint16_t>(rec[48] | (rec[49] << 8));

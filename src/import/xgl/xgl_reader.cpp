@@ -6,6 +6,7 @@
 #include "import/common/line_reader.h"
 #include "import/common/read_run.h"
 #include "import/common/shell_removal.h"
+#include "model/facet_fields.h"
 #include "model/geometry.h"
 #include "model/globals.h"
 #include "model/hooks.h"
@@ -971,7 +972,7 @@ void TXglReader::PlaceXglMeshes(TReadRun& run) {
     const TMatrix4 nm = NormalMatrix(m);
     for (TFacet* f = shell.Facets; f; f = f->Next) {
       f->Normal = TransformNormal(f->Normal, nm);
-      for (TVector3& c : f->CornerNormal) c = TransformNormal(c, nm);
+      for (TVector3& c : CornerNormalsOf(*f)) c = TransformNormal(c, nm);
     }
     CleanShellVertices(shell);
   }

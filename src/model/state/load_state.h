@@ -61,6 +61,9 @@ struct TLoadState {
   bool FacetsAdded = false;
   bool EscCheckEnabled = true;
   bool ShellsPrebuilt = false;
+  // The read's prebuilt shells hold no two vertices at one position (a scene file's shells, which
+  // the reader welds as it reads them): edge matching numbers positions by vertex.
+  bool PrebuiltVerticesDistinct = false;
   bool KeepShellOrder = false;
   float ProgressThreshold = 5.0f;
   int64_t BytesRead = 0;

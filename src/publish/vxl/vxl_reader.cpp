@@ -4,11 +4,15 @@
 #include "import/common/shell_removal.h"
 #include "import/loader.h"
 #include "model/byte_source.h"
+#include "model/facet_fields.h"
+#include "model/flat_mesh.h"
 #include "model/geometry.h"
 #include "model/globals.h"
 #include "model/hooks.h"
+#include "model/load_phases.h"
 #include "model/materials.h"
 #include "model/mesh_build.h"
+#include "model/parallel.h"
 #include "model/services.h"
 #include "model/strips.h"
 #include "model/unique_file_name.h"
@@ -17,6 +21,8 @@
 #include "publish/vxl/vxl_records.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -178,6 +184,7 @@ bool TBlockReader::Section(uint8_t tag, std::vector<uint8_t>& storage,
     return true;
   }
   std::string error;
+  TPhaseScope phase(kPhaseRead);
   if (!InflateSection(raw, SectionInflateCap(raw.size()), storage, error)) {
     error_ = error;
     return false;
@@ -258,123 +265,224 @@ bool TBlockReader::ParseShellGeometry(TByteReader& r, TShell& shell, int32_t she
     error_ = "The 3D-Data section gives more vertices or triangles than it holds.";
     return false;
   }
-  std::vector<TVertex*> table(static_cast<size_t>(nv));
-  for (int32_t i = 0; i < nv; ++i) {
-    TVertex* v = gPools.Vertices.Alloc();
-    const TVector3 p = r.Point();
-    v->X = p.X;
-    v->Y = p.Y;
-    v->Z = p.Z;
+  // The points come as one array: the vertices are made from it on all cores, in list order.
+  const uint8_t* points = nv > 0 ? r.Take(static_cast<size_t>(nv) * 12) : nullptr;
+  if (nv > 0 && !points) return Fail(r);
+  gPools.Facets.Reserve(static_cast<size_t>(nf));
+  gPools.Vertices.Reserve(static_cast<size_t>(nv));
+  TScratchVector<TVertex*> table(static_cast<size_t>(nv));
+  gPools.Vertices.AllocMany(table.size(), table.data(), [&](size_t i, TVertex* v) {
+    const uint8_t* q = points + 12 * i;
+    auto coordinate = [q](int k) {
+      const uint8_t* at = q + 4 * k;
+      return std::bit_cast<float>(static_cast<uint32_t>(at[0] | at[1] << 8 | at[2] << 16) |
+                                  static_cast<uint32_t>(at[3]) << 24);
+    };
+    v->X = coordinate(0);
+    v->Y = coordinate(1);
+    v->Z = coordinate(2);
     v->Owner = shell_index;
+    v->Next = i + 1 < table.size() ? table[i + 1] : nullptr;
+  });
+  TVertex* const before = shell.Vertices ? shell.VerticesTail : nullptr;  // the list so far
+  if (nv > 0) {
     if (shell.Vertices)
-      shell.VerticesTail->Next = v;
+      shell.VerticesTail->Next = table[0];
     else
-      shell.Vertices = v;
-    shell.VerticesTail = v;
-    table[i] = v;
+      shell.Vertices = table[0];
+    shell.VerticesTail = table[nv - 1];
   }
+  // The writer stores every position once, but a damaged file may hold a point twice: corners
+  // go to the first vertex at their position (their facet's normal still comes from the points
+  // the record names), and the later ones and the points that are no finite number go below.
+  const TNumbers first = FirstVertexAtEachPosition(table);
+  // The records are taken apart in order a slice at a time (the strip decoder, the colours and
+  // the skip counts follow the record before); the corner tests and normals of a slice then run
+  // on all cores, and its facets are made in record order.
+  struct TDecoded {
+    std::array<int32_t, 3> Corner;
+    int32_t Material;
+    uint8_t Flags;
+    int8_t Normals[9];
+  };
+  struct TTested {
+    TVector3 Normal;
+    uint8_t Keep;  // 0: no area, 1: kept, 2: a corner that is no finite number
+  };
+  constexpr int32_t kSlice = 65536;
+  TScratchVector<TDecoded> decoded;
+  decoded.reserve(static_cast<size_t>(std::min(nf, kSlice)));
+  TScratchVector<TTested> tested;
+  TScratchVector<uint32_t> kept_at;
+  TScratchVector<TFacet*> made;
   TStripDecoder decoder;
   int32_t kept = 0;
   TTriangleRecord rec;
-  for (int32_t k = 0; k < nf; ++k) {
-    if (!DecodeTriangleRecord(r, rec)) return Fail(r);
-    std::array<int32_t, 3> t;
-    if (rec.Flags & kRecStripStart) {
-      t = decoder.Open(rec.Index[0], rec.Index[1], rec.Index[2]);
-    } else {
-      t = decoder.Next(rec.Index[0], (rec.Flags & kRecSwap) != 0);
-    }
-    b.LoadFlags |= (rec.Flags & kRecSmooth) ? 2 : 1;
-    if (rec.Flags & kRecColor) {
-      const float red = rec.Color[0] / 255.0f, green = rec.Color[1] / 255.0f,
-                  blue = rec.Color[2] / 255.0f;
-      int32_t found = 0;
-      // Colours change rarely from record to record: look back from the newest.
-      for (size_t c = b.Colours.size(); c-- > 0;) {
-        const TSceneMaterial& m = b.Colours[c];
-        if (m.Red == red && m.Green == green && m.Blue == blue) {
-          found = static_cast<int32_t>(c) + 1;
-          break;
+  for (int32_t start = 0; start < nf; start += kSlice) {
+    const int32_t end = std::min(nf, start + kSlice);
+    decoded.clear();
+    for (int32_t k = start; k < end; ++k) {
+      if (!DecodeTriangleRecord(r, rec)) return Fail(r);
+      std::array<int32_t, 3> t;
+      if (rec.Flags & kRecStripStart) {
+        t = decoder.Open(rec.Index[0], rec.Index[1], rec.Index[2]);
+      } else {
+        t = decoder.Next(rec.Index[0], (rec.Flags & kRecSwap) != 0);
+      }
+      b.LoadFlags |= (rec.Flags & kRecSmooth) ? 2 : 1;
+      if (rec.Flags & kRecColor) {
+        const float red = rec.Color[0] / 255.0f, green = rec.Color[1] / 255.0f,
+                    blue = rec.Color[2] / 255.0f;
+        int32_t found = 0;
+        // Colours change rarely from record to record: look back from the newest.
+        for (size_t c = b.Colours.size(); c-- > 0;) {
+          const TSceneMaterial& m = b.Colours[c];
+          if (m.Red == red && m.Green == green && m.Blue == blue) {
+            found = static_cast<int32_t>(c) + 1;
+            break;
+          }
         }
+        if (!found) {
+          TSceneMaterial m;
+          m.Red = red;
+          m.Green = green;
+          m.Blue = blue;
+          b.Colours.push_back(m);
+          found = static_cast<int32_t>(b.Colours.size());
+        }
+        current_material_ = g.Scene.MaterialCount + found;
       }
-      if (!found) {
+      if (rec.Flags & kRecTransparent) shell.Transparent = 1;
+      if (t[0] < 0 || t[0] >= nv || t[1] < 0 || t[1] >= nv || t[2] < 0 || t[2] >= nv) {
+        ++b.Skipped.Triangles;
+        continue;
+      }
+      if (current_material_ == 0) {
+        ++b.Skipped.Colours;
         TSceneMaterial m;
-        m.Red = red;
-        m.Green = green;
-        m.Blue = blue;
+        m.Red = 0.7f;
+        m.Green = m.Blue = 0.825f;
         b.Colours.push_back(m);
-        found = static_cast<int32_t>(b.Colours.size());
+        current_material_ = g.Scene.MaterialCount + static_cast<int32_t>(b.Colours.size());
       }
-      current_material_ = g.Scene.MaterialCount + found;
+      TDecoded& d = decoded.emplace_back();
+      d.Corner = t;
+      d.Material = current_material_;
+      d.Flags = rec.Flags;
+      std::memcpy(d.Normals, rec.Normals, sizeof d.Normals);
     }
-    if (rec.Flags & kRecTransparent) shell.Transparent = 1;
-    if (t[0] < 0 || t[0] >= nv || t[1] < 0 || t[1] >= nv || t[2] < 0 || t[2] >= nv) {
-      ++b.Skipped.Triangles;
-      continue;
+
+    tested.resize(decoded.size());
+    ParallelFor(decoded.size(), [&](size_t i) {
+      const TDecoded& d = decoded[i];
+      const TVertex* v[3] = {table[d.Corner[0]], table[d.Corner[1]], table[d.Corner[2]]};
+      TTested& out = tested[i];
+      out.Keep = 0;
+      if (!Finite(*v[0]) || !Finite(*v[1]) || !Finite(*v[2])) {
+        out.Keep = 2;
+        return;
+      }
+      TVector3 n;
+      VectorCross(VertexPosition(*v[1]) - VertexPosition(*v[0]),
+                  VertexPosition(*v[2]) - VertexPosition(*v[0]), n);
+      VectorNormalize(n, n);
+      // Refused: no area (or one too large for a float).
+      if ((n.X == 0 && n.Y == 0 && n.Z == 0) || !std::isfinite(n.X) || !std::isfinite(n.Y) ||
+          !std::isfinite(n.Z))
+        return;
+      out.Normal = n;
+      out.Keep = 1;
+    });
+    kept_at.clear();
+    for (size_t i = 0; i < tested.size(); ++i) {
+      if (tested[i].Keep == 1)
+        kept_at.push_back(static_cast<uint32_t>(i));
+      else if (tested[i].Keep == 2)
+        ++b.Skipped.NotNumbers;
     }
-    if (current_material_ == 0) {
-      ++b.Skipped.Colours;
-      TSceneMaterial m;
-      m.Red = 0.7f;
-      m.Green = m.Blue = 0.825f;
-      b.Colours.push_back(m);
-      current_material_ = g.Scene.MaterialCount + static_cast<int32_t>(b.Colours.size());
-    }
-    TVertex* v[3] = {table[t[0]], table[t[1]], table[t[2]]};
-    if (!Finite(*v[0]) || !Finite(*v[1]) || !Finite(*v[2])) {
-      ++b.Skipped.NotNumbers;
-      continue;
-    }
-    TVector3 n;
-    VectorCross(VertexPosition(*v[1]) - VertexPosition(*v[0]),
-                VertexPosition(*v[2]) - VertexPosition(*v[0]), n);
-    VectorNormalize(n, n);
-    // Refused: no area (or one too large for a float).
-    if ((n.X == 0 && n.Y == 0 && n.Z == 0) || !std::isfinite(n.X) || !std::isfinite(n.Y) ||
-        !std::isfinite(n.Z))
-      continue;
-    TFacet* f = gPools.Facets.Alloc();
-    f->Material = current_material_;
-    f->Normal = n;
-    if (!(rec.Flags & kRecSmooth)) {
-      f->NormalKind = kFacetFlat;
-      f->CornerNormal[0] = f->CornerNormal[1] = f->CornerNormal[2] = n;
-    } else if (!(rec.Flags & kRecNormals)) {
-      f->NormalKind = kFacetCornerNormals;  // the facet normal in every corner
-      f->CornerNormal[0] = f->CornerNormal[1] = f->CornerNormal[2] = n;
-    } else {
-      f->NormalKind = (rec.Flags & kRecKind2) ? kFacetCornerNormals : kFacetForcedSmooth;
+
+    const size_t count = kept_at.size();
+    made.resize(count);
+    gPools.Facets.AllocMany(count, made.data(), [&](size_t k, TFacet* f) {
+      const uint32_t i = kept_at[k];
+      const TDecoded& d = decoded[i];
+      f->Material = d.Material;
+      f->Normal = tested[i].Normal;
+      if (!(d.Flags & kRecSmooth))
+        f->NormalKind = kFacetFlat;
+      else if (!(d.Flags & kRecNormals))
+        f->NormalKind = kFacetCornerNormals;  // the facet normal in every corner
+      else
+        f->NormalKind = (d.Flags & kRecKind2) ? kFacetCornerNormals : kFacetForcedSmooth;
+      for (int c = 0; c < 3; ++c) f->Vertex[c] = table[first[d.Corner[c]]];
+      f->Next = k + 1 < count ? made[k + 1] : nullptr;
+    });
+    // Corner normals take table entries in facet order, on this thread.
+    for (size_t k = 0; k < count; ++k) {
+      const TDecoded& d = decoded[kept_at[k]];
+      if (!(d.Flags & kRecSmooth)) continue;
+      TFacet& f = *made[k];
+      if (!(d.Flags & kRecNormals)) {
+        SetCornerNormals(f, f.Normal, f.Normal, f.Normal);
+        continue;
+      }
+      TVector3 corner[3];
       for (int c = 0; c < 3; ++c) {
-        const TVector3 q{rec.Normals[3 * c] / 127.0f, rec.Normals[3 * c + 1] / 127.0f,
-                         rec.Normals[3 * c + 2] / 127.0f};
-        VectorNormalize(q, f->CornerNormal[c]);
+        const TVector3 q{d.Normals[3 * c] / 127.0f, d.Normals[3 * c + 1] / 127.0f,
+                         d.Normals[3 * c + 2] / 127.0f};
+        VectorNormalize(q, corner[c]);
       }
+      SetCornerNormals(f, corner[0], corner[1], corner[2]);
     }
-    for (int c = 0; c < 3; ++c) f->Vertex[c] = v[c];
-    if (shell.Facets)
-      shell.FacetsTail->Next = f;
-    else
-      shell.Facets = f;
-    shell.FacetsTail = f;
-    ++kept;
-    if ((++facets_done_ & 1023) == 0) {
+    if (count > 0) {
+      if (shell.Facets)
+        shell.FacetsTail->Next = made[0];
+      else
+        shell.Facets = made[0];
+      shell.FacetsTail = made[count - 1];
+    }
+    kept += static_cast<int32_t>(count);
+
+    // Progress and cancel as after every 1024th facet made.
+    const int64_t done_before = facets_done_;
+    facets_done_ += static_cast<int32_t>(count);
+    for (int64_t at = (done_before / 1024 + 1) * 1024; at <= facets_done_; at += 1024) {
       PumpLoadMessages();
       if (g.Load.LoadCancelled) {
         cancelled_ = true;
         return false;
       }
       if (facet_total_ > 0 &&
-          static_cast<double>(facets_done_) / static_cast<double>(facet_total_) * 100.0 >
-              threshold_) {
+          static_cast<double>(at) / static_cast<double>(facet_total_) * 100.0 > threshold_) {
         Ui().ProgressStep();
         threshold_ += 5.0f;
       }
     }
   }
   shell.FacetCount = kept;
-  // Points that are no finite number (used by no facet now) go; the writer stores every position
-  // once, but a damaged file may hold a point twice.
-  CleanShellVertices(shell);
+  if (nv > 0) {
+    // Only the first vertex at each finite position stays in the list (an infinite position
+    // has a first vertex too).
+    TVertex* tail = before;
+    for (int32_t i = 0; i < nv; ++i) {
+      TVertex* v = table[i];
+      if (first[i] != static_cast<uint32_t>(i) || !Finite(*v)) {
+        gPools.Vertices.Free(v);
+        --shell.VertexCount;
+        continue;
+      }
+      if (tail)
+        tail->Next = v;
+      else
+        shell.Vertices = v;
+      tail = v;
+    }
+    if (tail)
+      tail->Next = nullptr;
+    else
+      shell.Vertices = nullptr;
+    shell.VerticesTail = tail;
+  }
   return true;
 }
 
@@ -418,6 +526,7 @@ bool TBlockReader::ParseGeometry(std::span<const uint8_t> s, TParsedBlock& b) {
   }
   for (TFileSet& f : files) {
     for (int32_t k = 1; k <= f.ShellCount; ++k) {
+      TPhaseScope phase(kPhaseIntake);
       if (!ParseShellGeometry(r, f.Shells[k], k, b)) return false;
     }
   }
@@ -673,6 +782,7 @@ void Commit(TParsedBlock& b, const std::string& file_name, const std::string& sl
     }
     g.Scene.FileCount += n - 1;
     g.Load.ShellsPrebuilt = true;
+    g.Load.PrebuiltVerticesDistinct = true;  // each shell was welded as it was read
   } else {
     g.Scene.Files[first].Name = slot_name;
     b.Skipped.KeyFrames += static_cast<int>(b.Animations.size() > 0);
@@ -772,7 +882,10 @@ void ReadSceneV7Bytes(uint8_t mode, std::span<const uint8_t> data, size_t data_s
 
 void ReadSceneV7(uint8_t mode, const std::string& file_name) {
   std::vector<uint8_t> data;
-  if (!ReadWholeFile(file_name, data)) {
+  std::optional<TPhaseScope> reading(std::in_place, kPhaseRead);
+  const bool read = ReadWholeFile(file_name, data);
+  reading.reset();
+  if (!read) {
     g.Load.LoadFailureReported = true;
     CenteredMessageDlg("I/O error while opening a File", TMsgDlgType::Error, mbOK);
     return;

@@ -1,5 +1,6 @@
 #include "publish/vxl/vxl_writer.h"
 
+#include "model/facet_fields.h"
 #include "model/geometry.h"
 #include "model/globals.h"
 #include "model/hooks.h"
@@ -171,10 +172,10 @@ bool SameNormal(const TVector3& a, const TVector3& b) {
 
 // Normals are left out when the three corners agree and lie within 0.05 degrees of the facet's.
 bool CarriesNormals(const TFacet& f) {
-  if (!SameNormal(f.CornerNormal[0], f.CornerNormal[1]) ||
-      !SameNormal(f.CornerNormal[0], f.CornerNormal[2]))
+  if (!SameNormal(CornerNormalOf(f, 0), CornerNormalOf(f, 1)) ||
+      !SameNormal(CornerNormalOf(f, 0), CornerNormalOf(f, 2)))
     return true;
-  return !(AngleBetweenNormals(f.CornerNormal[0], f.Normal) < 0.05f);
+  return !(AngleBetweenNormals(CornerNormalOf(f, 0), f.Normal) < 0.05f);
 }
 
 uint8_t KindFlags(const TFacet& f) {
@@ -274,9 +275,10 @@ void WriteShellGeometry(TByteWriter& w, const TShell& shell, TSGIMesh& mesh,
       while (k < 3 && mesh.Triangles[triangle][k] != last) ++k;
       const int begin = k < 3 ? NextCorner(k) : 1;
       for (int i = 0, c = begin; i < 3; ++i, c = NextCorner(c)) {
-        r.Normals[3 * i] = NormalByte(f.CornerNormal[c].X);
-        r.Normals[3 * i + 1] = NormalByte(f.CornerNormal[c].Y);
-        r.Normals[3 * i + 2] = NormalByte(f.CornerNormal[c].Z);
+        const TVector3& n = CornerNormalOf(f, c);
+        r.Normals[3 * i] = NormalByte(n.X);
+        r.Normals[3 * i + 1] = NormalByte(n.Y);
+        r.Normals[3 * i + 2] = NormalByte(n.Z);
       }
     }
     if (first || f.Material != previous_material) {

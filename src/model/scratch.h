@@ -1,0 +1,54 @@
+// Memory for the large temporary arrays of loading and mesh building.
+//
+// A load runs a dozen passes over arrays of millions of entries, one after the other. Taken from
+// malloc, each such array is mapped afresh and every one of its pages is faulted in and zeroed by
+// the system again, pass after pass. Blocks from here are kept when they are given back and
+// handed out again to the next array that fits, so a page is faulted in once rather than once
+// per pass, and the large ones lie on huge pages where the system allows it. Kept blocks count in
+// the program's memory like blocks in use: TrimScratch() returns them, and the mesh passes call it
+// where a run of passes ends.
+//
+// TScratchVector<T> is a std::vector whose large allocations come from here. Safe from several
+// threads.
+#pragma once
+
+#include <cstddef>
+#include <new>
+#include <vector>
+
+namespace vx {
+
+// A block of at least `bytes` (aligned for any type), kept or new; nullptr when the system has
+// no memory left. Smaller requests than kScratchMinBytes go to malloc.
+void* AcquireScratch(size_t bytes);
+// Gives back a block from AcquireScratch with the size asked for it; it is kept for reuse.
+void ReleaseScratch(void* block, size_t bytes);
+// Returns every kept block to the system.
+void TrimScratch();
+// Bytes held in kept blocks (for tests).
+size_t KeptScratchBytes();
+
+constexpr size_t kScratchMinBytes = size_t{256} << 10;
+
+template <class T>
+struct TScratchAllocator {
+  using value_type = T;
+  TScratchAllocator() = default;
+  template <class U>
+  TScratchAllocator(const TScratchAllocator<U>&) {}
+  T* allocate(size_t n) {
+    void* p = AcquireScratch(n * sizeof(T));
+    if (!p) throw std::bad_alloc();
+    return static_cast<T*>(p);
+  }
+  void deallocate(T* p, size_t n) { ReleaseScratch(p, n * sizeof(T)); }
+  template <class U>
+  bool operator==(const TScratchAllocator<U>&) const {
+    return true;
+  }
+};
+
+template <class T>
+using TScratchVector = std::vector<T, TScratchAllocator<T>>;
+
+}  // namespace vx
