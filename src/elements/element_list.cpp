@@ -643,6 +643,9 @@ void SetShellsMaterial(int file, int shell, int material) {
     if (file != 0 && f != file) return;
     for (int s = 1; s <= fs.ShellCount; ++s) {
       if (shell != 0 && s != shell) continue;
+      // A stream still waiting for its first drawing is built now, so the new material is the
+      // one it is drawn with.
+      EnsureShellStrips(f, s);
       TShell& sh = fs.Shells[static_cast<size_t>(s)];
       const size_t n = std::min(sh.Strips.size(), static_cast<size_t>(std::max(0, sh.StripSize)));
       if (n == 0) continue;
