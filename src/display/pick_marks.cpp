@@ -6,6 +6,7 @@
 #include "display/gl_library.h"
 #include "display/projection.h"
 #include "display/shell_drawing.h"
+#include "model/facet_fields.h"
 #include "model/geometry.h"
 #include "model/globals.h"
 #include "model/scene_files.h"
@@ -83,9 +84,10 @@ void FacetBatch(const std::vector<TFacet*>& facets, TVector3& last) {
       last = f->Normal;
     }
     for (int k = 0; k < 3; ++k) {
-      if (smooth && !PointsEqual(f->CornerNormal[k], last)) {
-        gl.glNormal3f(f->CornerNormal[k].X, f->CornerNormal[k].Y, f->CornerNormal[k].Z);
-        last = f->CornerNormal[k];
+      const TVector3& n = CornerNormalOf(*f, k);
+      if (smooth && !PointsEqual(n, last)) {
+        gl.glNormal3f(n.X, n.Y, n.Z);
+        last = n;
       }
       gl.glVertex3f(f->Vertex[k]->X, f->Vertex[k]->Y, f->Vertex[k]->Z);
     }
@@ -110,10 +112,11 @@ void DraggedBatch(const std::vector<TFacet*>& facets, TDragMode mode) {
     for (int k = 0; k < 3; ++k) {
       const TVector3 p = VertexPosition(*f->Vertex[k]);
       if (smooth) {
+        const TVector3& n = CornerNormalOf(*f, k);
         if (mode == TDragMode::Move) {
-          gl.glNormal3f(f->CornerNormal[k].X, f->CornerNormal[k].Y, f->CornerNormal[k].Z);
+          gl.glNormal3f(n.X, n.Y, n.Z);
         } else {
-          EmitRotatedNormal(f->CornerNormal[k]);
+          EmitRotatedNormal(n);
         }
       }
       if (mode == TDragMode::Move) {
