@@ -3,6 +3,7 @@
 // angle that appears in the scene and in the frame, a note is made, edited, dragged and deleted;
 // the information page shows the loaded box.
 #include "gui_fixture.h"
+#include "support/dialog_script.h"
 
 #include "app/gl_panel.h"
 
@@ -14,6 +15,7 @@
 #include "tools/annotation_tool.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -222,6 +224,40 @@ TEST_F(MeasureWindow, ANoteIsMadeEditedDraggedAndDeleted) {
   QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("Dim_Delete")), Qt::LeftButton);
   EXPECT_TRUE(g.Scene.Annotations.empty());
   EXPECT_EQ(g.Scene.ActiveAnnotationIndex, -1);
+}
+
+TEST_F(MeasureWindow, AddTextAsksTheNoteBoxAndPutsTheTextOnTheBackground) {
+  TglRender w;
+  OpenWindow(w);
+  w.Action(QStringLiteral("ToolAnnotation_MI"))->trigger();
+  QTest::mouseClick(w.findChild<QToolButton*>(QStringLiteral("Dim_SB10")), Qt::LeftButton);
+  EXPECT_EQ(g.UiState.Measure.MeasureMode, TMeasureMode::Background);
+  auto* add_text = w.findChild<QPushButton*>(QStringLiteral("Dim_AddText"));
+  ASSERT_TRUE(add_text && add_text->isVisible());
+  {
+    test::TDialogScript script(
+        {{QStringLiteral("NoteBox"), [](QDialog& d) {
+            test::ShowForScript(d);
+            d.findChild<QPlainTextEdit*>(QStringLiteral("No_Text"))
+                ->setPlainText(QStringLiteral("Rev. B\nchecked"));
+            d.findChild<QComboBox*>(QStringLiteral("No_CB1"))->setCurrentText(QStringLiteral("20"));
+            d.accept();
+            return static_cast<int>(QDialog::Accepted);
+          }}});
+    QTest::mouseClick(add_text, Qt::LeftButton);
+  }
+  ASSERT_EQ(g.Scene.Annotations.size(), 1u);
+  EXPECT_EQ(g.Scene.Annotations[0]->Kind, kAnnotationBackgroundText);
+  EXPECT_EQ(g.Scene.Annotations[0]->Text, "Rev. B@@checked");
+  // Cancelled: nothing is added.
+  {
+    test::TDialogScript script({{QStringLiteral("NoteBox"), [](QDialog& d) {
+                                   d.reject();
+                                   return static_cast<int>(QDialog::Rejected);
+                                 }}});
+    QTest::mouseClick(add_text, Qt::LeftButton);
+  }
+  EXPECT_EQ(g.Scene.Annotations.size(), 1u);
 }
 
 TEST_F(MeasureWindow, TheInformationPageShowsTheBox) {

@@ -4,6 +4,8 @@
 
 #include "app/panels/measure_panels.h"
 #include "app/commands/measure_commands.h"
+#include "app/dialogs/dialog_support.h"
+#include "app/dialogs/note_box.h"
 #include "app/gl_panel.h"
 #include "app/main_window.h"
 #include "app/picture_decoder.h"
@@ -12,28 +14,32 @@
 #include "tools/annotation_editing.h"
 #include "tools/annotations.h"
 
+#include <QComboBox>
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
-#include <QInputDialog>
 #include <QPainter>
+#include <QPlainTextEdit>
 
 #include <algorithm>
+#include <string>
 
 namespace vx {
 
 namespace {
 
-// The stand-in of the note dialog: one multi-line text box; the height stays as given.
-bool PlainNoteDialog(QWidget* parent, std::vector<std::string>& lines, std::string& /*height*/) {
+// "Enter Note Text" for the background texts: the lines and the height as typed go in, and come
+// back after Ok.
+bool RunNoteBox(QWidget* parent, std::vector<std::string>& lines, std::string& height) {
+  TNoteBox box(parent);
   QStringList shown;
   for (const std::string& l : lines) shown << QString::fromStdString(l);
-  bool ok = false;
-  const QString text = QInputDialog::getMultiLineText(
-      parent, QStringLiteral("Note"), QStringLiteral("Text:"), shown.join(QLatin1Char('\n')), &ok);
-  if (!ok) return false;
+  box.Memo()->setPlainText(shown.join(QLatin1Char('\n')));
+  if (!height.empty()) box.TextHeight()->setCurrentText(QString::fromStdString(height));
+  if (ExecDialog(box) != QDialog::Accepted) return false;
   lines.clear();
-  for (const QString& l : text.split(QLatin1Char('\n'))) lines.push_back(l.toStdString());
+  for (const QString& l : box.Lines()) lines.push_back(l.toStdString());
+  height = std::to_string(box.Height());
   return true;
 }
 
@@ -73,7 +79,7 @@ void TglRender::BuildMeasurePanels() {
   static const TQtPictureDecoder pictures;
   SetPictureDecoder(&pictures);
   NoteDialog = [this](std::vector<std::string>& lines, std::string& height) {
-    return PlainNoteDialog(this, lines, height);
+    return RunNoteBox(this, lines, height);
   };
   measure_panel_ = new TMeasurePanel(panels_.ToolPages[0], &NoteDialog);
   info_panel_ = new TInfoPanel(panels_.ToolPages[7]);
