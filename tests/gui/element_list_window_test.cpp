@@ -3,6 +3,7 @@
 // views box, driven by synthetic mouse and key events and checked against the scene and the
 // frame read back from the view.
 #include "gui_fixture.h"
+#include "support/dialog_script.h"
 
 #include "app/gl_panel.h"
 #include "app/panels/custom_views_box.h"
@@ -15,6 +16,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDialog>
 #include <QKeyEvent>
@@ -174,13 +176,16 @@ TEST_F(ElementListWindow, TheButtonsShowHideAndRestyleTheSelectedShellsInTheFram
   EXPECT_EQ(ShellAt(1, 1).Visible, 1);
   EXPECT_EQ(DifferentPixels(before, Frame(w)), 0) << "everything shown as at the start";
 
-  // New Color takes the chosen colour (the window's colour dialog answered).
-  w.ChooseColour = [](const QColor*, QColor& c) {
-    c = QColor(255, 0, 0);
-    return true;
-  };
+  // New Color takes the colour chosen in the form's colour dialog.
   SelectRow(4);
-  Click(w, "EList_Function_NewColor");
+  {
+    test::TDialogScript script({{QStringLiteral("ColorDialog"), [](QDialog& d) {
+                                   static_cast<QColorDialog&>(d).setCurrentColor(QColor(255, 0, 0));
+                                   d.accept();
+                                   return static_cast<int>(QDialog::Accepted);
+                                 }}});
+    Click(w, "EList_Function_NewColor");
+  }
   const QImage red = Frame(w);
   EXPECT_GT(DifferentPixels(before, red), 100);
   int reddish = 0;

@@ -4,7 +4,6 @@
 #include "model/globals.h"
 
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -27,14 +26,6 @@ QDialogButtonBox* OkCancel(QDialog* dialog) {
 }
 
 }  // namespace
-
-bool RunColourStandIn(QWidget* parent, const QColor* initial, QColor& chosen) {
-  const QColor c = QColorDialog::getColor(initial ? *initial : QColor(Qt::white), parent,
-                                          QStringLiteral("Color"));
-  if (!c.isValid()) return false;
-  chosen = c;
-  return true;
-}
 
 // ---- Destination dialog -------------------------------------------------------------------------
 

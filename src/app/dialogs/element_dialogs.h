@@ -21,8 +21,6 @@ class QTreeWidgetItem;
 
 namespace vx {
 
-// A colour dialog starting on `initial` (null: white).
-bool RunColourStandIn(QWidget* parent, const QColor* initial, QColor& chosen);
 // The destination tree of `dialog` with "New File" and "New Assembly" (and the group's name in
 // group mode); OK needs a chosen node. The box edits `dialog`, which must outlive it.
 class TMoveShellsBox : public QDialog {

@@ -3,6 +3,7 @@
 // commands, and the right panel's width.
 
 #include "app/dialogs/cview_editor_box.h"
+#include "app/dialogs/dialog_support.h"
 #include "app/dialogs/element_dialogs.h"
 #include "app/dialogs/sort_tree_box.h"
 #include "app/main_window.h"
@@ -21,7 +22,6 @@
 
 #include <QAction>
 #include <QCollator>
-#include <QColorDialog>
 #include <QMenu>
 #include <QSplitter>
 #include <QTimer>
@@ -76,8 +76,13 @@ TListSelection TglRender::ElementListSelection() const {
 void TglRender::BindElementList() {
   TElementListWidget* list = panels_.ShellList;
   SetElementListView(list);
-  ChooseColour = [this](const QColor* initial, QColor& chosen) {
-    return RunColourStandIn(this, initial, chosen);
+  // The form's colour dialog with the user's custom colours; without a starting colour it keeps
+  // the one it showed last.
+  ChooseColour = [this, last = QColor(Qt::white)](const QColor* initial, QColor& chosen) mutable {
+    QColor c = initial ? *initial : last;
+    if (!vx::ChooseColour(this, c)) return false;
+    last = chosen = c;
+    return true;
   };
   AskSortOptions = [this](TSortChoice& choice) {
     bool chosen = false;
