@@ -87,6 +87,7 @@ class TInputFolder {
 void StartFresh(const TTarget& target, TUiHooks* hooks) {
   ResetProgramState(true);
   ResetLoadTypeReaders();
+  g.Startup.SilentMode = target.Silent;
   test::BindServiceDoubles();
   if (target.Bind) target.Bind();
   SetUiHooks(hooks);

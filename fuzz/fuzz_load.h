@@ -37,6 +37,9 @@ struct TTarget {
   // The open dialog's filter the file is chosen with (from 1): .dxf files go to the 3D reader
   // only with the 3D DXF filter.
   int Filter = 1;
+  // The load runs as a batch load does (g.Startup.SilentMode): STEP and IGES files are faceted
+  // with the default faceter options, without asking for them.
+  bool Silent = false;
   // Binds the readers of formats that the loader's built-in table leaves out (the native scene
   // file, bridges to outside libraries); null: none.
   void (*Bind)() = nullptr;

@@ -16,6 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       .SideFiles = VX_FUZZ_SIDE_FILES != 0,
       .Offset = VX_FUZZ_OFFSET,
       .Filter = VX_FUZZ_FILTER,
+      .Silent = VX_FUZZ_SILENT != 0,
       .Bind = VX_FUZZ_BIND,
   };
   return vx::fuzz::LoadInput(target, data, size);
