@@ -318,12 +318,15 @@ void TglRender::FormResize() {
   if (g.Display.FullScreenActive || !gl_panel_) return;
   statusBar()->setFixedHeight(StatusBarHeightFor(height()));
   if (panels_.Splitter->count() == 2) {
-    const int clamped = ClampRightPanelWidth(panels_.Right->width(), width());
-    if (clamped != panels_.Right->width() && clamped > 0) {
-      const int total = panels_.Splitter->sizes().value(0) + panels_.Splitter->sizes().value(1);
-      panels_.Splitter->setSizes({std::max(1, total - clamped), clamped});
+    // The record holds the width the page wants; the form leaves the view its room.
+    TUiState& u = g.UiState;
+    u.RightPanelWidth = ClampRightPanelWidth(u.RightPanelWidth, width());
+    const QList<int> sizes = panels_.Splitter->sizes();
+    if (sizes.value(1) != u.RightPanelWidth) {
+      const int total = sizes.value(0) + sizes.value(1);
+      if (total > u.RightPanelWidth)
+        panels_.Splitter->setSizes({total - u.RightPanelWidth, u.RightPanelWidth});
     }
-    g.UiState.RightPanelWidth = panels_.Splitter->sizes().value(1);
   }
   panels_.StatusPanel->setFixedHeight(StatusPanelHeightFor(g.UiState.RightPanelWidth));
   // The floating panels stand at the right edge of the view, the transform panels at its top.
