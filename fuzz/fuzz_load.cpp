@@ -9,6 +9,7 @@
 #include "support/service_doubles.h"
 #include "support/temp_dir.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -72,6 +73,27 @@ class TInputFolder {
  private:
   std::filesystem::path dir_;
   std::vector<std::string> written_;
+};
+
+// The scripted hooks with a user who presses Esc once, `esc_after` into the load (never when
+// zero).
+class TFuzzHooks : public TScriptedHooks {
+ public:
+  explicit TFuzzHooks(int esc_after_ms)
+      : esc_at_(std::chrono::steady_clock::now() + std::chrono::milliseconds(esc_after_ms)),
+        esc_pending_(esc_after_ms > 0) {}
+
+  bool EscPressedSinceLastQuery() override {
+    if (esc_pending_ && std::chrono::steady_clock::now() >= esc_at_) {
+      esc_pending_ = false;
+      return true;
+    }
+    return TScriptedHooks::EscPressedSinceLastQuery();
+  }
+
+ private:
+  std::chrono::steady_clock::time_point esc_at_;
+  bool esc_pending_;
 };
 
 [[noreturn]] void Broken(const char* file_name, const char* what,
@@ -153,7 +175,7 @@ int LoadInput(const TTarget& target, const uint8_t* data, size_t size) {
                 {target.FileName, std::string(reinterpret_cast<const char*>(data), size)}};
   const std::string path = folder.Write(files, target.Offset);
 
-  TScriptedHooks hooks;
+  TFuzzHooks hooks(target.EscAfterMs);
   StartFresh(target, &hooks);
   const test::TSceneSnapshot before = test::TakeSceneSnapshot();
   g.Load.LoadFileList = {path};

@@ -17,6 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       .Offset = VX_FUZZ_OFFSET,
       .Filter = VX_FUZZ_FILTER,
       .Silent = VX_FUZZ_SILENT != 0,
+      .EscAfterMs = VX_FUZZ_ESC_AFTER_MS,
       .Bind = VX_FUZZ_BIND,
   };
   return vx::fuzz::LoadInput(target, data, size);

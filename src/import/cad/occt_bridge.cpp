@@ -27,6 +27,9 @@
 #include <STEPCAFControl_Reader.hxx>
 #include <STEPControl_Reader.hxx>
 #include <Standard_Failure.hxx>
+#include <StepGeom_Curve.hxx>
+#include <StepGeom_Pcurve.hxx>
+#include <StepRepr_DefinitionalRepresentation.hxx>
 #include <StepShape_OrientedEdge.hxx>
 #include <TCollection_AsciiString.hxx>
 #include <TDF_Label.hxx>
@@ -357,13 +360,21 @@ void AddWarning(TRun& run, const std::string& text) {
 }
 
 // A parsed STEP model that OpenCASCADE cannot take safely: an entity that was read with errors
-// (a reference to a missing entity or one of the wrong type leaves a null field behind), or an
-// oriented edge whose chain of edges does not end in an edge.
+// (a reference to a missing entity or one of the wrong type leaves a null field behind), an
+// oriented edge whose chain of edges does not end in an edge, or a curve in a surface's parameters
+// whose representation does not start with a curve.
 bool StepModelDamaged(const Handle(Interface_InterfaceModel) & model) {
   if (model->GlobalCheck()->HasFailed()) return true;
   for (Standard_Integer i = 1; i <= model->NbEntities(); ++i) {
     if (model->IsErrorEntity(i)) return true;
     if (model->IsReportEntity(i) && model->ReportEntity(i)->Check()->HasFailed()) return true;
+    const Handle(StepGeom_Pcurve) pcurve = Handle(StepGeom_Pcurve)::DownCast(model->Value(i));
+    if (!pcurve.IsNull()) {
+      const Handle(StepRepr_DefinitionalRepresentation) curve = pcurve->ReferenceToCurve();
+      if (curve.IsNull() || curve->NbItems() < 1 ||
+          Handle(StepGeom_Curve)::DownCast(curve->ItemsValue(1)).IsNull())
+        return true;
+    }
     Handle(StepShape_OrientedEdge) edge = Handle(StepShape_OrientedEdge)::DownCast(model->Value(i));
     for (int depth = 0; !edge.IsNull(); ++depth) {
       const Handle(StepShape_Edge) next = edge->EdgeElement();
