@@ -181,6 +181,22 @@ TEST_F(CadImport, IgesAssemblyKeepsEveryPlacement) {
   ExpectBox(FindShell(1, "|Car"), {-5, 0, 0, 110, 105, 230});
 }
 
+// The fuzz regression case whose name property holds no text (tests/data/fuzz/iges/).
+TEST_F(CadImport, AnIgesFileWithANameWithoutTextLoadsWithoutNamesAndSaysSo) {
+  const std::filesystem::path source = std::filesystem::path(__FILE__).parent_path().parent_path() /
+                                       "data/fuzz/iges/name_property_without_text";
+  std::ifstream in(source, std::ios::binary);
+  ASSERT_TRUE(in) << source;
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(Load(WriteFile("damaged_name.igs", text)), 1) << MessagesText();
+  EXPECT_GT(g.Scene.Files[1].FacetTotal, 0);
+  ASSERT_EQ(hooks.Messages.size(), 1u) << MessagesText();
+  EXPECT_EQ(hooks.Messages[0].Text,
+            "Some names in the IGES file are damaged: its parts come without names.");
+  EXPECT_EQ(hooks.Messages[0].Type, TMsgDlgType::Warning);
+  EXPECT_SCENE_SOUND(1);
+}
+
 TEST_F(CadImport, AFileOfCurvesOnlyHasNoFacets) {
   for (TCadFormat format : {TCadFormat::StepAP214, TCadFormat::Iges}) {
     SCOPED_TRACE(format == TCadFormat::Iges ? "IGES" : "STEP");
