@@ -9,6 +9,8 @@
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
 #include <IFSelect_WorkLibrary.hxx>
+#include <IGESBasic_Group.hxx>
+#include <IGESBasic_SingularSubfigure.hxx>
 #include <IGESBasic_SubfigureDef.hxx>
 #include <IGESCAFControl_Reader.hxx>
 #include <IGESData_IGESEntity.hxx>
@@ -399,6 +401,57 @@ bool IgesNamesDamaged(const Handle(Interface_InterfaceModel) & model) {
   return false;
 }
 
+// The entities that an IGES subfigure, subfigure instance or group holds (the transfer follows
+// them recursively).
+std::vector<Handle(IGESData_IGESEntity)> IgesMembers(const Handle(Standard_Transient) & item) {
+  std::vector<Handle(IGESData_IGESEntity)> members;
+  if (const auto def = Handle(IGESBasic_SubfigureDef)::DownCast(item); !def.IsNull()) {
+    for (Standard_Integer i = 1; i <= def->NbEntities(); ++i)
+      members.push_back(def->AssociatedEntity(i));
+  } else if (const auto one = Handle(IGESBasic_SingularSubfigure)::DownCast(item); !one.IsNull()) {
+    members.push_back(one->Subfigure());
+  } else if (const auto group = Handle(IGESBasic_Group)::DownCast(item); !group.IsNull()) {
+    for (Standard_Integer i = 1; i <= group->NbEntities(); ++i) members.push_back(group->Entity(i));
+  }
+  return members;
+}
+
+// An IGES model in which a subfigure or group holds itself, directly or through others: the
+// transfer would recurse until the stack overflows.
+bool IgesMembersCycle(const Handle(Interface_InterfaceModel) & model) {
+  if (model.IsNull()) return false;
+  const Standard_Integer n = model->NbEntities();
+  std::vector<uint8_t> state(static_cast<size_t>(n) + 1, 0);  // 0 new, 1 on the path, 2 done
+  struct TFrame {
+    Standard_Integer Number;
+    std::vector<Handle(IGESData_IGESEntity)> Members;
+    size_t Next = 0;
+  };
+  std::vector<TFrame> path;
+  for (Standard_Integer start = 1; start <= n; ++start) {
+    if (state[start] != 0) continue;
+    state[start] = 1;
+    path.push_back({start, IgesMembers(model->Value(start))});
+    while (!path.empty()) {
+      TFrame& frame = path.back();
+      if (frame.Next == frame.Members.size()) {
+        state[frame.Number] = 2;
+        path.pop_back();
+        continue;
+      }
+      const Handle(IGESData_IGESEntity) member = frame.Members[frame.Next++];
+      const Standard_Integer k = member.IsNull() ? 0 : model->Number(member);
+      if (k <= 0 || k > n) continue;
+      if (state[k] == 1) return true;
+      if (state[k] == 0) {
+        state[k] = 1;
+        path.push_back({k, IgesMembers(model->Value(k))});
+      }
+    }
+  }
+  return false;
+}
+
 // Reads the file into `doc`; false with the run's result set when it could not.
 bool ReadDocument(const TRequest& request, Handle(TDocStd_Document) & doc, TRun& run) {
   Handle(TStopProgress) progress = new TStopProgress();
@@ -458,6 +511,10 @@ bool ReadDocument(const TRequest& request, Handle(TDocStd_Document) & doc, TRun&
     if (StopRequested()) return false;
     if (status != IFSelect_RetDone) {
       Fail(run, "The file is not a readable IGES file.");
+      return false;
+    }
+    if (IgesMembersCycle(reader.WS()->Model())) {
+      Fail(run, "The IGES file is damaged: a subfigure or group holds itself.");
       return false;
     }
     if (IgesNamesDamaged(reader.WS()->Model())) {
