@@ -9,6 +9,8 @@
 // clearing:
 //   phases: read=S intake=S weld=S neighbours=S shells=S bounds=S edges=S strips=S free=S other=S
 #include "bench_hooks.h"
+#include "display/camera.h"
+#include "elements/element_services.h"
 #include "import/loader.h"
 #include "model/globals.h"
 #include "model/hooks.h"
@@ -56,6 +58,9 @@ int main(int argc, char** argv) {
       continue;
     }
     vx::ResetProgramState();
+    vx::InitDisplayServices();
+    vx::InitElementServices();
+    BindBenchWindowServices();
     vx::BindNativeSceneReaders();
     vx::g.Settings.DrawStrips = strips;
     TBenchHooks hooks;

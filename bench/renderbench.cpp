@@ -13,6 +13,7 @@
 #include "display/gl_state.h"
 #include "display/offscreen_context.h"
 #include "display/shell_drawing.h"
+#include "elements/element_services.h"
 #include "import/loader.h"
 #include "model/globals.h"
 #include "model/hooks.h"
@@ -85,6 +86,8 @@ int main(int argc, char** argv) {
 
   vx::ResetProgramState();
   vx::InitDisplayServices();
+  vx::InitElementServices();
+  BindBenchWindowServices();
   vx::SetShellVertexArrays(!immediate);
   vx::TOffscreenFrame frame;
   std::string failure;

@@ -4,6 +4,8 @@
 // or "FILE: error: MESSAGE" (exit status 1). Reading the written file back is timed by
 // vx_loadbench OUT.vxl.
 #include "bench_hooks.h"
+#include "display/camera.h"
+#include "elements/element_services.h"
 #include "import/loader.h"
 #include "model/globals.h"
 #include "model/hooks.h"
@@ -22,6 +24,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   vx::ResetProgramState();
+  vx::InitDisplayServices();
+  vx::InitElementServices();
+  BindBenchWindowServices();
   vx::BindNativeSceneReaders();
   TBenchHooks hooks;
   vx::SetUiHooks(&hooks);

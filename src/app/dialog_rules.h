@@ -5,6 +5,8 @@
 // directly.
 #pragma once
 
+#include "elements/element_hooks.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -48,12 +50,6 @@ bool NoteTextHeightValid(const std::string& text);
 // The sort dialog's choice as the sort takes it: key 1 facets, 2 volume, 3 volume of the
 // boundary box, 4 bad edges, 5 name (3 when none is chosen); direction 1 up, 2 down; file index
 // the active file for "Active Part only", else 0.
-struct TSortChoice {
-  int FileIndex = 0;
-  int Key = 3;
-  int Direction = 2;
-  bool Rename = false;
-};
 TSortChoice SortChoiceOf(int key_checked, bool up, bool active_part_only, int current_file,
                          bool rename);
 

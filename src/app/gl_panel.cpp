@@ -290,30 +290,7 @@ void TViewInputBinding::RestartHighlightTimer() { form_->RestartHighlightTimer()
 
 void TViewInputBinding::FocusViewOnMouseMove() { form_->FocusViewOnMouseMove(); }
 
-void TViewInputBinding::ShowViewPopup(int x, int y) {
-  QMenu* menu = nullptr;
-  for (const char* name : {"PM_RightMouse", "PM_RightMouse2"}) {
-    QMenu* m = form_->Menu(QString::fromLatin1(name));
-    if (m && !m->actions().isEmpty()) {
-      menu = m;
-      break;
-    }
-  }
-  if (!menu) {
-    // Until the element menus are filled: the view commands of the View menu.
-    if (!fallback_popup_) {
-      fallback_popup_ = new QMenu(form_);
-      fallback_popup_->setObjectName(QStringLiteral("ViewPopupFallback"));
-    }
-    fallback_popup_->clear();
-    for (const char* name : {"MM_View_ZoomFit", "MM_View_ZoomIn", "MM_View_PrevView"}) {
-      if (QAction* a = form_->Action(QString::fromLatin1(name))) fallback_popup_->addAction(a);
-    }
-    menu = fallback_popup_;
-  }
-  last_popup_ = menu;
-  menu->popup(panel_->mapToGlobal(QPoint(x, y)));
-}
+void TViewInputBinding::ShowViewPopup(int x, int y) { last_popup_ = form_->ShowViewPopup(x, y); }
 
 void TViewInputBinding::LeaveFullScreen() { form_->LeaveFullScreen(); }
 

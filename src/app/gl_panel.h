@@ -91,7 +91,6 @@ class TViewInputBinding : public QObject, public TViewInputHooks {
   TglRender* form_;
   QWidget* panel_;
   QPointer<QMenu> last_popup_;
-  QMenu* fallback_popup_ = nullptr;
   bool wheel_timer_connected_ = false;
   std::unique_ptr<T3DConnexionDevice> space_mouse_;
   QElapsedTimer clock_;

@@ -2,7 +2,9 @@
 // filter of long work, the window events, help and the close with its save question.
 
 #include "app/main_window.h"
+#include "app/panels/element_list_view.h"
 #include "app/window/full_screen.h"
+#include "elements/element_list.h"
 
 #include "app/caption_panel.h"
 #include "app/commands/dialog_commands.h"
@@ -433,7 +435,7 @@ void TglRender::closeEvent(QCloseEvent* e) {
     SaveAllowOnlineUpdate(true);
   vx::StopAutoRotation();
   CallService(Services().ClearPickSlots, 0);
-  ClearSelectionQuiet(panels_.ShellList);
+  ClearListSelectionQuiet();
   if (g.Scene.Data3DLoaded || g.Scene.FileCount > 0) FreeScene();
   if (g.Scene.Data2DLoaded) {
     FreeDrawing2D();

@@ -25,6 +25,8 @@
 #include "app/window/focus_rules.h"
 #include "app/window/right_panel.h"
 #include "app/window_rules.h"
+#include "elements/element_hooks.h"
+#include "elements/element_menus.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -37,6 +39,8 @@
 
 class QAction;
 class QActionGroup;
+class QColor;
+class QDialog;
 class QMenu;
 class QTimer;
 class QToolBar;
@@ -141,6 +145,7 @@ class TglRender : public QMainWindow {
   void StopRotationTimers();
   void StopHighlightTimer();
   void RestartHighlightTimer();
+  void RestartHighlightTimer(int interval_ms);
   bool HighlightRunning() const;
 
   // The focus rule of the view (window/focus_rules.h), on every mouse move over the view.
@@ -227,6 +232,41 @@ class TglRender : public QMainWindow {
   // boxes are enabled and checked, returns the mask (0 = No).
   std::function<int(bool enable_2d, bool check_2d, bool enable_3d, bool check_3d)> NewSceneAsker;
 
+  // ---- Element list and custom views (window/element_list_window.cpp, element_popups.cpp) ----
+  // Dialogs the element commands ask that other parts of the program provide; they start bound
+  // to the program's dialogs (the colour to a plain colour dialog) and may be rebound (tests
+  // answer them).
+  std::function<bool(const QColor* initial, QColor& chosen)> ChooseColour;
+  std::function<bool(TSortChoice& choice)> AskSortOptions;
+  // The element list's own dialogs, run modally: the destination dialog and the custom view
+  // name dialog.
+  std::function<bool(TDestinationDialog& dialog)> ChooseDestination;
+  std::function<bool(std::string& name, int& overwrite)> AskViewName;
+  // The commands of the Element List menu and of the list's buttons.
+  void ElementListCommand(TCommandId id);
+  // Element List > Delete Selection and the list menu's Delete: only without a tool or with the
+  // build-platform layout.
+  void DeleteSelectionCommand();
+  void SplitOrCombineSelection();
+  // Element List > (Re)Arrange selected Elements: the destination dialog, then the move.
+  void RearrangeSelection();
+  // The find dialog over the element list.
+  void FindInListCommand();
+  // The element list's buttons: the selected rows' shells shown, hidden (show/hide modes),
+  // transparent or not, given a new colour.
+  void ElementsShowHide(int mode);
+  void ElementsTransparency(bool on);
+  void ElementsNewColour();
+  // RightPanelChangeSize_SB: 154 becomes 308, any other width up to 308 becomes 154, a wider
+  // one 308.
+  void ToggleRightPanelWidth();
+  // Opens the view's context menu for a click at (x, y) and returns it (null: none opens), and
+  // the element list's.
+  QMenu* ShowViewPopup(int x, int y);
+  void PrepareElementListPopup();
+  // The undo of show/hide and Previous View no longer match the shells.
+  void DisableShellNumberButtons();
+
   // ---- Start-up and drops ----
   void InitProgramState();
   // Help (F1, Help > Help, the Help button): the topic by the active tool and panels.
@@ -272,8 +312,15 @@ class TglRender : public QMainWindow {
   void RunLoad(bool show_dialog);
   void FreeScene();
   // window/mode_switch.cpp
-  TListSelection ElementListSelection() const;
   void Fit2DCamera();
+  // window/element_list_window.cpp
+  TListSelection ElementListSelection() const;
+  void BindElementList();
+  void UnbindElementList();
+  void BuildElementListMenus();
+  void SyncElementListPanel();
+  void ShowElementListPopup(const QPoint& global);
+  void RunViewPopupAction(QAction* action);
   // window/startup.cpp
   void StartViewer();
   void ApplyTopButtonWidth(int width);
@@ -312,6 +359,15 @@ class TglRender : public QMainWindow {
   QTimer* timer_highlite_ = nullptr;
   QTimer* menu_fade_out_timer_ = nullptr;
   int load_depth_ = 0;
+  // The view's context menu: the view point of the click that opened it and the element each
+  // item names (its position in the menu; (0, 0) for items that name none).
+  int popup_x_ = 0, popup_y_ = 0;
+  std::vector<std::pair<int, int>> popup_targets_;
+  // The element list's menu as last prepared, the find dialog and its last text.
+  TElementListMenu list_menu_;
+  QPointer<QDialog> find_dialog_;
+  std::string find_text_;
+  bool find_match_case_ = false;
   int pump_depth_ = 0;
   bool esc_latched_ = false;
   bool closing_ = false;
@@ -338,6 +394,7 @@ class TMainWindowHooks : public TQtUiHooks {
   void UiStateChanged() override;
   void RefreshRenderState() override;
   void CalcStatusBar() override;
+  void DisableShellNumberButtons() override;
   bool OpenFileDialog(const TOpenDialogRequest& request, std::vector<std::string>& names,
                       int& filter_index) override;
 

@@ -152,7 +152,8 @@ void LoadViewIntoRenderState(const TcView& view) {
   r.RotateAboutCentre = view.RotateAboutCentre;
   r.HighlightBlink = 0;
   r.RenderMode = view.RenderMode;
-  r.BackfaceMode = static_cast<TBackFaceChoice>(view.BackfaceMode);
+  // A stored mode outside the choices (a crafted scene file) leaves the current one.
+  if (view.BackfaceMode <= 3) r.BackfaceMode = static_cast<TBackFaceChoice>(view.BackfaceMode);
   r.ShowBadEdges = view.ShowBadEdges;
   r.ShowCS0 = view.ShowCS0;
   r.ShowOrientation = view.ShowOrientation;
@@ -193,7 +194,8 @@ void LoadViewIntoRenderState(const TcView& view) {
     r.SectionOn = view.SectionOn;
     if (view.SectionOn) {
       r.SectionSide = view.SectionSide;
-      r.SideMode = static_cast<TSectionSideMode>(view.SideMode);
+      if (view.SideMode >= 1 && view.SideMode <= 4)
+        r.SideMode = static_cast<TSectionSideMode>(view.SideMode);
       r.SectionPlaneIndex = view.SectionPlaneIndex;
       r.SectionLine = view.SectionLine;
       r.SectionClose = view.SectionClose;

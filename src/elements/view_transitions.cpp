@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <utility>
 
 namespace vx {
 
@@ -23,6 +24,12 @@ constexpr float kLightDistance = 30;
 constexpr float kLightTrackballRadius = 0.9f;
 
 bool Is3D() { return !g.UiState.ViewChecks.Mode2D; }
+
+double SteadySeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+TTransitionClock clock_fn = SteadySeconds;
 
 float Lerp(float a, float b, float t) { return a + (b - a) * t; }
 
@@ -203,8 +210,16 @@ bool TransitionNeeded(const TViewTransition& t) {
   return needed;
 }
 
+void SetTransitionClock(TTransitionClock clock) {
+  clock_fn = clock ? std::move(clock) : TTransitionClock(SteadySeconds);
+}
+
 bool RunViewTransition(bool animate, const TViewTransition& t,
                        const TAnimationFrameCallback& frame_callback) {
+  // The frames let the window work: a view command that comes in meanwhile cannot start a
+  // second transition inside this one.
+  if (g.Display.TransitionRunning) return false;
+  g.Display.TransitionRunning = true;
   TUiHooks& ui = Ui();
   bool result = true;
   ui.EscPressedSinceLastQuery();  // a press from before the transition does not count
@@ -212,6 +227,7 @@ bool RunViewTransition(bool animate, const TViewTransition& t,
   if (!Is3D()) {
     flags.ShellTransformsThisFrame = false;
     flags.AnimationRunning = false;
+    g.Display.TransitionRunning = false;
     return result;
   }
   flags.AnimationRunning = true;
@@ -232,7 +248,7 @@ bool RunViewTransition(bool animate, const TViewTransition& t,
     cam.RotateAboutCentre = 0;
     rs.RotateAboutCentre = 0;
     if (steps < 1) steps = 1;
-    const auto start = std::chrono::steady_clock::now();
+    const double start = clock_fn();
     const int last = frame_callback ? steps : steps - 1;
     int frames = 0;
     double acc = 0;
@@ -278,6 +294,7 @@ bool RunViewTransition(bool animate, const TViewTransition& t,
         ui.StatusReady();
         StopAutoRotation();
         ui.SetMouseCursor(0);
+        CallService(Services().RefreshViewCombo);
         flags.AnimationRunning = false;
         result = false;
         break;
@@ -297,8 +314,7 @@ bool RunViewTransition(bool animate, const TViewTransition& t,
       }
       // Pacing: a slow machine skips steps so that the transition keeps its duration.
       ++frames;
-      const double elapsed =
-          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      const double elapsed = clock_fn() - start;
       const double fps = elapsed > 0 ? frames / elapsed : 1.0;
       ++step;
       const double expected = std::nearbyint(t.Duration * fps);
@@ -320,11 +336,12 @@ bool RunViewTransition(bool animate, const TViewTransition& t,
   if (!frame_callback) ui.ProcessMessages();
   flags.ShellTransformsThisFrame = false;
   flags.AnimationRunning = false;
+  g.Display.TransitionRunning = false;
   return result;
 }
 
 void StartViewTransition(const TSavedView& target_view, bool zoom_fit, bool animate) {
-  if (!Is3D()) return;
+  if (!Is3D() || g.Display.TransitionRunning) return;
   TCamera& cam = g.Display.ViewState;
   const TUiState& ui = g.UiState;
   TViewTransition t;
@@ -371,11 +388,12 @@ void StartViewTransition(const TSavedView& target_view, bool zoom_fit, bool anim
 }
 
 void GotoStandardView(bool zoom_fit, bool animate, const TMatrix4& rotation) {
-  if (!Is3D()) return;
+  if (!Is3D() || g.Display.TransitionRunning) return;
   CancelZoomInMode();
   ResetInteractionModes();
   StopAutoRotation();
   StorePreviousView();
+  CallService(Services().RefreshViewCombo);
   TSavedView target;
   const TMatrix4 kept = g.Display.ViewState.Rotation;
   const TVector3 kept_pan = g.Display.ViewState.Pan;
@@ -388,13 +406,14 @@ void GotoStandardView(bool zoom_fit, bool animate, const TMatrix4& rotation) {
 }
 
 void AnimateExplosion(bool explode) {
-  if (!Is3D()) return;
+  if (!Is3D() || g.Display.TransitionRunning) return;
   bool any_transform = false;
   ForEachShell([&](int, int, TShell& s) { any_transform = any_transform || s.HasTransform; });
   CancelZoomInMode();
   ResetInteractionModes();
   StopAutoRotation();
   StorePreviousView();
+  CallService(Services().RefreshViewCombo);
   const TCamera& cam = g.Display.ViewState;
   TViewTransition t;
   t.StartModelOffset = t.EndModelOffset = cam.ModelOffset;

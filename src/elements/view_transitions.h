@@ -60,6 +60,13 @@ bool TransitionNeeded(const TViewTransition& t);
 // keeps the frame itself, and returns false to stop the transition.
 using TAnimationFrameCallback = std::function<bool()>;
 
+// The clock that paces transitions, in seconds (a steady clock; tests give their own). Null
+// restores the steady clock.
+using TTransitionClock = std::function<double()>;
+void SetTransitionClock(TTransitionClock clock);
+
+// One transition runs at a time: while one runs (g.Display.TransitionRunning) every operation
+// below returns at once without changing anything (RunViewTransition answers false).
 // Runs the transition from g.Display.TransitionRenderState (the caller fills it from the current
 // render state first). Without a callback the camera ends in the end state; with one the camera
 // is left unchanged. False when Esc or the callback stopped it.

@@ -35,7 +35,7 @@ class TVTNode {
   bool IsAssembly = false;
   bool Expanded = true;
   bool Selected = false;
-  int32_t SortKey = 0;  // scratch key of the element-list sort
+  int64_t SortKey = 0;  // scratch key of the element-list sort
 
   int32_t ChildCount() const { return static_cast<int32_t>(Children.size()); }
 

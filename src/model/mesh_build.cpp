@@ -382,7 +382,28 @@ void BuildFacetNeighbours(int file_index, int shell_index) {
 // ---- Shells ------------------------------------------------------------------------------------
 
 void InitShell(int file_index, int shell_index) {
-  g.Scene.Files[file_index].Shells[shell_index] = TShell();
+  TShell& s = g.Scene.Files[file_index].Shells[shell_index];
+  s.Name.clear();
+  s.Path.clear();
+  s.BoxMin = s.BoxMax = TVector3();
+  s.Volume = 0;
+  s.FacetCount = s.VertexCount = s.BadEdgeCount = 0;
+  s.Facets = nullptr;
+  s.Vertices = nullptr;
+  s.BadEdges = s.BadEdgesTail = nullptr;
+  s.FeatureEdges = s.FeatureEdgesTail = nullptr;
+  s.CreaseEdges = s.CreaseEdgesTail = nullptr;
+  s.SectionSegments = s.SectionSegmentsTail = nullptr;
+  s.SectionContours = nullptr;
+  std::vector<TVector3>().swap(s.SectionCap);
+  s.SectionCapCount = 0;
+  s.Transparent = s.Unsplit = 0;
+  s.Visible = 1;
+  s.RenderMode = kModeOfView;
+  std::vector<TStripUnit>().swap(s.Strips);
+  s.StripSize = 0;
+  s.DisplayStamp = 0;  // the display data are gone with the lists
+  s.SectionFlags = 0;
 }
 
 namespace {

@@ -67,7 +67,11 @@ void CalcShellVolumeArea(int file_index, int shell_index);
 void RecalcShellBounds(int file_index, int shell_index);
 void RecalcFileBounds(int file_index);
 
-// A fresh shell record at Files[file_index].Shells[shell_index] (the array must hold it).
+// An empty, visible shell at Files[file_index].Shells[shell_index] (the array must hold it):
+// no name, path, lists, strips, box or counts, opaque, not unsplit, the view's display mode, no
+// section flags. Nothing is freed (the caller frees lists still in use first); the placement
+// with its flag and saved copy, the explode vectors, Area, the list tails, Flags, Mark and the
+// highlight byte stay as they are.
 void InitShell(int file_index, int shell_index);
 
 // Invokes fn(file, shell) for the shells that (file_index, shell_index) selects, 0 meaning all.

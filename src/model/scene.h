@@ -137,6 +137,9 @@ struct TShell {
   int32_t EditorValue = 0;
   uint8_t EditorFlag = 0;
   uint8_t Selected = 0, Transparent = 0, Highlighted = 0, Visible = 1;
+  // The shell holds all facets of its file as they were read or combined: "Split in Shells"
+  // is offered for it.
+  uint8_t Unsplit = 0;
   int32_t RenderMode = kModeOfView;  // TRenderMode: the view's mode, or the shell's own
   uint8_t DrawMark = 0;
   int32_t Flags = 0;

@@ -15,6 +15,8 @@ const char* ServiceOwnerName(TServiceOwner owner) {
       return "element list";
     case TServiceOwner::CustomViews:
       return "custom views";
+    case TServiceOwner::Animations:
+      return "animations";
     case TServiceOwner::Tools:
       return "tools";
     case TServiceOwner::SceneFile:

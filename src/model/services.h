@@ -7,9 +7,11 @@
 //   broken start-up or a test that left out a binding: an assertion fails naming the slot (a
 //   build with NDEBUG does nothing instead). UnboundNeededServices() lists the needed slots
 //   that have no binding.
-// - ElementList, CustomViews, Tools, SceneFile, Drawing2D: the slot belongs to a subsystem this
-//   program does not contain. Unbound, a call does nothing and a question gets the answer given
-//   with the slot; the comment at each slot says what that leaves undone.
+// - ElementList, CustomViews: the element list binds them (InitElementServices,
+//   elements/element_services.h); they are needed too.
+// - Animations, Tools, SceneFile, Drawing2D: the slot belongs to a subsystem this program does
+//   not contain. Unbound, a call does nothing and a question gets the answer given with the
+//   slot; the comment at each slot says what that leaves undone.
 //
 // Callers may bind any slot (tests bind doubles); `slot = nullptr` unbinds it. Calls go to the
 // slot directly (Services().ZoomToFit()); CallService and AskService do the same for code that
@@ -35,7 +37,8 @@ enum class TServiceOwner : uint8_t {
   Display,      // InitDisplayServices (display/display_services.cpp)
   Window,       // the main window
   ElementList,  // the element list and the element tree
-  CustomViews,  // custom views, view transitions and animations
+  CustomViews,  // custom views and view transitions
+  Animations,   // animations and the slide show
   Tools,        // the analysis and editing tools (section, repair, layout, annotations)
   SceneFile,    // the native scene file
   Drawing2D,    // the 2D drawing import and its panel
@@ -43,7 +46,8 @@ enum class TServiceOwner : uint8_t {
 
 // True for the owners this program contains: their slots are needed.
 constexpr bool IsBuiltOwner(TServiceOwner owner) {
-  return owner == TServiceOwner::Display || owner == TServiceOwner::Window;
+  return owner == TServiceOwner::Display || owner == TServiceOwner::Window ||
+         owner == TServiceOwner::ElementList || owner == TServiceOwner::CustomViews;
 }
 const char* ServiceOwnerName(TServiceOwner owner);
 
@@ -182,6 +186,9 @@ struct TSceneServices {
       Slots, "StartViewTransition", O::Window};
   TService<void(const std::string& entry)> AddRecentFile{Slots, "AddRecentFile", O::Window};
   TService<void(bool to_3d, bool fit)> Switch2D3D{Slots, "Switch2D3D", O::Window};
+  // Display > Perspective View ticked or not: the camera's eye distance from its box when on,
+  // the rotation about the screen centre given back when off.
+  TService<void(bool on)> SetPerspectiveView{Slots, "SetPerspectiveView", O::Window};
   TService<void(bool enable)> EnableToolCommands{Slots, "EnableToolCommands", O::Window};
   TService<void(const std::string& file, int64_t offset)> ViewerOpenFile{Slots, "ViewerOpenFile",
                                                                          O::Window};
@@ -197,7 +204,7 @@ struct TSceneServices {
   // view-recall commands are disabled.
   TService<void()> AfterSceneClear{Slots, "AfterSceneClear", O::Window};
 
-  // ---- Element list (unbound: the list and the tree are not refreshed) ----
+  // ---- Element list ----
   TService<void()> RebuildElementTree{Slots, "RebuildElementTree", O::ElementList};
   TService<void()> RefreshElementList{Slots, "RefreshElementList", O::ElementList};
   // New scene: the list's rows are emptied and its selection cleared.
@@ -205,24 +212,47 @@ struct TSceneServices {
   TService<void(int file)> ShowFileInList{Slots, "ShowFileInList", O::ElementList};
   TService<void(int file, int shell, bool clear_selection)> ShowShellInList{
       Slots, "ShowShellInList", O::ElementList};
-  // Unbound: the loaded shells keep their file order.
-  TService<void(int file, int shell, int key, int mode, int direction)> SortElementTree{
+  // The shells of `file` sorted by `key` (1 facets, 2 volume, 3 box volume, 4 bad edges, 5 name)
+  // in `direction` (1 up, 2 down), renamed "Shell n" when `rename` is not 0; `shell` is the
+  // shell whose new number the caller follows (0: none).
+  TService<void(int file, int shell, int key, int rename, int direction)> SortElementTree{
       Slots, "SortElementTree", O::ElementList};
 
-  // ---- Custom views and transitions (unbound: nothing to refresh or to apply) ----
+  // ---- Custom views and transitions ----
   TService<void(int index)> FillViewCombo{Slots, "FillViewCombo", O::CustomViews};
   // The views combo is refilled with no selection (a changed view is no stored view).
   TService<void()> RefreshViewCombo{Slots, "RefreshViewCombo", O::CustomViews};
   TService<void(int index)> DeleteCustomView{Slots, "DeleteCustomView", O::CustomViews};
   TService<void(int which)> ClearCustomViews{Slots, "ClearCustomViews",
                                              O::CustomViews};  // 0 all, 1 3D, 2 2D views
-  // The animated standard-view move that refits the view keeping its rotation; the loader
-  // fits the view at once while it is unbound.
+  // The animated standard-view move that refits the view keeping its rotation.
   TService<void()> AnimatedRefit{Slots, "AnimatedRefit", O::CustomViews};
   // The viewer's start view (custom view, master view, animation or slide-show question).
   TService<void()> ApplyViewerStartSettings{Slots, "ApplyViewerStartSettings", O::CustomViews};
 
+  // ---- Animations (unbound: no animation plays and no slide show starts) ----
+  // Plays animation `index` (from 0) through its key-frame views.
+  TService<void(int index, bool process_messages)> PlayAnimation{Slots, "PlayAnimation",
+                                                                 O::Animations};
+  // The slide show over the custom views starts (as Animation > Slide Show starts it).
+  TService<void()> StartSlideShow{Slots, "StartSlideShow", O::Animations};
+
   // ---- Tools (unbound: no tool is open, so nothing of theirs needs updating) ----
+  // The section plane `plane` (0 XY, 1 XZ, 2 YZ) at `position` (D := -position), shown in the
+  // section panel, and the section on.
+  TService<void(int plane, float position)> SetSectionPlane{Slots, "SetSectionPlane", O::Tools};
+  // The elements changed under the open tools: the annotation tool runs its mode change again,
+  // the placement tool both reference kinds.
+  TService<void()> AnnotationModeChanged{Slots, "AnnotationModeChanged", O::Tools};
+  TService<void()> PlacementRefKindsChanged{Slots, "PlacementRefKindsChanged", O::Tools};
+  // The element list became empty: the painter, placement, draft-angle and annotation tools end
+  // as their Done buttons end them.
+  TService<void()> EndToolsOfEmptyList{Slots, "EndToolsOfEmptyList", O::Tools};
+  // Another file became the active part: the placement tool resets its first reference, the
+  // information tool shows the chosen file, the repair tool its page.
+  TService<void()> PlacementPartChanged{Slots, "PlacementPartChanged", O::Tools};
+  TService<void()> InformationPartChanged{Slots, "InformationPartChanged", O::Tools};
+  TService<void()> RepairPartChanged{Slots, "RepairPartChanged", O::Tools};
   TService<void(int file, int shell)> UpdateSection{Slots, "UpdateSection", O::Tools};
   // The section plane at `position` (D := -position) with its contours recomputed, or with
   // `sync_only` only the section slider moved there.
@@ -265,6 +295,9 @@ struct TSceneServices {
   // The measuring tool's hover readout; unbound there is none to clear.
   TService<void()> ClearHotPickReadout{Slots, "ClearHotPickReadout", O::Tools};
   TService<void()> ResetHoverPickKind{Slots, "ResetHoverPickKind", O::Tools};  // kind := none
+  // The view menu's Quick Note: a note placed at the view point (x, y) of the click; unbound the
+  // item stays disabled.
+  TService<void(int x, int y)> QuickNote{Slots, "QuickNote", O::Tools};
   // The texture of a background picture; unbound no picture has one.
   TService<void(void* texture)> FreeTextureList{Slots, "FreeTextureList", O::Tools};
 

@@ -7,6 +7,7 @@
 #include "display/trackball.h"
 #include "display/view_input.h"
 #include "model/globals.h"
+#include "model/scene_files.h"
 #include "model/settings_storage.h"
 #include "qt_test_app.h"
 #include "support/mesh_fixtures.h"
@@ -111,10 +112,14 @@ TEST_F(ViewInputWidgets, DragsTurnAndPanTheWheelZoomsAndARightClickOpensTheMenu)
   EXPECT_GT(g.Display.ViewState.Pan.X, 0);
   EXPECT_EQ(binding->LastPopup(), nullptr);
 
-  // A right click opens the view's menu at the click.
+  // A right click on empty space opens the view's menu of hidden shells at the click (a scene
+  // whose only shell is hidden).
+  test::BuildTestMesh(test::Octahedron({40, 40, 0}));
+  ShellAt(1, 1).Visible = false;
   Send(QEvent::MouseButtonPress, 120, 90, Qt::RightButton, Qt::RightButton);
   Send(QEvent::MouseButtonRelease, 120, 90, Qt::RightButton, Qt::NoButton);
   ASSERT_NE(binding->LastPopup(), nullptr);
+  EXPECT_EQ(binding->LastPopup()->objectName(), QStringLiteral("PM_RightMouse2"));
   EXPECT_TRUE(binding->LastPopup()->isVisible());
   binding->LastPopup()->close();
 

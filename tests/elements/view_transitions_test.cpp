@@ -140,6 +140,54 @@ TEST_F(ViewTransitions, EscStopsInTheEndState) {
     EXPECT_FLOAT_EQ(g.Display.CurrentRenderState.Camera.Rotation.M[i], ViewMatrixTop.M[i]);
 }
 
+TEST_F(ViewTransitions, TheClockPacesTheSteps) {
+  // At 25 frames a second every step but the last is painted; at 5 a second steps are skipped
+  // so that the transition keeps its length. Both end exactly in the end state.
+  const struct {
+    double FrameSeconds;
+    int MinFrames, MaxFrames;
+  } rows[] = {{0.04, 37, 37}, {0.2, 5, 12}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.FrameSeconds);
+    double now = 0;
+    SetTransitionClock([&now] { return now; });
+    Services().PaintScene = [&] {
+      ++hooks_.Frames;
+      now += r.FrameSeconds;
+    };
+    hooks_.Frames = 0;
+    g.Display.ViewState.Rotation = ViewMatrix3D;
+    g.Display.TransitionRenderState = g.Display.CurrentRenderState;
+    EXPECT_TRUE(RunViewTransition(true, ToRotation(ViewMatrixTop, 1.5f)));
+    EXPECT_GE(hooks_.Frames, r.MinFrames);
+    EXPECT_LE(hooks_.Frames, r.MaxFrames);
+    for (int i = 0; i < 16; ++i)
+      EXPECT_FLOAT_EQ(g.Display.ViewState.Rotation.M[i], ViewMatrixTop.M[i]);
+  }
+  SetTransitionClock(nullptr);
+}
+
+TEST_F(ViewTransitions, OneTransitionAtATime) {
+  int nested = 0;
+  Services().PaintScene = [&] {
+    ++hooks_.Frames;
+    if (hooks_.Frames != 3) return;
+    // A view command that comes in while the frames let the window work.
+    g.Display.TransitionRenderState = g.Display.CurrentRenderState;
+    EXPECT_FALSE(RunViewTransition(true, ToRotation(ViewMatrixBottom, 1.0f)));
+    GotoStandardView(true, true, ViewMatrixFront);
+    AnimateExplosion(true);
+    ++nested;
+  };
+  g.Display.TransitionRenderState = g.Display.CurrentRenderState;
+  EXPECT_TRUE(RunViewTransition(true, ToRotation(ViewMatrixTop, 1.0f)));
+  EXPECT_EQ(nested, 1);
+  EXPECT_EQ(hooks_.Frames, 24);
+  for (int i = 0; i < 16; ++i)
+    EXPECT_FLOAT_EQ(g.Display.ViewState.Rotation.M[i], ViewMatrixTop.M[i]);
+  EXPECT_FALSE(g.Display.TransitionRunning);
+}
+
 TEST_F(ViewTransitions, ACallbackGetsEveryStepAndMayStop) {
   const TMatrix4 before = g.Display.ViewState.Rotation;
   const TViewTransition t = ToRotation(ViewMatrixTop, 1.0f);  // 25 steps

@@ -8,6 +8,7 @@
 #include "app/dialogs/change_angle_box.h"
 #include "app/dialogs/change_tolerance_box.h"
 #include "app/dialogs/color_pick_dlg.h"
+#include "app/dialogs/element_dialogs.h"
 #include "app/dialogs/enter_string_box.h"
 #include "app/dialogs/import_window.h"
 #include "app/dialogs/license_terms_box.h"
@@ -252,6 +253,19 @@ TEST_F(DialogLayout, TheProgramsOwnDialogs) {
        }},
       {"Scale2DBox", [] { return std::make_unique<TScale2DBox>(); }},
       {"SortTreeBox", [] { return std::make_unique<TSortTreeBox>(nullptr); }},
+      {"MoveShellsBox",
+       [] {
+         // A destination dialog that outlives its box, as the element commands hold it.
+         static TDestinationDialog dialog;
+         dialog = TDestinationDialog();
+         dialog.Caption = "Rearrange Elements - Select new Destination";
+         dialog.Nodes = {{"gear_housing_left.stl", 2, -1, -1, true},
+                         {"bearing assembly with a long name", 4, -1, 0, true}};
+         dialog.Chosen = 0;
+         return std::make_unique<TMoveShellsBox>(nullptr, dialog);
+       }},
+      {"EnterCViewNameBox", [] { return std::make_unique<TEnterCViewNameBox>(); }},
+      {"FindElementBox", [] { return std::make_unique<TFindElementBox>(); }},
       {"ChangeToleranceBox-plane",
        [] {
          return std::make_unique<TChangeToleranceBox>(

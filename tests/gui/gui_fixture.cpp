@@ -3,6 +3,7 @@
 #include "app/gl_panel.h"
 #include "display/camera.h"
 #include "display/gl_library.h"
+#include "elements/element_services.h"
 #include "model/globals.h"
 #include "support/require.h"
 #include "support/temp_dir.h"
@@ -58,6 +59,7 @@ void GuiWindowTest::SetUp() {
   SetUiHooks(&hooks_);
   ASSERT_TRUE(CheckOpenGLLibraries());
   InitDisplayServices();
+  InitElementServices();
 }
 
 void GuiWindowTest::TearDown() {

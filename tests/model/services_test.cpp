@@ -82,7 +82,7 @@ TEST_F(ServiceSlots, BindingsAreCalledCopiedAndUnbound) {
 
 // A later subsystem's slot does nothing while unbound, and a question gets its stated answer.
 TEST_F(ServiceSlots, UnboundLaterSlotsAreStatedNoOps) {
-  Services().RebuildElementTree();
+  Services().StartSlideShow();
   CallService(Services().UpdateSection, 0, 0);
   Services().SetSectionPosition(true, 2.0f);
   EXPECT_FALSE(Services().RPLayoutActive());

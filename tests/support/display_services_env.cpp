@@ -1,6 +1,7 @@
-// The window's programs run with the display's services bound, as the program's start binds
-// them before the window is built.
+// The window's programs run with the display's and the element list's services bound, as the
+// program's start binds them before the window is built.
 #include "display/camera.h"
+#include "elements/element_services.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,10 @@ namespace {
 
 class TDisplayServicesEnvironment : public ::testing::Environment {
  public:
-  void SetUp() override { vx::InitDisplayServices(); }
+  void SetUp() override {
+    vx::InitDisplayServices();
+    vx::InitElementServices();
+  }
 };
 
 const ::testing::Environment* const environment =

@@ -1,6 +1,7 @@
 #include "support/service_doubles.h"
 
 #include "model/display_records.h"
+#include "model/globals.h"
 #include "model/services.h"
 
 namespace vx::test {
@@ -41,6 +42,25 @@ void BindServiceDoubles() {
   s.AfterSceneClear = [count] { count("AfterSceneClear"); };
   s.EnableSaveCommands = [count] { count("EnableSaveCommands"); };
   s.RestoreElementListPanel = [count] { count("RestoreElementListPanel"); };
+  s.SetPerspectiveView = [count](bool) { count("SetPerspectiveView"); };
+  // The element list and the custom views.
+  s.RebuildElementTree = [count] { count("RebuildElementTree"); };
+  s.RefreshElementList = [count] { count("RefreshElementList"); };
+  s.ClearElementList = [count] { count("ClearElementList"); };
+  s.ShowFileInList = [count](int) { count("ShowFileInList"); };
+  s.ShowShellInList = [count](int, int, bool) { count("ShowShellInList"); };
+  s.SortElementTree = [count](int, int, int, int, int) { count("SortElementTree"); };
+  s.FillViewCombo = [count](int) { count("FillViewCombo"); };
+  s.RefreshViewCombo = [count] { count("RefreshViewCombo"); };
+  // A deleted view goes, so that the callers see the list they expect.
+  s.DeleteCustomView = [count](int index) {
+    count("DeleteCustomView");
+    auto& views = g.Scene.CustomViews;
+    if (index >= 0 && index < static_cast<int>(views.size())) views.erase(views.begin() + index);
+  };
+  s.ClearCustomViews = [count](int) { count("ClearCustomViews"); };
+  s.AnimatedRefit = [count] { count("AnimatedRefit"); };
+  s.ApplyViewerStartSettings = [count] { count("ApplyViewerStartSettings"); };
 }
 
 }  // namespace vx::test

@@ -6,6 +6,7 @@
 #include "app/qt_settings_storage.h"
 #include "display/camera.h"
 #include "display/gl_library.h"
+#include "elements/element_services.h"
 #include "model/globals.h"
 #include "model/hooks.h"
 #include "model/settings.h"
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     vx::InitDisplayServices();
+    vx::InitElementServices();
     {
       vx::TglRender window;
       hooks.SetWindow(&window);

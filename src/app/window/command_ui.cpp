@@ -2,11 +2,13 @@
 // and the showing of the window control record on them.
 
 #include "app/main_window.h"
+#include "app/panels/element_list_view.h"
 #include "app/resource_images.h"
 #include "app/small_controls.h"
 
 #include <QAction>
 #include <QActionGroup>
+#include <QGridLayout>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
@@ -183,7 +185,8 @@ void TglRender::BuildToolBars() {
 }
 
 void TglRender::BuildElementListButtons() {
-  auto* layout = panels_.ListFunctions->layout();
+  auto* layout = static_cast<QGridLayout*>(panels_.ListFunctions->layout());
+  int at = 0;
   for (TCommandId id : ElementListButtonLayout()) {
     const TControlDef* c = ControlOf(id, TControlKind::ListButton);
     assert(c);
@@ -191,7 +194,10 @@ void TglRender::BuildElementListButtons() {
     button->setObjectName(Latin(c->Name));
     button->setAutoRaise(true);
     button->setDefaultAction(CommandAction(id));
-    layout->addWidget(button);
+    button->setFixedSize(kListButtonSize, kListButtonSize);
+    button->setIconSize(QSize(16, 16));
+    layout->addWidget(button, at / kListButtonsPerRow, at % kListButtonsPerRow);
+    ++at;
     controls_.push_back({c, id, nullptr});
   }
   // The element list keeps the focus after a click: the view takes the wheel back through the

@@ -95,7 +95,7 @@ void TglRender::SaveCommand() {
   CancelZoomInMode();
   ResetInteractionModes();
   SaveCurrentFile();
-  panels_.ShellList->viewport()->update();
+  ElementListView().Repaint();
   SyncControls();
 }
 
@@ -105,7 +105,7 @@ void TglRender::SaveAsCommand() {
   ResetInteractionModes();
   SaveFileAs(Is3DMode() ? g.Scene.CurrentFileIndex : -1);
   StatusBarUpdateSelected();
-  panels_.ShellList->viewport()->update();
+  ElementListView().Repaint();
   SyncControls();
 }
 

@@ -12,11 +12,6 @@
 
 namespace vx {
 
-TListSelection TglRender::ElementListSelection() const {
-  // The element list has no rows in this build, so nothing is selected.
-  return TListSelection{};
-}
-
 void TglRender::DisableEditCommands() {
   vx::DisableEditCommands(g.UiState);
   SyncControls();

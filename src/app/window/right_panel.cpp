@@ -4,9 +4,13 @@
 #include "app/caption_panel.h"
 #include "app/gl_panel.h"
 #include "app/main_window.h"
+#include "app/panels/custom_views_box.h"
+#include "app/panels/element_list_view.h"
 #include "app/small_controls.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -36,6 +40,37 @@ W* Named(W* w, const char* name) {
   return w;
 }
 
+// A one-line label whose font shrinks (down to 6 pixels) until its whole text fits its width;
+// the text is also its tool tip.
+class TFittingLabel : public QLabel {
+ public:
+  using QLabel::QLabel;
+  void setText(const QString& text) {
+    QLabel::setText(text);
+    setToolTip(text);
+    Fit();
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override {
+    QLabel::resizeEvent(e);
+    Fit();
+  }
+
+ private:
+  void Fit() {
+    QFont f = font();
+    const int room = contentsRect().width();
+    int size = QFontInfo(QApplication::font()).pixelSize();
+    for (; size > 6; --size) {
+      f.setPixelSize(size);
+      if (QFontMetrics(f).horizontalAdvance(text()) <= room) break;
+    }
+    f.setPixelSize(size);
+    if (f != font()) setFont(f);
+  }
+};
+
 }  // namespace
 
 void TglRender::BuildPanels() {
@@ -63,15 +98,23 @@ void TglRender::BuildPanels() {
 
   p.Logo = Named(new QWidget(p.Right), "LogoPanel");
   p.Logo->setFixedHeight(60);
-  auto* logo_layout = new QHBoxLayout(p.Logo);
+  // The image with the width button beside it, the web address on a line of its own below.
+  auto* logo_layout = new QVBoxLayout(p.Logo);
+  logo_layout->setContentsMargins(2, 2, 2, 2);
+  logo_layout->setSpacing(1);
+  auto* logo_row = new QHBoxLayout();
   p.LogoImage = Named(new QLabel(p.Logo), "LogoImage");
-  logo_layout->addWidget(p.LogoImage);
-  p.LogoLabel = Named(new QLabel(p.Logo), "LogoLabel1");
-  p.LogoLabel->setTextFormat(Qt::PlainText);
-  logo_layout->addWidget(p.LogoLabel, 1);
+  logo_row->addWidget(p.LogoImage, 1);
   p.ChangeSize = Named(new QToolButton(p.Logo), "RightPanelChangeSize_SB");
+  p.ChangeSize->setText(QStringLiteral("<>"));
+  p.ChangeSize->setAutoRaise(true);
   p.ChangeSize->setEnabled(false);
-  logo_layout->addWidget(p.ChangeSize);
+  logo_row->addWidget(p.ChangeSize, 0, Qt::AlignTop);
+  logo_layout->addLayout(logo_row, 1);
+  p.LogoLabel = Named(new TFittingLabel(p.Logo), "LogoLabel1");
+  p.LogoLabel->setTextFormat(Qt::PlainText);
+  p.LogoLabel->setMinimumWidth(1);
+  logo_layout->addWidget(p.LogoLabel);
   right_layout->addWidget(p.Logo);
 
   p.Pages = Named(new QStackedWidget(p.Right), "RightPanelPages");
@@ -80,15 +123,18 @@ void TglRender::BuildPanels() {
   p.ShellPanel = Named(new QWidget(p.Pages), "ShellPanel");
   auto* shell_layout = new QVBoxLayout(p.ShellPanel);
   shell_layout->setContentsMargins(0, 0, 0, 0);
+  shell_layout->setSpacing(2);
+  // The list's buttons in rows of kListButtonsPerRow, so that they fit the narrow panel.
   p.ListFunctions = Named(new QWidget(p.ShellPanel), "EList_FunctionPanel");
-  auto* fn_layout = new QHBoxLayout(p.ListFunctions);
+  auto* fn_layout = new QGridLayout(p.ListFunctions);
   fn_layout->setContentsMargins(0, 0, 0, 0);
   fn_layout->setSpacing(0);
+  fn_layout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   shell_layout->addWidget(p.ListFunctions);
-  p.ShellList = Named(new TOwnListView(p.ShellPanel), "ShellListView");
-  p.ShellList->setHeaderHidden(true);
-  p.ShellList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  p.ShellList = Named(new TElementListWidget(p.ShellPanel), "ShellListView");
   shell_layout->addWidget(p.ShellList, 1);
+  p.CustomViews = new TCustomViewsBox(p.ShellPanel);
+  shell_layout->addWidget(p.CustomViews);
   p.Pages->addWidget(p.ShellPanel);
 
   p.Panel2D = Named(new QWidget(p.Pages), "Panel2D");
@@ -174,12 +220,6 @@ void TglRender::BuildPanels() {
   p.SectionTrack->setTickInterval(100);
   p.SectionTrack->setTickPosition(QSlider::TicksBelow);
   p.Section->hide();
-
-  // The user's width of the right panel, on the pages that let it be changed.
-  connect(p.Splitter, &QSplitter::splitterMoved, this, [this] {
-    if (g.UiState.RightPanelResizable)
-      g.UiState.RightPanelWidth = panels_.Splitter->sizes().value(1);
-  });
 }
 
 QWidget* TglRender::RightPanelPageWidget(int32_t page) const {
@@ -230,6 +270,7 @@ void TglRender::ShowPanelsOfRecord() {
   for (size_t i = 0; i < p.Floating.size(); ++i) p.Floating[i]->setVisible(floating[i]);
   if (QMenu* list_menu = Menu(QStringLiteral("MM_ElementList")))
     list_menu->menuAction()->setEnabled(u.ElementListMenuEnabled);
+  SyncElementListPanel();
 }
 
 void TglRender::BuildStatusBar() {

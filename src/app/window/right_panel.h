@@ -20,6 +20,8 @@ class QWidget;
 namespace vx {
 
 class TCaptionPanel;
+class TCustomViewsBox;
+class TElementListWidget;
 class TOwnListView;
 class TOwnTrackBar;
 
@@ -33,7 +35,8 @@ struct TRightPanel {
   QStackedWidget* Pages = nullptr;                    // RightPanelPages
   QWidget* ShellPanel = nullptr;                      // ShellPanel
   QWidget* ListFunctions = nullptr;                   // EList_FunctionPanel
-  TOwnListView* ShellList = nullptr;                  // ShellListView
+  TElementListWidget* ShellList = nullptr;            // ShellListView
+  TCustomViewsBox* CustomViews = nullptr;             // cViews_Gb
   QWidget* Panel2D = nullptr;                         // Panel2D
   QWidget* Buttons2D = nullptr;                       // D2DButtonPanel
   TOwnListView* LayerList = nullptr;                  // LayerListView
@@ -53,6 +56,10 @@ struct TRightPanel {
   TOwnTrackBar* SectionTrack = nullptr;      // SecTrackBar
   std::array<QLabel*, 7> StatusBarPanels{};  // StatusBarPanel0 .. 6
 };
+
+// The element list's buttons: square, in rows that fit the narrow panel.
+constexpr int kListButtonSize = 20;
+constexpr int kListButtonsPerRow = 7;
 
 // Names of the tool pages and of the floating panels, in the order of their arrays.
 extern const char* const kToolPageNames[8];

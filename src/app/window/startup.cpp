@@ -56,7 +56,7 @@ void TglRender::BindServices() {
   sv.ViewerOpenFile = [](const std::string& file, int64_t offset) { ViewerOpenFile(file, offset); };
   sv.RestoreElementListPanel = [] { RestoreElementListPanel(); };
   sv.EnableSaveCommands = [this] { EnableSaveCommands(); };
-  sv.ClearElementList = [this] { panels_.ShellList->clear(); };
+  sv.SetPerspectiveView = [this](bool on) { SetPerspectiveView(on); };
   sv.AfterSceneClear = [this] {
     EnableToolCommands(false);
     if (Is3DMode()) {
@@ -71,9 +71,11 @@ void TglRender::BindServices() {
     g.UiState.Enabled.Set(TCommandId::LoadView, false);
     SyncControls();
   };
+  BindElementList();
 }
 
 void TglRender::UnbindServices() {
+  UnbindElementList();
   TSceneServices& sv = Services();
   sv.Switch2D3D = nullptr;
   sv.EnableToolCommands = nullptr;
@@ -85,7 +87,7 @@ void TglRender::UnbindServices() {
   sv.ViewerOpenFile = nullptr;
   sv.RestoreElementListPanel = nullptr;
   sv.EnableSaveCommands = nullptr;
-  sv.ClearElementList = nullptr;
+  sv.SetPerspectiveView = nullptr;
   sv.AfterSceneClear = nullptr;
 }
 

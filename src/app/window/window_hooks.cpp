@@ -45,6 +45,10 @@ void TMainWindowHooks::CalcStatusBar() {
   if (window_) window_->CalcStatusBar();
 }
 
+void TMainWindowHooks::DisableShellNumberButtons() {
+  if (window_) window_->DisableShellNumberButtons();
+}
+
 bool TMainWindowHooks::OpenFileDialog(const TOpenDialogRequest& request,
                                       std::vector<std::string>& names, int& filter_index) {
   QFileDialog dialog(window_, QString::fromStdString(request.Title));

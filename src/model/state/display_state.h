@@ -18,6 +18,9 @@ struct TDisplayState {
   TRenderState CurrentRenderState;  // what the next frame is drawn from
   // The working copy of a view transition, copied into CurrentRenderState before each frame.
   TRenderState TransitionRenderState;
+  // A view transition runs (its frames let the window work, so another view command may come
+  // in meanwhile: it is refused).
+  bool TransitionRunning = false;
   TSavedView PreviousView, SavedView;
   TSavedView StandardViewStore[2];  // 0: the 3D camera kept in 2D, 1: the 2D camera kept in 3D
   // The main view in logical pixels, as the mouse, the trackball, picking, unprojection and

@@ -33,6 +33,23 @@ struct TOldShell {
   uint8_t Visible = 1;
 };
 
+// The element list's rows: the nodes of the element tree that the list shows, in display order
+// (the root is no row), which of them are selected and which has the focus, and the width the
+// list gives its one column. Rows hold tree nodes only until the next refresh; a rebuild of the
+// tree empties them (and counts up TreeGeneration, so that whatever names a node by its row can
+// tell that the node is gone).
+struct TElementListState {
+  std::vector<TVTNode*> Rows;        // row n shows Rows[n]
+  std::vector<uint8_t> RowSelected;  // one entry per row
+  int32_t FocusedRow = -1;           // -1: none
+  int32_t ColumnWidth = 10;          // the widest row: text width plus its indentation
+  uint64_t TreeGeneration = 0;       // rebuilds of ElementTree since the start
+  // The display as it was before the last show or hide (per-shell states only), or before the
+  // last stored view was applied (the whole display): what "Undo last Show/Hide" and
+  // "Previous View" put back.
+  TcView UndoView;
+};
+
 struct TSceneState {
   std::vector<TFileSet> Files{1};  // from index 1
   int32_t FileCount = 0;
@@ -50,8 +67,10 @@ struct TSceneState {
   int32_t ActiveAnnotationIndex = -1;  // selected annotation, -1 none
 
   TVirtualTree ElementTree;  // files, assemblies and shells of the element list
+  TElementListState List;
   // Element-tree nodes: the selection, the shells the transform tools highlight, the shells
-  // the highlight timer blinks, and the element picked with the explode tool.
+  // the highlight timer blinks, and the element picked with the explode tool. A rebuild of the
+  // tree empties all four.
   std::vector<TVTNode*> SelectedShells, ExplodeShells, HintShells;
   TVTNode* ExplodePickedNode = nullptr;
 

@@ -10,6 +10,8 @@ struct TToolState {
   bool MeshEdited = false;
   // The draft-angle analysis holds its classification of the facets.
   bool AngleCalculated = false;
+  // The wall-thickness analysis holds its result (and its working copy of the mesh).
+  bool WallCalculated = false;
 };
 
 }  // namespace vx

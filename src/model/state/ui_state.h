@@ -145,6 +145,7 @@ enum class TRepairPage : uint8_t { Other, Delete, Normal, New, Move };  // TabDe
 struct TRepairPanelState {
   bool Visible = false;  // RepairPanel shown
   TRepairPage Page = TRepairPage::Other;
+  std::string SelPanel;  // Repair_SelPanel: the active file's name
 };
 
 // The draft-angle panel.
@@ -160,6 +161,7 @@ constexpr int32_t kRefPlanePicked = 3;
 struct TWallPanelState {
   bool DisplayPageShown = false;  // Wall_PageControl shows Wall_TabDisplay
   bool PickedShown = false;       // Wall_PickedTh visible
+  std::string SelPanel;           // Wall_SelPanel: the active file's name
 };
 
 // The build-platform layout panel.
@@ -185,6 +187,18 @@ struct TTransformPanelState {
   bool AnyVisible() const { return MoveVisible || RotateVisible || ScaleVisible || MirrorVisible; }
 };
 
+// The custom views box (cViews_Gb): the views combo cViews_CBcViews and the Previous View
+// button. With no views the combo holds only "No Views available"; otherwise item 0 is "...",
+// item i + 1 view i, and while the list is dropped down the animations follow the views
+// (item view count + 1 + a is animation a).
+struct TCustomViewsBoxState {
+  bool NoViews = true;           // "No Views available"
+  bool ListsAnimations = false;  // the animations follow the views (filled on drop-down)
+  int32_t ItemIndex = 0;         // 0: "..." (the display is no stored view)
+  bool PrevViewEnabled = false;  // cViews_PrevView
+  int32_t Tag = 0;  // 1 while a slide show over a 2D scene has shown the 2D master view
+};
+
 struct TUiState {
   TViewChecks ViewChecks;  // 2D or 3D, perspective, rotation centre, view recall
   TDisplayChecks Display;
@@ -203,6 +217,7 @@ struct TUiState {
   TTransformPanelState Transform;
   TToggleButtons ToggleButtons;
   TPanel2DState Panel2D;
+  TCustomViewsBoxState CustomViewsBox;
   int32_t RightPanelMode = kRightPanelElementList;
   // The right panel's width (RightPanel, in logical pixels) and the width it had when the
   // element list or the 2D page was last left; the splitter and RightPanelChangeSize_SB let the

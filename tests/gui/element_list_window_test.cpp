@@ -1,0 +1,455 @@
+// The element list in the window on a real display: the list control over a loaded assembly, its
+// buttons, the Element List menu, the context menus of the view and of the list, and the custom
+// views box, driven by synthetic mouse and key events and checked against the scene and the
+// frame read back from the view.
+#include "gui_fixture.h"
+
+#include "app/gl_panel.h"
+#include "app/panels/custom_views_box.h"
+#include "app/panels/element_list_view.h"
+#include "elements/element_list.h"
+#include "model/display_records.h"
+#include "model/globals.h"
+#include "model/scene_files.h"
+#include "support/temp_dir.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace vx {
+namespace {
+
+using test::DifferentPixels;
+using test::Spin;
+
+// A cube of edge 2 at (x, y, 0) as a VRML shape.
+std::string Cube(float x, float y) {
+  std::string s = "Shape { geometry IndexedFaceSet {\n  coord Coordinate { point [ ";
+  for (int i = 0; i < 8; ++i) {
+    if (i) s += ", ";
+    s += std::to_string(x + ((i & 1) ? 1 : -1)) + " " + std::to_string(y + ((i & 2) ? 1 : -1)) +
+         " " + std::to_string((i & 4) ? 1 : -1);
+  }
+  s +=
+      " ] }\n  coordIndex [ 0 2 3 1 -1 4 5 7 6 -1 0 1 5 4 -1 2 6 7 3 -1 0 4 6 2 -1 1 3 7 5 -1 ]\n} "
+      "}\n";
+  return s;
+}
+
+// An assembly: "wheels" holds "left" and "right"; "body" stands beside it.
+std::string WriteAssembly() {
+  const std::string path = test::ProcessTempPath("vx_gui_assembly.wrl").string();
+  std::ofstream out(path);
+  out << "#VRML V2.0 utf8\n"
+      << "DEF wheels Group { children [\n"
+      << "  DEF left Transform { children [ " << Cube(-4, 0) << " ] }\n"
+      << "  DEF right Transform { children [ " << Cube(4, 0) << " ] }\n"
+      << "] }\n"
+      << "DEF body Transform { children [ " << Cube(0, 4) << " ] }\n";
+  return path;
+}
+
+class ElementListWindow : public test::GuiWindowTest {
+ protected:
+  // The window with the assembly loaded beside the command line's box (file 2, active).
+  void Open(TglRender& w) {
+    OpenWindow(w);
+    w.ExplorerDropDropped({WriteAssembly()});
+    ASSERT_TRUE(Spin([] { return g.Scene.FileCount == 2; })) << hooks_.LastMessage();
+    list_ = w.findChild<TElementListWidget*>(QStringLiteral("ShellListView"));
+    ASSERT_NE(list_, nullptr);
+  }
+  void Close(TglRender& w) {
+    hooks_.Answers = {mrNo};
+    w.close();
+    hooks_.SetWindow(nullptr);
+  }
+  std::vector<std::string> Rows() const {
+    std::vector<std::string> rows;
+    for (int r = 0; r < ElementRowCount(); ++r) rows.push_back(RowNode(r)->Name);
+    return rows;
+  }
+  int RowNamed(const std::string& name) const {
+    for (int r = 0; r < ElementRowCount(); ++r)
+      if (RowNode(r)->Name == name) return r;
+    return -1;
+  }
+  // A left press and release on row `row` at x (from the row's left edge), with modifiers.
+  void ClickRow(int row, int x, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    const QRect r = list_->visualRect(list_->model()->index(row, 0));
+    const QPointF p(r.left() + x, r.center().y());
+    QWidget* vp = list_->viewport();
+    QMouseEvent press(QEvent::MouseButtonPress, p, vp->mapToGlobal(p), Qt::LeftButton,
+                      Qt::LeftButton, mods);
+    QCoreApplication::sendEvent(vp, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, p, vp->mapToGlobal(p), Qt::LeftButton,
+                        Qt::NoButton, mods);
+    QCoreApplication::sendEvent(vp, &release);
+    QApplication::processEvents();
+  }
+  // A click on a row's caption.
+  void SelectRow(int row, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    ClickRow(row, RowContentLeft(RowNode(row)) + 40, mods);
+  }
+  static TShell* ShellNamed(const std::string& name) {
+    for (int f = 1; f <= g.Scene.FileCount; ++f)
+      for (int s = 1; s <= FileAt(f).ShellCount; ++s)
+        if (ShellAt(f, s).Name == name) return &ShellAt(f, s);
+    return nullptr;
+  }
+  TElementListWidget* list_ = nullptr;
+};
+
+// Clicks a control of the window by its object name (a tool button or a menu item).
+void Click(TglRender& w, const char* name) {
+  if (auto* b = w.findChild<QToolButton*>(QString::fromLatin1(name))) {
+    ASSERT_TRUE(b->isEnabled()) << name;
+    b->click();
+  } else {
+    QAction* a = w.findChild<QAction*>(QString::fromLatin1(name));
+    ASSERT_NE(a, nullptr) << name;
+    ASSERT_TRUE(a->isEnabled()) << name;
+    a->trigger();
+  }
+  QApplication::processEvents();
+}
+
+TEST_F(ElementListWindow, TheButtonsShowHideAndRestyleTheSelectedShellsInTheFrame) {
+  TglRender w;
+  Open(w);
+  ASSERT_EQ(Rows().size(), 6u) << "two files, one shell and three shells";
+  const QImage before = Frame(w);
+  SelectRow(4);  // file 2, its second shell
+  ASSERT_TRUE(RowSelected(4));
+  TShell& picked = ShellAt(2, RowNode(4)->ShellIndex);
+  struct TCase {
+    const char* Control;
+    bool Visible;
+    int RenderMode;
+    bool Transparent;
+    bool FrameChanges;
+  };
+  const TCase cases[] = {
+      {"EList_Function_Hide", false, kModeOfView, false, true},
+      {"EList_Function_UndoShowHide", true, kModeOfView, false, false},
+      {"EList_Function_SM_WireFrame", true, kModeWireFrame, false, true},
+      {"EList_Function_SM_Shade", true, kModeShaded, false, false},
+      {"EList_Function_SM_Reset", true, kModeOfView, false, false},
+      {"EList_Function_TransparencyOn", true, kModeOfView, true, true},
+      {"EList_Function_TransparencyOff", true, kModeOfView, false, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Control);
+    SelectRow(4);  // a view applied (the undo) selects the active file's row
+    Click(w, c.Control);
+    EXPECT_EQ(picked.Visible != 0, c.Visible);
+    EXPECT_EQ(picked.RenderMode, c.RenderMode);
+    EXPECT_EQ(picked.Transparent != 0, c.Transparent);
+    EXPECT_EQ(DifferentPixels(before, Frame(w)) > 0, c.FrameChanges);
+  }
+  SelectRow(4);
+  Click(w, "EList_Function_ShowOnly");
+  EXPECT_EQ(picked.Visible, 1);
+  EXPECT_EQ(ShellAt(1, 1).Visible, 0);
+  EXPECT_EQ(ShellAt(2, RowNode(3)->ShellIndex).Visible, 0);
+  Click(w, "EList_Function_HideAll");
+  EXPECT_EQ(picked.Visible, 0);
+  Click(w, "EList_Function_ShowAll");
+  EXPECT_EQ(ShellAt(1, 1).Visible, 1);
+  EXPECT_EQ(DifferentPixels(before, Frame(w)), 0) << "everything shown as at the start";
+
+  // New Color takes the chosen colour (the window's colour dialog answered).
+  w.ChooseColour = [](const QColor*, QColor& c) {
+    c = QColor(255, 0, 0);
+    return true;
+  };
+  SelectRow(4);
+  Click(w, "EList_Function_NewColor");
+  const QImage red = Frame(w);
+  EXPECT_GT(DifferentPixels(before, red), 100);
+  int reddish = 0;
+  for (int y = 0; y < red.height(); ++y)
+    for (int x = 0; x < red.width(); ++x) {
+      const QColor p = red.pixelColor(x, y);
+      reddish += p.red() > 2 * p.green() + 20 && p.red() > 2 * p.blue() + 20;
+    }
+  EXPECT_GT(reddish, 100);
+  if (const char* dir = std::getenv("VX_SHOT_DIR")) {
+    w.findChild<QWidget*>(QStringLiteral("RightPanel"))
+        ->grab()
+        .save(QString::fromLatin1(dir) + QStringLiteral("/element_list_panel.png"));
+  }
+  Close(w);
+}
+
+TEST_F(ElementListWindow, TheElementListMenuRunsItsCommandsOnTheSelectedRows) {
+  TglRender w;
+  Open(w);
+  Click(w, "MM_EL_CollapseAll");
+  EXPECT_EQ(ElementRowCount(), 2);
+  Click(w, "MM_EL_ExpandAll");
+  EXPECT_EQ(ElementRowCount(), 6);
+
+  SelectRow(1);  // the box's shell
+  Click(w, "MM_EL_Activate");
+  EXPECT_EQ(g.Scene.CurrentFileIndex, 1);
+  Click(w, "MM_EL_Highlight");
+  EXPECT_EQ(g.Scene.HintShells.size(), 1u);
+  EXPECT_TRUE(w.HighlightRunning());
+  Click(w, "MM_EL_PickShell");
+  EXPECT_TRUE(g.Pick.Modes.PickModeSelect);
+  g.Pick.Modes.PickModeSelect = false;
+
+  // Move Down, then Move Up: the shell and its selection go one row down and back.
+  SelectRow(3);
+  const int shell = RowNode(3)->ShellIndex;
+  Click(w, "MM_EL_MoveDown");
+  EXPECT_EQ(FirstSelectedRow(), 4);
+  EXPECT_EQ(RowNode(4)->Name, ShellAt(2, RowNode(4)->ShellIndex).Name);
+  Click(w, "MM_EL_MoveUp");
+  EXPECT_EQ(FirstSelectedRow(), 3);
+  EXPECT_EQ(RowNode(3)->ShellIndex, shell);
+
+  // Sort by name, falling: the rows of the assembly read Shell 3, Shell 2, Shell 1.
+  bool asked = false;
+  w.AskSortOptions = [&asked](TSortChoice& c) {
+    asked = true;
+    c.FileIndex = 0;
+    c.Key = 5;
+    c.Direction = 2;
+    return true;
+  };
+  Click(w, "MM_EL_SortList");
+  EXPECT_TRUE(asked);
+  const std::vector<std::string> rows = Rows();
+  ASSERT_EQ(rows.size(), 6u);
+  EXPECT_EQ(std::vector<std::string>(rows.begin() + 3, rows.end()),
+            (std::vector<std::string>{"Shell 3", "Shell 2", "Shell 1"}));
+
+  // (Re)Arrange: the selected shell goes into the box's file.
+  SelectRow(3);
+  w.ChooseDestination = [](TDestinationDialog& d) {
+    for (size_t i = 0; i < d.Nodes.size(); ++i)
+      if (d.Nodes[i].Parent < 0 && d.Nodes[i].Text == FileAt(1).Name)
+        d.Chosen = static_cast<int>(i);
+    return d.Chosen >= 0;
+  };
+  Click(w, "MM_EL_Arrange");
+  ASSERT_EQ(g.Scene.FileCount, 2) << hooks_.LastMessage();
+  EXPECT_EQ(FileAt(1).ShellCount, 2);
+  EXPECT_EQ(FileAt(2).ShellCount, 2);
+
+  // Combine: the two shells left in file 2 become one (the destination dialog answered OK).
+  const int file2_first = RowOfNode(g.Scene.ElementTree.FindByIndex(2, 0)) + 1;
+  SelectRow(file2_first);
+  SelectRow(file2_first + 1, Qt::ControlModifier);
+  ASSERT_EQ(g.UiState.SplitCombineTag, kSplitCombineCombine);
+  w.ChooseDestination = [](TDestinationDialog&) { return true; };
+  Click(w, "MM_EL_SplitCombine");
+  EXPECT_EQ(FileAt(2).ShellCount, 1);
+
+  // Delete with Yes to the question: the box's second shell goes.
+  SelectRow(2);
+  ASSERT_TRUE(IsShellNode(RowNode(2)));
+  hooks_.Answers = {mrYes};
+  Click(w, "MM_EL_Delete");
+  ASSERT_EQ(g.Scene.FileCount, 2);
+  EXPECT_EQ(FileAt(1).ShellCount, 1);
+  Close(w);
+}
+
+TEST_F(ElementListWindow, MouseAndKeysOnTheListExpandSelectAndToggleVisibility) {
+  TglRender w;
+  Open(w);
+  // The expand box of file 2 collapses it; again expands it.
+  ClickRow(2, RowContentLeft(RowNode(2)) + 6);
+  EXPECT_EQ(ElementRowCount(), 3);
+  ClickRow(2, RowContentLeft(RowNode(2)) + 6);
+  EXPECT_EQ(ElementRowCount(), 6);
+  // The visibility icon of a shell row hides the shell without selecting it.
+  const QImage before = Frame(w);
+  ClickRow(3, RowContentLeft(RowNode(3)) + 8);
+  EXPECT_EQ(ShellAt(2, RowNode(3)->ShellIndex).Visible, 0);
+  EXPECT_FALSE(RowSelected(3));
+  EXPECT_GT(DifferentPixels(before, Frame(w)), 0);
+  ClickRow(3, RowContentLeft(RowNode(3)) + 8);
+  EXPECT_EQ(ShellAt(2, RowNode(3)->ShellIndex).Visible, 1);
+  // Ctrl adds a row, Shift takes the range.
+  SelectRow(3);
+  SelectRow(5, Qt::ControlModifier);
+  EXPECT_EQ(SelectedRowCount(), 2);
+  SelectRow(1);
+  SelectRow(4, Qt::ShiftModifier);
+  EXPECT_EQ(SelectedRowCount(), 4);
+  // Space toggles the selected rows' shells.
+  SelectRow(5);
+  QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+  QCoreApplication::sendEvent(list_, &space);
+  EXPECT_EQ(ShellAt(2, RowNode(5)->ShellIndex).Visible, 0);
+  // Find: "*ll 3" finds the third shell and selects it alone.
+  SelectRow(1);
+  Click(w, "EList_Function_FindInList");
+  auto* find = w.findChild<QDialog*>(QStringLiteral("FindElementBox"));
+  ASSERT_NE(find, nullptr);
+  EXPECT_TRUE(find->isVisible());
+  find->findChild<QLineEdit*>(QStringLiteral("Find_Edit"))->setText(QStringLiteral("*ll 3"));
+  find->findChild<QPushButton*>(QStringLiteral("Find_Button"))->click();
+  QApplication::processEvents();
+  ASSERT_EQ(SelectedRowCount(), 1);
+  EXPECT_EQ(RowNode(FirstSelectedRow())->Name, "Shell 3");
+  Close(w);
+}
+
+TEST_F(ElementListWindow, RenamingInPlaceWithAssemblyMarksPlacesTheShellInANewAssembly) {
+  TglRender w;
+  Open(w);
+  SelectRow(4);
+  const int shell = RowNode(4)->ShellIndex;
+  QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+  QCoreApplication::sendEvent(list_, &f2);
+  QApplication::processEvents();
+  auto* editor = list_->findChild<QLineEdit*>();
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(editor->isVisible());
+  editor->setText(QStringLiteral("+:+wheels-:-left wheel+:+"));
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QCoreApplication::sendEvent(editor, &enter);
+  ASSERT_TRUE(Spin([shell] { return ShellAt(2, shell).Name == "left wheel"; }));
+  // The path keeps the (empty) level before the typed one; the tree skips empty levels.
+  EXPECT_EQ(ShellAt(2, shell).Path, "+:+wheels+:+");
+  const TVTNode* node = g.Scene.ElementTree.FindByIndex(2, shell);
+  ASSERT_NE(node, nullptr);
+  ASSERT_NE(node->Parent, nullptr);
+  EXPECT_EQ(node->Parent->Name, "wheels") << "the shell hangs below the new assembly";
+  EXPECT_GE(RowNamed("wheels"), 0) << "the new assembly is a row";
+  EXPECT_TRUE(FileAt(2).Modified);
+  Close(w);
+}
+
+TEST_F(ElementListWindow, TheViewsContextMenusHideTheClickedShellAndShowHiddenOnes) {
+  TglRender w;
+  Open(w);
+  auto* panel = dynamic_cast<TOpenGLPanel*>(w.OpenGLPanel());
+  ASSERT_NE(panel, nullptr);
+  auto right_click = [panel](int x, int y) {
+    const QPointF p(x, y);
+    QMouseEvent press(QEvent::MouseButtonPress, p, panel->mapToGlobal(p), Qt::RightButton,
+                      Qt::RightButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(panel, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, p, panel->mapToGlobal(p), Qt::RightButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(panel, &release);
+    QApplication::processEvents();
+    return panel->Input()->LastPopup();
+  };
+  // The model's middle: some shell is under the centre.
+  const int cx = panel->width() / 2, cy = panel->height() / 2;
+  QMenu* menu = right_click(cx, cy);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->objectName(), QStringLiteral("PM_RightMouse"));
+  menu->findChild<QAction*>(QStringLiteral("PM_RM_ShowHide"))->trigger();
+  menu->close();
+  QApplication::processEvents();
+  int hidden = 0;
+  for (int f = 1; f <= 2; ++f)
+    for (int s = 1; s <= FileAt(f).ShellCount; ++s) hidden += ShellAt(f, s).Visible == 0;
+  EXPECT_EQ(hidden, 1);
+  // A click on empty space lists the hidden shell; its item shows it again.
+  menu = right_click(4, 4);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->objectName(), QStringLiteral("PM_RightMouse2"));
+  QAction* show = nullptr;
+  for (QAction* a : menu->actions())
+    if (a->text().startsWith(QStringLiteral("Show:"))) show = a;
+  ASSERT_NE(show, nullptr);
+  show->trigger();
+  menu->close();
+  for (int f = 1; f <= 2; ++f)
+    for (int s = 1; s <= FileAt(f).ShellCount; ++s) EXPECT_EQ(ShellAt(f, s).Visible, 1);
+  // A right click on a row opens the list's menu; its Hide hides the row's shell.
+  SelectRow(3);
+  {
+    const QRect r = list_->visualRect(list_->model()->index(3, 0));
+    const QPointF p(r.left() + RowContentLeft(RowNode(3)) + 40, r.center().y());
+    QWidget* vp = list_->viewport();
+    QMouseEvent press(QEvent::MouseButtonPress, p, vp->mapToGlobal(p), Qt::RightButton,
+                      Qt::RightButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(vp, &press);
+    QApplication::processEvents();
+  }
+  QMenu* list_menu = w.Menu(QStringLiteral("PM_ElementList"));
+  ASSERT_NE(list_menu, nullptr);
+  EXPECT_TRUE(list_menu->isVisible());
+  QAction* rename = list_menu->findChild<QAction*>(QStringLiteral("PM_ElementList_Rename"));
+  EXPECT_TRUE(rename->isVisible()) << "one shell row";
+  list_menu->findChild<QAction*>(QStringLiteral("PM_ElementList_Hide"))->trigger();
+  list_menu->close();
+  EXPECT_EQ(ShellAt(2, RowNode(3)->ShellIndex).Visible, 0);
+  Close(w);
+}
+
+TEST_F(ElementListWindow, ACustomViewSavedFromTheBoxComesBackFromTheCombo) {
+  TglRender w;
+  Open(w);
+  const QImage all = Frame(w);
+  w.AskViewName = [](std::string& name, int& overwrite) {
+    name = "all";
+    overwrite = -1;
+    return true;
+  };
+  Click(w, "cViews_Save");
+  ASSERT_EQ(g.Scene.CustomViews.size(), 1u);
+  auto* combo = w.findChild<QComboBox*>(QStringLiteral("cViews_CBcViews"));
+  ASSERT_NE(combo, nullptr);
+  ASSERT_EQ(combo->count(), 2);
+  EXPECT_EQ(combo->itemText(1), QStringLiteral("all"));
+  Click(w, "EList_Function_HideAll");
+  EXPECT_GT(DifferentPixels(all, Frame(w)), 0);
+  g.UiState.Options.UseAnimation = false;
+  combo->activated(1);
+  QApplication::processEvents();
+  EXPECT_EQ(ShellAt(1, 1).Visible, 1);
+  EXPECT_EQ(DifferentPixels(all, Frame(w)), 0);
+  Close(w);
+}
+
+TEST_F(ElementListWindow, TheWidthButtonTogglesTheNarrowAndTheWidePanel) {
+  TglRender w;
+  Open(w);
+  ASSERT_TRUE(g.UiState.RightPanelResizable);
+  auto* right = w.findChild<QWidget*>(QStringLiteral("RightPanel"));
+  Click(w, "RightPanelChangeSize_SB");
+  EXPECT_EQ(g.UiState.RightPanelWidth, 2 * kNarrowRightPanelWidth);
+  QApplication::processEvents();
+  EXPECT_EQ(right->width(), 2 * kNarrowRightPanelWidth);
+  Click(w, "RightPanelChangeSize_SB");
+  EXPECT_EQ(g.UiState.RightPanelWidth, kNarrowRightPanelWidth);
+  // Nothing in the narrow panel is cut: the list's buttons and the web address fit.
+  QApplication::processEvents();
+  auto* buttons = w.findChild<QWidget*>(QStringLiteral("EList_FunctionPanel"));
+  for (auto* b : buttons->findChildren<QToolButton*>()) {
+    SCOPED_TRACE(b->objectName().toStdString());
+    EXPECT_LE(b->geometry().right(), buttons->width());
+    EXPECT_GE(b->width(), 20);
+  }
+  auto* label = w.findChild<QLabel*>(QStringLiteral("LogoLabel1"));
+  EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width());
+  Close(w);
+}
+
+}  // namespace
+}  // namespace vx
