@@ -9,6 +9,7 @@
 #include "support/service_doubles.h"
 #include "support/temp_dir.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -74,6 +75,27 @@ class TInputFolder {
   std::vector<std::string> written_;
 };
 
+// The scripted hooks with a user who presses Esc once, `esc_after` into the load (never when
+// zero).
+class TFuzzHooks : public TScriptedHooks {
+ public:
+  explicit TFuzzHooks(int esc_after_ms)
+      : esc_at_(std::chrono::steady_clock::now() + std::chrono::milliseconds(esc_after_ms)),
+        esc_pending_(esc_after_ms > 0) {}
+
+  bool EscPressedSinceLastQuery() override {
+    if (esc_pending_ && std::chrono::steady_clock::now() >= esc_at_) {
+      esc_pending_ = false;
+      return true;
+    }
+    return TScriptedHooks::EscPressedSinceLastQuery();
+  }
+
+ private:
+  std::chrono::steady_clock::time_point esc_at_;
+  bool esc_pending_;
+};
+
 [[noreturn]] void Broken(const char* file_name, const char* what,
                          const std::vector<std::string>& problems) {
   std::fprintf(stderr, "vx fuzz: %s (%s):\n", what, file_name);
@@ -87,6 +109,7 @@ class TInputFolder {
 void StartFresh(const TTarget& target, TUiHooks* hooks) {
   ResetProgramState(true);
   ResetLoadTypeReaders();
+  g.Startup.SilentMode = target.Silent;
   test::BindServiceDoubles();
   if (target.Bind) target.Bind();
   SetUiHooks(hooks);
@@ -152,7 +175,7 @@ int LoadInput(const TTarget& target, const uint8_t* data, size_t size) {
                 {target.FileName, std::string(reinterpret_cast<const char*>(data), size)}};
   const std::string path = folder.Write(files, target.Offset);
 
-  TScriptedHooks hooks;
+  TFuzzHooks hooks(target.EscAfterMs);
   StartFresh(target, &hooks);
   const test::TSceneSnapshot before = test::TakeSceneSnapshot();
   g.Load.LoadFileList = {path};

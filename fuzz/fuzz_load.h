@@ -37,6 +37,13 @@ struct TTarget {
   // The open dialog's filter the file is chosen with (from 1): .dxf files go to the 3D reader
   // only with the 3D DXF filter.
   int Filter = 1;
+  // The load runs as a batch load does (g.Startup.SilentMode): STEP and IGES files are faceted
+  // with the default faceter options, without asking for them.
+  bool Silent = false;
+  // Esc is pressed (and the question to cancel answered Yes) once the load has run this many
+  // milliseconds, as a user gives up on a slow import; 0: never. An input that still runs into
+  // the fuzzer's time limit ignores the stop request.
+  int EscAfterMs = 0;
   // Binds the readers of formats that the loader's built-in table leaves out (the native scene
   // file, bridges to outside libraries); null: none.
   void (*Bind)() = nullptr;

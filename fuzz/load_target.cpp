@@ -16,6 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       .SideFiles = VX_FUZZ_SIDE_FILES != 0,
       .Offset = VX_FUZZ_OFFSET,
       .Filter = VX_FUZZ_FILTER,
+      .Silent = VX_FUZZ_SILENT != 0,
+      .EscAfterMs = VX_FUZZ_ESC_AFTER_MS,
       .Bind = VX_FUZZ_BIND,
   };
   return vx::fuzz::LoadInput(target, data, size);

@@ -32,8 +32,10 @@ run_one() {
   [ -d "$root/tests/data/fuzz/$name" ] && dirs+=("$root/tests/data/fuzz/$name")
   local rc=0
   # The input files live in TMPDIR, which the run removes at its end: a process that a finding
-  # ends leaves its folder behind.
-  (cd "$findings" && TMPDIR=$dir/tmp UBSAN_OPTIONS=print_stacktrace=1 "$dir/vx_fuzz_$name" \
+  # ends leaves its folder behind. Leaks are judged as the sanitized suite judges them
+  # (tests/lsan.supp: the static objects of OpenCASCADE and system libraries).
+  (cd "$findings" && TMPDIR=$dir/tmp UBSAN_OPTIONS=print_stacktrace=1 \
+    LSAN_OPTIONS=suppressions=$root/tests/lsan.supp "$dir/vx_fuzz_$name" \
     "${args[@]}" "$@" "${dirs[@]}") >"$dir/logs/$name.log" 2>&1 || rc=$?
   echo "$rc" >"$dir/logs/$name.rc"
 }

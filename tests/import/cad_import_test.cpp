@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -180,6 +181,22 @@ TEST_F(CadImport, IgesAssemblyKeepsEveryPlacement) {
   ExpectBox(FindShell(1, "|Car"), {-5, 0, 0, 110, 105, 230});
 }
 
+// The fuzz regression case whose name property holds no text (tests/data/fuzz/iges/).
+TEST_F(CadImport, AnIgesFileWithANameWithoutTextLoadsWithoutNamesAndSaysSo) {
+  const std::filesystem::path source = std::filesystem::path(__FILE__).parent_path().parent_path() /
+                                       "data/fuzz/iges/name_property_without_text";
+  std::ifstream in(source, std::ios::binary);
+  ASSERT_TRUE(in) << source;
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(Load(WriteFile("damaged_name.igs", text)), 1) << MessagesText();
+  EXPECT_GT(g.Scene.Files[1].FacetTotal, 0);
+  ASSERT_EQ(hooks.Messages.size(), 1u) << MessagesText();
+  EXPECT_EQ(hooks.Messages[0].Text,
+            "Some names in the IGES file are damaged: its parts come without names.");
+  EXPECT_EQ(hooks.Messages[0].Type, TMsgDlgType::Warning);
+  EXPECT_SCENE_SOUND(1);
+}
+
 TEST_F(CadImport, AFileOfCurvesOnlyHasNoFacets) {
   for (TCadFormat format : {TCadFormat::StepAP214, TCadFormat::Iges}) {
     SCOPED_TRACE(format == TCadFormat::Iges ? "IGES" : "STEP");
@@ -242,11 +259,28 @@ TEST_F(CadImport, ADamagedFileGivesAMessageAndChangesNothing) {
   ASSERT_NE(point, std::string::npos);
   const size_t line = missing.rfind('\n', point) + 1;
   missing.erase(line, missing.find('\n', point) + 1 - line);
+  // An oriented edge whose edge is the oriented edge itself.
+  std::string cycle = text;
+  const size_t edge = cycle.find("ORIENTED_EDGE('',*,*,#");
+  ASSERT_NE(edge, std::string::npos);
+  const size_t edge_line = cycle.rfind('\n', edge) + 1;
+  const std::string edge_id = cycle.substr(edge_line, cycle.find(' ', edge_line) - edge_line);
+  const size_t edge_ref = edge + std::strlen("ORIENTED_EDGE('',*,*,");
+  cycle.replace(edge_ref, cycle.find(',', edge_ref) - edge_ref, edge_id);
+  // An approval of an item that the file does not hold.
+  const std::string ap203 = Fixture(TCadFixture::kAssembly, TCadFormat::StepAP203, "good203.stp");
+  std::ifstream in_203(ap203, std::ios::binary);
+  std::string approval((std::istreambuf_iterator<char>(in_203)), std::istreambuf_iterator<char>());
+  const size_t items = approval.find(",(", approval.find("CC_DESIGN_APPROVAL("));
+  ASSERT_NE(items, std::string::npos);
+  approval.insert(items + 2, "#999999,");
   const std::string igs = Fixture(TCadFixture::kSolid, TCadFormat::Iges, "good.igs");
   std::ifstream in_igs(igs, std::ios::binary);
   const std::string igs_text((std::istreambuf_iterator<char>(in_igs)),
                              std::istreambuf_iterator<char>());
   const std::string unreadable = "The file is not a readable STEP file.";
+  const std::string damaged =
+      "The STEP file is damaged: some of its entities are missing or invalid.";
   struct Row {
     const char* name;
     std::string content;
@@ -256,8 +290,9 @@ TEST_F(CadImport, ADamagedFileGivesAMessageAndChangesNothing) {
       {"truncated.stp", text.substr(0, text.size() / 2), unreadable},
       {"truncated_header.stp", text.substr(0, data / 2), unreadable},
       {"garbage.stp", text.substr(0, data + 5) + "\n#1=garbage((((;\n\x01\x02 junk\n", unreadable},
-      {"missing_entity.stp", missing,
-       "The STEP file is damaged: some of its entities are missing or invalid."},
+      {"missing_entity.stp", missing, damaged},
+      {"edge_of_itself.stp", cycle, damaged},
+      {"approval_of_a_missing_item.stp", approval, damaged},
       {"not_step.stp", "hello\n", unreadable},
       {"empty.step", "", unreadable},
       {"truncated.igs", igs_text.substr(0, igs_text.size() / 2),

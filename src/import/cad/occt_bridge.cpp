@@ -8,8 +8,16 @@
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
+#include <IFSelect_WorkLibrary.hxx>
+#include <IGESBasic_Group.hxx>
+#include <IGESBasic_SingularSubfigure.hxx>
+#include <IGESBasic_SubfigureDef.hxx>
 #include <IGESCAFControl_Reader.hxx>
+#include <IGESData_IGESEntity.hxx>
+#include <Interface_Check.hxx>
 #include <Interface_CheckIterator.hxx>
+#include <Interface_InterfaceModel.hxx>
+#include <Interface_ReportEntity.hxx>
 #include <Interface_Static.hxx>
 #include <Message.hxx>
 #include <Message_Messenger.hxx>
@@ -21,6 +29,10 @@
 #include <STEPCAFControl_Reader.hxx>
 #include <STEPControl_Reader.hxx>
 #include <Standard_Failure.hxx>
+#include <StepGeom_Curve.hxx>
+#include <StepGeom_Pcurve.hxx>
+#include <StepRepr_DefinitionalRepresentation.hxx>
+#include <StepShape_OrientedEdge.hxx>
 #include <TCollection_AsciiString.hxx>
 #include <TDF_Label.hxx>
 #include <TDF_LabelSequence.hxx>
@@ -68,6 +80,10 @@ constexpr size_t kMaxNameLength = 2000;
 constexpr double kSewingTolerance = 1e-3;
 // The refinement never makes the parts of one file hold more triangles than this.
 constexpr size_t kMaxRefinedTriangles = 20'000'000;
+// An oriented edge may refer to an oriented edge; deeper chains (and cycles) are damage.
+constexpr int kMaxEdgeNesting = 16;
+constexpr char kStepDamaged[] =
+    "The STEP file is damaged: some of its entities are missing or invalid.";
 
 // Set by Dll_StopTranslation, cleared when an import starts; read by the reading, transfer and
 // faceting code on any thread.
@@ -339,6 +355,103 @@ void Fail(TRun& run, const std::string& message) {
   run.result.Message = message;
 }
 
+// Warnings of one run, one a line.
+void AddWarning(TRun& run, const std::string& text) {
+  std::string& w = run.result.Warning;
+  w += (w.empty() ? "" : "\r\n") + text;
+}
+
+// A parsed STEP model that OpenCASCADE cannot take safely: an entity that was read with errors
+// (a reference to a missing entity or one of the wrong type leaves a null field behind), an
+// oriented edge whose chain of edges does not end in an edge, or a curve in a surface's parameters
+// whose representation does not start with a curve.
+bool StepModelDamaged(const Handle(Interface_InterfaceModel) & model) {
+  if (model->GlobalCheck()->HasFailed()) return true;
+  for (Standard_Integer i = 1; i <= model->NbEntities(); ++i) {
+    if (model->IsErrorEntity(i)) return true;
+    if (model->IsReportEntity(i) && model->ReportEntity(i)->Check()->HasFailed()) return true;
+    const Handle(StepGeom_Pcurve) pcurve = Handle(StepGeom_Pcurve)::DownCast(model->Value(i));
+    if (!pcurve.IsNull()) {
+      const Handle(StepRepr_DefinitionalRepresentation) curve = pcurve->ReferenceToCurve();
+      if (curve.IsNull() || curve->NbItems() < 1 ||
+          Handle(StepGeom_Curve)::DownCast(curve->ItemsValue(1)).IsNull())
+        return true;
+    }
+    Handle(StepShape_OrientedEdge) edge = Handle(StepShape_OrientedEdge)::DownCast(model->Value(i));
+    for (int depth = 0; !edge.IsNull(); ++depth) {
+      const Handle(StepShape_Edge) next = edge->EdgeElement();
+      if (next.IsNull() || depth == kMaxEdgeNesting) return true;
+      edge = Handle(StepShape_OrientedEdge)::DownCast(next);
+    }
+  }
+  return false;
+}
+
+// An IGES model with a name that OpenCASCADE's name transfer would read through a null handle:
+// an entity whose name property holds no text, or a subfigure definition without a name.
+bool IgesNamesDamaged(const Handle(Interface_InterfaceModel) & model) {
+  if (model.IsNull()) return false;
+  for (Standard_Integer i = 1; i <= model->NbEntities(); ++i) {
+    const Handle(Standard_Transient)& item = model->Value(i);
+    const Handle(IGESData_IGESEntity) entity = Handle(IGESData_IGESEntity)::DownCast(item);
+    if (!entity.IsNull() && entity->HasName() && entity->NameValue().IsNull()) return true;
+    const Handle(IGESBasic_SubfigureDef) figure = Handle(IGESBasic_SubfigureDef)::DownCast(item);
+    if (!figure.IsNull() && figure->Name().IsNull()) return true;
+  }
+  return false;
+}
+
+// The entities that an IGES subfigure, subfigure instance or group holds (the transfer follows
+// them recursively).
+std::vector<Handle(IGESData_IGESEntity)> IgesMembers(const Handle(Standard_Transient) & item) {
+  std::vector<Handle(IGESData_IGESEntity)> members;
+  if (const auto def = Handle(IGESBasic_SubfigureDef)::DownCast(item); !def.IsNull()) {
+    for (Standard_Integer i = 1; i <= def->NbEntities(); ++i)
+      members.push_back(def->AssociatedEntity(i));
+  } else if (const auto one = Handle(IGESBasic_SingularSubfigure)::DownCast(item); !one.IsNull()) {
+    members.push_back(one->Subfigure());
+  } else if (const auto group = Handle(IGESBasic_Group)::DownCast(item); !group.IsNull()) {
+    for (Standard_Integer i = 1; i <= group->NbEntities(); ++i) members.push_back(group->Entity(i));
+  }
+  return members;
+}
+
+// An IGES model in which a subfigure or group holds itself, directly or through others: the
+// transfer would recurse until the stack overflows.
+bool IgesMembersCycle(const Handle(Interface_InterfaceModel) & model) {
+  if (model.IsNull()) return false;
+  const Standard_Integer n = model->NbEntities();
+  std::vector<uint8_t> state(static_cast<size_t>(n) + 1, 0);  // 0 new, 1 on the path, 2 done
+  struct TFrame {
+    Standard_Integer Number;
+    std::vector<Handle(IGESData_IGESEntity)> Members;
+    size_t Next = 0;
+  };
+  std::vector<TFrame> path;
+  for (Standard_Integer start = 1; start <= n; ++start) {
+    if (state[start] != 0) continue;
+    state[start] = 1;
+    path.push_back({start, IgesMembers(model->Value(start))});
+    while (!path.empty()) {
+      TFrame& frame = path.back();
+      if (frame.Next == frame.Members.size()) {
+        state[frame.Number] = 2;
+        path.pop_back();
+        continue;
+      }
+      const Handle(IGESData_IGESEntity) member = frame.Members[frame.Next++];
+      const Standard_Integer k = member.IsNull() ? 0 : model->Number(member);
+      if (k <= 0 || k > n) continue;
+      if (state[k] == 1) return true;
+      if (state[k] == 0) {
+        state[k] = 1;
+        path.push_back({k, IgesMembers(model->Value(k))});
+      }
+    }
+  }
+  return false;
+}
+
 // Reads the file into `doc`; false with the run's result set when it could not.
 bool ReadDocument(const TRequest& request, Handle(TDocStd_Document) & doc, TRun& run) {
   Handle(TStopProgress) progress = new TStopProgress();
@@ -357,16 +470,27 @@ bool ReadDocument(const TRequest& request, Handle(TDocStd_Document) & doc, TRun&
       return false;
     }
     std::istream in(&file);
-    const IFSelect_ReturnStatus status =
-        reader.ChangeReader().ReadStream(request.file_name.c_str(), in);
+    // The file is parsed into a model first and checked before the work session takes it:
+    // taking it walks every entity's references, which OpenCASCADE does without checking them.
+    const Handle(XSControl_WorkSession) ws = reader.ChangeReader().WS();
+    Handle(Interface_InterfaceModel) model;
+    const int parsed =
+        ws->WorkLibrary()->ReadStream(request.file_name.c_str(), in, model, ws->Protocol());
     if (StopRequested()) return false;
-    if (status != IFSelect_RetDone) {
+    if (parsed != 0 || model.IsNull()) {
       Fail(run, "The file is not a readable STEP file.");
       return false;
     }
-    const Interface_CheckIterator checks = reader.ChangeReader().WS()->ModelCheckList();
+    if (StepModelDamaged(model)) {
+      Fail(run, kStepDamaged);
+      return false;
+    }
+    ws->SetModel(model);
+    ws->SetLoadedFile(request.file_name.c_str());
+    ws->InitTransferReader(4);
+    const Interface_CheckIterator checks = ws->ModelCheckList();
     if (!checks.IsEmpty(Standard_True)) {
-      Fail(run, "The STEP file is damaged: some of its entities are missing or invalid.");
+      Fail(run, kStepDamaged);
       return false;
     }
     transferred = reader.Transfer(doc, progress->Start());
@@ -388,6 +512,14 @@ bool ReadDocument(const TRequest& request, Handle(TDocStd_Document) & doc, TRun&
     if (status != IFSelect_RetDone) {
       Fail(run, "The file is not a readable IGES file.");
       return false;
+    }
+    if (IgesMembersCycle(reader.WS()->Model())) {
+      Fail(run, "The IGES file is damaged: a subfigure or group holds itself.");
+      return false;
+    }
+    if (IgesNamesDamaged(reader.WS()->Model())) {
+      reader.SetNameMode(false);
+      AddWarning(run, "Some names in the IGES file are damaged: its parts come without names.");
     }
     transferred = reader.Transfer(doc, progress->Start());
   }
@@ -543,9 +675,9 @@ void Facet(const TRequest& request, const Handle(TDocStd_Document) & doc, TRun& 
     total += mesh.Colours.size();
   }
   if (limited)
-    run.result.Warning =
-        "Some triangles are still longer than the maximal edge length or aspect ratio asks: "
-        "refining them further would make too many triangles.";
+    AddWarning(run,
+               "Some triangles are still longer than the maximal edge length or aspect ratio asks: "
+               "refining them further would make too many triangles.");
 }
 
 void RunWorker(const TRequest& request, TRun& run) {
