@@ -17,11 +17,12 @@ XVFB := $(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1280x1024x24")
 
 # make fuzz: seconds per target, targets run side by side, and extra libFuzzer flags (FUZZ_FLAGS,
 # e.g. -fork=1 -ignore_crashes=1 to keep going after a finding); FUZZ_TARGETS="a b" runs only
-# those targets.
+# those targets and FUZZ_SKIP="a b" leaves those out.
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS    ?= $(JOBS)
 FUZZ_FLAGS   ?=
 FUZZ_TARGETS ?=
+FUZZ_SKIP    ?=
 
 .PHONY: all deps configure configure-sanitize configure-fuzz build test test-sanitize fuzz fuzz-seeds \
 	run bench format format-check clean
@@ -69,7 +70,7 @@ fuzz-seeds: configure configure-fuzz
 
 fuzz: fuzz-seeds
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
-	FUZZ_TARGETS="$(FUZZ_TARGETS)" bash fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_JOBS) $(FUZZ_FLAGS)
+	FUZZ_TARGETS="$(FUZZ_TARGETS)" FUZZ_SKIP="$(FUZZ_SKIP)" bash fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_JOBS) $(FUZZ_FLAGS)
 
 # The sample model is generated the first time; FILE=path opens another file instead.
 SAMPLE := $(BUILD)/samples/gear.stl

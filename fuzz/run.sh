@@ -7,7 +7,7 @@
 # oom- files) land in FUZZ_BUILD/fuzz/findings/<target>/, logs in FUZZ_BUILD/fuzz/logs/.
 # Prints a line per target (executions, coverage, findings of this run) and fails when any target
 # found something or did not end normally.
-# FUZZ_TARGETS (names separated by blanks) runs only those targets.
+# FUZZ_TARGETS (names separated by blanks) runs only those targets; FUZZ_SKIP leaves some out.
 #   fuzz/run.sh [FUZZ_BUILD] [SECONDS] [JOBS] [libFuzzer flags...]
 set -euo pipefail
 fuzz_build=${1:-build-fuzz}
@@ -47,6 +47,10 @@ if [ -n "${FUZZ_TARGETS:-}" ]; then
     echo "$names" | grep -qx "$t" || { echo "run.sh: no fuzz target $t" >&2; exit 1; }
   done
   names=$FUZZ_TARGETS
+fi
+# FUZZ_SKIP (names separated by blanks) leaves those targets out.
+if [ -n "${FUZZ_SKIP:-}" ]; then
+  names=$(printf '%s\n' $names | grep -vxF -f <(printf '%s\n' $FUZZ_SKIP) || true)
 fi
 
 start=$(date +%s)
