@@ -1,5 +1,7 @@
 #include "tools/annotation_editing.h"
 
+#include "tools/annotation_tool.h"
+
 #include "display/hover_pick.h"
 #include "display/pick.h"
 #include "display/pick_measure.h"
@@ -548,6 +550,7 @@ void InitAnnotationServices() {
   };
   sv.ResetAnnotationShellRefs = [](int file, bool only) { ResetAnnotationShellRefs(file, only); };
   sv.QuickNote = [](int x, int y) { QuickNoteAt(x, y); };
+  sv.InformationPartChanged = [] { UpdateInfoFilePanel(); };
   sv.ClearHotPickReadout = [] { ClearHotPickReadout(); };
   sv.ResetHoverPickKind = [] { ResetHoverPickKind(); };
   sv.FreeTextureList = [](void* texture) {

@@ -25,8 +25,11 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace vx {
 namespace {
@@ -258,6 +261,59 @@ TEST_F(MeasureWindow, AddTextAsksTheNoteBoxAndPutsTheTextOnTheBackground) {
     QTest::mouseClick(add_text, Qt::LeftButton);
   }
   EXPECT_EQ(g.Scene.Annotations.size(), 1u);
+}
+
+TEST_F(MeasureWindow, ThePartButtonsStepTheActiveFileAndTheInformationsFile) {
+  TglRender w;
+  OpenWindow(w);
+  hooks_.OpenAnswers = {{test::WriteBox("vx_gui_second_part.stl", 2.0f, 3.0f)}};
+  w.Action(QStringLiteral("MM_File_Load"))->trigger();
+  ASSERT_EQ(g.Scene.FileCount, 2);
+  g.Scene.CurrentFileIndex = 1;
+  w.Action(QStringLiteral("ToolAnnotation_MI"))->trigger();
+  auto* dim_line = w.findChild<QLabel*>(QStringLiteral("Dim_SelPanel"));
+  ASSERT_NE(dim_line, nullptr);
+  QTest::mouseClick(w.findChild<QToolButton*>(QStringLiteral("Dim_NextSel")), Qt::LeftButton);
+  EXPECT_EQ(g.Scene.CurrentFileIndex, 2);
+  EXPECT_EQ(dim_line->text().toStdString(), std::string(g.Scene.Files[2].Name));
+  QTest::mouseClick(w.findChild<QToolButton*>(QStringLiteral("Dim_NextSel")), Qt::LeftButton);
+  EXPECT_EQ(g.Scene.CurrentFileIndex, 1) << "the last part wraps to the first";
+  QTest::mouseClick(w.findChild<QToolButton*>(QStringLiteral("Dim_PrevSel")), Qt::LeftButton);
+  EXPECT_EQ(g.Scene.CurrentFileIndex, 2);
+  if (const char* dir = std::getenv("VX_SHOT_DIR")) {
+    w.findChild<QWidget*>(QStringLiteral("RightPanel"))
+        ->grab()
+        .save(QString::fromLatin1(dir) + QStringLiteral("/measure_panel_parts.png"));
+  }
+  QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("Dim_Done")), Qt::LeftButton);
+
+  // The information tool steps through the files and the whole scene (0).
+  w.Action(QStringLiteral("ToolInformation_MI"))->trigger();
+  ASSERT_TRUE(g.UiState.Tools.Information);
+  auto* facets = w.findChild<QLabel*>(QStringLiteral("Info_FileInfo_La5"));
+  ASSERT_NE(facets, nullptr);
+  std::vector<int> files;
+  std::vector<QString> counts;
+  for (int i = 0; i < 3; ++i) {
+    QTest::mouseClick(w.findChild<QToolButton*>(QStringLiteral("Info_NextSel")), Qt::LeftButton);
+    files.push_back(g.Display.InfoFileIndex);
+    counts.push_back(facets->text());
+  }
+  EXPECT_EQ(files.size(), 3u);
+  EXPECT_NE(files[0], files[1]);
+  EXPECT_NE(files[1], files[2]);
+  EXPECT_TRUE(std::count(files.begin(), files.end(), 0) == 1) << "the whole scene comes once";
+  // The whole scene holds both boxes: twice the facets of one.
+  const size_t scene =
+      static_cast<size_t>(std::find(files.begin(), files.end(), 0) - files.begin());
+  ASSERT_LT(scene, counts.size());
+  EXPECT_EQ(counts[scene], QStringLiteral("24"));
+  if (const char* dir = std::getenv("VX_SHOT_DIR")) {
+    QCoreApplication::processEvents();
+    w.findChild<QWidget*>(QStringLiteral("RightPanel"))
+        ->grab()
+        .save(QString::fromLatin1(dir) + QStringLiteral("/info_panel_parts.png"));
+  }
 }
 
 TEST_F(MeasureWindow, TheInformationPageShowsTheBox) {

@@ -1,5 +1,6 @@
 #include "app/panels/measure_panels.h"
 
+#include "elements/part_stepping.h"
 #include "model/globals.h"
 #include "model/hooks.h"
 #include "tools/annotation_editing.h"
@@ -16,6 +17,8 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <string>
 
 namespace vx {
 
@@ -80,6 +83,25 @@ QToolButton* SmallButton(QWidget* parent, const char* name, const char* caption,
   return b;
 }
 
+// The active part's line between "<<" (Previous Part) and ">>" (Next Part); `prefix` names the
+// panel's controls (<prefix>_PrevSel, <prefix>_SelPanel, <prefix>_NextSel).
+QHBoxLayout* PartRow(QWidget* content, const char* prefix, QLabel*& sel_panel) {
+  const std::string p(prefix);
+  auto* row = new QHBoxLayout;
+  row->setSpacing(1);
+  QToolButton* prev = SmallButton(content, (p + "_PrevSel").c_str(), "<<", "Previous Part", false);
+  QToolButton* next = SmallButton(content, (p + "_NextSel").c_str(), ">>", "Next Part", false);
+  QObject::connect(prev, &QToolButton::clicked, content, [] { PreviousPart(); });
+  QObject::connect(next, &QToolButton::clicked, content, [] { NextPart(); });
+  sel_panel = Named(new QLabel(content), (p + "_SelPanel").c_str());
+  sel_panel->setFrameShape(QFrame::StyledPanel);
+  sel_panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  row->addWidget(prev);
+  row->addWidget(sel_panel, 1);
+  row->addWidget(next);
+  return row;
+}
+
 // The page's contents scroll when the window is too low for all of them.
 QVBoxLayout* ScrolledColumn(QWidget* page) {
   auto* outer = new QVBoxLayout(page);
@@ -104,6 +126,15 @@ void FitToPageWidth(QWidget* content) {
     policy.setHorizontalPolicy(QSizePolicy::Ignored);
     c->setSizePolicy(policy);
     c->setMinimumWidth(0);
+  }
+  // The stepping buttons keep their width beside the line they step.
+  for (QToolButton* b : content->findChildren<QToolButton*>()) {
+    const QString name = b->objectName();
+    if (name.endsWith(QLatin1String("_PrevSel")) || name.endsWith(QLatin1String("_NextSel")) ||
+        name.endsWith(QLatin1String("_PrevShell")) || name.endsWith(QLatin1String("_NextShell"))) {
+      b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+      b->setFixedWidth(26);
+    }
   }
 }
 
@@ -246,10 +277,7 @@ TMeasurePanel::TMeasurePanel(QWidget* page, const TNoteDialog* note_dialog)
   }
   column->addWidget(result_panel_);
 
-  sel_panel_ = Named(new QLabel(content), "Dim_SelPanel");
-  sel_panel_->setFrameShape(QFrame::StyledPanel);
-  sel_panel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  column->addWidget(sel_panel_);
+  column->addLayout(PartRow(content, "Dim", sel_panel_));
 
   auto* deletes = new QHBoxLayout;
   deletes->setSpacing(1);
@@ -308,10 +336,7 @@ void TMeasurePanel::Show() {
 TInfoPanel::TInfoPanel(QWidget* page) : QObject(page) {
   QVBoxLayout* column = ScrolledColumn(page);
   QWidget* content = column->parentWidget();
-  sel_panel_ = Named(new QLabel(content), "Info_SelPanel");
-  sel_panel_->setFrameShape(QFrame::StyledPanel);
-  sel_panel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  column->addWidget(sel_panel_);
+  column->addLayout(PartRow(content, "Info", sel_panel_));
   file_info_ = Named(new QLabel(content), "Info_FileInfo_La1");
   column->addWidget(file_info_);
 
@@ -356,8 +381,6 @@ TInfoPanel::TInfoPanel(QWidget* page) : QObject(page) {
   connect(done, &QPushButton::clicked, this, [] { InformationToolDone(); });
   column->addWidget(done);
   FitToPageWidth(content);
-  prev_shell_->setFixedWidth(30);
-  next_shell_->setFixedWidth(30);
 }
 
 void TInfoPanel::Show() {
