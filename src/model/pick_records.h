@@ -47,6 +47,9 @@ struct TPickSlot {
   TVector3 PickPoint;
   TVector3 PickDirection;
   void* PickItem = nullptr;  // the picked vertex or facet
+  // The reference point and direction the placement tool shows for this slot.
+  TVector3 DisplayPoint;
+  TVector3 DisplayDirection;
 };
 
 // The one-shot interaction modes: the next click picks instead of turning the view.

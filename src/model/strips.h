@@ -101,6 +101,9 @@ class TSGIMesh : public TMesh {
 // streams of every shell of every file, between busy and ready with the status text
 // "Build Triangle Strips".
 void BuildTriangleStrips();
+// The same for the chosen shells only (file 0: every file; shell 0: every shell of the file),
+// without the status text.
+void RebuildShellStrips(int file_index, int shell_index);
 
 // Builds the strip streams of the taken shells (file 0: every file; shell 0: every shell of the
 // file) when the DrawStrips setting is on, and sets the files' HasCornerNormals. Two facets are

@@ -21,6 +21,14 @@ std::string RemoveChar(const std::string& s, char ch);
 // Copy of s with its first ',' replaced by '.' (numbers typed with a decimal comma).
 std::string CommaToPoint(const std::string& s);
 
+// A number typed into a field: its first ',' becomes '.', its first degree sign (UTF-8) a blank,
+// then it is trimmed and read with '.' as the decimal point whatever the locale. True, with
+// value set, when that is a finite number; false, with value unchanged, otherwise.
+bool ParseEditFloat(const std::string& text, float& value);
+// value as printf's "%<width>.<precision>f" writes it in the C locale (blanks in front up to
+// width), whatever the user's locale; a value that is not finite gives "nan" or "inf".
+std::string FormatFixed(double value, int precision, int width = 0);
+
 // Case-sensitive match of s against mask: '*' matches any run of characters (also none), '?'
 // exactly one. With match_anywhere the mask may match any part of s (as if it were "*mask*").
 // Runs in O(|s| * |mask|) at worst, whatever the mask.

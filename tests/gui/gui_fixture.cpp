@@ -6,6 +6,7 @@
 #include "model/globals.h"
 #include "support/require.h"
 #include "support/temp_dir.h"
+#include "tools/tool_services.h"
 
 #include <QApplication>
 #include <QOpenGLWidget>
@@ -58,6 +59,7 @@ void GuiWindowTest::SetUp() {
   SetUiHooks(&hooks_);
   ASSERT_TRUE(CheckOpenGLLibraries());
   InitDisplayServices();
+  InitToolServices();
 }
 
 void GuiWindowTest::TearDown() {

@@ -41,6 +41,7 @@ void BindServiceDoubles() {
   s.AfterSceneClear = [count] { count("AfterSceneClear"); };
   s.EnableSaveCommands = [count] { count("EnableSaveCommands"); };
   s.RestoreElementListPanel = [count] { count("RestoreElementListPanel"); };
+  s.UpdateToolToggleButtons = [count] { count("UpdateToolToggleButtons"); };
 }
 
 }  // namespace vx::test

@@ -9,6 +9,7 @@
 #include "model/hooks.h"
 #include "model/settings.h"
 #include "model/settings_storage.h"
+#include "tools/tool_services.h"
 
 #include <QApplication>
 
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     vx::InitDisplayServices();
+    vx::InitToolServices();
     {
       vx::TglRender window;
       hooks.SetWindow(&window);

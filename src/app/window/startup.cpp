@@ -54,6 +54,7 @@ void TglRender::BindServices() {
   sv.HideAnalysisTools = [this] { HideAnalysisTools(); };
   sv.ViewerOpenFile = [](const std::string& file, int64_t offset) { ViewerOpenFile(file, offset); };
   sv.RestoreElementListPanel = [] { RestoreElementListPanel(); };
+  sv.UpdateToolToggleButtons = [this] { UpdateToolToggleButtons(); };
   sv.EnableSaveCommands = [this] { EnableSaveCommands(); };
   sv.ClearElementList = [this] { panels_.ShellList->clear(); };
   sv.AfterSceneClear = [this] {
@@ -83,6 +84,7 @@ void TglRender::UnbindServices() {
   sv.HideAnalysisTools = nullptr;
   sv.ViewerOpenFile = nullptr;
   sv.RestoreElementListPanel = nullptr;
+  sv.UpdateToolToggleButtons = nullptr;
   sv.EnableSaveCommands = nullptr;
   sv.ClearElementList = nullptr;
   sv.AfterSceneClear = nullptr;
