@@ -3,17 +3,28 @@
 #   make test-sanitize   the same suite built with AddressSanitizer and UBSan
 #   make run [FILE=...]  start the program on a generated sample gear (or on FILE)
 #   make bench           build the load benchmark (see README)
+#   make fuzz            build the readers' fuzz targets with clang and run each FUZZ_SECONDS
 #   make format          lay out the sources; make format-check fails where one differs
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 
 # GL tests need a display; run everything under a private X server when none is there.
 XVFB := $(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1280x1024x24")
 
-.PHONY: all deps configure configure-sanitize build test test-sanitize run bench format format-check clean
+# make fuzz: seconds per target, targets run side by side, and extra libFuzzer flags (FUZZ_FLAGS,
+# e.g. -fork=1 -ignore_crashes=1 to keep going after a finding); FUZZ_TARGETS="a b" runs only
+# those targets.
+FUZZ_SECONDS ?= 60
+FUZZ_JOBS    ?= $(JOBS)
+FUZZ_FLAGS   ?=
+FUZZ_TARGETS ?=
+
+.PHONY: all deps configure configure-sanitize configure-fuzz build test test-sanitize fuzz fuzz-seeds \
+	run bench format format-check clean
 
 all: build
 
@@ -44,6 +55,22 @@ test-sanitize: configure-sanitize
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 	  $(XVFB) ctest --output-on-failure -j $(JOBS) --timeout 600
 
+# The fuzz targets build with clang in their own folder; their seeds come from the fixtures of the
+# reader tests and the generators of the normal build (fuzz/make_seeds.sh).
+configure-fuzz: deps
+	@if [ ! -f $(FUZZ_BUILD)/build.ninja ] || [ -n "$(CMAKE_ARGS)" ]; then \
+	  cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVX_FUZZ=ON \
+	    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ $(CMAKE_ARGS); fi
+
+fuzz-seeds: configure configure-fuzz
+	cmake --build $(BUILD) -j $(JOBS) --target vx_import_tests vx_publish_tests vx_make_sample \
+	  vx_make_torus
+	bash fuzz/make_seeds.sh $(BUILD) $(FUZZ_BUILD)
+
+fuzz: fuzz-seeds
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	FUZZ_TARGETS="$(FUZZ_TARGETS)" bash fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_JOBS) $(FUZZ_FLAGS)
+
 # The sample model is generated the first time; FILE=path opens another file instead.
 SAMPLE := $(BUILD)/samples/gear.stl
 
@@ -57,7 +84,8 @@ run: build $(SAMPLE)
 bench: build
 	@echo "Benchmark: bench/make_torus.sh $(BUILD) writes the test meshes; $(BUILD)/bench/vx_loadbench [--phases] FILE... loads them; bench/compare.sh $(BUILD) compares with admesh and assimp"
 
-SOURCES = $(shell git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'bench/*.h')
+SOURCES = $(shell git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'bench/*.h' \
+  'fuzz/*.cpp' 'fuzz/*.h')
 
 format:
 	@clang-format -i $(SOURCES)
@@ -67,4 +95,4 @@ format-check:
 	@clang-format --dry-run -Werror $(SOURCES) && echo "The sources keep the project layout."
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -4,8 +4,25 @@
 #pragma once
 
 #include "model/hooks.h"
+#include "model/services.h"
 
+#include <cstdint>
 #include <string>
+
+// The window's service slots that a load and New Scene reach, bound to do nothing: the
+// benchmarks run without a window (the display's slots are bound by InitDisplayServices).
+inline void BindBenchWindowServices() {
+  vx::TSceneServices& s = vx::Services();
+  s.PaintScene = [] {};
+  s.Is3DDisplay = [] { return true; };
+  s.StartViewTransition = [](const vx::TSavedView&, bool, bool) {};
+  s.AddRecentFile = [](const std::string&) {};
+  s.Switch2D3D = [](bool, bool) {};
+  s.EnableToolCommands = [](bool) {};
+  s.ViewerOpenFile = [](const std::string&, int64_t) {};
+  s.HideAnalysisTools = [] {};
+  s.AfterSceneClear = [] {};
+}
 
 class TBenchHooks : public vx::TUiHooks {
  public:

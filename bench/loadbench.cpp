@@ -9,6 +9,7 @@
 // clearing:
 //   phases: read=S intake=S weld=S neighbours=S shells=S bounds=S edges=S strips=S free=S other=S
 #include "bench_hooks.h"
+#include "display/camera.h"
 #include "import/loader.h"
 #include "model/globals.h"
 #include "model/hooks.h"
@@ -56,6 +57,8 @@ int main(int argc, char** argv) {
       continue;
     }
     vx::ResetProgramState();
+    vx::InitDisplayServices();
+    BindBenchWindowServices();
     vx::BindNativeSceneReaders();
     vx::g.Settings.DrawStrips = strips;
     TBenchHooks hooks;

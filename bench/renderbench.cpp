@@ -85,6 +85,7 @@ int main(int argc, char** argv) {
 
   vx::ResetProgramState();
   vx::InitDisplayServices();
+  BindBenchWindowServices();
   vx::SetShellVertexArrays(!immediate);
   vx::TOffscreenFrame frame;
   std::string failure;

@@ -4,6 +4,7 @@
 // or "FILE: error: MESSAGE" (exit status 1). Reading the written file back is timed by
 // vx_loadbench OUT.vxl.
 #include "bench_hooks.h"
+#include "display/camera.h"
 #include "import/loader.h"
 #include "model/globals.h"
 #include "model/hooks.h"
@@ -22,6 +23,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   vx::ResetProgramState();
+  vx::InitDisplayServices();
+  BindBenchWindowServices();
   vx::BindNativeSceneReaders();
   TBenchHooks hooks;
   vx::SetUiHooks(&hooks);

@@ -328,6 +328,9 @@ def small_images():
         line(16 + 10 * dx, 16 + 10 * dy, 16 + 14 * dx, 16 + 14 * dy, c="#f5a000", w=2)
         for dx, dy in [(1, 0), (-1, 0), (0, 1), (0, -1), (0.7, 0.7), (-0.7, 0.7), (0.7, -0.7), (-0.7, -0.7)])))
     write("light_mask.svg", svg(32, 32, '<circle cx="16" cy="16" r="15" fill="#000000"/>'))
+    write("tip_bulb.svg", svg(32, 32, circle(16, 12.5, 8.5, fill="#ffe680", stroke="#b08000", sw=1.5) +
+        rect(11.5, 20, 9, 4, fill="#c8ced6", stroke=INK, sw=1) + rect(12.5, 24, 7, 3, fill="#c8ced6", stroke=INK, sw=1) +
+        path("M13 16 L16 11 L19 16", stroke="#b08000", sw=1.2) + line(16, 27, 16, 29.5, w=1.5)))
     write("sl_pick_16.svg", svg(16, 16, poly([(3, 1.5), (3, 13), (6, 10.5), (8.5, 15), (10.5, 14), (8, 9.5), (12, 9.5)], fill="#ffffff", stroke=INK, w=1)))
     write("reset_shell_panel.svg", svg(16, 16, rect(1.5, 2.5, 13, 11, fill="#ffffff", sw=1) + line(10, 2.5, 10, 13.5, w=1) + arrow_head(6, 8, 1, 0, BLUE) + line(3, 8, 6, 8, c=BLUE)))
 

@@ -3,6 +3,7 @@
 #include "app/glyph_outlines.h"
 #include "app/main_window.h"
 #include "app/resource_images.h"
+#include "app/window_rules.h"
 #include "display/spacemouse.h"
 #include "display/trackball.h"
 #include "model/globals.h"
@@ -52,6 +53,11 @@ void TOpenGLPanel::initializeGL() {
   CallService(Services().InitFrameContext);
   if (!form_->CheckViewportFitsScreen()) return;
   BuildPanelFontLists(this);
+}
+
+void ChooseRenderer(bool hardware_acceleration) {
+  if (!hardware_acceleration && !qEnvironmentVariableIsSet("LIBGL_ALWAYS_SOFTWARE"))
+    qputenv("LIBGL_ALWAYS_SOFTWARE", "1");
 }
 
 bool OpenGLContextAvailable() {
@@ -123,22 +129,33 @@ TViewKey ViewKeyOf(int qt_key) {
   }
 }
 
+namespace {
+
+// A press or release of the full-screen window carries only its own button, no modifier keys.
+TShiftState ButtonShiftState(QMouseEvent* e) {
+  if (!g.Display.FullScreenActive) return ShiftStateOf(e->modifiers(), e->buttons());
+  return ShiftStateOf(Qt::NoModifier, e->button());
+}
+
+}  // namespace
+
 void TViewMouse::Press(QMouseEvent* e) {
   const TViewButton b = ButtonOf(e->button());
   if (b == TViewButton::None) return;
-  OpenGlPanelMouseDown(b, ShiftStateOf(e->modifiers(), e->buttons()), PixelOf(e->position().x()),
+  OpenGlPanelMouseDown(b, ButtonShiftState(e), PixelOf(e->position().x()),
                        PixelOf(e->position().y()));
 }
 
 void TViewMouse::Move(QWidget*, QMouseEvent* e) {
-  OpenGlPanelMouseMove(ShiftStateOf(e->modifiers(), e->buttons()), PixelOf(e->position().x()),
-                       PixelOf(e->position().y()));
+  TShiftState s = ShiftStateOf(e->modifiers(), e->buttons());
+  if (g.Display.FullScreenActive) s = FullScreenShiftState(s);
+  OpenGlPanelMouseMove(s, PixelOf(e->position().x()), PixelOf(e->position().y()));
 }
 
 void TViewMouse::Release(QWidget*, QMouseEvent* e) {
   const TViewButton b = ButtonOf(e->button());
   if (b == TViewButton::None) return;
-  OpenGlPanelMouseUp(b, ShiftStateOf(e->modifiers(), e->buttons()), PixelOf(e->position().x()),
+  OpenGlPanelMouseUp(b, ButtonShiftState(e), PixelOf(e->position().x()),
                      PixelOf(e->position().y()));
 }
 
@@ -162,7 +179,14 @@ void ViewFormKeyUp(QKeyEvent* e) {
 
 void ApplyViewCursor(QWidget* panel, int id) {
   g.Input.InputCursorId = id;
-  if (!panel || g.Display.FullScreenActive) return;  // the full-screen window shows its own
+  if (!panel) return;
+  if (g.Display.FullScreenActive) {
+    // The full-screen window has a table of its own; other ids leave the cursor alone.
+    const int screen = FullScreenCursor(id);
+    if (screen == 0) panel->unsetCursor();
+    if (screen > 0) panel->setCursor(ScreenCursor(screen));
+    return;
+  }
   const TViewCursor c = ViewCursorFor(id);
   switch (c.Kind) {
     case TViewCursor::Arrow:
@@ -291,10 +315,7 @@ void TViewInputBinding::ShowViewPopup(int x, int y) {
   menu->popup(panel_->mapToGlobal(QPoint(x, y)));
 }
 
-void TViewInputBinding::LeaveFullScreen() {
-  g.Display.FullScreenActive = false;
-  form_->RedrawView();
-}
+void TViewInputBinding::LeaveFullScreen() { form_->LeaveFullScreen(); }
 
 void TViewInputBinding::MM_View_ZoomFitClick() {
   if (!form_->RunCommand(TCommandId::FitToScreen)) TViewInputHooks::MM_View_ZoomFitClick();

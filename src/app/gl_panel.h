@@ -27,6 +27,11 @@ class TglRender;
 
 // True when the platform can make an OpenGL context (the off-screen test platform cannot).
 bool OpenGLContextAvailable();
+// Before the first rendering context of the run: without hardware acceleration the OpenGL
+// library renders in software (Mesa's LIBGL_ALWAYS_SOFTWARE), unless the environment has
+// already chosen. Mesa picks its driver once per process, so a changed choice takes effect at
+// the next start.
+void ChooseRenderer(bool hardware_acceleration);
 
 // The panels' events in the view-input switchboard's terms (display/view_input.h): Qt buttons
 // and modifiers become the design's shift state; the wheel gives its angle delta (120 a notch,
@@ -47,7 +52,8 @@ void ViewFormKeyDown(QKeyEvent* e);
 void ViewFormKeyUp(QKeyEvent* e);
 // The cursor of id (display/view_input.h) on the panel; the id is remembered. The screen
 // cursors are set on the panel as well: during a drag the panel holds the mouse, so they show
-// wherever the mouse goes. While the full-screen window is active the id is only remembered.
+// wherever the mouse goes. While the full-screen window is active its own table applies
+// (FullScreenCursor).
 void ApplyViewCursor(QWidget* panel, int id);
 // The zoom window, window selection or 2D move line over the frame, while one is drawn.
 void PaintRubberBand(QWidget* panel);

@@ -2,8 +2,10 @@
 // filter of long work, the window events, help and the close with its save question.
 
 #include "app/main_window.h"
+#include "app/window/full_screen.h"
 
 #include "app/caption_panel.h"
+#include "app/commands/dialog_commands.h"
 #include "app/dialogs/license_terms_box.h"
 #include "app/explorer_drop.h"
 #include "app/gl_panel.h"
@@ -113,6 +115,7 @@ TglRender::TglRender(QWidget* parent) : QMainWindow(parent) {
   InitProgramState();
   if (g.Startup.ViewerMode) StartViewer();
   LoadResourceImages(this);
+  InstallDialogCommands(*this);
   SyncControls();
   if (g.Startup.ExeCarriesData && !g.Mesh.OperationFailed) {
     timer_free_viewer_loader_->setProperty("vxTag", 1);
@@ -124,6 +127,12 @@ TglRender::~TglRender() {
   qApp->removeEventFilter(this);
   if (QApplication::overrideCursor() && state_.StatusIsBusy) QApplication::restoreOverrideCursor();
   UnbindServices();
+  if (full_screen_) {
+    // The view goes back into the form, which deletes it with its other children.
+    panels_.Splitter->insertWidget(0, full_screen_->Release());
+    delete full_screen_;
+    g.Display.FullScreenActive = false;
+  }
 }
 
 void TglRender::ApplyTopButtonWidth(int width) {
@@ -309,12 +318,15 @@ void TglRender::FormResize() {
   if (g.Display.FullScreenActive || !gl_panel_) return;
   statusBar()->setFixedHeight(StatusBarHeightFor(height()));
   if (panels_.Splitter->count() == 2) {
-    const int clamped = ClampRightPanelWidth(panels_.Right->width(), width());
-    if (clamped != panels_.Right->width() && clamped > 0) {
-      const int total = panels_.Splitter->sizes().value(0) + panels_.Splitter->sizes().value(1);
-      panels_.Splitter->setSizes({std::max(1, total - clamped), clamped});
+    // The record holds the width the page wants; the form leaves the view its room.
+    TUiState& u = g.UiState;
+    u.RightPanelWidth = ClampRightPanelWidth(u.RightPanelWidth, width());
+    const QList<int> sizes = panels_.Splitter->sizes();
+    if (sizes.value(1) != u.RightPanelWidth) {
+      const int total = sizes.value(0) + sizes.value(1);
+      if (total > u.RightPanelWidth)
+        panels_.Splitter->setSizes({total - u.RightPanelWidth, u.RightPanelWidth});
     }
-    g.UiState.RightPanelWidth = panels_.Splitter->sizes().value(1);
   }
   panels_.StatusPanel->setFixedHeight(StatusPanelHeightFor(g.UiState.RightPanelWidth));
   // The floating panels stand at the right edge of the view, the transform panels at its top.
@@ -397,6 +409,7 @@ void TglRender::closeEvent(QCloseEvent* e) {
     e->ignore();
     return;
   }
+  LeaveFullScreen();
   if (!closing_ && !AskSaveBeforeClose()) {
     e->ignore();
     return;

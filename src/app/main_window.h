@@ -44,6 +44,7 @@ class QToolBar;
 namespace vx {
 
 class TExplorerDrop;
+class TFullScreenWindow;
 
 // The main form's own state (the program-wide records of the model hold the scene and the
 // control states).
@@ -52,6 +53,7 @@ struct TMainFormState {
   bool FirstShow = true;
   bool MinimizeAllowed = true;
   bool StatusIsBusy = false;
+  bool SavedWindowMaximized = false;  // the form was maximised when the full-screen view opened
   int MinRubberBandSize = 0;
   float RotationStep = 2.0f;
   int LastHintPanel = -1;
@@ -188,6 +190,26 @@ class TglRender : public QMainWindow {
   // UpdateElementListCommands for the selected rows of the element list.
   void UpdateElementListCommands(const TListSelection& selection);
 
+  // ---- Full screen (window/full_screen.cpp) ----
+  // View > Fullscreen: on a true-colour display with no tool open (2D mode and the slide show
+  // allowed), the open tool panels closed, the view goes full screen.
+  void FullscreenCommand();
+  // The view on the whole screen in a window of its own, the form hidden; and back, with the
+  // form as it was (maximised or normal) and the right panel at its width. A view whose
+  // rendering context cannot be made there comes back with "Unable to switch to fullscreen!".
+  void EnterFullScreen();
+  void LeaveFullScreen();
+  TFullScreenWindow* FullScreenWindow() const { return full_screen_; }
+
+  // ---- Rendering context (window/render_context.cpp) ----
+  // Options > Hardware Acceleration: the warning when it is switched on (unless "Don't show me
+  // again." was ticked), the check and the stored setting inverted, the panel rebuilt.
+  void ToggleHardwareAcceleration();
+  // Replaces the OpenGL panel by a new one with a new context (the floating and section panels
+  // move over, the old panel and its context are released, the background pictures' textures
+  // are made again); false while the full-screen window holds the view.
+  bool RecreateGLPanel();
+
   // ---- File commands ----
   void UpdateFileMenu();
   void FillRecentFilesMenu(QMenu* menu);
@@ -263,6 +285,7 @@ class TglRender : public QMainWindow {
 
   TMainFormState state_;
   QWidget* gl_panel_ = nullptr;
+  TFullScreenWindow* full_screen_ = nullptr;  // owned; null while the form shows the view
   TRightPanel panels_;
   TFocusRules focus_rules_;
   TExplorerDrop* drop_ = nullptr;

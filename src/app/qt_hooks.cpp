@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
-#include <QLayout>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
@@ -15,6 +14,7 @@
 #include <QShowEvent>
 
 #include <algorithm>
+#include <memory>
 
 namespace vx {
 
@@ -42,9 +42,6 @@ QWidget* ActiveFormOrMainWindow() {
 
 namespace {
 
-constexpr int kCheckStripHeight = 24;
-constexpr int kCheckMinDialogWidth = 160;
-
 struct TButtonMap {
   uint32_t Bit;
   QMessageBox::StandardButton Button;
@@ -64,25 +61,11 @@ constexpr TButtonMap kButtons[] = {
 // The box centres itself once Qt has given it its final size, before it appears.
 class TCenteredMessageBox : public QMessageBox {
  public:
-  TCenteredMessageBox(QWidget* form, bool with_check) : QMessageBox(form), form_(form) {
-    if (with_check) {
-      // Kept out of the layout: it sits in the strip that the larger bottom margin leaves free.
-      check_ = new QCheckBox(QStringLiteral("Don't show me again."), this);
-      check_->setChecked(false);
-      QMargins m = layout()->contentsMargins();
-      m.setBottom(m.bottom() + kCheckStripHeight);
-      layout()->setContentsMargins(m);
-    }
-  }
-  QCheckBox* Check() const { return check_; }
+  explicit TCenteredMessageBox(QWidget* form) : QMessageBox(form), form_(form) {}
 
  protected:
   void showEvent(QShowEvent* e) override {
     QMessageBox::showEvent(e);
-    if (check_) {
-      if (width() < kCheckMinDialogWidth) setFixedWidth(kCheckMinDialogWidth);
-      PlaceCheck();
-    }
     if (form_) {
       QScreen* screen = form_->screen();
       QRect screen_rect = screen ? screen->geometry() : QRect(0, 0, 1 << 20, 1 << 20);
@@ -91,66 +74,64 @@ class TCenteredMessageBox : public QMessageBox {
     raise();
     activateWindow();
   }
-  void resizeEvent(QResizeEvent* e) override {
-    QMessageBox::resizeEvent(e);
-    if (check_) PlaceCheck();
-  }
 
  private:
-  void PlaceCheck() {
-    int h = std::min(check_->sizeHint().height(), kCheckStripHeight);
-    check_->setGeometry(8, height() - kCheckStripHeight + (kCheckStripHeight - h) / 2, width() - 16,
-                        h);
-  }
-
   QWidget* form_;
-  QCheckBox* check_ = nullptr;
 };
 
 int RunBox(const std::string& msg, TMsgDlgType type, uint32_t buttons, bool* dont_show_again,
            const std::string& caption = std::string()) {
-  QWidget* form = QApplication::activeWindow();
-  TCenteredMessageBox box(form, dont_show_again != nullptr);
-  switch (type) {
-    case TMsgDlgType::Warning:
-      box.setIcon(QMessageBox::Warning);
-      box.setWindowTitle(QStringLiteral("Warning"));
-      break;
-    case TMsgDlgType::Error:
-      box.setIcon(QMessageBox::Critical);
-      box.setWindowTitle(QStringLiteral("Error"));
-      break;
-    case TMsgDlgType::Information:
-      box.setIcon(QMessageBox::Information);
-      box.setWindowTitle(QStringLiteral("Information"));
-      break;
-    case TMsgDlgType::Confirmation:
-      box.setIcon(QMessageBox::Question);
-      box.setWindowTitle(QStringLiteral("Confirmation"));
-      break;
-    case TMsgDlgType::Custom:
-      box.setWindowTitle(QApplication::applicationDisplayName());
-      break;
-  }
-  if (!caption.empty()) box.setWindowTitle(QString::fromStdString(caption));
-  box.setText(QString::fromStdString(msg));
-  QMessageBox::StandardButtons set;
+  std::unique_ptr<QMessageBox> box = BuildMessageBox(QApplication::activeWindow(), msg, type,
+                                                     buttons, dont_show_again != nullptr, caption);
+  box->exec();
+  if (dont_show_again) *dont_show_again = box->checkBox()->isChecked();
+  QAbstractButton* clicked = box->clickedButton();
   for (const auto& b : kButtons) {
-    if (buttons & b.Bit) set |= b.Button;
-  }
-  if (!set) set = QMessageBox::Ok;
-  box.setStandardButtons(set);
-  if (buttons & mbAll) box.button(QMessageBox::YesToAll)->setText(QStringLiteral("&All"));
-  box.exec();
-  if (dont_show_again) *dont_show_again = box.Check()->isChecked();
-  QAbstractButton* clicked = box.clickedButton();
-  for (const auto& b : kButtons) {
-    if (clicked && clicked == box.button(b.Button)) return b.Result;
+    if (clicked && clicked == box->button(b.Button)) return b.Result;
   }
   return (buttons & mbCancel) ? mrCancel : mrNone;
 }
 
 }  // namespace
+
+std::unique_ptr<QMessageBox> BuildMessageBox(QWidget* form, const std::string& msg,
+                                             TMsgDlgType type, uint32_t buttons, bool with_check,
+                                             const std::string& caption) {
+  auto box = std::make_unique<TCenteredMessageBox>(form);
+  switch (type) {
+    case TMsgDlgType::Warning:
+      box->setIcon(QMessageBox::Warning);
+      box->setWindowTitle(QStringLiteral("Warning"));
+      break;
+    case TMsgDlgType::Error:
+      box->setIcon(QMessageBox::Critical);
+      box->setWindowTitle(QStringLiteral("Error"));
+      break;
+    case TMsgDlgType::Information:
+      box->setIcon(QMessageBox::Information);
+      box->setWindowTitle(QStringLiteral("Information"));
+      break;
+    case TMsgDlgType::Confirmation:
+      box->setIcon(QMessageBox::Question);
+      box->setWindowTitle(QStringLiteral("Confirmation"));
+      break;
+    case TMsgDlgType::Custom:
+      box->setWindowTitle(QApplication::applicationDisplayName());
+      break;
+  }
+  if (!caption.empty()) box->setWindowTitle(QString::fromStdString(caption));
+  box->setText(QString::fromStdString(msg));
+  QMessageBox::StandardButtons set;
+  for (const auto& b : kButtons) {
+    if (buttons & b.Bit) set |= b.Button;
+  }
+  if (!set) set = QMessageBox::Ok;
+  box->setStandardButtons(set);
+  if (buttons & mbAll) box->button(QMessageBox::YesToAll)->setText(QStringLiteral("&All"));
+  // The box lays the check box out in its own row below the text, clear of the buttons.
+  if (with_check) box->setCheckBox(new QCheckBox(QStringLiteral("Don't show me again.")));
+  return box;
+}
 
 int TQtUiHooks::MessageDlg(const std::string& msg, TMsgDlgType type, uint32_t buttons, int) {
   return RunBox(msg, type, buttons, nullptr);

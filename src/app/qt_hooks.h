@@ -2,8 +2,8 @@
 //
 // A box is a modal QMessageBox whose parent is the active window. It is centred on that window
 // (not on the main window) and pulled back onto the window's screen; with no active window it
-// stays where Qt puts it. The variant with a check box adds a 24-pixel strip below the buttons
-// that holds "Don't show me again.".
+// stays where Qt puts it. The variant with a check box shows "Don't show me again." as the box's
+// own check box (QMessageBox::setCheckBox), which Qt lays out between the text and the buttons.
 #pragma once
 
 #include "model/hooks.h"
@@ -13,7 +13,9 @@
 #include <QSize>
 #include <QStringList>
 
-class QCheckBox;
+#include <memory>
+
+class QMessageBox;
 class QWidget;
 
 namespace vx {
@@ -27,6 +29,13 @@ QPoint CenteredDialogPosition(const QRect& form, const QSize& dialog, const QRec
 // window (no window is active while a window manager is missing, or before the first is shown);
 // null when there is neither.
 QWidget* ActiveFormOrMainWindow();
+
+// The message box the hooks show (not yet shown): the icon and title of its type (or `caption`),
+// the text as given, the buttons of the set (OK when it is empty), and with_check the
+// "Don't show me again." check box, unticked. form: the window it centres on, may be null.
+std::unique_ptr<QMessageBox> BuildMessageBox(QWidget* form, const std::string& msg,
+                                             TMsgDlgType type, uint32_t buttons, bool with_check,
+                                             const std::string& caption = std::string());
 
 class TQtUiHooks : public TUiHooks {
  public:

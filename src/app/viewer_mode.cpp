@@ -91,6 +91,8 @@ TStartExeLayout StartExeBoxLayout(bool has_message, bool viewer) {
     l.NoMessage.Visible = false;
   } else {
     l.Memo.Visible = false;
+    // Above the licence button, which the smaller layout moves up to 115.
+    l.NoMessage.Top = 88;
     l.Start.Top = l.Abort.Top = 140;
     l.LicenseLabel.Top = 116;
     l.LicenseButton.Top = 115;

@@ -237,4 +237,34 @@ int ClampRightPanelWidth(int width, int form_width) {
 
 int StatusPanelHeightFor(int right_panel_width) { return right_panel_width < 308 ? 176 : 90; }
 
+int FullScreenCursor(int cursor_id) {
+  switch (cursor_id) {
+    case 0:
+      return 0;
+    case 12:
+      return 12;
+    case 13:
+    case 115:
+      return 15;
+    case 111:
+      return 11;
+    case 117:
+      return 17;
+    default:
+      return -1;
+  }
+}
+
+TShiftState FullScreenShiftState(const TShiftState& s) {
+  TShiftState out;
+  if (s.Middle) {
+    out.Middle = true;
+  } else if (s.Right) {
+    out.Right = true;
+  } else {
+    out.Left = s.Left;
+  }
+  return out;
+}
+
 }  // namespace vx

@@ -3,6 +3,7 @@
 // the New Scene mask and the resize rules. Tests call them directly.
 #pragma once
 
+#include "display/view_input.h"
 #include "model/display_records.h"
 #include "model/globals.h"
 #include "model/vector_types.h"
@@ -87,6 +88,15 @@ int HelpContextFor(const THelpInputs& in);
 // animations and background). In 3D mode clearing the 3D scene also resets the camera.
 enum : int { kNewScene2D = 1, kNewScene3D = 2, kNewSceneView = 4 };
 int NewSceneEffectiveMask(int mask, bool mode3d);
+
+// ---- Full screen ----
+// The screen cursor the full-screen window shows for a cursor id: 0 the arrow, 12 "ROTATE",
+// 13 and 115 "ZOOMWIN" (15), 111 "MOVE" (11), 117 "INDICATESEC" (17); -1 for any other id,
+// which leaves the cursor as it is.
+int FullScreenCursor(int cursor_id);
+// The mouse state the full-screen window passes on: no modifier keys, and at most one button,
+// the middle one before the right one before the left one.
+TShiftState FullScreenShiftState(const TShiftState& s);
 
 // ---- Resize rules ----
 // The status bar is 22 pixels high for an odd client height and 23 for an even one.

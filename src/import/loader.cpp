@@ -15,6 +15,7 @@
 #include "model/hooks.h"
 #include "model/mesh_build.h"
 #include "model/mesh_edges.h"
+#include "model/scene_free.h"
 #include "model/services.h"
 #include "model/smoothing.h"
 #include "model/strips.h"
@@ -127,6 +128,7 @@ void RemoveShell(int file_index, int shell_index) {
   FreeShellNodes(file.Shells[shell_index]);
   file.Shells.erase(file.Shells.begin() + shell_index);
   --file.ShellCount;
+  DropShellFromAnnotations(file_index, shell_index);
   for (TcView& view : g.Scene.CustomViews) {
     if (static_cast<int>(view.FileStates.size()) <= file_index) continue;
     auto& states = view.FileStates[file_index];

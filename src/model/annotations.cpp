@@ -15,6 +15,14 @@ void FreeAnnotation(int index) {
   entry.reset();
 }
 
+void FreePictureTextures() {
+  for (std::unique_ptr<TAnnotation>& entry : g.Scene.Annotations) {
+    if (!entry || entry->Kind != kAnnotationPicture || !entry->Texture) continue;
+    CallService(Services().FreeTextureList, entry->Texture);
+    entry->Texture = nullptr;
+  }
+}
+
 void RemoveAnnotation(int index) {
   if (index < 0 || index >= static_cast<int>(g.Scene.Annotations.size())) return;
   FreeAnnotation(index);

@@ -59,6 +59,9 @@ struct TAnnotation {
 // Disposes g.Scene.Annotations[index] (points, picture, texture, strings) and leaves a null entry
 // for the caller to remove. An index outside the list is ignored.
 void FreeAnnotation(int index);
+// Gives back the texture of every background picture; the next frame makes them anew (in the
+// rendering context it then draws with).
+void FreePictureTextures();
 
 // FreeAnnotation and removal of the entry; ActiveAnnotationIndex follows the removal (-1 when
 // the active one went). An index outside the list is ignored.

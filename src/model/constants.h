@@ -1,10 +1,10 @@
 // Fixed tables of the program: web addresses, the names of the standard views, colour palettes,
 // the tip texts, markers of the native scene file, and the standard vectors and view matrices.
 //
-// The support mail, web address, language code and update link are replaced at run time (from
+// The support mail, web address, language code and update links are replaced at run time (from
 // the machine-wide settings and from the online version answer); the live values are the
-// fields SupportMail, WebAddress, LanguageCode and UpdateInfoUrl of the program state, which
-// start from the defaults below.
+// fields SupportMail, WebAddress, LanguageCode, UpdateInfoUrl and DownloadPageUrl of the program
+// state, which start from the defaults below.
 #pragma once
 
 #include "model/vector_types.h"
@@ -20,15 +20,19 @@ inline constexpr const char* DefaultSupportMail = "support@vexlora.example";
 inline constexpr const char* DefaultWebAddress = "https://www.vexlora.example";
 inline constexpr const char* DefaultLanguageCode = "eng";
 
-inline constexpr const char* DownloadPageUrl =
-    "https://www.vexlora.example/pages/en/download_e.htm";
-inline constexpr const char* VersionCheckUrl = "https://www.vexlora.example/version.php";
+// The online update check asks for VersionCheckPath on the configured update host (a setting,
+// empty unless configured) and offers DownloadPagePath there.
+inline constexpr const char* VersionCheckPath = "/version.php";
+inline constexpr const char* DownloadPagePath = "/pages/en/download_e.htm";
 inline constexpr const char* EulaUrlGerman = "https://www.vexlora.example/eula/eula_d.htm";
 inline constexpr const char* EulaUrlEnglish = "https://www.vexlora.example/eula/eula_e.htm";
 inline constexpr const char* TutorialsUrlGerman =
     "https://www.vexlora.example/index_d.htm?tutorials_d85.htm";
 inline constexpr const char* TutorialsUrlEnglish =
     "https://www.vexlora.example/index_e.htm?tutorials_e85.htm";
+
+// This program's version; its whole part is the major version.
+inline constexpr float ProgramVersion = 8.53f;
 
 // ---- Standard views --------------------------------------------------------------------------
 

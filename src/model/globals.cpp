@@ -5,9 +5,12 @@ namespace vx {
 TProgramState g;
 TScenePools gPools;
 
-void ResetProgramState() {
+void ResetProgramState(bool keep_pool_memory) {
   g = TProgramState();
-  gPools.Release();
+  if (keep_pool_memory)
+    gPools.Recycle();
+  else
+    gPools.Release();
 }
 
 void InitViewShellState(TcView& view, int file, int shell, bool visible) {

@@ -39,6 +39,14 @@ struct TScenePools {
     SectionSegments.Release();
     SectionContours.Release();
   }
+  void Recycle() {
+    Facets.Recycle();
+    Vertices.Recycle();
+    MeshEdges.Recycle();
+    BadEdges.Recycle();
+    SectionSegments.Recycle();
+    SectionContours.Recycle();
+  }
 };
 
 struct TProgramState {
@@ -65,6 +73,8 @@ extern TScenePools gPools;
 // viewer start's readers are set by whoever binds them (the window, or a test).
 
 // Frees the whole scene (every node of every list) and returns every variable to its start value.
-void ResetProgramState();
+// keep_pool_memory: the node pools keep their blocks for the nodes to come, so a program that
+// resets the scene many times (the fuzz targets) does not map and touch that memory anew.
+void ResetProgramState(bool keep_pool_memory = false);
 
 }  // namespace vx

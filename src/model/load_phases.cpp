@@ -3,11 +3,12 @@
 #include "model/globals.h"
 
 #include <chrono>
-#include <iterator>
+#include <type_traits>
 
 namespace vx {
 
-static_assert(kLoadPhaseCount <= static_cast<int>(std::size(TLoadState{}.PhaseSeconds)));
+static_assert(kLoadPhaseCount <=
+              static_cast<int>(std::extent_v<decltype(TLoadState::PhaseSeconds)>));
 
 namespace {
 

@@ -123,6 +123,15 @@ class TNodePool {
     live_ = 0;
   }
 
+  // Forgets every node but keeps the blocks, poisoned again, for the nodes to come.
+  void Recycle() {
+    for (Slot* b : blocks_) VX_POISON(b, block_nodes_ * sizeof(Slot));
+    free_ = nullptr;
+    current_ = 0;
+    used_ = 0;
+    live_ = 0;
+  }
+
   size_t LiveCount() const { return live_; }
 
   // True when `node` lies on a node boundary inside one of this pool's blocks (live or not).

@@ -253,19 +253,7 @@ void DeleteShell(int file_index, int s, bool refresh) {
     if (static_cast<int>(states.size()) > s) states.erase(states.begin() + s);
   }
 
-  for (size_t i = 0; i < g.Scene.Annotations.size();) {
-    TAnnotation* a = g.Scene.Annotations[i].get();
-    if (a && ((a->File1 == file_index && a->Shell1 == s) ||
-              (a->File2 == file_index && a->Shell2 == s))) {
-      RemoveAnnotation(static_cast<int>(i));
-      continue;
-    }
-    if (a) {
-      if (a->File1 == file_index && a->Shell1 > s) --a->Shell1;
-      if (a->File2 == file_index && a->Shell2 > s) --a->Shell2;
-    }
-    ++i;
-  }
+  DropShellFromAnnotations(file_index, s);
 
   TShell& shell = file.Shells[s];
   file.FacetTotal -= shell.FacetCount;
@@ -285,6 +273,22 @@ void DeleteShell(int file_index, int s, bool refresh) {
 
   RecalcFileBounds(file_index);
   if (refresh) RefreshAfterShellChange();
+}
+
+void DropShellFromAnnotations(int file_index, int s) {
+  for (size_t i = 0; i < g.Scene.Annotations.size();) {
+    TAnnotation* a = g.Scene.Annotations[i].get();
+    if (a && ((a->File1 == file_index && a->Shell1 == s) ||
+              (a->File2 == file_index && a->Shell2 == s))) {
+      RemoveAnnotation(static_cast<int>(i));
+      continue;
+    }
+    if (a) {
+      if (a->File1 == file_index && a->Shell1 > s) --a->Shell1;
+      if (a->File2 == file_index && a->Shell2 > s) --a->Shell2;
+    }
+    ++i;
+  }
 }
 
 void DeleteFileSet(int file_index, bool adjust_views) {

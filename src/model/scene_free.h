@@ -34,6 +34,9 @@ void RemoveDegenerateFacets(int file_index);
 // Removes shell s of the file; later shells move down by one. refresh: status bar, element
 // tree, materials, zoom and redraw follow at once.
 void DeleteShell(int file_index, int s, bool refresh);
+// The annotations' side of removing shell s of the file: those attached to it go, those of
+// later shells of the file follow them down by one.
+void DropShellFromAnnotations(int file_index, int s);
 // Removes file file_index; later files move down by one. Deleting the only file (or
 // file_index 0) clears the scene. adjust_views: the custom views drop the file's states.
 void DeleteFileSet(int file_index, bool adjust_views);

@@ -242,8 +242,9 @@ void LoadSettings(const TDesktopInfo& desktop) {
   s.SaveColored = RegReadBoolDef(k, "SaveColored", true);
   s.Transparency = RegReadIntDef(k, "Transparency", 5, 75, 55);
   s.Shiness = RegReadIntDef(k, "Shiness", 0, 100, 50);
-  s.LightPosition[0] = RegReadFloatDef(k, "LightPosition0", 0, 30, 4);
-  s.LightPosition[1] = RegReadFloatDef(k, "LightPosition1", 0, 30, 4);
+  // The light pad writes x and y on both sides of its centre.
+  s.LightPosition[0] = RegReadFloatDef(k, "LightPosition0", -30, 30, 4);
+  s.LightPosition[1] = RegReadFloatDef(k, "LightPosition1", -30, 30, 4);
   s.LightPosition[2] = RegReadFloatDef(k, "LightPosition2", 0, 30, 26);
   s.LightPosition[3] = 0;
   s.HardwareAcceleration = RegReadBoolDef(k, "HardwareAcceleration", false);
@@ -291,10 +292,23 @@ void LoadSettings(const TDesktopInfo& desktop) {
   s.Use2D_AALines = RegReadBoolDef(k, "Use2D_AALines", false);
   s.UseSmallLines = RegReadBoolDef(k, "UseSmallLines", false);
   s.CurrentPlatform = RegReadIntDef(k, "CurrentPlatform", 1, 10000, 1);
+  RegReadStringDef(k, "UpdateHost", "", s.UpdateHost);
 
   LoadPlatforms(k);
   if (!g.Startup.ViewerMode) LoadMachineValues();
   if (first_start < kFirstStartDone) RunFirstStart(k);
+}
+
+bool StoredHardwareAcceleration() {
+  auto key = SettingsBackend().OpenUserKey(false);
+  if (!key) return false;
+  TStoredValue v;
+  return key->Read("HardwareAcceleration", v) && v.Kind == TStoredKind::Integer && v.Integer != 0;
+}
+
+void StoreHardwareAcceleration(bool on) {
+  if (auto key = SettingsBackend().OpenUserKey(true))
+    RegWriteBool(*key, "HardwareAcceleration", on);
 }
 
 void SaveSettings(bool save_fast_move_auto) {

@@ -60,6 +60,10 @@ struct TDesktopInfo {
 void LoadSettings(const TDesktopInfo& desktop = TDesktopInfo());
 // Writes the preferences; "FastMoveAutoOn"/"FastMoveAutoOff" only with save_fast_move_auto.
 void SaveSettings(bool save_fast_move_auto);
+// "HardwareAcceleration" alone, as stored (false without a settings file), and written. The
+// renderer is chosen from it before the first rendering context of a run exists.
+bool StoredHardwareAcceleration();
+void StoreHardwareAcceleration(bool on);
 
 // Fits a window into the work area: left and top raised to the area's, an overhang on the
 // right or bottom shortens the window to 100 pixels short of the edge. A window that would come

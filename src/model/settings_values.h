@@ -64,6 +64,8 @@ struct TSettingValues {
   bool Use2D_AALines = false;
   bool UseSmallLines = false;
   int32_t CurrentPlatform = 1;
+  // The host ("name" or "name:port") asked for newer versions over HTTPS; empty: never asked.
+  std::string UpdateHost;
 };
 
 }  // namespace vx

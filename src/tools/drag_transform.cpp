@@ -165,8 +165,7 @@ void MoveStep(int x, int y, const TDragChoices& c) {
   CameraAxisY(cam.Rotation, up);
   for (int i = 0; i < 3; ++i)
     if (c.MoveDir[i] || n == 2)
-      Component(off, i) =
-          static_cast<float>(dx * Component(right, i) + dy * Component(up, i));
+      Component(off, i) = static_cast<float>(dx * Component(right, i) + dy * Component(up, i));
   if (n == 2) {
     // The motion in the screen plane is slid along the view ray until the locked coordinate
     // is back where it was, so the part moves in that plane under the cursor.
@@ -333,9 +332,8 @@ void FinishDragMove(bool explode_panel) {
   const TVector3 offset = g.Display.ExplodeOffset;
   BeginUndoRecord(TUndoKind::Move);
   VectorNegate(offset, g.Tools.TransformUndo.Vector);
-  const TShellList sel = ShellsOfFile(ValidFileIndex(g.Scene.CurrentFileIndex)
-                                          ? g.Scene.CurrentFileIndex
-                                          : -1);
+  const TShellList sel =
+      ShellsOfFile(ValidFileIndex(g.Scene.CurrentFileIndex) ? g.Scene.CurrentFileIndex : -1);
   RecordUndoSelection(sel);
   MoveSelection(sel, offset);
   g.UiState.Undo.DragTranslate = true;
@@ -354,9 +352,8 @@ void FinishDragRotate(bool explode_panel) {
   VectorNegate(g.Display.DragRotationCentre, u.Centre);
   u.Angle = angle;
   u.Vector = g.Tools.DragAxisDirection;
-  const TShellList sel = ShellsOfFile(ValidFileIndex(g.Scene.CurrentFileIndex)
-                                          ? g.Scene.CurrentFileIndex
-                                          : -1);
+  const TShellList sel =
+      ShellsOfFile(ValidFileIndex(g.Scene.CurrentFileIndex) ? g.Scene.CurrentFileIndex : -1);
   RecordUndoSelection(sel);
   RotateSelection(sel, u.Centre, u.Vector, angle);
   g.UiState.Undo.DragTranslate = true;

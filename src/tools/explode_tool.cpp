@@ -89,9 +89,8 @@ void ToggleExplodeTool() {
   CancelViewActivity();
   TUiState& u = g.UiState;
   const bool exploded = u.Tools.Explode && AnyExploded();
-  if (exploded &&
-      CenteredMessageDlg("Do you want to save this Exploration in a Custom View?",
-                         TMsgDlgType::Confirmation, mbYes | mbNo) == mrYes)
+  if (exploded && CenteredMessageDlg("Do you want to save this Exploration in a Custom View?",
+                                     TMsgDlgType::Confirmation, mbYes | mbNo) == mrYes)
     CallService(Services().SaveCustomView);
   u.Tools.Explode = !u.Tools.Explode;
   if (u.Tools.Explode) {

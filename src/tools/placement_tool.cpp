@@ -113,9 +113,7 @@ TVector3 FootOnPlane(const TVector3& p, const TVector3& n, const TVector3& on) {
   return x;
 }
 
-bool SameFile() {
-  return Slot(1).File == Slot(2).File;
-}
+bool SameFile() { return Slot(1).File == Slot(2).File; }
 
 }  // namespace
 

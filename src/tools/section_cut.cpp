@@ -2,8 +2,8 @@
 
 #include "display/glu_tessellator.h"
 #include "model/exact_hash.h"
-#include "model/globals.h"
 #include "model/geometry.h"
+#include "model/globals.h"
 #include "model/mesh_build.h"
 
 #include <algorithm>
@@ -123,7 +123,7 @@ class TContourBuilder {
     int32_t Seg[2] = {-1, -1};
     int32_t NextCopy = -1;  // the next node of the same point
     int32_t Bucket = 0;
-    bool Open = true;     // still in the end list (ends only)
+    bool Open = true;      // still in the end list (ends only)
     bool Visited = false;  // taken into a contour
   };
 
@@ -315,8 +315,7 @@ class TContourBuilder {
         const TVector3 chord = PointOf(b) - PointOf(a);
         const TVector3 back = PointOf(a) - PointOf(b);
         constexpr double kForwards = 0.1;  // the bridge turns less than about 84 degrees
-        if (Cosine(chord, Outward(a)) <= kForwards || Cosine(back, Outward(b)) <= kForwards)
-          return;
+        if (Cosine(chord, Outward(a)) <= kForwards || Cosine(back, Outward(b)) <= kForwards) return;
         pairs.push_back({std::llround(d * 1e8), i, j});
       });
     }

@@ -197,8 +197,8 @@ int SectionTrackOfPosition(float position, float lo, float hi) {
 int NearestStandardView() {
   TMatrix4 inverse;
   MatrixInvert(g.Display.ViewState.Rotation, inverse);
-  const TMatrix4* views[6] = {&ViewMatrixFront, &ViewMatrixBack,  &ViewMatrixLeft,
-                              &ViewMatrixRight, &ViewMatrixTop, &ViewMatrixBottom};
+  const TMatrix4* views[6] = {&ViewMatrixFront, &ViewMatrixBack, &ViewMatrixLeft,
+                              &ViewMatrixRight, &ViewMatrixTop,  &ViewMatrixBottom};
   int best = 1;
   float best_angle = 360;
   for (int v = 0; v < 6; ++v) {

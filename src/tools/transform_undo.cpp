@@ -137,7 +137,8 @@ void UndoCopies(TTransformUndo& u) {
   ForEachFileShell([](int f, int s, TShell& shell) {
     if (shell.Flags & 2) SelectNode(g.Scene.ElementTree.FindByIndex(f, s));
   });
-  for (const std::string& path : u.CopyNames) SelectNode(g.Scene.ElementTree.FindPath(nullptr, path));
+  for (const std::string& path : u.CopyNames)
+    SelectNode(g.Scene.ElementTree.FindPath(nullptr, path));
   CallService(Services().RefreshElementList);
   ZoomToFit();
   Ui().CalcStatusBar();
@@ -297,7 +298,8 @@ void CopySelectedElements() {
   ForEachFileShell([](int f, int s, TShell& shell) {
     if (shell.Flags & 4) SelectNode(g.Scene.ElementTree.FindByIndex(f, s));
   });
-  for (const std::string& path : made_paths) SelectNode(g.Scene.ElementTree.FindPath(nullptr, path));
+  for (const std::string& path : made_paths)
+    SelectNode(g.Scene.ElementTree.FindPath(nullptr, path));
   const TToolChecks& t = g.UiState.Tools;
   if ((t.RPLayout || t.Placement || t.AngleAnalysis || t.Information || t.Annotation) &&
       !u.CopyFiles.empty()) {

@@ -30,12 +30,12 @@ bool Exists(const TShellRef& r) { return ValidShellIndex(r.File, r.Shell); }
 // One of the four operations, applied to points and to directions.
 struct TOperation {
   enum TKind { Move, Rotate, Mirror, Scale } Kind = Move;
-  TVector3 Delta;         // move
-  TMatrix4 R;             // rotate: the turn
-  TVector3 MinusCentre;   // rotate: the point is turned as (v + MinusCentre) R - MinusCentre
-  TVector3 Axis;          // rotate: the unit axis and the angle in degrees
+  TVector3 Delta;        // move
+  TMatrix4 R;            // rotate: the turn
+  TVector3 MinusCentre;  // rotate: the point is turned as (v + MinusCentre) R - MinusCentre
+  TVector3 Axis;         // rotate: the unit axis and the angle in degrees
   float Angle = 0;
-  int Component = 2;      // mirror: 0 x, 1 y, 2 z
+  int Component = 2;       // mirror: 0 x, 1 y, 2 z
   double TwiceCentre = 0;  // mirror: 2 Q_k
   TVector3 MirrorPoint;    // mirror: the point and plane as given
   int Plane = 0;
@@ -117,9 +117,10 @@ TVector3 Transformed(const TVector3& p, const TMatrix4& m) {
 
 // The explode transformation keeps the shell's displayed offset: its displayed centre lands
 // where the operation takes the old displayed centre.
-void KeepDisplayedOffset(TMatrix4& m, const TOperation& op, const TVector3& c0, const TVector3& c1) {
-  const TVector3 a = op.Kind == TOperation::Move ? Transformed(c0, m) + op.Delta
-                                                 : op.Point(Transformed(c0, m));
+void KeepDisplayedOffset(TMatrix4& m, const TOperation& op, const TVector3& c0,
+                         const TVector3& c1) {
+  const TVector3 a =
+      op.Kind == TOperation::Move ? Transformed(c0, m) + op.Delta : op.Point(Transformed(c0, m));
   const TVector3 b = Transformed(c1, m);
   TMatrix4 t, r;
   CreateTranslationMatrix(a - b, t);
@@ -188,8 +189,8 @@ void Apply(const TShellList& shells, const TOperation& op) {
     }
     if (op.Kind == TOperation::Mirror) SwapOrientation(shell);
     RecalcShellBounds(f, s);
-    const TVector3 c1 = op.Kind == TOperation::Move ? c0 + op.Delta
-                                                    : Midpoint(shell.BoxMin, shell.BoxMax);
+    const TVector3 c1 =
+        op.Kind == TOperation::Move ? c0 + op.Delta : Midpoint(shell.BoxMin, shell.BoxMax);
     if (shell.HasTransform) KeepDisplayedOffset(shell.Transform, op, c0, c1);
     for (TcView& view : g.Scene.CustomViews) {
       if (view.Kind == kViewKind2D || static_cast<int>(view.FileStates.size()) <= f) continue;
@@ -252,7 +253,8 @@ TShellList CollectSelectedElements() {
       const TShellRef r{n->FileIndex, n->ShellIndex};
       if (std::find(out.begin(), out.end(), r) == out.end()) out.push_back(r);
     }
-    for (auto it = n->Children.rbegin(); it != n->Children.rend(); ++it) work.push_back({*it, take});
+    for (auto it = n->Children.rbegin(); it != n->Children.rend(); ++it)
+      work.push_back({*it, take});
   }
   return out;
 }

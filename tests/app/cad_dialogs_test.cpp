@@ -5,13 +5,14 @@
 #include "model/hooks.h"
 #include "qt_test_app.h"
 
+#include "support/dialog_script.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -135,12 +136,13 @@ TEST_F(CadDialogs, EnterActsLikeReadNeverLikeReadAll) {
 
 TEST_F(CadDialogs, EscCancels) {
   TFaceterOptionsView v = Offered();
-  QTimer::singleShot(0, [] {
-    QWidget* w = QApplication::activeModalWidget();
-    ASSERT_NE(w, nullptr);
-    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-    QApplication::sendEvent(w, &esc);
-  });
+  test::TDialogScript script({{QStringLiteral("Imp_HWLibOptionsBox"), [](QDialog& d) {
+                                 test::ShowForScript(d);
+                                 QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                                 QApplication::sendEvent(&d, &esc);
+                                 EXPECT_FALSE(d.isVisible());
+                                 return d.result();
+                               }}});
   EXPECT_EQ(RunFaceterOptionsDialog(v), mrCancel);
   EXPECT_EQ(v.ChordEdit, "0.025");
 }
@@ -148,12 +150,13 @@ TEST_F(CadDialogs, EscCancels) {
 TEST_F(CadDialogs, TheQtHooksRunTheDialogAndTakeItsValues) {
   TQtUiHooks qt;
   TFaceterOptionsView v = Offered();
-  QTimer::singleShot(0, [] {
-    auto* box = dynamic_cast<TImp_HWLibOptionsBox*>(QApplication::activeModalWidget());
-    ASSERT_NE(box, nullptr);
-    box->ChordEdit()->setText("0.5");
-    box->ButtonRead()->click();
-  });
+  test::TDialogScript script({{QStringLiteral("Imp_HWLibOptionsBox"), [](QDialog& d) {
+                                 test::ShowForScript(d);
+                                 auto& box = static_cast<TImp_HWLibOptionsBox&>(d);
+                                 box.ChordEdit()->setText("0.5");
+                                 box.ButtonRead()->click();
+                                 return d.result();
+                               }}});
   EXPECT_EQ(qt.FaceterOptionsDialog(v), mrOk);
   EXPECT_EQ(v.ChordEdit, "0.5");
 }

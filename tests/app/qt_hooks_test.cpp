@@ -142,35 +142,36 @@ TEST_F(QtDialogTest, BoxIsCentredOnTheActiveWindow) {
   EXPECT_EQ(got, want);
 }
 
-TEST_F(QtDialogTest, CheckBoxSitsInTheAddedStripBelowTheButtons) {
+// The check box is the box's own (QMessageBox::setCheckBox): laid out by the box, clear of every
+// button, also in the close question with its three buttons.
+TEST_F(QtDialogTest, CheckBoxIsTheBoxsOwnAndClearOfTheButtons) {
   bool dont_show = false;
-  QRect check_rect, button_rect;
-  int box_width = 0, box_height = 0;
   QString caption;
+  bool own = false, clear = true, inside = true;
   AnswerNextBox([&](QMessageBox* box) {
-    auto* check = box->findChild<QCheckBox*>();
+    QCheckBox* check = box->checkBox();
     ASSERT_NE(check, nullptr);
+    own = box->findChildren<QCheckBox*>().size() == 1;
     caption = check->text();
     EXPECT_FALSE(check->isChecked());
-    check_rect = check->geometry();
-    button_rect = box->button(QMessageBox::Yes)->geometry();
-    box_width = box->width();
-    box_height = box->height();
+    const QRect c(check->mapTo(box, QPoint(0, 0)), check->size());
+    inside = box->rect().contains(c);
+    for (QAbstractButton* b : box->buttons()) {
+      const QRect r(b->mapTo(box, QPoint(0, 0)), b->size());
+      if (r.intersects(c)) clear = false;
+    }
     check->setChecked(true);
     Click(box, QMessageBox::Yes);
   });
-  EXPECT_EQ(
-      hooks.MessageDlgWithCheck("Ok?", TMsgDlgType::Confirmation, mbYes | mbNo, 0, &dont_show),
-      mrYes);
+  EXPECT_EQ(hooks.MessageDlgWithCheck("Save changes?", TMsgDlgType::Confirmation,
+                                      mbYes | mbNo | mbCancel, 0, &dont_show),
+            mrYes);
   ASSERT_TRUE(answered);
   EXPECT_TRUE(dont_show);
+  EXPECT_TRUE(own) << "one check box, the box's own";
   EXPECT_EQ(caption, "Don't show me again.");
-  EXPECT_GE(box_width, 160);
-  EXPECT_EQ(check_rect.left(), 8);
-  EXPECT_EQ(check_rect.width(), box_width - 16);
-  EXPECT_GE(check_rect.top(), box_height - 24);
-  EXPECT_LE(check_rect.bottom(), box_height);
-  EXPECT_LE(button_rect.bottom(), check_rect.top());
+  EXPECT_TRUE(clear) << "the check box overlaps no button";
+  EXPECT_TRUE(inside);
 }
 
 TEST_F(QtDialogTest, RememberedAnswerShowsNothing) {
@@ -179,7 +180,7 @@ TEST_F(QtDialogTest, RememberedAnswerShowsNothing) {
   BindDialogAnswersToSettings();
   SetUiHooks(&hooks);
   AnswerNextBox([](QMessageBox* box) {
-    box->findChild<QCheckBox*>()->setChecked(true);
+    box->checkBox()->setChecked(true);
     Click(box, QMessageBox::No);
   });
   EXPECT_EQ(

@@ -111,5 +111,33 @@ TEST(ViewMouse, RightClickReachesTheBoundMenuHook) {
   ResetProgramState();
 }
 
+// Without hardware acceleration the run renders in software, unless the environment chose.
+TEST(Renderer, SoftwareUnlessAcceleratedOrChosenByTheEnvironment) {
+  const QByteArray saved = qgetenv("LIBGL_ALWAYS_SOFTWARE");
+  const bool was_set = qEnvironmentVariableIsSet("LIBGL_ALWAYS_SOFTWARE");
+  const struct {
+    const char* env;  // null: unset
+    bool hardware;
+    const char* after;
+  } rows[] = {{nullptr, false, "1"}, {nullptr, true, nullptr}, {"0", false, "0"}};
+  for (const auto& r : rows) {
+    if (r.env) {
+      qputenv("LIBGL_ALWAYS_SOFTWARE", r.env);
+    } else {
+      qunsetenv("LIBGL_ALWAYS_SOFTWARE");
+    }
+    ChooseRenderer(r.hardware);
+    EXPECT_EQ(qEnvironmentVariableIsSet("LIBGL_ALWAYS_SOFTWARE"), r.after != nullptr);
+    if (r.after) {
+      EXPECT_EQ(qgetenv("LIBGL_ALWAYS_SOFTWARE"), QByteArray(r.after));
+    }
+  }
+  if (was_set) {
+    qputenv("LIBGL_ALWAYS_SOFTWARE", saved);
+  } else {
+    qunsetenv("LIBGL_ALWAYS_SOFTWARE");
+  }
+}
+
 }  // namespace
 }  // namespace vx

@@ -248,5 +248,39 @@ TEST(NewSceneMask, ViewBitOnlyIn3D) {
   EXPECT_EQ(NewSceneEffectiveMask(0, true), 0);
 }
 
+TEST(FullScreenRules, CursorTable) {
+  const struct {
+    int id, screen;
+  } rows[] = {{0, 0},    {12, 12}, {13, 15}, {111, 11}, {115, 15},
+              {117, 17}, {1, -1},  {16, -1}, {114, -1}, {116, -1}};
+  for (const auto& r : rows) EXPECT_EQ(FullScreenCursor(r.id), r.screen) << "id " << r.id;
+}
+
+TEST(FullScreenRules, MouseStateKeepsOneButtonAndNoKeys) {
+  auto state = [](bool left, bool right, bool middle) {
+    TShiftState s;
+    s.Shift = s.Ctrl = s.Alt = true;
+    s.Left = left;
+    s.Right = right;
+    s.Middle = middle;
+    return s;
+  };
+  const struct {
+    bool l, r, m;     // held
+    bool el, er, em;  // passed on
+  } rows[] = {{false, false, false, false, false, false},
+              {true, false, false, true, false, false},
+              {true, true, false, false, true, false},
+              {true, true, true, false, false, true},
+              {false, true, true, false, false, true}};
+  for (const auto& row : rows) {
+    const TShiftState out = FullScreenShiftState(state(row.l, row.r, row.m));
+    EXPECT_FALSE(out.Shift || out.Ctrl || out.Alt);
+    EXPECT_EQ(out.Left, row.el);
+    EXPECT_EQ(out.Right, row.er);
+    EXPECT_EQ(out.Middle, row.em);
+  }
+}
+
 }  // namespace
 }  // namespace vx

@@ -5,10 +5,13 @@
 #include "gui_fixture.h"
 
 #include "app/commands/command_table.h"
+#include "app/dialogs/faceter_options_box.h"
 #include "app/gl_panel.h"
 #include "app/help_file.h"
 #include "model/globals.h"
 #include "model/settings_storage.h"
+#include "support/cad_fixtures.h"
+#include "support/dialog_script.h"
 #include "support/temp_dir.h"
 #include "tools/tool_pages.h"
 
@@ -17,6 +20,7 @@
 #include <QDialog>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTest>
@@ -162,6 +166,7 @@ TEST_F(WindowCommands, TheRightPanelFollowsItsPageAndANewSceneReturnsToTheList) 
   auto* splitter = w.findChild<QSplitter*>(QStringLiteral("RightPanelSplitter"));
   auto* pages = w.findChild<QStackedWidget*>(QStringLiteral("RightPanelPages"));
   ASSERT_TRUE(splitter && pages);
+  EXPECT_EQ(splitter->sizes().value(1), g.Settings.InfoWindowSize) << "the stored width at start";
   g.UiState.RightPanelWidth = 260;
   w.SyncControls();
   EXPECT_EQ(splitter->sizes().value(1), 260);
@@ -206,6 +211,34 @@ TEST_F(WindowCommands, LoadFromTheMenuTheButtonAndTheRecentFiles) {
   recent->actions()[1]->trigger();  // the box loaded from the menu, again
   ASSERT_EQ(g.Scene.FileCount, 4);
   EXPECT_EQ(std::string(g.Scene.Files[4].Name), std::string(g.Scene.Files[2].Name) + "__1");
+}
+
+// A STEP assembly through File > Load: the faceter options come up and Read takes them; the
+// parts come in as shells named by their assembly paths and are drawn.
+TEST_F(WindowCommands, AStepAssemblyLoadsThroughTheMenuWithItsFaceterOptions) {
+  TglRender w;
+  OpenWindow(w);
+  const QImage one = Frame(w);
+  const std::string path = test::ProcessTempPath("vx_gui_car.stp").string();
+  test::WriteCadFixture(test::TCadFixture::kAssembly, test::TCadFormat::StepAP214, path);
+  hooks_.OpenAnswers = {{path}};
+  int asked = 0;
+  test::TDialogScript script({{QStringLiteral("Imp_HWLibOptionsBox"), [&](QDialog& d) {
+                                 ++asked;
+                                 test::ShowForScript(d);
+                                 static_cast<TImp_HWLibOptionsBox&>(d).ButtonRead()->click();
+                                 return d.result();
+                               }}});
+  w.Action("MM_File_Load")->trigger();
+  EXPECT_EQ(asked, 1);
+  ASSERT_EQ(g.Scene.FileCount, 2) << hooks_.LastMessage();
+  const TFileSet& car = g.Scene.Files[2];
+  std::vector<std::string> shells;
+  for (int s = 1; s <= car.ShellCount; ++s)
+    shells.push_back(car.Shells[s].Path + "|" + car.Shells[s].Name);
+  EXPECT_EQ(shells, (std::vector<std::string>{"Frame:1-:-|Bolt:1", "Frame:1-:-|Bolt:2",
+                                              "Frame:2-:-|Bolt:1", "Frame:2-:-|Bolt:2", "|Pin"}));
+  EXPECT_GT(DifferentPixels(one, Frame(w)), 100) << "the assembly is drawn";
 }
 
 TEST_F(WindowCommands, ExitFromTheMenuAndTheButtonClosesTheWindow) {

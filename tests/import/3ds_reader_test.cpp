@@ -8,6 +8,7 @@
 #include "model/globals.h"
 #include "model/hooks.h"
 #include "model/materials.h"
+#include "support/fixture_seeds.h"
 #include "support/scene_check.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +36,8 @@ class Reader3DSTest : public test::ImportTest {
   }
   // Reads from a buffer of exactly the file's size.
   void Load(const std::vector<uint8_t>& bytes) {
+    test::KeepSeed("part.3ds",
+                   std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     std::unique_ptr<uint8_t[]> exact(new uint8_t[bytes.size() ? bytes.size() : 1]);
     if (!bytes.empty()) std::memcpy(exact.get(), bytes.data(), bytes.size());
     Read3DSFromMemory({exact.get(), bytes.size()});
@@ -515,6 +518,19 @@ TEST_F(Reader3DSTest, KeyFramerInstancesAndHierarchy) {
   // (z + 1), then scaled and moved by its parent Box.2.
   EXPECT_FLOAT_EQ(t->BoxMin.Z, 12);
   EXPECT_FLOAT_EQ(t->BoxMin.Y, 20);
+  EXPECT_SCENE_SOUND(1);
+}
+
+TEST_F(Reader3DSTest, PlacementThatFlattensAMeshJoinsItsCorners) {
+  // A scale of 0 along z puts the cube's top on its bottom: the corners there become one vertex
+  // each, and the sides, without area now, go.
+  Load(Scene({MeshObject("Box", Cube(0, true))},
+             {ObjectNode(0, "Box", 0xFFFF, "1", {0, 0, 0}, 0, {1, 1, 0})}));
+  ASSERT_EQ(File().ShellCount, 1);
+  const TShell& flat = File().Shells[1];
+  EXPECT_EQ(flat.VertexCount, 4);
+  EXPECT_EQ(flat.FacetCount, 4);
+  EXPECT_FLOAT_EQ(flat.BoxMax.Z, 0);
   EXPECT_SCENE_SOUND(1);
 }
 

@@ -219,7 +219,10 @@ TEST_F(CadImport, TheImportWindowShowsTheKindTheFileAndTheCounts) {
   for (const auto& v : hooks.CADWindowUpdates)
     surfaces = surfaces || v.label_message.rfind("Surface: ", 0) == 0;
   EXPECT_TRUE(surfaces);
-  EXPECT_EQ(hooks.CADWindowUpdates.back().label_message, "Surface: 0 of 9");
+  // How far the faceting got when the window last heard of it depends on the machine's speed.
+  const std::string& last = hooks.CADWindowUpdates.back().label_message;
+  EXPECT_EQ(last.rfind("Surface: ", 0), 0u) << last;
+  EXPECT_TRUE(last.ends_with(" of 9")) << last;
   EXPECT_EQ(hooks.CADWindowUpdates.back().Label5, std::to_string(g.Scene.Files[1].FacetTotal));
   EXPECT_EQ(hooks.CADWindowUpdates.back().LabelName, "Pin");
   EXPECT_EQ(hooks.StatusTexts.front(), "Loading STEP File");

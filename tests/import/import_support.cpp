@@ -2,6 +2,7 @@
 
 #include "import/loader.h"
 #include "model/services.h"
+#include "support/fixture_seeds.h"
 #include "support/scene_check.h"
 #include "support/service_doubles.h"
 #include "support/temp_dir.h"
@@ -28,6 +29,7 @@ void ImportTest::SetUp() {
 }
 
 void ImportTest::TearDown() {
+  KeepFixturesAsSeeds(dir_);
   SetUiHooks(nullptr);
   ResetLoadTypeReaders();
   BindServiceDoubles();
@@ -45,6 +47,7 @@ void ImportTest::NewTarget(const std::string& name) {
 
 std::string ImportTest::WriteFile(const std::string& name, const std::string& text) {
   const std::string path = dir_ + name;
+  KeepSeed(std::filesystem::path(name).filename().string(), text);
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
   std::ofstream out(path, std::ios::binary);
   out << text;
@@ -63,10 +66,11 @@ void ImportTest::ExpectEveryPrefixEndsCleanly(const std::string& name, const std
     SCOPED_TRACE(n);
     ResetProgramState();
     hooks.Messages.clear();
+    const TSceneSnapshot before = TakeSceneSnapshot();
     const int file = LoadSingleFile(WriteFile(name, text.substr(0, n)));
     if (file == 0) {
       EXPECT_LT(n, text.size()) << "the whole text loads nothing: " << MessagesText();
-      EXPECT_EQ(g.Scene.FileCount, 0);
+      for (const std::string& change : CheckSceneUnchanged(before)) ADD_FAILURE() << change;
       EXPECT_FALSE(hooks.Messages.empty());
       continue;
     }

@@ -27,8 +27,8 @@ class ImportTest : public ::testing::Test {
   // Messages shown so far, joined.
   std::string MessagesText() const;
   // Loads every prefix of `text`, as the file `name`, the way File > Load does. Each load ends
-  // cleanly: a sound scene of at most `facets` facets is kept, or nothing is kept and a message
-  // says why. The whole text gives exactly `facets` facets, without a message.
+  // cleanly: a sound scene of at most `facets` facets is kept, or the scene is left as it was
+  // and a message says why. The whole text gives exactly `facets` facets, without a message.
   void ExpectEveryPrefixEndsCleanly(const std::string& name, const std::string& text, int facets);
 
   TScriptedHooks hooks;

@@ -2,6 +2,7 @@
 #include "model/globals.h"
 #include "model/hooks.h"
 #include "model/mesh_build.h"
+#include "support/fixture_seeds.h"
 #include "support/mesh_fixtures.h"
 #include "support/require.h"
 #include "support/scene_check.h"
@@ -76,6 +77,14 @@ Bytes operator+(Bytes a, const Bytes& b) {
 // Loads bytes through one reader into a new file record; builds the mesh when it succeeded.
 template <class Reader>
 int LoadBytes(const Bytes& data, Reader reader, const char* name = "part") {
+  // Bytes of this family are seeds of each of its readers (gzip data only of the gzip reader).
+  const std::string_view bytes(reinterpret_cast<const char*>(data.data()), data.size());
+  if (data.size() >= 2 && data[0] == 0x1f && data[1] == 0x8b) {
+    test::KeepSeed("part.slp.gz", bytes);
+  } else {
+    test::KeepSeed("part.stl", bytes);
+    test::KeepSeed("part.slp", bytes);
+  }
   const int file = test::NewTestFile(name);
   TMemorySource src(data.data(), data.size());
   g.Load.LoadSucceeded = false;

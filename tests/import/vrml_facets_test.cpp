@@ -1,6 +1,7 @@
 #include "import/vrml/vrml_facets.h"
 #include "model/globals.h"
 #include "model/hooks.h"
+#include "support/fixture_seeds.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,7 @@ class VrmlFacets : public ::testing::Test {
       out.Groups.push_back(path);
       out.GroupLod.push_back(lod);
     };
+    test::KeepSeed(name, text);
     TMemorySource src(text.data(), text.size());
     out.Ok = ImportVRML(st, name, &src, out.Extent, facet, 0, group, {}, {}, "Error",
                         " does not exist! Continue loading?");

@@ -4,6 +4,7 @@
 #include "model/globals.h"
 #include "model/hooks.h"
 #include "model/mesh_build.h"
+#include "support/fixture_seeds.h"
 #include "support/mesh_fixtures.h"
 #include "support/require.h"
 #include "support/scene_check.h"
@@ -36,11 +37,13 @@ class VrmlReader : public ::testing::Test {
   void TearDown() override {
     SetUiHooks(nullptr);
     ResetProgramState();
+    if (!dir_.empty()) test::KeepFixturesAsSeeds(dir_.string());
     if (!dir_.empty()) fs::remove_all(dir_);
   }
   // Loads text named `path` into a new file record and builds its mesh as the loader does.
   int Load(const std::string& text, const std::string& path = "part.wrl",
            int kind = kVrmlKindVRML) {
+    test::KeepSeed(fs::path(path).filename().string(), text);
     const int file = test::NewTestFile(fs::path(path).stem().string().c_str());
     TMemorySource src(text.data(), text.size());
     g.Load.LoadSucceeded = false;

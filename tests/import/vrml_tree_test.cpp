@@ -2,6 +2,7 @@
 #include "import/vrml/vrml_numbers.h"
 #include "model/globals.h"
 #include "model/hooks.h"
+#include "support/fixture_seeds.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,7 @@ class VrmlTree : public ::testing::Test {
   TNode& Parse(const std::string& text, const char* name = "part.wrl") {
     root_.reset();
     ResetVRMLReaderState(st_);
+    test::KeepSeed(name, text);
     TMemorySource src(text.data(), text.size());
     root_ = ParseVRMLSource(st_, src, name, {});
     return *root_;
@@ -199,7 +201,27 @@ TEST_F(VrmlTree, DefUseCopiesAreBounded) {
             " } Separator { USE L" + std::to_string(i - 1) + " } }\n";
   Parse(text);
   EXPECT_GT(st_.Problems.RefusedCopies, 0);
-  EXPECT_LE(st_.NodeCount, kVrmlMaxNodes);
+  // The bound follows the bytes read: these 2 KB may not become millions of blocks.
+  EXPECT_LE(st_.NodeCount, kVrmlCopyBase + kVrmlCopyNodesPerByte * int64_t(text.size()));
+  // A part of 5000 points placed ten times fits (the copies are as large as the text, 16 times
+  // over at most).
+  std::string part = "#VRML V1.0 ascii\nDEF Part Separator { Coordinate3 { point [";
+  for (int i = 0; i < 5000; ++i) part += " " + std::to_string(i) + " 0 0,";
+  part += " ] } }\n";
+  for (int i = 0; i < 10; ++i) part += "Separator { USE Part }\n";
+  Parse(part);
+  EXPECT_EQ(st_.Problems.RefusedCopies, 0);
+  // Deep down, a copy costs its levels too: a hundred copies of 101 blocks 400 levels below
+  // the top are few blocks but millions of levels to search through.
+  std::string deep = "#VRML V1.0 ascii\nDEF P Separator {";
+  for (int i = 0; i < 100; ++i) deep += " Separator { }";
+  deep += " }\n";
+  for (int i = 0; i < 400; ++i) deep += "Separator { ";
+  for (int i = 0; i < 100; ++i) deep += "Separator { USE P } ";
+  for (int i = 0; i < 400; ++i) deep += "} ";
+  Parse(deep);
+  EXPECT_GT(st_.Problems.RefusedCopies, 0);
+  EXPECT_LE(st_.CopiedLevels, kVrmlCopyLevelBase + kVrmlCopyLevelsPerByte * int64_t(deep.size()));
   // A DEF that uses itself is copied once and ends.
   TNode& root = Parse("#VRML V1.0 ascii\nDEF A Separator { Separator { USE A } }\n");
   EXPECT_EQ(st_.Problems.RefusedCopies, 0);

@@ -140,9 +140,10 @@ TEST(Constants, TextsAndMarkers) {
     const char* url;
     const char* path;
   };
+  EXPECT_STREQ(DownloadPagePath, "/pages/en/download_e.htm");
+  EXPECT_STREQ(VersionCheckPath, "/version.php");
+  EXPECT_FLOAT_EQ(ProgramVersion, 8.53f);
   const Case cases[] = {
-      {DownloadPageUrl, "/pages/en/download_e.htm"},
-      {VersionCheckUrl, "/version.php"},
       {EulaUrlGerman, "/eula/eula_d.htm"},
       {EulaUrlEnglish, "/eula/eula_e.htm"},
       {TutorialsUrlGerman, "/index_d.htm?tutorials_d85.htm"},

@@ -115,8 +115,4 @@ inline TVertex* ShellVertexAt(int f, int s, const TVector3& p) {
   return nullptr;
 }
 
-// Problems beyond the scene checker: pool nodes that no list holds (leaks) or lists that hold
-// freed nodes, and edge records naming vertices outside their shell.
-std::vector<std::string> CheckNodesAccounted();
-
 }  // namespace vx::test

@@ -3,6 +3,7 @@
 #include "import/loader.h"
 #include "model/materials.h"
 #include "publish/vxl/vxl_reader.h"
+#include "support/fixture_seeds.h"
 #include "support/mesh_fixtures.h"
 #include "support/temp_dir.h"
 
@@ -28,6 +29,7 @@ void PublishTest::SetUp() {
 }
 
 void PublishTest::TearDown() {
+  KeepFixturesAsSeeds(dir_);
   SetUiHooks(nullptr);
   ResetLoadTypeReaders();
   ResetProgramState();
@@ -381,6 +383,8 @@ std::string SceneDump() {
 }
 
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+  KeepSeed(std::filesystem::path(path).filename().string(),
+           std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char*>(bytes.data()),
             static_cast<std::streamsize>(bytes.size()));

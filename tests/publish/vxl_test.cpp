@@ -8,10 +8,13 @@
 #include "publish/vxl/vxl_records.h"
 #include "publish/vxl/vxl_writer.h"
 #include "support/mesh_fixtures.h"
+#include "support/scene_check.h"
 
 #include <zlib.h>
 
+#include <array>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <set>
 
@@ -302,7 +305,7 @@ void FileRecord(TByteWriter& w, const std::string& name, int32_t shells) {
   w.Zeros(4);
 }
 
-void Note(TByteWriter& w, size_t size, const std::string& text, float length) {
+void Note(TByteWriter& w, size_t size, const std::string& text, float length, int32_t shell = 1) {
   const size_t start = w.Size();
   w.ShortString(text, 100);
   w.Zeros(104 - 101);
@@ -312,7 +315,7 @@ void Note(TByteWriter& w, size_t size, const std::string& text, float length) {
   w.Zeros(136 - 129);
   w.F32(length);
   w.I32(1);
-  w.I32(1);
+  w.I32(shell);
   w.Zeros(size - (w.Size() - start));
 }
 
@@ -569,6 +572,43 @@ TEST_F(PublishTest, DamagedBlocksSayWhatIsWrongAndLoadNothing) {
   EXPECT_EQ(Load(Path("good.vxl")), 1) << MessagesText();
 }
 
+TEST_F(PublishTest, PointsGivenTwiceBecomeOneAndPointsThatAreNoNumberGo) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const std::vector<TVector3> points = {{0, 0, 0}, {1, 0, 0},   {0, 1, 0},
+                                        {1, 0, 0}, {nan, 0, 0}, {0, 0, 1}};
+  const std::vector<std::array<int32_t, 3>> triangles = {{0, 1, 2}, {3, 2, 5}, {0, 4, 2}};
+  TByteWriter geometry;
+  geometry.I32(1);
+  geometry.I32(static_cast<int32_t>(triangles.size()));
+  FileRecord(geometry, "part", 1);
+  {
+    TByteWriter shell;
+    shell.ShortString("s", 255);
+    shell.Zeros(336 - 256);
+    shell.I32(static_cast<int32_t>(triangles.size()));
+    shell.I32(static_cast<int32_t>(points.size()));
+    shell.Zeros(364 - 344);
+    geometry.Raw(shell.Bytes().data(), shell.Size());
+  }
+  for (const TVector3& p : points) geometry.Point(p);
+  for (const auto& t : triangles) {
+    TTriangleRecord rec;
+    rec.Flags = kRecStripStart | kRecColor;
+    for (int c = 0; c < 3; ++c) rec.Index[c] = t[c];
+    EncodeTriangleRecord(rec, geometry);
+  }
+  geometry.I32(0);
+  WriteBytes(Path("points.vxl"), MakeBlock(8, {{0xC0, geometry.Bytes()}}));
+  ASSERT_EQ(Load(Path("points.vxl")), 1) << MessagesText();
+  const TShell& shell = g.Scene.Files[1].Shells[1];
+  EXPECT_EQ(shell.FacetCount, 2);
+  EXPECT_EQ(shell.VertexCount, 4);  // (1, 0, 0) once, the point that is no number gone
+  EXPECT_SCENE_SOUND(0);
+  EXPECT_NE(MessagesText().find("1 triangle(s) with a corner that is no finite number"),
+            std::string::npos)
+      << MessagesText();
+}
+
 TEST_F(PublishTest, InflatingStopsAtTheCap) {
   std::vector<uint8_t> zeros(1 << 20, 0);
   const std::vector<uint8_t> packed = CompressSection(zeros);
@@ -615,6 +655,99 @@ TEST_F(PublishTest, ReferencesToMissingDataAreSkippedWithOneMessage) {
   EXPECT_NE(text.find("2 annotation(s)"), std::string::npos) << text;
   EXPECT_NE(text.find("1 animation key frame(s)"), std::string::npos) << text;
   EXPECT_NE(text.find("1 2D element(s)"), std::string::npos) << text;
+}
+
+// A version 6 file of one part with two shells, a note on `note_shell` and a view, and `facets`
+// facets of the octahedron.
+std::vector<uint8_t> OldFileWithNote(int32_t note_shell, int facets) {
+  TByteWriter w;
+  w.Raw("VXL", 3);
+  w.U8(6);
+  w.I32(1);
+  w.I32(facets);
+  w.I32(2);
+  Materials(w);
+  FileRecord(w, "old part", 2);
+  ShellRecord(w, 136, "First", facets - facets / 2);
+  ShellRecord(w, 136, "Second", facets / 2);
+  w.I32(1);
+  Note(w, 156, "note", 25, note_shell);
+  w.I32(1);
+  TcView v;
+  v.Name = "Old view";
+  WriteViewEntryOld(w, v, {}, {});
+  w.I32(2);
+  w.U8(1);
+  w.U8(0);
+  OctaFacets(w, facets);
+  return w.Bytes();
+}
+
+TEST_F(PublishTest, OldNotesOnlyOnShellsTheFileHolds) {
+  WriteBytes(Path("far_note.vxl"), OldFileWithNote(5, 8));
+  ASSERT_EQ(Load(Path("far_note.vxl")), 1) << MessagesText();
+  EXPECT_TRUE(g.Scene.Annotations.empty());
+  EXPECT_EQ(g.Scene.CustomViews.size(), 1u);
+  EXPECT_NE(MessagesText().find("1 annotation(s) attached to a part the file does not hold"),
+            std::string::npos)
+      << MessagesText();
+  EXPECT_SCENE_SOUND(0);
+
+  // Without a facet the load keeps nothing: neither the note nor the view.
+  ResetProgramState();
+  hooks.Messages.clear();
+  WriteBytes(Path("no_facets.vxl"), OldFileWithNote(1, 0));
+  EXPECT_EQ(Load(Path("no_facets.vxl")), 0);
+  EXPECT_TRUE(SceneEmpty());
+  EXPECT_NE(MessagesText().find("No Facets found"), std::string::npos) << MessagesText();
+}
+
+// Shells and files without a facet are dropped after the read; what is attached to them must
+// not be left pointing at nothing.
+TEST_F(PublishTest, AttachmentsFollowTheShellsAndFilesThatFacetsKeep) {
+  auto save = [&](const std::string& name) {
+    std::vector<uint8_t> block;
+    AppendSceneBlock(block, TSceneWriteOptions{});
+    WriteBytes(Path(name), block);
+    ResetProgramState();
+    hooks.Messages.clear();
+    return Path(name);
+  };
+  auto note_on = [](int file, int shell) {
+    auto a = std::make_unique<TAnnotation>();
+    a->Kind = kAnnotationNote;
+    a->File1 = file;
+    a->Shell1 = shell;
+    a->File2 = a->Shell2 = -1;
+    a->Text = "here";
+    g.Scene.Annotations.push_back(std::move(a));
+  };
+  // An empty shell in front of the one a note is attached to: the note follows its shell.
+  const int f = BuildTestMesh(Octahedron({0, 0, 0}, 1), "part");
+  TFileSet& file = g.Scene.Files[f];
+  file.Shells.insert(file.Shells.begin() + 1, TShell());
+  ++file.ShellCount;
+  note_on(f, 2);
+  note_on(f, 1);  // on the empty shell: it goes with it
+  ASSERT_EQ(Load(save("empty_shell.vxl")), 1) << MessagesText();
+  EXPECT_EQ(g.Scene.Files[1].ShellCount, 1);
+  ASSERT_EQ(g.Scene.Annotations.size(), 1u);
+  EXPECT_EQ(g.Scene.Annotations[0]->Shell1, 1);
+  EXPECT_SCENE_SOUND(0);
+
+  // No facet at all: the load keeps nothing, also none of the file's notes and views.
+  ResetProgramState();
+  const int e = test::NewTestFile("empty");
+  g.Scene.Files[e].Shells.resize(2);
+  g.Scene.Files[e].ShellCount = 1;
+  note_on(e, 1);
+  TcView view;
+  view.Name = "front";
+  InitViewShellState(view, e, 1, true);
+  g.Scene.CustomViews.push_back(view);
+  EXPECT_EQ(Load(save("no_facets.vxl")), 0);
+  EXPECT_TRUE(SceneEmpty());
+  EXPECT_NE(MessagesText().find("No Facets found"), std::string::npos) << MessagesText();
 }
 
 TEST_F(PublishTest, WrongVersionsAreRefused) {

@@ -1,5 +1,7 @@
 #include "app/dialogs/faceter_options_box.h"
 
+#include "app/dialogs/dialog_support.h"
+
 #include "app/caption_panel.h"
 #include "app/help_file.h"
 #include "app/qt_hooks.h"
@@ -176,7 +178,7 @@ void TImp_HWLibOptionsBox::showEvent(QShowEvent* e) {
 
 int RunFaceterOptionsDialog(TFaceterOptionsView& view) {
   TImp_HWLibOptionsBox box(view, ActiveFormOrMainWindow());
-  const int result = box.exec() == QDialog::Accepted ? mrOk : mrCancel;
+  const int result = ExecDialog(box) == QDialog::Accepted ? mrOk : mrCancel;
   if (result == mrOk) view = box.View();
   return result;
 }

@@ -29,6 +29,10 @@ TStartExeBox::TStartExeBox(const std::string& message, bool viewer, QWidget* par
   setObjectName(QStringLiteral("StartExeBox"));
   setWindowTitle(QStringLiteral("User Message"));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  // The layout's fixed places are measured for the dialogs' font.
+  QFont dialog_font(QStringLiteral("Arial"));
+  dialog_font.setPixelSize(11);
+  setFont(dialog_font);
   const bool has_message = !message.empty();
   const TStartExeLayout l = StartExeBoxLayout(has_message, viewer);
   setFixedSize(l.ClientWidth, l.ClientHeight);
@@ -76,6 +80,7 @@ TStartExeBox::TStartExeBox(const std::string& message, bool viewer, QWidget* par
     auto* group = new QGroupBox(this);
     group->setObjectName(QStringLiteral("SE_GBHWAccel"));
     auto* group_layout = new QVBoxLayout(group);
+    group_layout->setContentsMargins(3, 2, 3, 2);
     hw_ = new QCheckBox(QStringLiteral("Enable Hardware Acceleration"), group);
     hw_->setObjectName(QStringLiteral("SE_CBUseHWAccel"));
     hw_->setToolTip(QStringLiteral("Enable Hardware Acceleration if available"));

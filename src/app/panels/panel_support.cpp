@@ -51,7 +51,8 @@ class TNumberFieldFilter : public QObject {
 bool FloatKeyAccepted(const QString& text) {
   for (QChar c : text) {
     const char16_t u = c.unicode();
-    const bool ok = (u >= '0' && u <= '9') || u == ',' || u == '-' || u == '.' || u == ' ' || u < 32;
+    const bool ok =
+        (u >= '0' && u <= '9') || u == ',' || u == '-' || u == '.' || u == ' ' || u < 32;
     if (!ok) return false;
   }
   return true;

@@ -1,7 +1,8 @@
 // Building blocks of the tool panels: named controls (objectName = the control's name), the key
-// filter of the number fields and the quiet setters that show the control record. A panel only forwards: a control's change goes into g.UiState and
-// to the tool's procedure, which reports the record back (Ui().UiStateChanged()); the window
-// then shows the record on every panel, each control with its signals blocked (Show...).
+// filter of the number fields and the quiet setters that show the control record. A panel only
+// forwards: a control's change goes into g.UiState and to the tool's procedure, which reports the
+// record back (Ui().UiStateChanged()); the window then shows the record on every panel, each
+// control with its signals blocked (Show...).
 #pragma once
 
 #include <QObject>

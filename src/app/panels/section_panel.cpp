@@ -57,13 +57,13 @@ TSectionPanel::TSectionPanel(TCaptionPanel* panel, TOwnTrackBar* track)
   rows->setSpacing(2);
 
   auto* top = new QHBoxLayout;
-  planes_ = NamedCombo(this, "SecComboBoxPlanes",
-                       {QStringLiteral("XY Plane"), QStringLiteral("XZ Plane"),
-                        QStringLiteral("YZ Plane")},
-                       [](int i) {
-                         g.UiState.Section.PlaneIndex = i;
-                         SectionPlaneAxisChanged();
-                       });
+  planes_ = NamedCombo(
+      this, "SecComboBoxPlanes",
+      {QStringLiteral("XY Plane"), QStringLiteral("XZ Plane"), QStringLiteral("YZ Plane")},
+      [](int i) {
+        g.UiState.Section.PlaneIndex = i;
+        SectionPlaneAxisChanged();
+      });
   planes_->setToolTip(QStringLiteral("Section Plane"));
   top->addWidget(planes_);
   pos_label_ = NamedLabel(this, "SecPosValue", QStringLiteral("z:"));
@@ -128,8 +128,8 @@ TSectionPanel::TSectionPanel(TCaptionPanel* panel, TOwnTrackBar* track)
       "Show all Parts sectioned - To disable Section for a Part use Mouse context Menu "));
   connect(all, &QToolButton::clicked, this, [] { AskTurnOnSectionForAllParts(); });
   bottom->addWidget(all);
-  bottom->addWidget(NamedButton(this, "SecDone", QStringLiteral("Done"), QString(),
-                                [] { SectionOff(); }));
+  bottom->addWidget(
+      NamedButton(this, "SecDone", QStringLiteral("Done"), QString(), [] { SectionOff(); }));
   rows->addLayout(bottom);
   Show();
 }

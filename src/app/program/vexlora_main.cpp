@@ -1,6 +1,7 @@
 // Vexlora's entry: the application object, the settings file, the hooks of the core bound to
 // the main window, the main window and the event loop. The exit status is 0, or 3 when a batch
 // run (/s) could not publish.
+#include "app/gl_panel.h"
 #include "app/main_window.h"
 #include "app/qt_settings_storage.h"
 #include "display/camera.h"
@@ -18,13 +19,15 @@
 
 int main(int argc, char** argv) {
   QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  // The renderer is chosen before the application connects to the display.
+  vx::TQtSettingsBackend settings;
+  vx::SetSettingsBackend(&settings);
+  vx::ChooseRenderer(vx::StoredHardwareAcceleration());
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Vexlora"));
   QApplication::setApplicationDisplayName(QStringLiteral("Vexlora"));
   int code = 0;
   try {
-    vx::TQtSettingsBackend settings;
-    vx::SetSettingsBackend(&settings);
     vx::BindDialogAnswersToSettings();
     vx::TMainWindowHooks hooks;
     vx::SetUiHooks(&hooks);

@@ -218,10 +218,10 @@ void TglRender::ShowPanelsOfRecord() {
     p.Pages->setCurrentWidget(page);
   if (p.Splitter->count() == 2) {
     const QList<int> sizes = p.Splitter->sizes();
-    if (sizes.value(1) != u.RightPanelWidth && u.RightPanelWidth > 0 && width() > 0) {
-      const int total = sizes.value(0) + sizes.value(1);
-      p.Splitter->setSizes({std::max(1, total - u.RightPanelWidth), u.RightPanelWidth});
-    }
+    const int total = sizes.value(0) + sizes.value(1);
+    // Before the form has its size the splitter has no room to share yet: FormResize applies it.
+    if (sizes.value(1) != u.RightPanelWidth && total > u.RightPanelWidth)
+      p.Splitter->setSizes({total - u.RightPanelWidth, u.RightPanelWidth});
     if (QSplitterHandle* handle = p.Splitter->handle(1)) handle->setEnabled(u.RightPanelResizable);
   }
   const bool floating[6] = {u.Transform.MoveVisible,  u.Transform.RotateVisible,

@@ -3,6 +3,7 @@
 // dropped files and the timers of the carried data and of the continuous rotation.
 
 #include "app/command_line.h"
+#include "app/commands/dialog_commands.h"
 #include "app/explorer_drop.h"
 #include "app/gl_panel.h"
 #include "app/main_window.h"
@@ -288,7 +289,9 @@ void TglRender::AfterShow(const std::vector<std::string>& args) {
     close();
     return;
   }
+  StartAutomaticUpdateCheck(*this);
   fProcessMessages();
+  if (g.Startup.ShowTips) RunCommand(TCommandId::TipOfTheDay);
 }
 
 void TglRender::ExplorerDropDropped(const std::vector<std::string>& files) {

@@ -350,6 +350,7 @@ void T3DSImport::Convert3DSObjects() {
       turn(f->Normal);
       for (TVector3& c : f->CornerNormal) turn(c);
     }
+    CleanShellVertices(copy);
   }
 }
 
@@ -371,7 +372,9 @@ void T3DSImport::Run(std::span<const uint8_t> bytes) {
     }
     file.Shells[s].Transparent = transparent ? 1 : 0;
   }
-  FinishShellRead(fi, false);
+  // Facets come in with an area; only a placement can take it (a scale of 0, coinciding
+  // corners), and such facets go.
+  FinishShellRead(fi, true);
 }
 
 }  // namespace

@@ -1,10 +1,67 @@
 #include "import/common/shell_removal.h"
 
+#include "model/exact_hash.h"
 #include "model/globals.h"
 #include "model/mesh_build.h"
 #include "model/scene_free.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace vx {
+
+namespace {
+
+bool Finite(const TVertex& v) {
+  return std::isfinite(v.X) && std::isfinite(v.Y) && std::isfinite(v.Z);
+}
+
+// Keeps the nodes of a list for which keep(node) holds, in order, and gives the others to the
+// pool; returns the new tail.
+template <class T, class Keep>
+T* KeepNodes(T*& head, TNodePool<T>& pool, int32_t& count, Keep&& keep) {
+  T* tail = nullptr;
+  for (T* n = head; n;) {
+    T* next = n->Next;
+    if (keep(n)) {
+      if (tail)
+        tail->Next = n;
+      else
+        head = n;
+      tail = n;
+    } else {
+      pool.Free(n);
+      --count;
+    }
+    n = next;
+  }
+  if (tail)
+    tail->Next = nullptr;
+  else
+    head = nullptr;
+  return tail;
+}
+
+}  // namespace
+
+void CleanShellVertices(TShell& shell) {
+  shell.FacetsTail = KeepNodes(shell.Facets, gPools.Facets, shell.FacetCount, [](TFacet* f) {
+    return Finite(*f->Vertex[0]) && Finite(*f->Vertex[1]) && Finite(*f->Vertex[2]);
+  });
+  // Position -> the first vertex there.
+  TExactHashTable<TPointKey, TVertex*> first(static_cast<size_t>(std::max(shell.VertexCount, 0)) +
+                                             16);
+  for (TVertex* v = shell.Vertices; v; v = v->Next)
+    if (Finite(*v)) first.FindOrInsert(TPointKey{v->X, v->Y, v->Z}, v);
+  auto kept = [&first](TVertex* v) {
+    TVertex** at = first.Find(TPointKey{v->X, v->Y, v->Z});
+    return at ? *at : nullptr;
+  };
+  for (TFacet* f = shell.Facets; f; f = f->Next)
+    for (TVertex*& corner : f->Vertex) corner = kept(corner);
+  shell.VerticesTail = KeepNodes(shell.Vertices, gPools.Vertices, shell.VertexCount,
+                                 [&kept](TVertex* v) { return kept(v) == v; });
+}
 
 void DistributeRawFacetsByCount(int file_index) {
   TFileSet& file = g.Scene.Files[file_index];

@@ -65,12 +65,6 @@ bool NameEndsWithS(const std::string& name) {
          std::tolower(static_cast<unsigned char>(name.back())) == 's';
 }
 
-inline float GetFloat(const uint8_t* p) {
-  float f;
-  std::memcpy(&f, p, 4);
-  return f;
-}
-
 }  // namespace
 
 // ---- Binary STL --------------------------------------------------------------------------------
@@ -87,11 +81,14 @@ void ReadBinarySTLFrom(TByteSource& src) {
   // Records are read in large slices; a slice never runs past the data present. The pure part of
   // the intake runs over a whole slice in parallel; welding and appending then go in file order.
   constexpr size_t kSliceRecords = 65536;
-  std::unique_ptr<uint8_t[]> slice(new uint8_t[kSliceRecords * 50]);
-  std::vector<TPreparedTriangle> prepared(kSliceRecords);
-  std::vector<int32_t> colours(kSliceRecords);
   // Closed meshes have about half as many vertices as facets.
   const size_t records_in_file = size > 84 ? static_cast<size_t>((size - 84) / 50) : 0;
+  // No larger than the file: a small file does not take megabytes (a size not known does).
+  const size_t slice_records =
+      size < 0 ? kSliceRecords : std::clamp<size_t>(records_in_file, 1, kSliceRecords);
+  std::unique_ptr<uint8_t[]> slice(new uint8_t[slice_records * 50]);
+  std::vector<TPreparedTriangle> prepared(slice_records);
+  std::vector<int32_t> colours(slice_records);
   TBatchIntake intake(g.Load.LoadFileIndex, records_in_file / 2 + 16);
   gPools.Facets.Reserve(records_in_file);
   gPools.Vertices.Reserve(records_in_file / 2);
@@ -126,7 +123,8 @@ void ReadBinarySTLFrom(TByteSource& src) {
     }
     int header_index = 0;  // looked up once per solid
     while (records > 0) {
-      const size_t want = static_cast<size_t>(std::min<int64_t>(records, kSliceRecords)) * 50;
+      const size_t want =
+          static_cast<size_t>(std::min<int64_t>(records, static_cast<int64_t>(slice_records))) * 50;
       std::optional<TPhaseScope> reading(std::in_place, kPhaseRead);
       const size_t n = src.Read(slice.get(), want);
       const size_t whole = n / 50;

@@ -44,6 +44,8 @@ void ResetVRMLReaderState(TVrmlReaderState& st) {
   st.Problems = TVrmlProblems();
   st.NodeCount = 0;
   st.CopiedValues = 0;
+  st.CopiedLevels = 0;
+  st.BytesRead = 0;
   st.InlineCount = 0;
   st.OpenFiles.clear();
 }
@@ -98,6 +100,7 @@ class TCharSource {
     return true;
   }
   double ReadFraction() const { return fraction_; }
+  int64_t BytesRead() const { return consumed_; }
 
  private:
   TByteSource& src_;
@@ -770,13 +773,16 @@ void CollectVRMLDefs(TVrmlReaderState& st, TNode& node) {
 struct TSubtreeSize {
   int64_t Nodes = 0;
   int64_t Values = 0;
+  int64_t Levels = 0;  // the levels of the nodes below the subtree's top, summed
   int Height = 0;
 };
 
-// Stops counting once the size is beyond `limit` (nodes or values): the copy is refused then.
+// Stops counting once the size is beyond `limit` (nodes, values or levels): the copy is refused
+// then.
 void MeasureSubtree(const TNode& n, int level, TSubtreeSize& s, const TSubtreeSize& limit) {
-  if (s.Nodes > limit.Nodes || s.Values > limit.Values) return;
+  if (s.Nodes > limit.Nodes || s.Values > limit.Values || s.Levels > limit.Levels) return;
   ++s.Nodes;
+  s.Levels += level;
   s.Values += static_cast<int64_t>(n.Points.size() + n.Normals.size() + n.Colors.size() +
                                    n.Faces.size() + n.NormalIndices.size() +
                                    n.MaterialIndices.size() + n.FaceColorIndices.size()) +
@@ -855,19 +861,29 @@ void ResolveVRMLUse(TVrmlReaderState& st, TNode& node, int base_depth,
   while (after < d->Header.size() && IsNameChar(d->Header[after])) ++after;
   if (d->Header.compare(after, 10, " Separator") != 0 && d->Header.compare(after, 6, " Group") != 0)
     return;
-  // Copies of copies can grow without end: bound their size and depth.
+  // Copies of copies can grow without end: bound their size, by the bytes read, and depth.
+  const int64_t max_nodes =
+      std::min(kVrmlMaxNodes, kVrmlCopyBase + kVrmlCopyNodesPerByte * st.BytesRead);
+  const int64_t max_values =
+      std::min(kVrmlMaxCopiedValues, kVrmlCopyBase + kVrmlCopyValuesPerByte * st.BytesRead);
+  const int64_t max_levels = kVrmlCopyLevelBase + kVrmlCopyLevelsPerByte * st.BytesRead;
+  // The copy's top hangs one level below the node holding the USE.
+  const int64_t top = base_depth + DepthOf(node) + 1;
   TSubtreeSize size, limit;
-  limit.Nodes = kVrmlMaxNodes - st.NodeCount;
-  limit.Values = kVrmlMaxCopiedValues - st.CopiedValues;
+  limit.Nodes = std::max<int64_t>(max_nodes - st.NodeCount, 0);
+  limit.Values = std::max<int64_t>(max_values - st.CopiedValues, 0);
+  limit.Levels = std::max<int64_t>(max_levels - st.CopiedLevels, 0);
   MeasureSubtree(*d, 0, size, limit);
-  if (st.NodeCount + size.Nodes > kVrmlMaxNodes ||
-      st.CopiedValues + size.Values > kVrmlMaxCopiedValues ||
+  const int64_t levels = size.Levels + size.Nodes * top;
+  if (st.NodeCount + size.Nodes > max_nodes || st.CopiedValues + size.Values > max_values ||
+      st.CopiedLevels + levels > max_levels ||
       base_depth + DepthOf(node) + 1 + size.Height >= kVrmlMaxDepth) {
     ++st.Problems.RefusedCopies;
     return;
   }
   st.NodeCount += size.Nodes;
   st.CopiedValues += size.Values;
+  st.CopiedLevels += levels;
   node.Children.push_back(DeepCopy(*d, &node));
 }
 
@@ -914,6 +930,7 @@ std::unique_ptr<TNode> ParseVRMLSource(TVrmlReaderState& st, TByteSource& source
     TScanner scanner(st, src, progress, folder, base_depth, corner_limit);
     scanner.Run(*root);
   }
+  st.BytesRead += src.BytesRead();
   st.OpenFiles.pop_back();
   st.DefNames.clear();
   st.DefNodes.clear();

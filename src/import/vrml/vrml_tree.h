@@ -31,6 +31,18 @@ constexpr int kVrmlMaxInlineDepth = 16;  // inline files within inline files
 constexpr int kVrmlMaxInlines = 1000;    // inline files read in one import
 constexpr int64_t kVrmlMaxNodes = 2'000'000;
 constexpr int64_t kVrmlMaxCopiedValues = 32'000'000;  // array entries copied for USE
+// USE copies grow with the files read: the blocks of an import may reach kVrmlCopyBase plus
+// kVrmlCopyNodesPerByte for each byte read, the copied array entries kVrmlCopyBase plus
+// kVrmlCopyValuesPerByte for each byte (and never the two bounds above). Copies of copies can
+// otherwise turn a few kilobytes into millions of blocks. The facets of a block are found by
+// searches over every level above it, so copied blocks also count their nesting level: the sum
+// of the levels of all copied blocks may reach kVrmlCopyLevelBase plus kVrmlCopyLevelsPerByte
+// for each byte read.
+constexpr int64_t kVrmlCopyBase = 100'000;
+constexpr int64_t kVrmlCopyNodesPerByte = 4;
+constexpr int64_t kVrmlCopyValuesPerByte = 16;
+constexpr int64_t kVrmlCopyLevelBase = 1'000'000;
+constexpr int64_t kVrmlCopyLevelsPerByte = 16;
 constexpr int kVrmlMaxMaterialEntries = 65536;
 
 // Node kinds.
@@ -143,6 +155,8 @@ struct TVrmlReaderState {
   // Bounds of the running import.
   int64_t NodeCount = 0;
   int64_t CopiedValues = 0;
+  int64_t CopiedLevels = 0;  // the nesting levels of all copied blocks, summed
+  int64_t BytesRead = 0;     // of every file of the import, inline files included
   int InlineCount = 0;
   std::vector<std::string> OpenFiles;  // canonical paths of the files being read, outermost first
   // Tests only: search the tree around each face list by walking it directly, as the rules are

@@ -973,6 +973,7 @@ void TXglReader::PlaceXglMeshes(TReadRun& run) {
       f->Normal = TransformNormal(f->Normal, nm);
       for (TVector3& c : f->CornerNormal) c = TransformNormal(c, nm);
     }
+    CleanShellVertices(shell);
   }
   // 9. Shells never placed, or without facets, go.
   RemoveHiddenAndEmptyShells(fi);

@@ -72,6 +72,13 @@ struct TDisplayState {
   float PixelAspect = 1.0f;
   TMatrix4 DragRotation;  // running rotation drag, about DragRotationCentre
   TVector3 DragRotationCentre;
+
+  // Off-screen frames (pictures, previews, thumbnails). While OffscreenDrawing is set, an
+  // off-screen frame draws only the files 1..g.Load.FileCountBeforeLoad.
+  bool OffscreenDrawing = false;
+  float OffscreenScale = 1.0f;            // line widths and label sizes of the frame
+  float LabelSizeFactor = 1.0f / 800.0f;  // 1 / the reference size of label texts
+  int32_t MaxOffscreenSize = 0;           // largest picture side; 0 until a frame was drawn
 };
 
 }  // namespace vx

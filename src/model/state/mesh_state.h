@@ -14,6 +14,7 @@ struct TMeshWorkState {
   bool MeshChecked = false;
   bool ShellsRebuilt = false;
   bool RepairMeshChanged = false;
+  float MotionPercent = 0;
   // Scratch of the vertex re-weld (InsertOrMatchVertex): the list it fills and the vertices that
   // lost their place to an equal one and wait for FreeReplacedVertices.
   TVertex* WeldListHead = nullptr;

@@ -28,11 +28,12 @@ struct TStartupState {
   bool ShowTips = false;
 
   // Live copies of the addresses (replaced from the machine-wide settings at start; the update
-  // link later by the one the online version answer sends).
+  // links later by those the online version answer sends).
   std::string SupportMail{DefaultSupportMail};
   std::string WebAddress{DefaultWebAddress};
   std::string LanguageCode{DefaultLanguageCode};
   std::string UpdateInfoUrl{DefaultWebAddress};
+  std::string DownloadPageUrl;  // empty: DownloadPagePath on the configured update host
 };
 
 }  // namespace vx

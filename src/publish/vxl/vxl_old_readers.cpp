@@ -210,13 +210,18 @@ void ReadOldViewerSettings(TByteReader& r, bool with_start_view) {
   Ui().EscPressedSinceLastQuery();  // a key pressed before does not cancel
 }
 
-void ReportBadMaterials(int bad) {
-  if (bad <= 0) return;
+// One warning for what the file refers to but does not hold.
+void ReportMissingReferences(int bad_materials, int bad_notes = 0) {
+  std::string lines;
+  if (bad_notes > 0)
+    lines += "\r\n" + std::to_string(bad_notes) +
+             " annotation(s) attached to a part the file does not hold: not loaded";
+  if (bad_materials > 0)
+    lines += "\r\n" + std::to_string(bad_materials) +
+             " triangle(s) with a colour the file does not hold: given the default colour";
+  if (lines.empty()) return;
   Ui().SetMouseCursor(0);
-  CenteredMessageDlg("Some data of this File refer to data it does not hold:\r\n" +
-                         std::to_string(bad) +
-                         " triangle(s) with a colour the file does not hold: given the default "
-                         "colour",
+  CenteredMessageDlg("Some data of this File refer to data it does not hold:" + lines,
                      TMsgDlgType::Warning, mbOK);
   Ui().StatusBusy();
 }
@@ -319,7 +324,7 @@ void ReadV1ToV3(uint8_t version, bool in_program, const std::string& file_name) 
     GiveNewShellsViewStates(file_index);
     if (in_program) CalcShellVolumeArea(file_index, 0);
   }
-  ReportBadMaterials(facets.BadMaterials);
+  ReportMissingReferences(facets.BadMaterials);
   g.Load.LoadSucceeded = true;
 }
 
@@ -492,17 +497,30 @@ void ReadSceneV4(uint8_t load_kind, uint8_t version, const std::string& file_nam
     GiveNewShellsViewStates(first + k);
     CalcShellVolumeArea(first + k, 0);
   }
-  for (const TOldNote& note : notes) {
-    g.Scene.Annotations.push_back(NoteFromOldRecord(note));
-    g.Scene.ActiveAnnotationIndex = static_cast<int>(g.Scene.Annotations.size()) - 1;
+  // Files without a single facet are dropped by the loader ("No Facets found"): then nothing of
+  // the file is added, so no note or view is left attached to files that are gone.
+  bool any_facets = false;
+  for (int32_t k = 0; k < file_count; ++k)
+    for (int s = 1; s <= g.Scene.Files[first + k].ShellCount; ++s)
+      any_facets |= g.Scene.Files[first + k].Shells[s].Facets != nullptr;
+  int bad_notes = 0;
+  if (any_facets) {
+    for (const TOldNote& note : notes) {
+      if (note.Shell > g.Scene.Files[note.File].ShellCount) {
+        ++bad_notes;
+        continue;
+      }
+      g.Scene.Annotations.push_back(NoteFromOldRecord(note));
+      g.Scene.ActiveAnnotationIndex = static_cast<int>(g.Scene.Annotations.size()) - 1;
+    }
+    for (TcView& v : g.Scene.CustomViews) v.CreatedByLoad = 0;
+    AddStoredViews(views, first, file_count, nullptr);
   }
-  for (TcView& v : g.Scene.CustomViews) v.CreatedByLoad = 0;
-  AddStoredViews(views, first, file_count, nullptr);
   g.Scene.Files[first].DirectSave =
       !in_program && file_count == 1 && g.Scene.Files[first].Name == slot_name;
   g.Load.ShellsPrebuilt = true;
   g.Scene.FileCount += file_count - 1;
-  ReportBadMaterials(facets.BadMaterials);
+  ReportMissingReferences(facets.BadMaterials, bad_notes);
   g.Load.LoadSucceeded = true;
   Ui().ProgressSet(0);
   Ui().StatusBarText("");

@@ -1,6 +1,7 @@
 #include "publish/vxl/vxl_reader.h"
 
 #include "import/common/intake.h"
+#include "import/common/shell_removal.h"
 #include "import/loader.h"
 #include "model/byte_source.h"
 #include "model/geometry.h"
@@ -45,7 +46,7 @@ std::string ExtensionOf(const std::string& path) {
 
 // What was skipped because it referred to data the file does not hold.
 struct TSkipped {
-  int Annotations = 0, Triangles = 0, KeyFrames = 0, Layers = 0, Colours = 0;
+  int Annotations = 0, Triangles = 0, NotNumbers = 0, KeyFrames = 0, Layers = 0, Colours = 0;
   std::string Message() const {
     std::string m;
     auto line = [&m](int n, const char* what) {
@@ -53,6 +54,7 @@ struct TSkipped {
     };
     line(Annotations, "annotation(s) attached to a part the file does not hold: not loaded");
     line(Triangles, "triangle(s) with a corner the file does not hold: not loaded");
+    line(NotNumbers, "triangle(s) with a corner that is no finite number: not loaded");
     line(KeyFrames, "animation key frame(s) showing a view the file does not hold: not loaded");
     line(Layers, "2D element(s) on a layer the file does not hold: put on the first layer");
     line(Colours, "triangle(s) without a colour: given the default colour");
@@ -243,6 +245,10 @@ bool TBlockReader::ParseAnnotations(std::span<const uint8_t> s, TParsedBlock& b)
   return r.Ok() || Fail(r);
 }
 
+bool Finite(const TVertex& v) {
+  return std::isfinite(v.X) && std::isfinite(v.Y) && std::isfinite(v.Z);
+}
+
 bool TBlockReader::ParseShellGeometry(TByteReader& r, TShell& shell, int32_t shell_index,
                                       TParsedBlock& b) {
   const int32_t nv = shell.VertexCount;
@@ -315,11 +321,18 @@ bool TBlockReader::ParseShellGeometry(TByteReader& r, TShell& shell, int32_t she
       current_material_ = g.Scene.MaterialCount + static_cast<int32_t>(b.Colours.size());
     }
     TVertex* v[3] = {table[t[0]], table[t[1]], table[t[2]]};
+    if (!Finite(*v[0]) || !Finite(*v[1]) || !Finite(*v[2])) {
+      ++b.Skipped.NotNumbers;
+      continue;
+    }
     TVector3 n;
     VectorCross(VertexPosition(*v[1]) - VertexPosition(*v[0]),
                 VertexPosition(*v[2]) - VertexPosition(*v[0]), n);
     VectorNormalize(n, n);
-    if (n.X == 0 && n.Y == 0 && n.Z == 0) continue;  // refused: no area
+    // Refused: no area (or one too large for a float).
+    if ((n.X == 0 && n.Y == 0 && n.Z == 0) || !std::isfinite(n.X) || !std::isfinite(n.Y) ||
+        !std::isfinite(n.Z))
+      continue;
     TFacet* f = gPools.Facets.Alloc();
     f->Material = current_material_;
     f->Normal = n;
@@ -359,6 +372,9 @@ bool TBlockReader::ParseShellGeometry(TByteReader& r, TShell& shell, int32_t she
     }
   }
   shell.FacetCount = kept;
+  // Points that are no finite number (used by no facet now) go; the writer stores every position
+  // once, but a damaged file may hold a point twice.
+  CleanShellVertices(shell);
   return true;
 }
 
@@ -568,8 +584,15 @@ void Commit(TParsedBlock& b, const std::string& file_name, const std::string& sl
   const int n = static_cast<int>(b.Files.Files.size());
   const int annotations_before = static_cast<int>(g.Scene.Annotations.size());
   (void)annotations_before;
+  // Files without a single facet are dropped by the loader ("No Facets found"), so a 3D part
+  // without facets adds nothing: its annotations, notes, views and animations would be left
+  // attached to files that are gone.
+  bool any_facets = false;
+  for (const TFileSet& f : b.Files.Files)
+    for (int s = 1; s <= f.ShellCount && s < static_cast<int>(f.Shells.size()); ++s)
+      any_facets |= f.Shells[s].Facets != nullptr;
 
-  if (b.HasGeometry && n > 0) {
+  if (b.HasGeometry && n > 0 && any_facets) {
     std::vector<TFileSet> files = b.Files.Release();
     const int files_before_slot = first - 1;
     g.Scene.Files.resize(std::max<size_t>(g.Scene.Files.size(), first + n));
@@ -595,14 +618,8 @@ void Commit(TParsedBlock& b, const std::string& file_name, const std::string& sl
     }
     if (n == 1 && g.Scene.Files[first].Name == slot_name && (b.LoadFlags & kLoadFlagNative))
       g.Scene.Files[first].DirectSave = 1;
-    bool any_facets = false;
-    for (int k = 0; k < n; ++k)
-      for (int s = 1; s <= g.Scene.Files[first + k].ShellCount; ++s)
-        any_facets |= g.Scene.Files[first + k].Shells[s].Facets != nullptr;
-    if (any_facets) {
-      g.Scene.Data3DLoaded = true;
-      g.Load.FacetsAdded = true;
-    }
+    g.Scene.Data3DLoaded = true;
+    g.Load.FacetsAdded = true;
     // Views already loaded get states for the new shells.
     for (TcView& view : g.Scene.CustomViews) {
       if (view.Kind == kViewKind2D) continue;

@@ -1,0 +1,183 @@
+#include "fuzz/fuzz_load.h"
+
+#include "import/loader.h"
+#include "model/globals.h"
+#include "model/hooks.h"
+#include "model/parallel.h"
+#include "model/services.h"
+#include "support/scene_check.h"
+#include "support/service_doubles.h"
+#include "support/temp_dir.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <span>
+#include <string_view>
+
+namespace vx::fuzz {
+
+namespace {
+
+bool ValidName(std::string_view name) {
+  if (name.empty() || name.size() > 64 || name[0] == '.') return false;
+  for (char c : name) {
+    const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                    c == '.' || c == '_' || c == '-';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+// The folder of this process's input files, made at the first input and removed at exit. The
+// files of one input are removed before the next is written, so no input sees another's files.
+class TInputFolder {
+ public:
+  TInputFolder() : dir_(test::ProcessTempPath("vx_fuzz")) {
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+  }
+  ~TInputFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+
+  // Writes the files (the first one after `offset` zero bytes); the path of the first.
+  std::string Write(const std::vector<TInputFile>& files, int64_t offset) {
+    Clear();
+    for (size_t i = 0; i < files.size(); ++i) {
+      const std::string path = (dir_ / files[i].Name).string();
+      std::FILE* f = std::fopen(path.c_str(), "wb");
+      if (!f) {
+        std::fprintf(stderr, "vx fuzz: cannot write %s\n", path.c_str());
+        std::abort();
+      }
+      if (i == 0 && offset > 0) {
+        static const std::string zeros(static_cast<size_t>(offset), '\0');
+        std::fwrite(zeros.data(), 1, zeros.size(), f);
+      }
+      std::fwrite(files[i].Bytes.data(), 1, files[i].Bytes.size(), f);
+      std::fclose(f);
+      written_.push_back(path);
+    }
+    return written_.front();
+  }
+
+  void Clear() {
+    std::error_code ec;
+    for (const std::string& path : written_) std::filesystem::remove(path, ec);
+    written_.clear();
+  }
+
+ private:
+  std::filesystem::path dir_;
+  std::vector<std::string> written_;
+};
+
+[[noreturn]] void Broken(const char* file_name, const char* what,
+                         const std::vector<std::string>& problems) {
+  std::fprintf(stderr, "vx fuzz: %s (%s):\n", what, file_name);
+  for (const std::string& p : problems) std::fprintf(stderr, "  %s\n", p.c_str());
+  std::abort();
+}
+
+// A fresh program state with the service doubles bound (the window and the display are not part
+// of a fuzz run), the target's readers bound and the hooks given; the workers are one thread, so
+// a run does not depend on the machine.
+void StartFresh(const TTarget& target, TUiHooks* hooks) {
+  ResetProgramState(true);
+  ResetLoadTypeReaders();
+  test::BindServiceDoubles();
+  if (target.Bind) target.Bind();
+  SetUiHooks(hooks);
+  SetParallelWorkers(1);
+}
+
+bool Verbose() {
+  static const bool verbose = [] {
+    const char* v = std::getenv("VX_FUZZ_VERBOSE");
+    return v && *v && *v != '0';
+  }();
+  return verbose;
+}
+
+// The outcome of a load and the messages it showed, for looking into an input.
+void Describe(const TScriptedHooks& hooks) {
+  std::fprintf(stderr, "vx fuzz: %d files kept, %d facets in file 1%s\n", g.Scene.FileCount,
+               g.Scene.FileCount > 0 ? g.Scene.Files[1].FacetTotal : 0,
+               g.Scene.Data2DLoaded ? ", a 2D drawing" : "");
+  for (const TScriptedHooks::Message& m : hooks.Messages)
+    std::fprintf(stderr, "  message: %s\n", m.Text.c_str());
+}
+
+}  // namespace
+
+std::vector<TInputFile> SplitInput(const std::string& main_name, const uint8_t* data, size_t size) {
+  const std::string_view in(reinterpret_cast<const char*>(data), size);
+  const std::string_view mark(kSideFileMark);
+  std::vector<TInputFile> files;
+  size_t end = in.find(mark);
+  files.push_back({main_name, std::string(in.substr(0, end))});
+  while (end != std::string_view::npos) {
+    const size_t name_at = end + mark.size();
+    const size_t eol = in.find('\n', name_at);
+    const std::string_view name =
+        in.substr(name_at, eol == std::string_view::npos ? std::string_view::npos : eol - name_at);
+    const size_t body_at = eol == std::string_view::npos ? in.size() : eol + 1;
+    end = in.find(mark, body_at);
+    const std::string_view body =
+        in.substr(body_at, end == std::string_view::npos ? std::string_view::npos : end - body_at);
+    if (!ValidName(name) || name == main_name) continue;
+    TInputFile* same = nullptr;
+    for (TInputFile& f : files)
+      if (f.Name == name) same = &f;
+    if (same)
+      same->Bytes = std::string(body);
+    else if (files.size() <= kMaxSideFiles)
+      files.push_back({std::string(name), std::string(body)});
+  }
+  return files;
+}
+
+int LoadInput(const TTarget& target, const uint8_t* data, size_t size) {
+  if (target.Head != THead::Any) {
+    const bool binary = IsBinaryHead(std::span<const uint8_t>(data, size < 255 ? size : 255));
+    if (binary != (target.Head == THead::Binary)) return -1;
+  }
+  static TInputFolder folder;
+  const std::vector<TInputFile> files =
+      target.SideFiles
+          ? SplitInput(target.FileName, data, size)
+          : std::vector<TInputFile>{
+                {target.FileName, std::string(reinterpret_cast<const char*>(data), size)}};
+  const std::string path = folder.Write(files, target.Offset);
+
+  TScriptedHooks hooks;
+  StartFresh(target, &hooks);
+  const test::TSceneSnapshot before = test::TakeSceneSnapshot();
+  g.Load.LoadFileList = {path};
+  g.Load.OpenDialogFilterIndex = target.Filter;
+  OpenFile(false);
+  const bool kept = g.Scene.FileCount > 0;
+  if (Verbose()) Describe(hooks);
+  if (kept) {
+    std::vector<std::string> problems = test::CheckSceneInvariants(0);
+    for (std::string& p : test::CheckNodesAccounted()) problems.push_back(std::move(p));
+    if (!problems.empty()) Broken(target.FileName, "a kept load left a broken scene", problems);
+  } else if (g.Scene.Data2DLoaded && !before.Data2DLoaded) {
+    // A scene file of a 2D drawing alone keeps the drawing and no file.
+    const std::vector<std::string> problems = test::CheckSceneUnchanged(before, true);
+    if (!problems.empty()) Broken(target.FileName, "a load that kept a drawing", problems);
+  } else {
+    std::vector<std::string> problems = test::CheckSceneUnchanged(before);
+    if (hooks.Messages.empty()) problems.push_back("no message says why nothing was kept");
+    if (!problems.empty()) Broken(target.FileName, "a load that kept nothing", problems);
+  }
+  SetUiHooks(nullptr);
+  ResetProgramState(true);
+  ResetLoadTypeReaders();
+  folder.Clear();
+  return 0;
+}
+
+}  // namespace vx::fuzz
