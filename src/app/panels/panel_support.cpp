@@ -1,5 +1,6 @@
 #include "app/panels/panel_support.h"
 
+#include "app/caption_panel.h"
 #include "app/gl_panel.h"
 #include "tools/transform_undo.h"
 
@@ -8,11 +9,13 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace vx {
 
@@ -47,6 +50,17 @@ class TNumberFieldFilter : public QObject {
 };
 
 }  // namespace
+
+TToolPanel::TToolPanel(TCaptionPanel* panel) : QWidget(panel), panel_(panel) {
+  auto* outer = new QVBoxLayout(panel);
+  outer->setContentsMargins(4, 2, 4, 4);
+  outer->addWidget(this);
+}
+
+void TToolPanel::FitPanel() {
+  panel_->layout()->activate();
+  panel_->resize(panel_->sizeHint());
+}
 
 bool FloatKeyAccepted(const QString& text) {
   for (QChar c : text) {

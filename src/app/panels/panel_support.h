@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QWidget>
 
 #include <functional>
 #include <string>
@@ -24,6 +25,21 @@ class QToolButton;
 class QWidget;
 
 namespace vx {
+
+class TCaptionPanel;
+
+// A tool panel's controls, filling a caption panel of the window: Show puts the control record
+// on them (signals blocked).
+class TToolPanel : public QWidget {
+ public:
+  explicit TToolPanel(TCaptionPanel* panel);
+  virtual void Show() = 0;
+  // The panel sized to what its controls need.
+  void FitPanel();
+
+ private:
+  TCaptionPanel* panel_;
+};
 
 QLabel* NamedLabel(QWidget* parent, const char* name, const QString& text);
 QPushButton* NamedButton(QWidget* parent, const char* name, const QString& text,

@@ -102,35 +102,38 @@ TSectionPanel::TSectionPanel(TCaptionPanel* panel, TOwnTrackBar* track)
     bottom->addWidget(sides_[i]);
   }
   bottom->addSpacing(8);
-  bottom->addWidget(NamedButton(this, "SecIndicate", QStringLiteral("Indicate"),
-                                QStringLiteral("Indicate Section Position"),
-                                [] { StartIndicateSection(); }));
+  bottom->addStretch(1);
+  rows->addLayout(bottom);
+  auto* last = new QHBoxLayout;
+  last->addWidget(NamedButton(this, "SecIndicate", QStringLiteral("Indicate"),
+                              QStringLiteral("Indicate Section Position"),
+                              [] { StartIndicateSection(); }));
   line_ = NamedCheck(this, "SecLine", QStringLiteral("Section Line"), [](bool on) {
     g.UiState.Section.Line = on;
     SectionLineToggled();
   });
   line_->setToolTip(QStringLiteral("Show Section Line"));
-  bottom->addWidget(line_);
+  last->addWidget(line_);
   fill_ = NamedCheck(this, "SecCloseSection", QStringLiteral("Fill Section"), [](bool on) {
     g.UiState.Section.Fill = on;
     SectionLineToggled();
   });
   fill_->setToolTip(QStringLiteral("Close Section"));
-  bottom->addWidget(fill_);
-  bottom->addStretch(1);
-  bottom->addWidget(NamedButton(this, "SecDXF", QStringLiteral("Export DXF"),
-                                QStringLiteral("Export Sectionline as DXF"),
-                                [] { ExportSectionDXF(); }));
+  last->addWidget(fill_);
+  last->addStretch(1);
+  last->addWidget(NamedButton(this, "SecDXF", QStringLiteral("Export DXF"),
+                              QStringLiteral("Export Sectionline as DXF"),
+                              [] { ExportSectionDXF(); }));
   auto* all = new QToolButton(this);
   all->setObjectName(QStringLiteral("SecOnOff"));
   all->setIcon(GlyphIcon(ResourceImages().ImageListToolBar, nullptr, 162));
   all->setToolTip(QStringLiteral(
       "Show all Parts sectioned - To disable Section for a Part use Mouse context Menu "));
   connect(all, &QToolButton::clicked, this, [] { AskTurnOnSectionForAllParts(); });
-  bottom->addWidget(all);
-  bottom->addWidget(
+  last->addWidget(all);
+  last->addWidget(
       NamedButton(this, "SecDone", QStringLiteral("Done"), QString(), [] { SectionOff(); }));
-  rows->addLayout(bottom);
+  rows->addLayout(last);
   Show();
 }
 

@@ -174,6 +174,7 @@ void TglRender::BuildPanels() {
   p.SectionTrack->setTickInterval(100);
   p.SectionTrack->setTickPosition(QSlider::TicksBelow);
   p.Section->hide();
+  BuildToolPanels();
 
   // The user's width of the right panel, on the pages that let it be changed.
   connect(p.Splitter, &QSplitter::splitterMoved, this, [this] {
@@ -228,6 +229,7 @@ void TglRender::ShowPanelsOfRecord() {
                             u.Transform.ScaleVisible, u.Transform.MirrorVisible,
                             u.DragTranslate.Visible,  u.Explode.Visible};
   for (size_t i = 0; i < p.Floating.size(); ++i) p.Floating[i]->setVisible(floating[i]);
+  ShowToolPanels();
   if (QMenu* list_menu = Menu(QStringLiteral("MM_ElementList")))
     list_menu->menuAction()->setEnabled(u.ElementListMenuEnabled);
 }

@@ -22,6 +22,8 @@ namespace vx {
 class TCaptionPanel;
 class TOwnListView;
 class TOwnTrackBar;
+class TSectionPanel;
+class TToolPanel;
 
 struct TRightPanel {
   QSplitter* Splitter = nullptr;                      // RightPanelSplitter
@@ -49,9 +51,11 @@ struct TRightPanel {
   QProgressBar* Progress = nullptr;                   // ProgressBar1
   // MovePanel, RotPanel, ScalePanel, MirrorPanel, DragNTransPanel, ExplodePanel.
   std::array<TCaptionPanel*, 6> Floating{};
-  TCaptionPanel* Section = nullptr;          // SectionPanel
-  TOwnTrackBar* SectionTrack = nullptr;      // SecTrackBar
-  std::array<QLabel*, 7> StatusBarPanels{};  // StatusBarPanel0 .. 6
+  TCaptionPanel* Section = nullptr;               // SectionPanel
+  TOwnTrackBar* SectionTrack = nullptr;           // SecTrackBar
+  std::array<TToolPanel*, 6> FloatingControls{};  // the controls of Floating, in its order
+  TSectionPanel* SectionControls = nullptr;       // the controls of Section
+  std::array<QLabel*, 7> StatusBarPanels{};       // StatusBarPanel0 .. 6
 };
 
 // Names of the tool pages and of the floating panels, in the order of their arrays.
