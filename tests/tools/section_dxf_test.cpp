@@ -57,7 +57,10 @@ TEST(DxfLayer, NumberedPlainAndCutTo31Characters) {
   } rows[] = {
       {1, 1, 3, "Bolt M8", "3_Bolt_M8"},
       {2, 2, 1, "Bolt", "2_1_Bolt"},
-      {1, 1, 1, "Gr\xC3\xB6\xC3\x9F" "e \xC3\xA4\xC3\xBC", "1_Grose_au"},
+      {1, 1, 1,
+       "Gr\xC3\xB6\xC3\x9F"
+       "e \xC3\xA4\xC3\xBC",
+       "1_Grose_au"},
       {1, 1, 1, "\xE2\x82\xAC/x", "1___x"},
       {1, 1, 1, "bad \xFF byte", "1_bad___byte"},
       {1, 1, 12, "abcdefghijklmnopqrstuvwxyz0123456789", "12_abcdefghijklmnopqrstuvwxyz01"},
@@ -117,7 +120,8 @@ std::string DxfLines(std::initializer_list<const char*> items) {
 TEST_F(SectionDxf, GoldenFileOfAClosedAndAnOpenContour) {
   BuildBoxAndWall();
   const std::string expected = DxfLines({
-      "0|SECTION;2|HEADER;9|$ACADVER;1|AC1009;9|$INSBASE;10|0;20|0;30|0;9|$EXTMIN;10|0;20|0;30|0;9|$EXTMAX;10|3;20|1;30|1",
+      "0|SECTION;2|HEADER;9|$ACADVER;1|AC1009;9|$INSBASE;10|0;20|0;30|0;9|$EXTMIN;10|0;20|0;30|0;9|"
+      "$EXTMAX;10|3;20|1;30|1",
       "0|ENDSEC",
       "0|SECTION;2|TABLES",
       "0|TABLE;2|LTYPE;70|1",

@@ -23,11 +23,10 @@ TDragTranslatePanel::TDragTranslatePanel(TCaptionPanel* panel) : TToolPanel(pane
   auto* group = new QButtonGroup(this);
   const char* const names[3] = {"DragNTrans_SB1", "DragNTrans_SB2", "DragNTrans_SB3"};
   const char* const hints[3] = {"Move Parts", "Rotate Parts", "Don't Move/Rotate Parts"};
-  void (*const calls[3])() = {DragTranslateModeMove, DragTranslateModeRotate,
-                              DragTranslateModeOff};
+  void (*const calls[3])() = {DragTranslateModeMove, DragTranslateModeRotate, DragTranslateModeOff};
   for (int i = 0; i < 3; ++i) {
-    modes_[i] = NamedSpeedButton(this, group, names[i], QString(),
-                                 QString::fromLatin1(hints[i]), [call = calls[i]] { call(); });
+    modes_[i] = NamedSpeedButton(this, group, names[i], QString(), QString::fromLatin1(hints[i]),
+                                 [call = calls[i]] { call(); });
     mode_row->addWidget(modes_[i]);
   }
   mode_row->addStretch(1);

@@ -26,12 +26,11 @@ TExplodePanel::TExplodePanel(TCaptionPanel* panel) : TToolPanel(panel) {
                                 "Explode_SB5"};
   const char* const hints[5] = {"Move Parts", "Rotate Parts", "Copy Position from another Parts",
                                 "Reset Position", "Don't Move/Rotate Parts"};
-  void (*const calls[5])() = {SetExplodeModeMove, SetExplodeModeRotate,
-                              SetExplodeModeCopyPosition, SetExplodeModeResetPosition,
-                              SetExplodeModeNone};
+  void (*const calls[5])() = {SetExplodeModeMove, SetExplodeModeRotate, SetExplodeModeCopyPosition,
+                              SetExplodeModeResetPosition, SetExplodeModeNone};
   for (int i = 0; i < 5; ++i) {
-    modes_[i] = NamedSpeedButton(this, group, names[i], QString(),
-                                 QString::fromLatin1(hints[i]), [call = calls[i]] { call(); });
+    modes_[i] = NamedSpeedButton(this, group, names[i], QString(), QString::fromLatin1(hints[i]),
+                                 [call = calls[i]] { call(); });
     mode_row->addWidget(modes_[i]);
   }
   mode_row->addStretch(1);

@@ -18,8 +18,8 @@ TMovePanel::TMovePanel(TCaptionPanel* panel) : TToolPanel(panel) {
   const char* const labels[3] = {"x:", "y:", "z:"};
   for (int i = 0; i < 3; ++i) {
     grid->addWidget(NamedLabel(this, "", QString::fromLatin1(labels[i])), i, 0);
-    fields_[i] = NumberField(this, names[i], &g.UiState.Transform.Move[i],
-                             [i] { MoveFieldEntered(i); });
+    fields_[i] =
+        NumberField(this, names[i], &g.UiState.Transform.Move[i], [i] { MoveFieldEntered(i); });
     fields_[i]->setFixedWidth(90);
     grid->addWidget(fields_[i], i, 1);
   }

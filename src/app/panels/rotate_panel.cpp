@@ -26,10 +26,9 @@ TRotatePanel::TRotatePanel(TCaptionPanel* panel) : TToolPanel(panel) {
                        [](int i) { g.UiState.Transform.RotCentre = i; });
   grid->addWidget(centre_, 0, 1);
   grid->addWidget(NamedLabel(this, "", QStringLiteral("Rotation Axis")), 1, 0);
-  axis_ = NamedCombo(
-      this, "RotAxisCbox",
-      {QStringLiteral("X-Axis"), QStringLiteral("Y-Axis"), QStringLiteral("Z-Axis")},
-      [](int i) { g.UiState.Transform.RotAxis = i; });
+  axis_ = NamedCombo(this, "RotAxisCbox",
+                     {QStringLiteral("X-Axis"), QStringLiteral("Y-Axis"), QStringLiteral("Z-Axis")},
+                     [](int i) { g.UiState.Transform.RotAxis = i; });
   grid->addWidget(axis_, 1, 1);
   grid->addWidget(NamedLabel(this, "", QStringLiteral("Angle:")), 2, 0);
   angle_ = NumberField(this, "RotAngle_Edit", &t.RotAngle, [] { ApplyRotateFromPanel(); });

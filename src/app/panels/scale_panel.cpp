@@ -34,15 +34,15 @@ TScalePanel::TScalePanel(TCaptionPanel* panel) : TToolPanel(panel) {
   for (int i = 0; i < 3; ++i) {
     labels_[i] = NamedLabel(this, "", QString::fromLatin1(texts[i]));
     grid->addWidget(labels_[i], 2 + i, 0);
-    fields_[i] = NumberField(this, names[i], &g.UiState.Transform.Scale[i],
-                             [i] { ScaleFieldEntered(i); });
+    fields_[i] =
+        NumberField(this, names[i], &g.UiState.Transform.Scale[i], [i] { ScaleFieldEntered(i); });
     grid->addWidget(fields_[i], 2 + i, 1);
   }
-  uniform_ = NamedCheck(this, "Scale_CBUniform", QStringLiteral("Uniform in all Directions"),
-                        [](bool on) {
-                          g.UiState.Transform.ScaleUniform = on;
-                          ScaleUniformToggled();
-                        });
+  uniform_ =
+      NamedCheck(this, "Scale_CBUniform", QStringLiteral("Uniform in all Directions"), [](bool on) {
+        g.UiState.Transform.ScaleUniform = on;
+        ScaleUniformToggled();
+      });
   grid->addWidget(uniform_, 5, 0, 1, 3);
   grid->addWidget(NamedButton(this, "ScaleScale", QStringLiteral("Scale"),
                               QStringLiteral("Scale Shell(s)"), [] { ApplyScaleFromPanel(); }),
