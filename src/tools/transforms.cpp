@@ -188,7 +188,17 @@ void Apply(const TShellList& shells, const TOperation& op) {
       }
     }
     if (op.Kind == TOperation::Mirror) SwapOrientation(shell);
-    RecalcShellBounds(f, s);
+    if (op.Kind == TOperation::Move) {
+      // A move's rounding is monotone in each coordinate, so the moved box is exactly the box of
+      // the moved vertices: no walk over the facets.
+      ++g.Mesh.MeshEditCount;
+      if (shell.FacetCount > 0) {
+        shell.BoxMin = op.Point(shell.BoxMin);
+        shell.BoxMax = op.Point(shell.BoxMax);
+      }
+    } else {
+      RecalcShellBounds(f, s);
+    }
     const TVector3 c1 =
         op.Kind == TOperation::Move ? c0 + op.Delta : Midpoint(shell.BoxMin, shell.BoxMax);
     if (shell.HasTransform) KeepDisplayedOffset(shell.Transform, op, c0, c1);

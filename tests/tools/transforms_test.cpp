@@ -7,6 +7,7 @@
 
 #include "model/geometry.h"
 #include "model/globals.h"
+#include "model/mesh_build.h"
 #include "model/scene_files.h"
 #include "model/scene_free.h"
 #include "support/mesh_fixtures.h"
@@ -161,9 +162,26 @@ TEST_F(Transforms, MirrorKeepsRandomClosedMeshesClosedOutwardAndLinked) {
       const float b[3] = {before[i].X, before[i].Y, before[i].Z};
       const float a[3] = {after[i].X, after[i].Y, after[i].Z};
       const float p[3] = {point.X, point.Y, point.Z};
-      for (int k = 0; k < 3; ++k)
-        EXPECT_NEAR(a[k], k == c ? 2 * p[k] - b[k] : b[k], 1e-3f) << i;
+      for (int k = 0; k < 3; ++k) EXPECT_NEAR(a[k], k == c ? 2 * p[k] - b[k] : b[k], 1e-3f) << i;
     }
+  }
+}
+
+// A move shifts the stored box instead of walking the facets: the box is the one a walk gives.
+TEST_F(Transforms, AMovedBoxIsExactlyTheBoxOfTheMovedFacets) {
+  std::mt19937 rng(3);
+  const int f = test::BuildTestMesh(JitteredSphere(rng, {1e5f, -3, 0.1f}, 9, 11));
+  TShell& s = ShellAt(f, 1);
+  for (const TVector3 delta : {TVector3{0.1f, -0.3f, 7}, TVector3{-1e5f, 1e-3f, 1e4f}}) {
+    MoveSelection({{f, 1}}, delta);
+    const TVector3 lo = s.BoxMin, hi = s.BoxMax;
+    RecalcShellBounds(f, 1);
+    EXPECT_EQ(lo.X, s.BoxMin.X);
+    EXPECT_EQ(lo.Y, s.BoxMin.Y);
+    EXPECT_EQ(lo.Z, s.BoxMin.Z);
+    EXPECT_EQ(hi.X, s.BoxMax.X);
+    EXPECT_EQ(hi.Y, s.BoxMax.Y);
+    EXPECT_EQ(hi.Z, s.BoxMax.Z);
   }
 }
 
