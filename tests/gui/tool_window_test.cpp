@@ -9,6 +9,7 @@
 #include "model/globals.h"
 #include "tools/drag_transform.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -99,6 +100,41 @@ TEST_F(ToolWindow, EveryToolPanelShowsItsControlsUncutAndApart) {
   ASSERT_TRUE(drag->isVisible());
   for (const std::string& problem : LayoutProblems(drag)) ADD_FAILURE() << problem;
   Shoot(drag, QStringLiteral("DragNTransPanel"));
+}
+
+TEST_F(ToolWindow, ThePlacementPageTranslatesThePartOntoAPlaneAndUndoes) {
+  TglRender w;
+  OpenWindow(w);
+  ASSERT_TRUE(w.RunCommand(TCommandId::ToolPlacement));
+  Settle();
+  auto* page = Control<QWidget>(w, "PlacePanel");
+  ASSERT_TRUE(page->isVisible());
+  // The controls scroll within the page when the window is low.
+  auto* controls = Control<QWidget>(w, "PlacePanelControls");
+  for (const std::string& problem : LayoutProblems(controls)) ADD_FAILURE() << problem;
+  Shoot(page, QStringLiteral("PlacePanel"));
+  Shoot(controls, QStringLiteral("PlacePanelControls"));
+  // From the part's minimum corner to the X-Y plane: a corner of a part goes to the plane's
+  // origin.
+  const TVector3 lo = FirstShell().BoxMin;
+  Control<QComboBox>(w, "Place_CBox1")->setCurrentIndex(3);  // "Min Part"
+  Control<QComboBox>(w, "Place_CBox2")->setCurrentIndex(9);  // "XY-Plane"
+  Settle();
+  auto* translate = Control<QPushButton>(w, "Place_TranslateButton");
+  ASSERT_TRUE(translate->isEnabled());
+  translate->click();
+  Settle();
+  EXPECT_NEAR(FirstShell().BoxMin.X, 0, 1e-5);
+  EXPECT_NEAR(FirstShell().BoxMin.Y, 0, 1e-5);
+  EXPECT_NEAR(FirstShell().BoxMin.Z, 0, 1e-5);
+  auto* undo = Control<QPushButton>(w, "Place_Undo");
+  ASSERT_TRUE(undo->isEnabled());
+  undo->click();
+  Settle();
+  EXPECT_NEAR(FirstShell().BoxMin.Z, lo.Z, 1e-5);
+  Control<QPushButton>(w, "PlacementDone")->click();
+  Settle();
+  EXPECT_FALSE(g.UiState.Tools.Placement);
 }
 
 TEST_F(ToolWindow, SectionCutsTheViewAndFollowsItsSlider) {

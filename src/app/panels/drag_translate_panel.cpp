@@ -1,5 +1,6 @@
 #include "app/panels/drag_translate_panel.h"
 
+#include "app/caption_panel.h"
 #include "model/globals.h"
 #include "tools/drag_transform.h"
 

@@ -1,5 +1,6 @@
 #include "app/panels/explode_panel.h"
 
+#include "app/caption_panel.h"
 #include "model/globals.h"
 #include "tools/explode_tool.h"
 

@@ -1,5 +1,6 @@
 #include "app/panels/mirror_panel.h"
 
+#include "app/caption_panel.h"
 #include "app/panels/rotate_panel.h"
 #include "model/globals.h"
 #include "tools/transform_panels.h"

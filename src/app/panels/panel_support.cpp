@@ -51,15 +51,15 @@ class TNumberFieldFilter : public QObject {
 
 }  // namespace
 
-TToolPanel::TToolPanel(TCaptionPanel* panel) : QWidget(panel), panel_(panel) {
-  auto* outer = new QVBoxLayout(panel);
+TToolPanel::TToolPanel(QWidget* host) : QWidget(host), host_(host) {
+  auto* outer = new QVBoxLayout(host);
   outer->setContentsMargins(4, 2, 4, 4);
   outer->addWidget(this);
 }
 
 void TToolPanel::FitPanel() {
-  panel_->layout()->activate();
-  panel_->resize(panel_->sizeHint());
+  host_->layout()->activate();
+  host_->resize(host_->sizeHint());
 }
 
 bool FloatKeyAccepted(const QString& text) {

@@ -28,17 +28,17 @@ namespace vx {
 
 class TCaptionPanel;
 
-// A tool panel's controls, filling a caption panel of the window: Show puts the control record
-// on them (signals blocked).
+// A tool panel's controls, filling a floating caption panel or a page of the right panel: Show
+// puts the control record on them (signals blocked).
 class TToolPanel : public QWidget {
  public:
-  explicit TToolPanel(TCaptionPanel* panel);
+  explicit TToolPanel(QWidget* host);
   virtual void Show() = 0;
-  // The panel sized to what its controls need.
+  // The host sized to what its controls need.
   void FitPanel();
 
  private:
-  TCaptionPanel* panel_;
+  QWidget* host_;
 };
 
 QLabel* NamedLabel(QWidget* parent, const char* name, const QString& text);

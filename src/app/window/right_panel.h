@@ -55,6 +55,7 @@ struct TRightPanel {
   TOwnTrackBar* SectionTrack = nullptr;           // SecTrackBar
   std::array<TToolPanel*, 6> FloatingControls{};  // the controls of Floating, in its order
   TSectionPanel* SectionControls = nullptr;       // the controls of Section
+  TToolPanel* PlaceControls = nullptr;            // the controls of PlacePanel
   std::array<QLabel*, 7> StatusBarPanels{};       // StatusBarPanel0 .. 6
 };
 

@@ -8,13 +8,17 @@
 #include "app/panels/explode_panel.h"
 #include "app/panels/mirror_panel.h"
 #include "app/panels/move_panel.h"
+#include "app/panels/place_panel.h"
 #include "app/panels/rotate_panel.h"
 #include "app/panels/scale_panel.h"
 #include "app/panels/section_panel.h"
 #include "app/small_controls.h"
 #include "model/globals.h"
 
+#include <QFrame>
 #include <QLayout>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <algorithm>
@@ -34,6 +38,20 @@ void TglRender::BuildToolPanels() {
   p.FloatingControls[kDragNTransPanel] = new TDragTranslatePanel(p.Floating[kDragNTransPanel]);
   p.FloatingControls[kExplodePanel] = new TExplodePanel(p.Floating[kExplodePanel]);
   p.SectionControls = new TSectionPanel(p.Section, p.SectionTrack);
+  // The placement page's controls scroll when the right panel is lower than they need.
+  QWidget* page = RightPanelPageWidget(kRightPanelPlacement);
+  auto* page_layout = new QVBoxLayout(page);
+  page_layout->setContentsMargins(0, 0, 0, 0);
+  auto* scroll = new QScrollArea(page);
+  scroll->setObjectName(QStringLiteral("PlacePanelScroll"));
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* holder = new QWidget;
+  p.PlaceControls = new TPlacePanel(holder);
+  p.PlaceControls->setObjectName(QStringLiteral("PlacePanelControls"));
+  scroll->setWidget(holder);
+  page_layout->addWidget(scroll);
 }
 
 void TglRender::ShowToolPanels() {
@@ -47,6 +65,7 @@ void TglRender::ShowToolPanels() {
     p.Section->setVisible(g.UiState.SectionShown);
     if (g.UiState.SectionShown) p.SectionControls->Show();
   }
+  if (g.UiState.RightPanelMode == kRightPanelPlacement) p.PlaceControls->Show();
   PlaceToolPanels();
   std::string& focus = g.UiState.FocusRequest;
   if (!focus.empty()) {
