@@ -7,6 +7,7 @@
 #include "display/projection.h"
 #include "display/section_drawing.h"
 #include "display/shell_drawing.h"
+#include "display/tool_overlays.h"
 #include "display/visibility.h"
 #include "model/globals.h"
 #include "model/scene_files.h"
@@ -333,6 +334,7 @@ void DrawPass(int pass, bool anti_alias, bool main_view, bool& measured) {
   }
   const bool skip_shells = (r.SectionOn && r.SideMode == TSectionSideMode::SectionOnly) ||
                            !g.Scene.Data3DLoaded || g.Scene.FileCount == 0;
+  MarkDraggedShells();
   if (!skip_shells) DrawShells(main_view);
   gl.glShadeModel(GL_SMOOTH);
   if (r.ToolMode == kToolInformation) {
@@ -347,6 +349,7 @@ void DrawPass(int pass, bool anti_alias, bool main_view, bool& measured) {
     measured = false;
   }
   if (r.SectionOn) DrawSectionPlane();
+  if (r.MirrorPlane > 0) DrawMirrorPlane();
   if (r.ShowOrientation) DrawOrientationTriad();
   if (r.ShowCS0) DrawOriginAxes();
   if (main_view) g.Display.PixelAspect = 1.0f;

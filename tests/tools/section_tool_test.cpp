@@ -23,9 +23,9 @@ TEST(SectionSlider, TrackAndPositionOverTheBox) {
     float Position, Lo, Hi;
     int Track;
   } rows[] = {
-      {5, 0, 10, 500},  {0, 0, 10, 0},    {10, 0, 10, 1000}, {-3, 0, 10, 0},
-      {13, 0, 10, 1000}, {2.5f, 0, 10, 250}, {3, 3, 3, 500},    // a flat scene: the middle
-      {1, 2, 1, 500},   {nan, 0, 1, 500}, {1, -inf, inf, 500}, {1e5f, 1e5f - 1, 1e5f + 1, 500},
+      {5, 0, 10, 500},   {0, 0, 10, 0},      {10, 0, 10, 1000},   {-3, 0, 10, 0},
+      {13, 0, 10, 1000}, {2.5f, 0, 10, 250}, {3, 3, 3, 500},  // a flat scene: the middle
+      {1, 2, 1, 500},    {nan, 0, 1, 500},   {1, -inf, inf, 500}, {1e5f, 1e5f - 1, 1e5f + 1, 500},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(testing::Message() << row.Position << " in " << row.Lo << ".." << row.Hi);

@@ -24,16 +24,15 @@ namespace vx {
 namespace {
 
 QStringList RefItems(int count) {
-  const char* const items[12] = {"Point",     "3pt Center", "Center Part", "Min Part",
-                                 "Max Part",  "Vertex",     "Triangle",    "Plane",
-                                 "Origin",    "XY-Plane",   "XZ-Plane",    "YZ-Plane"};
+  const char* const items[12] = {"Point",    "3pt Center", "Center Part", "Min Part",
+                                 "Max Part", "Vertex",     "Triangle",    "Plane",
+                                 "Origin",   "XY-Plane",   "XZ-Plane",    "YZ-Plane"};
   QStringList out;
   for (int i = 0; i < count; ++i) out << QString::fromLatin1(items[i]);
   return out;
 }
 
-QToolButton* DialogButton(QWidget* parent, const char* name, const char* hint,
-                          void (*open)()) {
+QToolButton* DialogButton(QWidget* parent, const char* name, const char* hint, void (*open)()) {
   auto* b = new QToolButton(parent);
   b->setObjectName(QString::fromLatin1(name));
   b->setToolTip(QString::fromLatin1(hint));
