@@ -1,7 +1,7 @@
 #include "display/tool_overlays.h"
 
-#include "display/gl_library.h"
 #include "display/draw_state.h"
+#include "display/gl_library.h"
 #include "model/globals.h"
 #include "model/scene_files.h"
 
@@ -25,7 +25,8 @@ void MarkDraggedShells() {
   if (r.ToolMode == kToolLayout || r.ToolMode == kToolPlacement) {
     const int f = g.Scene.CurrentFileIndex;
     if (f >= 1 && f <= g.Scene.FileCount)
-      for (int s = 1; s <= g.Scene.Files[f].ShellCount; ++s) g.Scene.Files[f].Shells[s].DrawMark = 1;
+      for (int s = 1; s <= g.Scene.Files[f].ShellCount; ++s)
+        g.Scene.Files[f].Shells[s].DrawMark = 1;
     return;
   }
   if (r.ToolMode != kToolExplode || g.Display.DrawFlags.Offscreen) return;

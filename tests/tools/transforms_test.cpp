@@ -269,6 +269,21 @@ TEST_F(Transforms, EveryPanelTransformIsUndoneWithTheAnnotationsItDropped) {
   }
 }
 
+// The record names shells by number: once the scene's structure changed, the numbers may name
+// other shells, so the undo does nothing.
+TEST_F(Transforms, AnUndoRecordOfAnotherSceneStructureIsDropped) {
+  const int f = test::BuildTestMesh(test::Box({0, 0, 0}, {1, 1, 1}));
+  SelectShellRow(f);
+  g.UiState.Transform.Move[1] = "2";
+  ApplyMoveFromPanel();
+  const std::vector<TVector3> moved = Points(ShellAt(f, 1));
+  ++g.Scene.StructureStamp;
+  UndoTransform();
+  ExpectPointsNear(Points(ShellAt(f, 1)), moved, 0);
+  EXPECT_EQ(g.Tools.TransformUndo.Kind, TUndoKind::None);
+  EXPECT_FALSE(g.UiState.Undo.Move);
+}
+
 TEST_F(Transforms, UndoOfACopyRemovesTheCopyNotWhatIsSelectedThen) {
   const int f = test::BuildTestMesh(test::Box({0, 0, 0}, {1, 1, 1}));
   test::BuildTestMesh(test::Box({5, 0, 0}, {6, 1, 1}));
