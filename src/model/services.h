@@ -234,6 +234,13 @@ struct TSceneServices {
   TService<void(bool sync_only, float position)> SetSectionPosition{Slots, "SetSectionPosition",
                                                                     O::Tools};
   TService<void()> SectionOff{Slots, "SectionOff", O::Tools};
+  // A stored section put back (a custom view's): plane 0 X-Y, 1 X-Z, 2 Y-Z at `position`, the
+  // section turned on with that plane.
+  TService<void(int plane_index, float position)> SetSectionPlane{Slots, "SetSectionPlane",
+                                                                  O::Tools};
+  // The active part changed: the placement tool, when open, shows it and starts reference 1
+  // again.
+  TService<void()> PlacementPartChanged{Slots, "PlacementPartChanged", O::Tools};
   TService<bool()> RPLayoutActive{Slots, "RPLayoutActive", O::Tools, false};
   // Build-platform tool after a load: show the file's name, disable undo, clear the picks.
   TService<void(const std::string& name)> RPLayoutFileLoaded{Slots, "RPLayoutFileLoaded", O::Tools};

@@ -2,6 +2,7 @@
 
 #include "model/services.h"
 #include "tools/explode_tool.h"
+#include "tools/placement_tool.h"
 #include "tools/section_tool.h"
 #include "tools/transform_undo.h"
 
@@ -14,6 +15,10 @@ void InitToolServices() {
     SetSectionPosition(sync_only, position);
   };
   s.SectionOff = [] { SectionOff(); };
+  s.SetSectionPlane = [](int plane_index, float position) {
+    SetSectionPlane(plane_index, position);
+  };
+  s.PlacementPartChanged = [] { RefreshPlacementForPart(); };
   s.DisableUndoButtons = [] { DisableUndoButtons(); };
   s.CloseExplodeTool = [] { CloseExplodeTool(); };
 }

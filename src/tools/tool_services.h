@@ -3,9 +3,10 @@
 
 namespace vx {
 
-// Binds the slots of the section tool (UpdateSection, SetSectionPosition, SectionOff), of the
-// transforms (DisableUndoButtons) and of the explode tool (CloseExplodeTool). The program's start
-// and the tests call it.
+// Binds the slots of the section tool (UpdateSection, SetSectionPosition, SectionOff,
+// SetSectionPlane), of the transforms (DisableUndoButtons), of the explode tool
+// (CloseExplodeTool) and of the placement tool (PlacementPartChanged). The program's start and
+// the tests call it.
 void InitToolServices();
 
 }  // namespace vx

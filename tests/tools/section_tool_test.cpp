@@ -6,7 +6,9 @@
 #include "model/globals.h"
 #include "model/scene_files.h"
 #include "model/scene_free.h"
+#include "model/services.h"
 #include "support/mesh_fixtures.h"
+#include "tools/tool_services.h"
 
 #include <gtest/gtest.h>
 
@@ -85,6 +87,17 @@ TEST_F(SectionTool, APositionBeyondTheSceneKeepsThePlaneAndHoldsTheSlider) {
   SetSectionPosition(false, 1);
   EXPECT_FLOAT_EQ(g.Display.SectionPlane[3], -1);
   EXPECT_EQ(g.UiState.Section.TrackPosition, 250);
+}
+
+// A custom view puts its stored section back through the tools' slot.
+TEST_F(SectionTool, AStoredSectionComesBackThroughItsSlot) {
+  InitToolServices();
+  CallService(Services().SetSectionPlane, 1, 0.5f);
+  EXPECT_TRUE(g.UiState.SectionShown);
+  EXPECT_EQ(g.UiState.Section.PlaneIndex, 1);
+  EXPECT_FLOAT_EQ(g.Display.SectionPlane[1], 1);
+  EXPECT_FLOAT_EQ(g.Display.SectionPlane[3], -0.5f);
+  EXPECT_NE(Shell().SectionContours, nullptr);
 }
 
 }  // namespace
