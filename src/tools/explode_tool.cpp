@@ -50,7 +50,7 @@ void UpdateSectionOf(int f, int s) {
 TShellList StepElements(const char* message) {
   TShellList sel;
   if (g.UiState.Explode.SelectionMode == TExplodeSelection::ElementList) {
-    sel = CollectSelectedElements();
+    sel = SelectedElementShells();
   } else if (ValidShellIndex(g.Tools.ExplodePicked.File, g.Tools.ExplodePicked.Shell)) {
     sel.push_back(g.Tools.ExplodePicked);
   }

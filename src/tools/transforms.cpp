@@ -249,7 +249,7 @@ void Apply(const TShellList& shells, const TOperation& op) {
 
 // ---- Selections -----------------------------------------------------------------------------
 
-TShellList CollectSelectedElements() {
+TShellList SelectedElementShells() {
   TShellList out;
   // Depth first in display order; a selected row takes every shell below it.
   std::vector<std::pair<const TVTNode*, bool>> work;
@@ -282,7 +282,7 @@ TShellList ShellsOfFile(int file) {
 TShellList RefreshSelectionMarks() {
   const TToolChecks& t = g.UiState.Tools;
   if (!(t.RPLayout || t.Placement || t.AngleAnalysis || t.Information || t.Annotation))
-    return CollectSelectedElements();
+    return SelectedElementShells();
   if (t.Information && g.Display.InfoFileIndex == 0) return ShellsOfFile(0);
   if (!ValidFileIndex(g.Scene.CurrentFileIndex)) return {};
   return ShellsOfFile(g.Scene.CurrentFileIndex);

@@ -23,7 +23,7 @@ using TShellList = std::vector<TShellRef>;
 
 // The shells under the selected rows of the element list (tree nodes with Selected set), each
 // once, in the tree's order.
-TShellList CollectSelectedElements();
+TShellList SelectedElementShells();
 // Every shell of file `file` (file 0: of every file).
 TShellList ShellsOfFile(int file);
 // The shells the open tool works on: with the layout, placement, draft-angle, information or
