@@ -14,7 +14,7 @@ packages=(
   libocct-data-exchange-dev libocct-modeling-algorithms-dev libocct-modeling-data-dev
   libocct-foundation-dev libocct-visualization-dev libocct-ocaf-dev libtbb-dev
   libspnav-dev
-  assimp-testmodels admesh
+  assimp-testmodels admesh python3-ezdxf
 )
 
 # A German number locale, so the tests can show that typed and read numbers ignore it.

@@ -94,6 +94,22 @@ class TViewInputBinding : public QObject, public TViewInputHooks {
   void Dim_DeleteClick() override;
   void RefreshInfoPanel() override;
 
+  // The section, transform, explode and placement tools (window/tool_input.cpp).
+  void IndicateSectionAt(int x, int y) override;
+  void KeepExplodePart(int file, int shell, bool only) override;
+  void ShowExplodeValues() override;
+  void DragTransformMouse(int x, int y, bool ctrl) override;
+  void CopyPositionToPickedShell() override;
+  void ResetPickedShellPosition() override;
+  void FinishDragMove(bool explode_panel) override;
+  void FinishDragRotate(bool explode_panel) override;
+  void PlaceRef1KindChanged() override;
+  void SetPlaceRefChecked(int ref, bool checked) override;
+  void DisablePlacementButtons() override;
+  void UpdatePlacementButtons() override;
+  int GetPlaceRefKind(int ref) override;
+  void RefreshDragReadout() override;
+
  private:
   TglRender* form_;
   QWidget* panel_;

@@ -331,12 +331,7 @@ void TglRender::FormResize() {
     }
   }
   panels_.StatusPanel->setFixedHeight(StatusPanelHeightFor(g.UiState.RightPanelWidth));
-  // The floating panels stand at the right edge of the view, the transform panels at its top.
-  for (int i = 0; i < static_cast<int>(panels_.Floating.size()); ++i) {
-    TCaptionPanel* panel = panels_.Floating[i];
-    const bool at_top = i != kDragNTransPanel && i != kExplodePanel;
-    panel->move(std::max(0, gl_panel_->width() - panel->width()), at_top ? 0 : panel->y());
-  }
+  PlaceToolPanels();
 }
 
 // ---- Help -------------------------------------------------------------------------------------

@@ -313,6 +313,11 @@ class TglRender : public QMainWindow {
   QWidget* RightPanelPageWidget(int32_t page) const;
   void ShowPanelsOfRecord();
   void BuildStatusBar();
+  // window/tool_panels.cpp: the controls of the floating tool panels and of the section panel,
+  // shown from the record and placed over the view.
+  void BuildToolPanels();
+  void ShowToolPanels();
+  void PlaceToolPanels();
   void BuildTimers();
   // window/measure_panels.cpp: the annotation and information pages, built into their page
   // widgets and shown from the record.

@@ -10,7 +10,6 @@
 #include <QLineEdit>
 
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -37,23 +36,6 @@ bool OpenURL(const std::string& url) {
 
 bool SendMailTo(const std::string& address) { return OpenURL("mailto:" + address); }
 
-bool ParseEditFloat(const std::string& text, float& value) {
-  std::string s = text;
-  if (size_t comma = s.find(','); comma != std::string::npos) s[comma] = '.';
-  static const std::string kDegree = "\xC2\xB0";  // UTF-8 degree sign
-  if (size_t deg = s.find(kDegree); deg != std::string::npos) s.replace(deg, kDegree.size(), " ");
-  size_t first = s.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return false;
-  size_t last = s.find_last_not_of(" \t\r\n");
-  s = s.substr(first, last - first + 1);
-  if (s[0] == '+') s.erase(0, 1);  // from_chars takes no plus sign (nor a second one)
-  float v = 0;
-  auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc() || ptr != s.data() + s.size() || !std::isfinite(v)) return false;
-  value = v;
-  return true;
-}
-
 bool ReadFloatFromEdit(QLineEdit* edit, const std::string& error_msg, float& value) {
   if (ParseEditFloat(edit->text().toStdString(), value)) return false;
   CenteredMessageDlg(error_msg, TMsgDlgType::Error, mbOK);
@@ -64,7 +46,7 @@ bool ReadFloatFromEdit(QLineEdit* edit, const std::string& error_msg, float& val
 void ChooseSaveFileName(std::string default_ext, std::string& file_name,
                         const TSaveDialogRunner& run_dialog) {
   file_name.clear();
-  if (default_ext.empty() || default_ext[0] != '.') default_ext.insert(0, ".");
+  if (default_ext.empty() || default_ext[0] != '.') default_ext = "." + default_ext;
   TSaveDialogRunner run = run_dialog;
   if (!run) {
     run = [](std::string& chosen) {

@@ -2,6 +2,8 @@
 // choosing a file name to save to, and the colour dialog's custom colours.
 #pragma once
 
+#include "model/text_utils.h"
+
 #include <QUrl>
 
 #include <functional>
@@ -18,10 +20,8 @@ bool SendMailTo(const std::string& address);
 // Replaces the desktop handler (tests); an empty function restores it.
 void SetUrlOpener(std::function<bool(const QUrl&)> opener);
 
-// The edit's text as a number: its first ',' becomes '.', its first degree sign a blank, then
-// it is trimmed and read with '.' as the decimal point whatever the locale. Returns true on an
-// error, after showing error_msg (error box, OK) and giving the edit the focus back.
-bool ParseEditFloat(const std::string& text, float& value);  // true when it is a number
+// The edit's text as a number (ParseEditFloat, model/text_utils.h). Returns true on an error,
+// after showing error_msg (error box, OK) and giving the edit the focus back.
 bool ReadFloatFromEdit(QLineEdit* edit, const std::string& error_msg, float& value);
 
 // Asks for a file to save to: the dialog gets a name (false when cancelled); a name whose

@@ -68,6 +68,7 @@ void TOwnTrackBar::mousePressEvent(QMouseEvent* e) {
 void TOwnTrackBar::mouseReleaseEvent(QMouseEvent* e) {
   MouseIsDown = false;
   QSlider::mouseReleaseEvent(e);
+  if (e->button() == Qt::LeftButton && OnMouseUp) OnMouseUp();
 }
 
 // ---- Popup list ----

@@ -38,6 +38,7 @@ class TOwnTrackBar : public QSlider {
   bool MouseIsDown = false;
   std::function<void()> OnTrack;     // the thumb is being dragged
   std::function<void()> OnEndTrack;  // the thumb was released after a drag
+  std::function<void()> OnMouseUp;   // the left button was released over the bar
   void SaveLastPosition() { LastPosition = value(); }
 
  protected:

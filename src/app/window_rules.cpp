@@ -210,8 +210,18 @@ TRenderInputs RenderInputsFrom(const TProgramState& p, bool highlight_running) {
   for (int i = 0; i < 4; ++i) in.SectionPlane[i] = p.Display.SectionPlane[i];
   in.SectionSide = p.Display.SectionSide;
   in.SideMode = static_cast<uint8_t>(p.Display.SectionSideMode);
+  in.SectionPlaneIndex = static_cast<uint8_t>(ui.Section.PlaneIndex);
+  in.SectionLine = ui.Section.Line;
+  in.SectionClose = ui.Section.Fill;
   in.Tools = ui.Tools;
+  in.MirrorPanelVisible = ui.Transform.MirrorVisible;
+  in.MirrorPlaneItem = ui.Transform.MirrorPlane;
   in.DragNTransPanelVisible = ui.DragTranslate.Visible;
+  in.DragNTransMove = ui.DragTranslate.Mode == TDragTranslateMode::Move;
+  in.DragNTransRotate = ui.DragTranslate.Mode == TDragTranslateMode::Rotate;
+  in.ExplodeMove = ui.Explode.Mode == TExplodeMode::Move;
+  in.ExplodeRotate = ui.Explode.Mode == TExplodeMode::Rotate;
+  in.PlacePointPick = p.Tools.PlaceShowVertices;
   in.SmallLines2D = ui.Panel2D.SmallLines;
   in.BlackWhite = d.BlackWhite;
   return in;

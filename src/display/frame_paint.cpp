@@ -11,6 +11,7 @@
 #include "display/screen_labels.h"
 #include "display/section_drawing.h"
 #include "display/shell_drawing.h"
+#include "display/tool_overlays.h"
 #include "display/visibility.h"
 #include "model/globals.h"
 #include "model/scene_files.h"
@@ -108,6 +109,45 @@ void ChooseHighlightedElements(bool main_view) {
     }
   }
   MarkHighlightedShells(main_view);
+}
+
+// The shells of `nodes` (shell 0: every shell of its file; nodes of no loaded file are skipped)
+// in one colour over what is drawn; the frame's shell loops skip them (Highlighted), so this is
+// their only drawing.
+void DrawElementsInColour(const std::vector<TVTNode*>& nodes, const float colour[4]) {
+  const TRenderState& r = g.Display.CurrentRenderState;
+  gl.glMatrixMode(GL_PROJECTION);
+  gl.glLoadIdentity();
+  SetProjection(false);
+  gl.glMatrixMode(GL_MODELVIEW);
+  gl.glEnable(GL_DEPTH_TEST);
+  DisableSectionClipPlane();
+  DisableBackFaceCulling();
+  gl.glColor4f(colour[0], colour[1], colour[2], colour[3]);
+  for (const TVTNode* node : nodes) {
+    if (!node || !ValidFileIndex(node->FileIndex)) continue;
+    const TFileSet& file = FileAt(node->FileIndex);
+    const int count = std::min(file.ShellCount, static_cast<int>(file.Shells.size()) - 1);
+    const int first = node->ShellIndex == 0 ? 1 : node->ShellIndex;
+    const int last = node->ShellIndex == 0 ? count : node->ShellIndex;
+    for (int s = first; s <= last && s <= count; ++s)
+      DrawShellFacets(node->FileIndex, s, false, false, r.Smooth != 0, false, 1);
+  }
+  gl.glEnable(GL_LIGHTING);
+  gl.glEnable(GL_DEPTH_TEST);
+}
+
+// The elements a transform or placement works on, in the highlight colour.
+void DrawSelectionOverlay() {
+  if (g.Scene.ExplodeShells.empty()) return;
+  DrawElementsInColour(g.Scene.ExplodeShells, g.Display.HighlightColour);
+}
+
+// The hinted elements in red, over everything else.
+void DrawHighlightBlink() {
+  gl.glClear(GL_DEPTH_BUFFER_BIT);
+  const float red[4] = {1, 0, 0, 1};
+  DrawElementsInColour(g.Scene.HintShells, red);
 }
 
 void DrawShells(bool main_view) {
@@ -341,6 +381,7 @@ void DrawPass(int pass, bool anti_alias, bool main_view, bool& measured) {
   }
   const bool skip_shells = (r.SectionOn && r.SideMode == TSectionSideMode::SectionOnly) ||
                            !g.Scene.Data3DLoaded || g.Scene.FileCount == 0;
+  MarkDraggedShells();
   if (!skip_shells) DrawShells(main_view);
   gl.glShadeModel(GL_SMOOTH);
   if (r.ToolMode == kToolInformation) {
@@ -356,14 +397,16 @@ void DrawPass(int pass, bool anti_alias, bool main_view, bool& measured) {
   } else if (r.ToolMode == kToolPainter) {
     DrawPickedFacets(true);
   }
+  if (main_view && SelectionOverlayActive()) DrawSelectionOverlay();
   if (r.SectionOn) DrawSectionPlane();
+  if (r.MirrorPlane > 0) DrawMirrorPlane();
   if (r.ShowOrientation) DrawOrientationTriad();
   if (r.ShowCS0) DrawOriginAxes();
   if (main_view) g.Display.PixelAspect = 1.0f;
 }
 
-// The overlays over the finished passes: annotations, labels, the slide show's caption and the
-// wall-thickness marks.
+// The overlays over the finished passes: annotations, the highlighted elements, labels, the
+// slide show's caption and the wall-thickness marks.
 void DrawOverlaysAfterPasses(bool main_view) {
   const TRenderState& r = g.Display.CurrentRenderState;
   const TGLDrawState& flags = g.Display.DrawFlags;
@@ -374,6 +417,7 @@ void DrawOverlaysAfterPasses(bool main_view) {
       annotations_shown) {
     DrawAnnotations(main_view);
   }
+  if (r.HighlightBlink) DrawHighlightBlink();
   const bool export_labels = flags.ExportLabels && flags.Offscreen;
   if (r.ToolMode == kToolInformation) {
     DrawInfoToolLabels(main_view, export_labels);

@@ -632,15 +632,16 @@ void OpenGlPanelMouseDown(TViewButton button, TShiftState shift, int x, int y) {
     g.Display.ExplodeOffset = TVector3();
     g.Input.InputDragAngle = 0;
     h.ShowExplodeValues();
-    // The explode panel's buttons act while it is shown.
+    // The drag starts at the press, on the drag panel and on the explode panel alike.
+    if (DragMoveDown() || DragRotateDown()) h.DragTransformMouse(x, y, false);
+    // The explode panel's other buttons act while it is shown.
     const TExplodeMode mode = explode.Visible ? explode.Mode : TExplodeMode::DontMove;
-    if (mode == TExplodeMode::Move || mode == TExplodeMode::Rotate)
-      h.DragTransformMouse(x, y, false);
     if (mode == TExplodeMode::CopyPosition) {
-      if (g.Scene.ExplodeShells.empty()) {
+      if (g.Tools.ExplodeReference.File == 0) {
         g.Scene.HintShells.clear();
         g.UiState.Explode.HintLabel = "Pick Element to assign new Position";
         Ui().UiStateChanged();
+        g.Tools.ExplodeReference = {explode_file, explode_shell};
         h.KeepExplodePart(explode_file, explode_shell, true);
         SetExplodeColour(0, 1, 0);
         Ui().RedrawView();
@@ -829,7 +830,7 @@ void OpenGlPanelMouseUp(TViewButton button, TShiftState /*shift*/, int x, int y)
     const TVector3& d = g.Display.ExplodeOffset;
     if (move && (d.X != 0 || d.Y != 0 || d.Z != 0)) h.FinishDragMove(!drag_shown);
     if (rotate && g.Input.InputDragAngle != 0) h.FinishDragRotate(!drag_shown);
-    g.Mesh.MotionPercent = 0;
+    g.Tools.SectionSuspended = false;
     if (g.UiState.SectionShown) Services().UpdateSection(0, 0);
   }
 

@@ -28,10 +28,6 @@ namespace {
 
 constexpr int32_t kMovedFlag = 2;  // TShell::Flags bit of the shells the last move moved
 
-struct TShellRef {
-  int File = 0, Shell = 0;
-};
-
 std::vector<TShellRef> SelectedRefs() {
   std::vector<TShellRef> refs;
   for (const TVTNode* n : g.Scene.SelectedShells)

@@ -78,6 +78,7 @@ void InitElementServices() {
     SortElementTree(file, false, key, direction, rename != 0, tracked);
   };
   sv.FillViewCombo = [](int index) { FillViewCombo(index); };
+  sv.SaveCustomView = [] { SaveCustomView(); };
   sv.RefreshViewCombo = [] { RefreshViewCombo(); };
   sv.DeleteCustomView = [](int index) { DeleteCustomView(index, true); };
   sv.ClearCustomViews = [](int which) { ClearCustomViews(which); };

@@ -124,7 +124,7 @@ void SetSectionPosition(TRenderState& rs, float position) { rs.SectionPlane[3] =
 
 void RecomputeSection(TRenderState& rs, float position) {
   SetSectionPosition(rs, position);
-  g.Mesh.MotionPercent = 0;
+  g.Tools.SectionSuspended = false;
   CallService(Services().UpdateSection, 0, 0);
 }
 
@@ -454,7 +454,7 @@ void AnimateExplosion(bool explode) {
   g.Display.TransitionRenderState = g.Display.CurrentRenderState;
   FreeShellSectionData(0, 0);
   RunViewTransition(true, t);
-  g.Mesh.MotionPercent = 0;
+  g.Tools.SectionSuspended = false;
   if (g.UiState.SectionShown) CallService(Services().UpdateSection, 0, 0);
   RestoreExplodeMatrices();
 }

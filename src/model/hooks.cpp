@@ -98,6 +98,15 @@ int TScriptedHooks::FaceterOptionsDialog(TFaceterOptionsView& view) {
   return answer.Result;
 }
 
+int TScriptedHooks::OptionsDialog(TOptionsDialogView& view) {
+  OptionsRequests.push_back(view);
+  if (OptionsAnswers.empty()) return mrOk;
+  OptionsAnswer answer = std::move(OptionsAnswers.front());
+  OptionsAnswers.pop_front();
+  if (answer.Edit) answer.Edit(view);
+  return answer.Result;
+}
+
 TUiHooks& Ui() { return *bound_hooks; }
 
 void SetUiHooks(TUiHooks* hooks) { bound_hooks = hooks ? hooks : &silent_hooks; }

@@ -56,6 +56,16 @@ struct TFaceterOptionsView {
   bool ReadAll = false;  // set by the dialog when Read All closed it
 };
 
+// The options box ("Options"): up to three check boxes, each shown or hidden, checked or not,
+// with its caption; the caller sets the caption bar's text.
+struct TOptionsDialogView {
+  std::string Caption = "Options";
+  bool Shown[3] = {false, false, false};
+  bool Checked[3] = {true, true, true};
+  std::string Captions[3] = {"Include smooth Information", "Include Color Information",
+                             "Create UDO-File"};
+};
+
 // The texts of the CAD import window (a borderless 323 x 166 window over a navy panel).
 struct TCADImportWindowView {
   std::string Label1 = "Import File";  // red title
@@ -150,6 +160,9 @@ class TUiHooks {
   // it and returns mrOk (Read or Read All, with every number valid) or mrCancel. The default
   // answers mrOk with the values unchanged.
   virtual int FaceterOptionsDialog(TFaceterOptionsView& /*view*/) { return mrOk; }
+  // The options box, modal: shows `view`, lets the user check the boxes shown and returns mrOk
+  // ("OK") or mrCancel ("Abort"). The default answers mrOk with the boxes unchanged.
+  virtual int OptionsDialog(TOptionsDialogView& /*view*/) { return mrOk; }
   // The CAD import window, shown modally while `work` runs; like RunImportWindow.
   virtual void RunCADImportWindow(const TCADImportWindowView& /*view*/,
                                   const std::function<void()>& work) {
@@ -203,6 +216,14 @@ class TScriptedHooks : public TUiHooks {
   };
   std::deque<FaceterAnswer> FaceterAnswers;
   std::vector<TFaceterOptionsView> FaceterRequests;
+  // Options box: each call records what it was shown and takes the next answer (none: OK with
+  // the boxes as shown); Edit, when set, changes the boxes before closing.
+  struct OptionsAnswer {
+    int Result = mrOk;
+    std::function<void(TOptionsDialogView&)> Edit;
+  };
+  std::deque<OptionsAnswer> OptionsAnswers;
+  std::vector<TOptionsDialogView> OptionsRequests;
   std::vector<TCADImportWindowView> CADImportWindows;  // as each was opened
   std::vector<TCADImportWindowView> CADWindowUpdates;  // every change shown
 
@@ -225,6 +246,7 @@ class TScriptedHooks : public TUiHooks {
     work();
   }
   int FaceterOptionsDialog(TFaceterOptionsView& view) override;
+  int OptionsDialog(TOptionsDialogView& view) override;
   void RunCADImportWindow(const TCADImportWindowView& view,
                           const std::function<void()>& work) override {
     CADImportWindows.push_back(view);

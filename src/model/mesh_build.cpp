@@ -627,6 +627,7 @@ void RecalcFileBounds(int file_index) {
 // ---- The build ---------------------------------------------------------------------------------
 
 void BuildMesh(int file_index) {
+  ++g.Scene.StructureStamp;
   TFileSet& file = g.Scene.Files[file_index];
   Ui().StatusBarText("Build mesh");
   if (file.RawFacets) {
@@ -654,7 +655,7 @@ void BuildMesh(int file_index) {
   file.RawFacets = file.RawFacetsTail = nullptr;
   file.RawVertices = nullptr;
   BuildBadAndFeatureEdgeLists(file_index, 0);
-  g.Mesh.MotionPercent = 0;
+  g.Tools.SectionSuspended = false;
   if (g.UiState.SectionShown) CallService(Services().UpdateSection, 0, 0);
   RecalcFileBounds(file_index);
   CallService(Services().ZoomToFit);

@@ -51,6 +51,9 @@ struct TPickSlot {
   TVector3 PickDirection;
   void* PickItem = nullptr;  // the picked vertex or facet
   uint8_t ItemKind = 0;      // what PickItem is (kPickItem...)
+  // The reference point and direction the placement tool shows for this slot.
+  TVector3 DisplayPoint;
+  TVector3 DisplayDirection;
 };
 
 // Values of THoverPick::PickKind: what lies under the mouse of the measuring tool.

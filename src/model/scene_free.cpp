@@ -234,6 +234,7 @@ void DeleteShell(int file_index, int s, bool refresh) {
   if (!ValidFileIndex(file_index)) return;
   TFileSet& file = g.Scene.Files[file_index];
   if (s < 1 || s > file.ShellCount) return;
+  ++g.Scene.StructureStamp;
   CallService(Services().DisableUndoButtons);
   Ui().DisableShellNumberButtons();
   ClearPicks();
@@ -285,6 +286,7 @@ void DropShellFromAnnotations(int file_index, int s) {
 
 void DeleteFileSet(int file_index, bool adjust_views) {
   if (file_index != 0 && !ValidFileIndex(file_index)) return;
+  ++g.Scene.StructureStamp;
   CallService(Services().DisableUndoButtons);
   if (g.Scene.FileCount == 1 || file_index == 0) {
     ClearScene();
@@ -338,6 +340,7 @@ void DeleteFileSet(int file_index, bool adjust_views) {
 }
 
 void ClearScene() {
+  ++g.Scene.StructureStamp;
   Ui().StatusBarText("Clearing Memory");
   Services().CancelZoomInMode();
   Services().ClearElementList();

@@ -203,6 +203,8 @@ struct TSceneServices {
   // selection are dropped, the status bar shows an empty scene, smooth display is ticked; the
   // view-recall commands are disabled.
   TService<void()> AfterSceneClear{Slots, "AfterSceneClear", O::Window};
+  // The "show annotations" and "show explosion" toggles follow the open tool and panels.
+  TService<void()> UpdateToolToggleButtons{Slots, "UpdateToolToggleButtons", O::Window};
 
   // ---- Element list ----
   TService<void()> RebuildElementTree{Slots, "RebuildElementTree", O::ElementList};
@@ -227,6 +229,9 @@ struct TSceneServices {
                                              O::CustomViews};  // 0 all, 1 3D, 2 2D views
   // The animated standard-view move that refits the view keeping its rotation.
   TService<void()> AnimatedRefit{Slots, "AnimatedRefit", O::CustomViews};
+  // Asks for a name and keeps the current state, explode transformations included, as a new
+  // custom view; unbound nothing is kept.
+  TService<void()> SaveCustomView{Slots, "SaveCustomView", O::CustomViews};
   // The viewer's start view (custom view, master view, animation or slide-show question).
   TService<void()> ApplyViewerStartSettings{Slots, "ApplyViewerStartSettings", O::CustomViews};
 

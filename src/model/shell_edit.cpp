@@ -249,6 +249,7 @@ void MergeShells(int file_index, int target, int source) {
   if (target < 1 || source < 1 || target > file.ShellCount || source > file.ShellCount ||
       target == source)
     return;
+  ++g.Scene.StructureStamp;
 
   for (auto& entry : g.Scene.Annotations) {
     TAnnotation* a = entry.get();
@@ -460,6 +461,7 @@ void SplitShellByConnectivity(int file_index, int s) {
   if (!ValidFileIndex(file_index)) return;
   TFileSet& file = g.Scene.Files[file_index];
   if (s < 1 || s > file.ShellCount || !file.Shells[s].Facets) return;
+  ++g.Scene.StructureStamp;
   const int m = file.ShellCount;
   TShell& shell = file.Shells[s];
   // Placement and display attributes stay with every piece (the pieces are built fresh).

@@ -557,25 +557,38 @@ void EnsureShellStrips(int file_index, int shell_index) {
   TrimScratch();
 }
 
+namespace {
+
+// The stream freed and the normal-change bits made again. A facet's bits depend only on the
+// facet before it in the list (the first one is compared with a zero normal), so they are
+// computed for all facets at once.
+void RenewNormalChangeBits(TShell& shell) {
+  FreeShellStream(shell);
+  const TScratchVector<TFacet*> facets = FacetsOf(shell);
+  ParallelFor(facets.size(), [&facets](size_t i) {
+    TFacet* facet = facets[i];
+    const TVector3 prev_normal = i > 0 ? facets[i - 1]->Normal : TVector3{0, 0, 0};
+    uint8_t bits = facet->NormalChangeBits & 0xf0;
+    if (!PointsEqual(facet->Normal, prev_normal)) bits |= 0x01;
+    bits |= 0x02;
+    for (int k = 1; k < 3; ++k)
+      if (!PointsEqual(CornerNormalOf(*facet, k), CornerNormalOf(*facet, k - 1)))
+        bits |= 1 << (k + 1);
+    facet->NormalChangeBits = bits;
+  });
+}
+
+}  // namespace
+
+void RebuildShellStrips(int file_index, int shell_index) {
+  ForEachSelectedShell(file_index, shell_index,
+                       [](int f, int s) { RenewNormalChangeBits(g.Scene.Files[f].Shells[s]); });
+  BuildShellStrips(file_index, shell_index);
+}
+
 void BuildTriangleStrips() {
   TPhaseScope phase(kPhaseStrips);
-  ForEachFileShell([](int, int, TShell& shell) {
-    FreeShellStream(shell);
-    // A facet's bits depend only on the facet before it in the list (the first one is compared
-    // with a zero normal), so they are computed for all facets at once.
-    const TScratchVector<TFacet*> facets = FacetsOf(shell);
-    ParallelFor(facets.size(), [&facets](size_t i) {
-      TFacet* facet = facets[i];
-      const TVector3 prev_normal = i > 0 ? facets[i - 1]->Normal : TVector3{0, 0, 0};
-      uint8_t bits = facet->NormalChangeBits & 0xf0;
-      if (!PointsEqual(facet->Normal, prev_normal)) bits |= 0x01;
-      bits |= 0x02;
-      for (int k = 1; k < 3; ++k)
-        if (!PointsEqual(CornerNormalOf(*facet, k), CornerNormalOf(*facet, k - 1)))
-          bits |= 1 << (k + 1);
-      facet->NormalChangeBits = bits;
-    });
-  });
+  ForEachFileShell([](int, int, TShell& shell) { RenewNormalChangeBits(shell); });
   TUiHooks& ui = Ui();
   ui.StatusBusy();
   ui.StatusBarText("Build Triangle Strips");

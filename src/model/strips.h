@@ -105,6 +105,9 @@ class TSGIMesh : public TMesh {
 // a mesh frees or rebuilds its streams, so a due stream comes out as BuildShellStrips would have
 // built it here; a load does not wait for streams that no frame has asked for yet.
 void BuildTriangleStrips();
+// The same for the chosen shells only (file 0: every file; shell 0: every shell of the file),
+// without the status text.
+void RebuildShellStrips(int file_index, int shell_index);
 
 // Builds the shell's stream when it is due (TShell::StripsDue); nothing otherwise.
 void EnsureShellStrips(int file_index, int shell_index);

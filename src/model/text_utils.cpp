@@ -14,6 +14,38 @@ size_t PosOfTreeSeparator(const std::string& s, size_t offset) {
   return a < b ? a : b;
 }
 
+bool ParseEditFloat(const std::string& text, float& value) {
+  std::string s = text;
+  if (size_t comma = s.find(','); comma != std::string::npos) s[comma] = '.';
+  static const std::string kDegree = "\xC2\xB0";  // UTF-8 degree sign
+  if (size_t deg = s.find(kDegree); deg != std::string::npos) s.replace(deg, kDegree.size(), " ");
+  size_t first = s.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return false;
+  size_t last = s.find_last_not_of(" \t\r\n");
+  s = s.substr(first, last - first + 1);
+  if (s[0] == '+') s.erase(0, 1);  // from_chars takes no plus sign (nor a second one)
+  float v = 0;
+  auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || ptr != s.data() + s.size() || !std::isfinite(v)) return false;
+  value = v;
+  return true;
+}
+
+std::string FormatFixed(double value, int precision, int width) {
+  char buf[400];
+  std::string out;
+  if (!std::isfinite(value)) {
+    out = std::isnan(value) ? "nan" : (value < 0 ? "-inf" : "inf");
+  } else {
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed,
+                                 std::clamp(precision, 0, 60));
+    out.assign(buf, r.ec == std::errc() ? r.ptr : buf);
+  }
+  if (static_cast<int>(out.size()) < width)
+    out.insert(0, static_cast<size_t>(width) - out.size(), ' ');
+  return out;
+}
+
 std::string Trim(const std::string& s) {
   size_t first = 0, last = s.size();
   while (first < last && static_cast<unsigned char>(s[first]) <= ' ') ++first;
@@ -123,14 +155,6 @@ std::string Padded(const char* begin, const char* end, int width) {
 }
 
 }  // namespace
-
-std::string FormatFixed(double v, int decimals, int width) {
-  char text[400];
-  const auto r = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed,
-                               std::clamp(decimals, 0, 30));
-  if (r.ec != std::errc()) return Padded(text, text, width);
-  return Padded(text, r.ptr, width);
-}
 
 std::string FormatGeneral(double v, int precision, int width) {
   char text[64];

@@ -22,6 +22,14 @@ std::string RemoveChar(const std::string& s, char ch);
 // Copy of s with its first ',' replaced by '.' (numbers typed with a decimal comma).
 std::string CommaToPoint(const std::string& s);
 
+// A number typed into a field: its first ',' becomes '.', its first degree sign (UTF-8) a blank,
+// then it is trimmed and read with '.' as the decimal point whatever the locale. True, with
+// value set, when that is a finite number; false, with value unchanged, otherwise.
+bool ParseEditFloat(const std::string& text, float& value);
+// value as printf's "%<width>.<precision>f" writes it in the C locale (blanks in front up to
+// width), whatever the user's locale; a value that is not finite gives "nan" or "inf".
+std::string FormatFixed(double value, int precision, int width = 0);
+
 // Case-sensitive match of s against mask: '*' matches any run of characters (also none), '?'
 // exactly one. With match_anywhere the mask may match any part of s (as if it were "*mask*").
 // Runs in O(|s| * |mask|) at worst, whatever the mask.
@@ -39,10 +47,8 @@ std::vector<std::string> SplitLabelText(const std::string& text);
 // The lines joined by "@@", with no separator after the last.
 std::string JoinLabelLines(const std::vector<std::string>& lines);
 
-// printf's "%<width>.<decimals>f" and "%<width>.<precision>g" in the C locale, whatever locale
-// the process runs in (texts of labels and panels always show a decimal point): padded on the
-// left with blanks to `width`.
-std::string FormatFixed(double v, int decimals, int width = 0);
+// printf's "%<width>.<precision>g" in the C locale, whatever locale the process runs in (texts of
+// labels and panels always show a decimal point): padded on the left with blanks to `width`.
 std::string FormatGeneral(double v, int precision, int width = 0);
 
 }  // namespace vx

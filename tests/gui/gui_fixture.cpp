@@ -8,6 +8,7 @@
 #include "support/require.h"
 #include "support/temp_dir.h"
 #include "tools/annotation_editing.h"
+#include "tools/tool_services.h"
 
 #include <QApplication>
 #include <QOpenGLWidget>
@@ -62,6 +63,7 @@ void GuiWindowTest::SetUp() {
   InitDisplayServices();
   InitElementServices();
   InitAnnotationServices();
+  InitToolServices();
 }
 
 void GuiWindowTest::TearDown() {

@@ -137,7 +137,7 @@ TEST_F(FacetFields, TheSceneGivesEveryEntryBack) {
   TFacet* first = g.Scene.Files[f].Shells[1].Facets;
   ASSERT_EQ(first->NormalKind, kFacetSmoothed);
   EXPECT_EQ(gPools.CornerNormals.LiveCount(), 4u);
-  ASSERT_GT(CopyShellOrFile(f, 1, "", false, 0), 0);
+  ASSERT_GT(CopyShellOrFile(f, 1, "", "", false), 0);
   EXPECT_EQ(gPools.CornerNormals.LiveCount(), 8u);
   g.Settings.Smooth_Angle = 0;  // smoothing off makes every taken facet flat again
   CalcSmoothNormals(f, false);

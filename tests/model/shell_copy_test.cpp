@@ -1,89 +1,132 @@
+// Copies of shells and files: the copy has the topology of its source and nodes of its own, the
+// source is left exactly as it was, the names, the views' new states and the forms of the call.
 #include "model/shell_copy.h"
 
 #include "model/globals.h"
+#include "model/scene_files.h"
+#include "support/mesh_fixtures.h"
 #include "support/scene_check.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <vector>
+
 namespace vx {
 namespace {
 
-// A shell of two facets over four vertices, linked across their shared edge.
-void MakeSquareShell() {
-  ResetProgramState();
-  g.Scene.Files.resize(2);
-  g.Scene.FileCount = 1;
-  TFileSet& file = g.Scene.Files[1];
-  file.Shells.resize(2);
-  file.ShellCount = 1;
-  TShell& s = file.Shells[1];
-  s.Name = "Part";
-  s.Path = "Asm+:+";
-  TVertex* v[4];
-  const float xy[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-  for (int i = 0; i < 4; ++i) {
-    v[i] = gPools.Vertices.Alloc();
-    v[i]->Owner = 1;
-    v[i]->X = xy[i][0];
-    v[i]->Y = xy[i][1];
-    if (i) v[i - 1]->Next = v[i];
-  }
-  s.Vertices = v[0];
-  s.VerticesTail = v[3];
-  TFacet* a = gPools.Facets.Alloc();
-  TFacet* b = gPools.Facets.Alloc();
-  a->Vertex[0] = v[0], a->Vertex[1] = v[1], a->Vertex[2] = v[2];
-  b->Vertex[0] = v[0], b->Vertex[1] = v[2], b->Vertex[2] = v[3];
-  a->Neighbour[2] = b;  // edge 2 of a (v2-v0) is edge 0 of b
-  b->Neighbour[0] = a;
-  a->Next = b;
-  s.Facets = a;
-  s.FacetsTail = b;
-  s.FacetCount = 2;
-  s.VertexCount = 4;
-  file.FacetTotal = 2;
-  file.VertexTotal = 4;
-  TcView view;
-  InitViewShellState(view, 1, 1, false);
-  g.Scene.CustomViews.push_back(view);
+class ShellCopy : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetProgramState(); }
+  void TearDown() override { ResetProgramState(); }
+};
+
+std::vector<const TFacet*> FacetsOf(const TShell& s) {
+  std::vector<const TFacet*> out;
+  for (const TFacet* f = s.Facets; f; f = f->Next) out.push_back(f);
+  return out;
 }
 
-TEST(ShellCopy, CopyOwnsItsNodesAndKeepsItsLinksInside) {
-  MakeSquareShell();
-  ASSERT_EQ(CopyShellOrFile(1, 1, "", false, 0), 2);
-  TFileSet& file = g.Scene.Files[1];
-  ASSERT_EQ(file.ShellCount, 2);
-  const TShell& src = file.Shells[1];
-  const TShell& c = file.Shells[2];
-  EXPECT_EQ(c.Name, "Part");
+// The copy's facets, in order, have the positions and the neighbour pattern of the source's.
+void ExpectSameTopology(const TShell& a, const TShell& b) {
+  const auto fa = FacetsOf(a), fb = FacetsOf(b);
+  ASSERT_EQ(fa.size(), fb.size());
+  std::map<const TFacet*, size_t> ia, ib;
+  for (size_t i = 0; i < fa.size(); ++i) ia[fa[i]] = i, ib[fb[i]] = i;
+  for (size_t i = 0; i < fa.size(); ++i) {
+    for (int j = 0; j < 3; ++j) {
+      EXPECT_EQ(fa[i]->Vertex[j]->X, fb[i]->Vertex[j]->X);
+      EXPECT_EQ(fa[i]->Vertex[j]->Z, fb[i]->Vertex[j]->Z);
+      const bool open_a = !fa[i]->Neighbour[j], open_b = !fb[i]->Neighbour[j];
+      ASSERT_EQ(open_a, open_b);
+      if (!open_a) {
+        EXPECT_EQ(ia[fa[i]->Neighbour[j]], ib[fb[i]->Neighbour[j]]);
+      }
+    }
+    EXPECT_EQ(fa[i]->Material, fb[i]->Material);
+    EXPECT_EQ(fa[i]->NormalChangeBits, fb[i]->NormalChangeBits);
+  }
+}
+
+TEST_F(ShellCopy, AShellCopyHasTheSourcesTopologyAndLeavesTheSourceUntouched) {
+  const int f = test::BuildTestMesh(test::Box({0, 0, 0}, {1, 2, 3}), "box");
+  TcView view;
+  InitViewShellState(view, f, 1, true);
+  g.Scene.CustomViews.push_back(view);
+  g.Settings.CView_LoadShow = false;
+  TShell& src = ShellAt(f, 1);
+  src.Name = "Part";
+  src.Path = "Asm+:+";
+  // Scratch values of other tools in the source must survive the copy.
+  int n = 0;
+  for (TFacet* facet = src.Facets; facet; facet = facet->Next) facet->Shell = 40 + n++;
+  for (TVertex* v = src.Vertices; v; v = v->Next) v->Owner = 7;
+
+  ASSERT_EQ(CopyShellOrFile(f, 1, "", "", false), 2);
+  const TShell& s = ShellAt(f, 1);
+  const TShell& c = ShellAt(f, 2);
+  EXPECT_EQ(c.Name, "cp_Part");
   EXPECT_EQ(c.Path, "Asm+:+");
   EXPECT_EQ(c.Flags & 1, 1);
-  EXPECT_EQ(c.FacetCount, 2);
-  EXPECT_EQ(file.FacetTotal, 4);
-  EXPECT_EQ(file.VertexTotal, 8);
-  for (const TFacet* f = c.Facets; f; f = f->Next) {
-    for (const TVertex* v : f->Vertex) {
-      EXPECT_EQ(v->Owner, 2);
-      for (const TVertex* o = src.Vertices; o; o = o->Next) EXPECT_NE(v, o);
-    }
-  }
-  EXPECT_EQ(c.Facets->Neighbour[2], c.FacetsTail);
-  EXPECT_EQ(c.FacetsTail->Neighbour[0], c.Facets);
-  // The custom view got a state for the copy, taken from the source.
-  ASSERT_EQ(g.Scene.CustomViews[0].FileStates[1].size(), 3u);
-  EXPECT_EQ(g.Scene.CustomViews[0].FileStates[1][2].Visible, 0);
-  EXPECT_SCENE_SOUND(1);
-  EXPECT_EQ(CopyShellOrFile(1, 1, "Other", false, 0), 3);
-  EXPECT_EQ(g.Scene.Files[1].Shells[3].Name, "Other");
+  EXPECT_EQ(c.FacetCount, 12);
+  EXPECT_EQ(FileAt(f).FacetTotal, 24);
+  ExpectSameTopology(s, c);
+  for (const TFacet* facet = c.Facets; facet; facet = facet->Next)
+    for (const TVertex* v : facet->Vertex)
+      for (const TVertex* o = s.Vertices; o; o = o->Next) EXPECT_NE(v, o);
+  n = 0;
+  for (const TFacet* facet = s.Facets; facet; facet = facet->Next)
+    EXPECT_EQ(facet->Shell, 40 + n++);
+  for (const TVertex* v = s.Vertices; v; v = v->Next) EXPECT_EQ(v->Owner, 7);
+  EXPECT_EQ(c.BadEdgeCount, 0);
+  // The view gives the copy a fresh state as CView_LoadShow says.
+  ASSERT_GE(g.Scene.CustomViews[0].FileStates[f].size(), 3u);
+  EXPECT_EQ(g.Scene.CustomViews[0].FileStates[f][2].Visible, 0);
+  EXPECT_EQ(g.Scene.CustomViews[0].FileStates[f][1].Visible, 1);
+  // A new name comes with its path.
+  EXPECT_EQ(CopyShellOrFile(f, 1, "Other", "X+:+", false), 3);
+  EXPECT_EQ(ShellAt(f, 3).Name, "Other");
+  EXPECT_EQ(ShellAt(f, 3).Path, "X+:+");
 }
 
-TEST(ShellCopy, UnsupportedFormsChangeNothing) {
-  MakeSquareShell();
-  EXPECT_EQ(CopyShellOrFile(1, 0, "", false, 0), 0);  // whole file
-  EXPECT_EQ(CopyShellOrFile(1, 2, "", false, 0), 0);  // no such shell
-  EXPECT_EQ(CopyShellOrFile(2, 1, "", false, 0), 0);  // no such file
-  EXPECT_EQ(CopyShellOrFile(1, 1, "", true, 0), 0);
-  EXPECT_EQ(g.Scene.Files[1].ShellCount, 1);
+TEST_F(ShellCopy, NamesOfCopies) {
+  const int f = test::BuildTestMesh(test::Box({0, 0, 0}, {1, 1, 1}), "box");
+  ShellAt(f, 1).Name = std::string(2500, 'n');
+  ASSERT_EQ(CopyShellOrFile(f, 1, "", "", false), 2);
+  EXPECT_EQ(ShellAt(f, 2).Name, "cp_" + std::string(1997, 'n'));
+  // A whole file: "cp_" + its name, made unique; its shells keep their names.
+  const int other = test::BuildTestMesh(test::Box({0, 0, 0}, {1, 1, 1}), "cp_box");
+  ASSERT_EQ(CopyShellOrFile(f, 0, "", "", false), 2);
+  ASSERT_EQ(g.Scene.FileCount, other + 1);
+  const TFileSet& copy = FileAt(g.Scene.FileCount);
+  EXPECT_EQ(copy.Name, "cp_box__1");
+  EXPECT_EQ(copy.ShellCount, 2);
+  EXPECT_EQ(copy.Modified, 1);
+  EXPECT_EQ(copy.Extension, "");
+  EXPECT_EQ(copy.Shells[2].Name, "cp_" + std::string(1997, 'n'));
+  EXPECT_EQ(copy.Shells[1].Flags & 1, 0) << "only copies within their file are marked";
+  EXPECT_EQ(copy.FacetTotal, 24);
+  EXPECT_SCENE_SOUND(0);
+}
+
+TEST_F(ShellCopy, FileZeroCopiesEveryFileOnce) {
+  test::BuildTestMesh(test::Box({0, 0, 0}, {1, 1, 1}), "a");
+  test::BuildTestMesh(test::Octahedron(), "b");
+  ASSERT_GT(CopyShellOrFile(0, 0, "", "", false), 0);
+  ASSERT_EQ(g.Scene.FileCount, 4);
+  EXPECT_EQ(FileAt(3).Name, "cp_a");
+  EXPECT_EQ(FileAt(4).Name, "cp_b");
+  ExpectSameTopology(ShellAt(2, 1), ShellAt(4, 1));
+  EXPECT_SCENE_SOUND(0);
+}
+
+TEST_F(ShellCopy, IndicesThatNameNothingChangeNothing) {
+  const int f = test::BuildTestMesh(test::Box({0, 0, 0}, {1, 1, 1}));
+  EXPECT_EQ(CopyShellOrFile(f, 2, "", "", false), 0);
+  EXPECT_EQ(CopyShellOrFile(f + 1, 1, "", "", false), 0);
+  EXPECT_EQ(CopyShellOrFile(-1, 0, "", "", false), 0);
+  EXPECT_EQ(FileAt(f).ShellCount, 1);
+  EXPECT_EQ(g.Scene.FileCount, 1);
 }
 
 }  // namespace

@@ -59,8 +59,10 @@ void BindServiceDoubles() {
     if (index >= 0 && index < static_cast<int>(views.size())) views.erase(views.begin() + index);
   };
   s.ClearCustomViews = [count](int) { count("ClearCustomViews"); };
+  s.SaveCustomView = [count] { count("SaveCustomView"); };
   s.AnimatedRefit = [count] { count("AnimatedRefit"); };
   s.ApplyViewerStartSettings = [count] { count("ApplyViewerStartSettings"); };
+  s.UpdateToolToggleButtons = [count] { count("UpdateToolToggleButtons"); };
 }
 
 }  // namespace vx::test

@@ -5,6 +5,11 @@
 #include "app/commands/measure_commands.h"
 #include "app/main_window.h"
 #include "app/update_check.h"
+#include "tools/explode_tool.h"
+#include "tools/placement_tool.h"
+#include "tools/section_tool.h"
+#include "tools/transform_panels.h"
+#include "tools/transform_undo.h"
 
 #include <cassert>
 
@@ -327,7 +332,8 @@ std::vector<TCommandDef> BuildTable() {
        "Section",
        {{"MM_View_Section", P::MenuItem, -1, Is3D}, {"TBTop_Section", P::TopButton, 162, Is3D}},
        K::Check,
-       VX_CHECK(p.UiState.SectionShown)},
+       VX_CHECK(p.UiState.SectionShown),
+       [](TglRender&) { ToggleSectionCommand(); }},
       {Id::FullScreen,
        "Full Screen",
        {{"MM_View_Fullscreen", P::MenuItem}, {"TBTop_Fullscreen", P::TopButton, 17}},
@@ -477,21 +483,37 @@ std::vector<TCommandDef> BuildTable() {
       // Tools
       {Id::ToolMove,
        "Move",
-       {{"MM_Tools_Move", P::MenuItem}, {"TBTop_ToolMove", P::TopButton, 48, Editor3D}}},
+       {{"MM_Tools_Move", P::MenuItem}, {"TBTop_ToolMove", P::TopButton, 48, Editor3D}},
+       K::Plain,
+       nullptr,
+       [](TglRender&) { OpenMovePanel(); }},
       {Id::ToolRotate,
        "Rotate",
-       {{"MM_Tools_Rotate", P::MenuItem}, {"TBTop_ToolRotate", P::TopButton, 49, Editor3D}}},
+       {{"MM_Tools_Rotate", P::MenuItem}, {"TBTop_ToolRotate", P::TopButton, 49, Editor3D}},
+       K::Plain,
+       nullptr,
+       [](TglRender&) { OpenRotatePanel(); }},
       {Id::ToolScale,
        "Scale",
-       {{"MM_Tools_Scale", P::MenuItem}, {"TBTop_ToolScale", P::TopButton, 50, Editor3D}}},
+       {{"MM_Tools_Scale", P::MenuItem}, {"TBTop_ToolScale", P::TopButton, 50, Editor3D}},
+       K::Plain,
+       nullptr,
+       [](TglRender&) {
+         DisableUndoButtons();
+         OpenScalePanel();
+       }},
       {Id::ToolMirror,
        "Mirror",
-       {{"MM_Tools_Mirror", P::MenuItem}, {"TBTop_ToolMirror", P::TopButton, 51, Editor3D}}},
+       {{"MM_Tools_Mirror", P::MenuItem}, {"TBTop_ToolMirror", P::TopButton, 51, Editor3D}},
+       K::Plain,
+       nullptr,
+       [](TglRender&) { OpenMirrorPanel(); }},
       {Id::ToolExplode,
        "Explode Assembly",
        {{"ToolExplode_MI", P::MenuItem}, {"TBTop_ToolExplode", P::TopButton, 77, Is3D}},
        K::Check,
-       VX_CHECK(p.UiState.Tools.Explode)},
+       VX_CHECK(p.UiState.Tools.Explode),
+       [](TglRender&) { ToggleExplodeTool(); }},
       {Id::ToolAnimation,
        "Animation...",
        {{"ToolAnimation_MI", P::MenuItem},
@@ -530,7 +552,8 @@ std::vector<TCommandDef> BuildTable() {
        {{"ToolPlacement_MI", P::MenuItem, -1, NotViewer},
         {"TBTop_ToolPlacement", P::TopButton, 148, Editor3D}},
        K::Check,
-       VX_CHECK(p.UiState.Tools.Placement)},
+       VX_CHECK(p.UiState.Tools.Placement),
+       [](TglRender&) { TogglePlacementTool(); }},
       {Id::ToolRepair,
        "Repair",
        {{"ToolRepair_MI", P::MenuItem, -1, NotViewer}},

@@ -12,6 +12,7 @@
 #include "model/settings.h"
 #include "model/settings_storage.h"
 #include "tools/annotation_editing.h"
+#include "tools/tool_services.h"
 
 #include <QApplication>
 
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
     vx::InitDisplayServices();
     vx::InitElementServices();
     vx::InitAnnotationServices();
+    vx::InitToolServices();
     {
       vx::TglRender window;
       hooks.SetWindow(&window);

@@ -221,6 +221,7 @@ void TglRender::BuildPanels() {
   p.SectionTrack->setTickInterval(100);
   p.SectionTrack->setTickPosition(QSlider::TicksBelow);
   p.Section->hide();
+  BuildToolPanels();
 }
 
 QWidget* TglRender::RightPanelPageWidget(int32_t page) const {
@@ -269,6 +270,7 @@ void TglRender::ShowPanelsOfRecord() {
                             u.Transform.ScaleVisible, u.Transform.MirrorVisible,
                             u.DragTranslate.Visible,  u.Explode.Visible};
   for (size_t i = 0; i < p.Floating.size(); ++i) p.Floating[i]->setVisible(floating[i]);
+  ShowToolPanels();
   if (QMenu* list_menu = Menu(QStringLiteral("MM_ElementList")))
     list_menu->menuAction()->setEnabled(u.ElementListMenuEnabled);
   SyncElementListPanel();

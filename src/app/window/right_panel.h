@@ -24,6 +24,8 @@ class TCustomViewsBox;
 class TElementListWidget;
 class TOwnListView;
 class TOwnTrackBar;
+class TSectionPanel;
+class TToolPanel;
 
 struct TRightPanel {
   QSplitter* Splitter = nullptr;                      // RightPanelSplitter
@@ -52,9 +54,12 @@ struct TRightPanel {
   QProgressBar* Progress = nullptr;                   // ProgressBar1
   // MovePanel, RotPanel, ScalePanel, MirrorPanel, DragNTransPanel, ExplodePanel.
   std::array<TCaptionPanel*, 6> Floating{};
-  TCaptionPanel* Section = nullptr;          // SectionPanel
-  TOwnTrackBar* SectionTrack = nullptr;      // SecTrackBar
-  std::array<QLabel*, 7> StatusBarPanels{};  // StatusBarPanel0 .. 6
+  TCaptionPanel* Section = nullptr;               // SectionPanel
+  TOwnTrackBar* SectionTrack = nullptr;           // SecTrackBar
+  std::array<TToolPanel*, 6> FloatingControls{};  // the controls of Floating, in its order
+  TSectionPanel* SectionControls = nullptr;       // the controls of Section
+  TToolPanel* PlaceControls = nullptr;            // the controls of PlacePanel
+  std::array<QLabel*, 7> StatusBarPanels{};       // StatusBarPanel0 .. 6
 };
 
 // The element list's buttons: square, in rows that fit the narrow panel.

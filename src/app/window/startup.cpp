@@ -55,6 +55,7 @@ void TglRender::BindServices() {
   sv.HideAnalysisTools = [this] { HideAnalysisTools(); };
   sv.ViewerOpenFile = [](const std::string& file, int64_t offset) { ViewerOpenFile(file, offset); };
   sv.RestoreElementListPanel = [] { RestoreElementListPanel(); };
+  sv.UpdateToolToggleButtons = [this] { UpdateToolToggleButtons(); };
   sv.EnableSaveCommands = [this] { EnableSaveCommands(); };
   sv.SetPerspectiveView = [this](bool on) { SetPerspectiveView(on); };
   sv.AfterSceneClear = [this] {
@@ -86,6 +87,7 @@ void TglRender::UnbindServices() {
   sv.HideAnalysisTools = nullptr;
   sv.ViewerOpenFile = nullptr;
   sv.RestoreElementListPanel = nullptr;
+  sv.UpdateToolToggleButtons = nullptr;
   sv.EnableSaveCommands = nullptr;
   sv.SetPerspectiveView = nullptr;
   sv.AfterSceneClear = nullptr;

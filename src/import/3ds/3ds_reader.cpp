@@ -328,7 +328,7 @@ void T3DSImport::Convert3DSObjects() {
       p = MotionIndex(parent.Parent);
     }
     if (!file.Shells[k + 1].Vertices || !file.Shells[k + 1].Facets) continue;
-    const int s = CopyShellOrFile(fi, k + 1, "", false, 0);
+    const int s = CopyShellOrFile(fi, k + 1, "", "", false);
     if (s == 0) continue;
     TShell& copy = g.Scene.Files[fi].Shells[s];
     copy.Visible = 1;

@@ -924,7 +924,7 @@ void TXglReader::PlaceXglMeshes(TReadRun& run) {
         limit_reached_ = true;
         continue;
       }
-      const int k = CopyShellOrFile(fi, s, "", false, 0);
+      const int k = CopyShellOrFile(fi, s, "", "", false);
       if (k == 0) continue;
       facet_total += file.Shells[k].FacetCount;
       file.Shells[k].Visible = 1;

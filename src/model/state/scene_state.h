@@ -54,6 +54,9 @@ struct TSceneState {
   std::vector<TFileSet> Files{1};  // from index 1
   int32_t FileCount = 0;
   int32_t CurrentFileIndex = 0;
+  // Grows whenever shells or files are deleted, split, merged or rebuilt, so that what refers to
+  // shells by number can tell that its numbers may name other shells now.
+  uint64_t StructureStamp = 0;
   bool Data3DLoaded = false, Data2DLoaded = false;
   std::vector<TSceneMaterial> Materials{1};  // from index 1
   int32_t MaterialCount = 0;

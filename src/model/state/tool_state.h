@@ -1,8 +1,56 @@
-// Work state of the analysis and editing tools that outlives one command: what a tool computed
-// and what its page has to undo when it is left.
+// Work state of the analysis and editing tools that outlives one command: what a tool computed,
+// what its page has to undo when it is left, the section's computing state, the one undo record
+// of the shell transforms and the state of the running part drag, explode step and placement.
 #pragma once
 
+#include "model/annotations.h"
+#include "model/vector_types.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
 namespace vx {
+
+// A shell by its numbers: file 1..FileCount, shell 1..ShellCount.
+struct TShellRef {
+  int32_t File = 0, Shell = 0;
+  bool operator==(const TShellRef&) const = default;
+};
+
+// What the transform undo record holds.
+enum class TUndoKind : uint8_t {
+  None = 0,
+  Move = 1,               // Vector: the negated move
+  Rotate = 2,             // Vector: the axis; Centre: the negated centre; Angle: degrees
+  Mirror = 3,             // Centre: the mirror point; MirrorPlane
+  Scale = 4,              // Vector: the reciprocal factors; Centre: the scale centre
+  Copies = 5,             // Selection: the copies made; CopyNames: the tree paths copied
+  ExplodeMultiplied = 6,  // Matrix: what was multiplied onto the shells' transformations
+  ExplodeReplaced = 7,    // the shells' transformations before are their Saved ones
+};
+
+// The single-level undo of every move, rotate, mirror, scale, copy and explode step. The shells
+// are kept by number together with the scene's structure stamp: a record whose shells were
+// renumbered since (a shell or file deleted, split, merged or loaded) is dropped instead of
+// being applied to other shells.
+struct TTransformUndo {
+  TUndoKind Kind = TUndoKind::None;
+  TVector3 Vector;
+  TVector3 Centre;
+  uint8_t MirrorPlane = 0;  // 0 XY, 1 XZ, 2 YZ
+  float Angle = 0;
+  std::vector<TShellRef> Selection;
+  std::vector<std::string> CopyNames;  // kind 5: tree paths of copied files and assemblies
+  std::vector<TShellRef> CopyShells;   // kind 5: the shells that shell copies made
+  std::vector<int32_t> CopyFiles;      // kind 5: the files that whole-file copies made
+  TMatrix4 Matrix;
+  uint64_t SceneStamp = 0;  // g.Scene.StructureStamp when Selection was recorded
+  // The annotations before the operation (textures not kept), put back by the undo: a transform
+  // may drop annotations that no longer measure anything.
+  bool AnnotationsKept = false;
+  std::vector<TAnnotation> Annotations;
+};
 
 struct TToolState {
   // A repair or painter operation changed facets, colours or orientation since its tool opened;
@@ -12,6 +60,32 @@ struct TToolState {
   bool AngleCalculated = false;
   // The wall-thickness analysis holds its result (and its working copy of the mesh).
   bool WallCalculated = false;
+
+  // The section's contours are not computed while its slider is dragged and while its panel is
+  // being set up (the display clips at the moving plane meanwhile).
+  bool SectionSuspended = false;
+  float SectionBuildSeconds = 0;  // of the last filled-section build
+
+  TTransformUndo TransformUndo;
+
+  // The point the mirror panel's plane passes through (drawn as a preview).
+  TVector3 MirrorCentre;
+  // The running rotation drag: the point where it started, the axis it turns about and the view
+  // direction its angle is measured against, all taken when the drag starts, so that the turn
+  // committed is the turn shown.
+  TVector3 DragStartPoint;
+  TVector3 DragAxisDirection{0, 0, 1};
+  TVector3 DragViewDirection{0, 0, 1};  // towards the viewer when the drag started
+
+  // The element picked at the last mouse-down of the explode tool (file 0: none), and the
+  // reference whose position the copy-position mode gives away (file 0: none yet).
+  TShellRef ExplodePicked;
+  TShellRef ExplodeReference;
+
+  // The placement tool: 1 while a reference pick is awaited, 2 after one succeeded; vertices are
+  // shown while a reference kind picks vertices.
+  int32_t PlacePickState = 1;
+  bool PlaceShowVertices = false;
 };
 
 }  // namespace vx

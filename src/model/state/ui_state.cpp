@@ -29,4 +29,8 @@ bool ExplodePanelTakesDrags(const TUiState& s) {
   return s.Explode.Visible && s.Explode.Mode != TExplodeMode::DontMove;
 }
 
+bool ShellTransformsShown(const TUiState& s) {
+  return (s.Display.Explode && s.Enabled[TCommandId::ShowExplode]) || s.Explode.Visible;
+}
+
 }  // namespace vx

@@ -150,11 +150,18 @@ enum class TExplodeMode : uint8_t {
 // The explode panel's selection mode: the picked part (Explode_SelectionMode_RB1) or the
 // elements selected in the element list (Explode_SelectionMode_RB2).
 enum class TExplodeSelection : uint8_t { Mouse = 1, ElementList = 2 };
+// The rotation axis of the explode panel: Explode_RotAxis_RB1 .. RB6 ("Ax", "Ay", "Az" the model's
+// axes, "Sx", "Sy", "Sz" the screen's).
+enum class TExplodeAxis : uint8_t { X = 1, Y = 2, Z = 3, ScreenX = 4, ScreenY = 5, ScreenZ = 6 };
 struct TExplodePanelState {
   bool Visible = false;  // ExplodePanel shown
   TExplodeMode Mode = TExplodeMode::Move;
   TExplodeSelection SelectionMode = TExplodeSelection::Mouse;
-  std::string HintLabel;  // Explode_HintLabel
+  bool ElementListEnabled = true;        // Explode_SelectionMode_RB2 enabled
+  std::string HintLabel;                 // Explode_HintLabel
+  bool MoveDir[3] = {true, true, true};  // Explode_MoveDir_CB1 .. CB3 ("Allow move Direction")
+  TExplodeAxis RotAxis = TExplodeAxis::Z;
+  std::string Values[3] = {"   0.00", "   0.00", "   0.00"};  // Explode_Dx, _Dy, _Dz
 };
 
 // The drag-and-translate panel (DragNTransPanel): DragNTrans_SB1 .. SB3 are one group.
@@ -163,9 +170,15 @@ enum class TDragTranslateMode : uint8_t {
   Rotate = 2,    // DragNTrans_SB2 "Rotate Parts"
   DontMove = 3,  // DragNTrans_SB3 "Don't Move/Rotate Parts"
 };
+// The rotation axis of the drag-and-translate panel: DragNTrans_RotAxis_RB1 .. RB4.
+enum class TDragAxis : uint8_t { X = 1, Y = 2, Z = 3, Screen = 4 };
 struct TDragTranslatePanelState {
   bool Visible = false;  // DragNTransPanel shown
   TDragTranslateMode Mode = TDragTranslateMode::Move;
+  bool MoveDir[3] = {true, true, true};  // DragNTrans_MoveDir_CB1 .. CB3
+  TDragAxis RotAxis = TDragAxis::Z;
+  std::string Offset[3];                                            // DragNTrans_Dx, _Dy, _Dz
+  std::string Box[6] = {"---", "---", "---", "---", "---", "---"};  // _Xmin .. _Zmax
 };
 
 // The repair panel (RepairPanel) and the page its page control Rep_PageControl shows.
@@ -201,7 +214,15 @@ struct TLayoutPanelState {
 
 // Panels of the placement and information tools.
 struct TPlacementPanelState {
-  std::string SelPanel;  // Place_SelPanel: the active file's name
+  std::string SelPanel;                 // Place_SelPanel: the active file's name
+  int32_t Ref1Kind = 0;                 // Place_CBox1 item (kind - 1)
+  int32_t Ref2Kind = 0;                 // Place_CBox2 item (kind - 1)
+  bool Ref1Ok = false, Ref2Ok = false;  // Place_IM_Ref1OK, Place_IM_Ref2OK show the check mark
+  bool Pick1Enabled = true, Pick2Enabled = true;  // Place_PickButton1, Place_PickButton2
+  bool Opposite = false;                          // Place_Align_SB2 down (else SB1)
+  bool AlignEnabled = false, TranslateEnabled = false;
+  bool TranslateAxes[3] = {true, true, true};  // Place_Translate_CBX .. CBZ
+  bool TranslateAll = true;                    // Place_Translate_CBAll
 };
 struct TInformationPanelState {
   std::string SelPanel;   // Info_SelPanel: the chosen file's name
@@ -215,6 +236,11 @@ struct TInformationPanelState {
   bool ShellButtonsEnabled = false;  // Info_PrevShell, Info_NextShell
 };
 
+// The items of the centre combo boxes of the rotate, scale and mirror panels.
+enum : int32_t { kAroundCentre = 0, kAroundOrigin = 1, kAroundMinimum = 2, kAroundMaximum = 3 };
+// The items of ScaleScaleCBox.
+enum : int32_t { kScaleInchToMm = 0, kScaleMmToInch = 1, kScaleCustom = 2 };
+
 // The move, rotate, scale and mirror panels.
 struct TTransformPanelState {
   bool MoveVisible = false;    // MovePanel shown
@@ -222,6 +248,47 @@ struct TTransformPanelState {
   bool ScaleVisible = false;   // ScalePanel shown
   bool MirrorVisible = false;  // MirrorPanel shown
   bool AnyVisible() const { return MoveVisible || RotateVisible || ScaleVisible || MirrorVisible; }
+  std::string Move[3] = {"0", "0", "0"};   // Move_x_Edit, Move_y_Edit, Move_z_Edit
+  bool MoveCreateCopy = false;             // Move_CreateCopy
+  int32_t RotCentre = kAroundCentre;       // RotAroundCbox
+  int32_t RotAxis = 0;                     // RotAxisCbox: 0 x, 1 y, 2 z
+  std::string RotAngle = "90";             // RotAngle_Edit
+  bool RotCreateCopy = false;              // Rot_CreateCopy
+  int32_t ScaleCentre = kAroundCentre;     // ScaleAroundCbox
+  int32_t ScaleMode = kScaleInchToMm;      // ScaleScaleCBox
+  std::string Scale[3] = {"0", "0", "0"};  // Scale_x_Edit, Scale_y_Edit, Scale_z_Edit
+  bool ScaleFieldsEnabled = false;
+  bool ScaleUniform = true;              // Scale_CBUniform
+  int32_t MirrorPlane = 0;               // MirrorPlaneCBox: 0 XY, 1 XZ, 2 YZ
+  int32_t MirrorCentre = kAroundCentre;  // MirrorAroundCbox
+  bool MirrorCreateCopy = false;         // Mirror_CreateCopy
+};
+
+// The eight undo buttons of the transform, drag, layout, placement and explode panels; only the
+// button of the operation in the undo record is ever enabled.
+struct TUndoButtons {
+  bool Move = false;           // MoveBitBtnUndo
+  bool Rotate = false;         // RotBitBtnUndo
+  bool Scale = false;          // ScaleBitBtnUndo
+  bool Mirror = false;         // MirrorBitBtnUndo
+  bool DragTranslate = false;  // DragNTransBitBtnUndo
+  bool Layout = false;         // RP_Undo
+  bool Placement = false;      // Place_Undo
+  bool Explode = false;        // ExplodeBitBtnUndo
+};
+
+// The section panel (SectionPanel); the kept side is g.Display.SectionSideMode.
+constexpr int32_t kSectionTrackMax = 1000;  // SecTrackBar runs 0 .. kSectionTrackMax
+struct TSectionPanelState {
+  int32_t PlaneIndex = 0;          // SecComboBoxPlanes: 0 "XY Plane", 1 "XZ Plane", 2 "YZ Plane"
+  int32_t TrackPosition = 500;     // SecTrackBar
+  int32_t TrackLastPosition = -1;  // the position last taken; -1 takes the next change
+  bool TrackMouseDown = false;     // the mouse holds SecTrackBar
+  std::string PosLabel = "z:";     // SecPosValue
+  std::string Value;               // SecValue
+  bool Line = true;                // SecLine "Section Line"
+  bool LineEnabled = true;
+  bool Fill = true;  // SecCloseSection "Fill Section"
 };
 
 // The custom views box (cViews_Gb): the views combo cViews_CBcViews and the Previous View
@@ -252,6 +319,8 @@ struct TUiState {
   TPlacementPanelState Placement;
   TInformationPanelState Information;
   TTransformPanelState Transform;
+  TUndoButtons Undo;
+  TSectionPanelState Section;
   TToggleButtons ToggleButtons;
   TPanel2DState Panel2D;
   TCustomViewsBoxState CustomViewsBox;
@@ -279,6 +348,9 @@ struct TUiState {
   bool RPLayoutToolActive = false;     // the build-platform layout tool is open
   std::string D2D_InfoText;            // hint line of the 2D panel
   std::string ViewsComboText = "...";  // what cViews_CBcViews shows ("...": no stored view)
+  // The control that is to take the keyboard focus (its object name), handed to it and cleared
+  // when the window next shows the record; empty: none.
+  std::string FocusRequest;
 };
 
 // The code of the active tool (kTool... of the render state, kToolMode2D for the 2D mode): the
@@ -292,5 +364,8 @@ int ActiveToolCode(const TToolChecks& t);
 // its "Don't Move/Rotate Parts" button is not down.
 bool DragTranslatePanelTakesDrags(const TUiState& s);
 bool ExplodePanelTakesDrags(const TUiState& s);
+// The shells are drawn under their own transformations: the explosion display is ticked and
+// enabled, or the explode panel is shown.
+bool ShellTransformsShown(const TUiState& s);
 
 }  // namespace vx

@@ -1,0 +1,169 @@
+#include "app/panels/panel_support.h"
+
+#include "app/caption_panel.h"
+#include "app/gl_panel.h"
+#include "tools/transform_undo.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace vx {
+
+namespace {
+
+// The float key filter and the Enter of a number field.
+class TNumberFieldFilter : public QObject {
+ public:
+  TNumberFieldFilter(QLineEdit* edit, std::function<void()> enter)
+      : QObject(edit), enter_(std::move(enter)) {}
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::KeyPress) {
+      auto* k = static_cast<QKeyEvent*>(e);
+      if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter || k->key() == Qt::Key_Escape)
+        return true;
+      if (!FloatKeyAccepted(k->text())) return true;
+    } else if (e->type() == QEvent::KeyRelease) {
+      auto* k = static_cast<QKeyEvent*>(e);
+      ViewFormKeyUp(k);
+      if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && enter_) {
+        enter_();
+        return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  std::function<void()> enter_;
+};
+
+}  // namespace
+
+TToolPanel::TToolPanel(QWidget* host) : QWidget(host), host_(host) {
+  auto* outer = new QVBoxLayout(host);
+  outer->setContentsMargins(4, 2, 4, 4);
+  outer->addWidget(this);
+}
+
+void TToolPanel::FitPanel() {
+  host_->layout()->activate();
+  host_->resize(host_->sizeHint());
+}
+
+bool FloatKeyAccepted(const QString& text) {
+  for (QChar c : text) {
+    const char16_t u = c.unicode();
+    const bool ok =
+        (u >= '0' && u <= '9') || u == ',' || u == '-' || u == '.' || u == ' ' || u < 32;
+    if (!ok) return false;
+  }
+  return true;
+}
+
+QLabel* NamedLabel(QWidget* parent, const char* name, const QString& text) {
+  auto* l = new QLabel(text, parent);
+  l->setObjectName(QString::fromLatin1(name));
+  l->setTextFormat(Qt::PlainText);
+  return l;
+}
+
+QPushButton* NamedButton(QWidget* parent, const char* name, const QString& text,
+                         const QString& hint, std::function<void()> click) {
+  auto* b = new QPushButton(text, parent);
+  b->setObjectName(QString::fromLatin1(name));
+  b->setToolTip(hint);
+  b->setAutoDefault(false);
+  QObject::connect(b, &QPushButton::clicked, parent, [click] { click(); });
+  return b;
+}
+
+QCheckBox* NamedCheck(QWidget* parent, const char* name, const QString& text,
+                      std::function<void(bool)> toggled) {
+  auto* c = new QCheckBox(text, parent);
+  c->setObjectName(QString::fromLatin1(name));
+  QObject::connect(c, &QCheckBox::toggled, parent, [toggled](bool on) { toggled(on); });
+  return c;
+}
+
+QRadioButton* NamedRadio(QWidget* parent, const char* name, const QString& text,
+                         std::function<void()> chosen) {
+  auto* r = new QRadioButton(text, parent);
+  r->setObjectName(QString::fromLatin1(name));
+  QObject::connect(r, &QRadioButton::toggled, parent, [chosen](bool on) {
+    if (on) chosen();
+  });
+  return r;
+}
+
+QComboBox* NamedCombo(QWidget* parent, const char* name, const QStringList& items,
+                      std::function<void(int)> changed) {
+  auto* c = new QComboBox(parent);
+  c->setObjectName(QString::fromLatin1(name));
+  c->addItems(items);
+  QObject::connect(c, &QComboBox::currentIndexChanged, parent, [changed](int i) { changed(i); });
+  return c;
+}
+
+QToolButton* NamedSpeedButton(QWidget* parent, QButtonGroup* group, const char* name,
+                              const QString& text, const QString& hint,
+                              std::function<void()> chosen) {
+  auto* b = new QToolButton(parent);
+  b->setObjectName(QString::fromLatin1(name));
+  b->setText(text);
+  b->setToolTip(hint);
+  b->setCheckable(true);
+  b->setAutoRaise(false);
+  group->addButton(b);
+  QObject::connect(b, &QToolButton::toggled, parent, [chosen](bool on) {
+    if (on) chosen();
+  });
+  return b;
+}
+
+QLineEdit* NumberField(QWidget* parent, const char* name, std::string* text,
+                       std::function<void()> enter) {
+  auto* e = new QLineEdit(parent);
+  e->setObjectName(QString::fromLatin1(name));
+  e->installEventFilter(new TNumberFieldFilter(e, std::move(enter)));
+  QObject::connect(e, &QLineEdit::textEdited, parent,
+                   [text](const QString& t) { *text = t.toStdString(); });
+  return e;
+}
+
+QPushButton* UndoButton(QWidget* parent, const char* name, const QString& hint) {
+  QPushButton* b = NamedButton(parent, name, QStringLiteral("Undo"), hint, [] { UndoTransform(); });
+  return b;
+}
+
+void ShowText(QLineEdit* edit, const std::string& text) {
+  const QString t = QString::fromStdString(text);
+  if (edit->text() == t) return;
+  const QSignalBlocker quiet(edit);
+  edit->setText(t);
+}
+
+void ShowChecked(QAbstractButton* button, bool on) {
+  if (button->isChecked() == on) return;
+  const QSignalBlocker quiet(button);
+  button->setChecked(on);
+}
+
+void ShowIndex(QComboBox* combo, int index) {
+  if (combo->currentIndex() == index) return;
+  const QSignalBlocker quiet(combo);
+  combo->setCurrentIndex(index);
+}
+
+}  // namespace vx

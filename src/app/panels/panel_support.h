@@ -1,0 +1,73 @@
+// Building blocks of the tool panels: named controls (objectName = the control's name), the key
+// filter of the number fields and the quiet setters that show the control record. A panel only
+// forwards: a control's change goes into g.UiState and to the tool's procedure, which reports the
+// record back (Ui().UiStateChanged()); the window then shows the record on every panel, each
+// control with its signals blocked (Show...).
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <string>
+
+class QAbstractButton;
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLayout;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QToolButton;
+class QWidget;
+
+namespace vx {
+
+class TCaptionPanel;
+
+// A tool panel's controls, filling a floating caption panel or a page of the right panel: Show
+// puts the control record on them (signals blocked).
+class TToolPanel : public QWidget {
+ public:
+  explicit TToolPanel(QWidget* host);
+  virtual void Show() = 0;
+  // The host sized to what its controls need.
+  void FitPanel();
+
+ private:
+  QWidget* host_;
+};
+
+QLabel* NamedLabel(QWidget* parent, const char* name, const QString& text);
+QPushButton* NamedButton(QWidget* parent, const char* name, const QString& text,
+                         const QString& hint, std::function<void()> click);
+QCheckBox* NamedCheck(QWidget* parent, const char* name, const QString& text,
+                      std::function<void(bool)> toggled);
+QRadioButton* NamedRadio(QWidget* parent, const char* name, const QString& text,
+                         std::function<void()> chosen);
+QComboBox* NamedCombo(QWidget* parent, const char* name, const QStringList& items,
+                      std::function<void(int)> changed);
+// A checkable tool button of an exclusive group (a speed button): chosen when it goes down.
+QToolButton* NamedSpeedButton(QWidget* parent, QButtonGroup* group, const char* name,
+                              const QString& text, const QString& hint,
+                              std::function<void()> chosen);
+// A number field: the float key filter, the text written into `text` on every edit, and
+// `enter` on a released Enter key (after the key has gone to the main form's key-up handler).
+QLineEdit* NumberField(QWidget* parent, const char* name, std::string* text,
+                       std::function<void()> enter);
+// The undo button of a panel: "Undo" as its hint, UndoTransform when clicked.
+QPushButton* UndoButton(QWidget* parent, const char* name, const QString& hint);
+
+// The key filter of the number fields: Enter and Esc make no character; digits, the comma, the
+// minus sign, the full stop, the blank and control characters pass; everything else is dropped.
+bool FloatKeyAccepted(const QString& text);
+
+// Shows a value on a control without its signals.
+void ShowText(QLineEdit* edit, const std::string& text);
+void ShowChecked(QAbstractButton* button, bool on);
+void ShowIndex(QComboBox* combo, int index);
+
+}  // namespace vx

@@ -1,0 +1,12 @@
+// The tools' side of the service slots (model/services.h).
+#pragma once
+
+namespace vx {
+
+// Binds the slots of the section tool (UpdateSection, SetSectionPosition, SectionOff,
+// SetSectionPlane), of the transforms (DisableUndoButtons), of the explode tool
+// (CloseExplodeTool) and of the placement tool (PlacementPartChanged). The program's start and
+// the tests call it.
+void InitToolServices();
+
+}  // namespace vx

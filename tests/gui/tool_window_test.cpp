@@ -1,0 +1,235 @@
+// The section, transform, drag and explode tools through the real window: their panels lay out
+// cleanly, and their controls and mouse drags change the scene and the frame.
+#include "app/caption_panel.h"
+#include "app/commands/command_table.h"
+#include "app/gl_panel.h"
+#include "app/small_controls.h"
+#include "gui_fixture.h"
+#include "layout_check.h"
+#include "model/globals.h"
+#include "tools/drag_transform.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+namespace vx {
+namespace {
+
+using test::DifferentPixels;
+using test::LayoutProblems;
+using test::Shoot;
+using test::Spin;
+
+class ToolWindow : public test::GuiWindowTest {
+ protected:
+  template <class T>
+  static T* Control(TglRender& w, const char* name) {
+    T* c = w.findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(c, nullptr) << name;
+    return c;
+  }
+  static void Settle() {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  }
+  // A left-button drag across the view from its centre.
+  static void LeftDrag(TglRender& w, int dx, int dy) {
+    QWidget* panel = w.OpenGLPanel();
+    const int x = panel->width() / 2, y = panel->height() / 2;
+    auto send = [panel](QEvent::Type type, int px, int py, Qt::MouseButton button,
+                        Qt::MouseButtons buttons) {
+      const QPointF p(px, py);
+      QMouseEvent e(type, p, panel->mapToGlobal(p), button, buttons, Qt::NoModifier);
+      QCoreApplication::sendEvent(panel, &e);
+    };
+    send(QEvent::MouseButtonPress, x, y, Qt::LeftButton, Qt::LeftButton);
+    for (int i = 1; i <= 6; ++i) {
+      send(QEvent::MouseMove, x + dx * i / 6, y + dy * i / 6, Qt::NoButton, Qt::LeftButton);
+      Settle();
+    }
+    send(QEvent::MouseButtonRelease, x + dx, y + dy, Qt::LeftButton, Qt::NoButton);
+    Settle();
+  }
+  // The first shell of the first file.
+  static TShell& FirstShell() { return g.Scene.Files[1].Shells[1]; }
+  // The element list's row of the first shell, selected.
+  static void SelectFirstShellRow() {
+    TVirtualTree& tree = g.Scene.ElementTree;
+    if (tree.ChildCount() == 0) {
+      TVTNode* file = tree.AddChild(1, 0, "box", true, nullptr);
+      tree.AddChild(1, 1, "shell", true, file);
+    }
+    tree.FindByIndex(1, 1)->Selected = true;
+  }
+};
+
+TEST_F(ToolWindow, EveryToolPanelShowsItsControlsUncutAndApart) {
+  TglRender w;
+  OpenWindow(w);
+  const struct {
+    TCommandId Command;
+    const char* Panel;
+  } rows[] = {{TCommandId::ToolMove, "MovePanel"},       {TCommandId::ToolRotate, "RotPanel"},
+              {TCommandId::ToolScale, "ScalePanel"},     {TCommandId::ToolMirror, "MirrorPanel"},
+              {TCommandId::ToolExplode, "ExplodePanel"}, {TCommandId::Section, "SectionPanel"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Panel);
+    ASSERT_TRUE(w.RunCommand(row.Command));
+    Settle();
+    auto* panel = Control<TCaptionPanel>(w, row.Panel);
+    ASSERT_TRUE(panel->isVisible());
+    EXPECT_TRUE(w.OpenGLPanel()->rect().contains(panel->geometry())) << "within the view";
+    for (const std::string& problem : LayoutProblems(panel)) ADD_FAILURE() << problem;
+    Shoot(panel, QString::fromLatin1(row.Panel));
+  }
+  // The explode panel in its rotate mode shows the angle field alone.
+  Control<QToolButton>(w, "Explode_SB2")->click();
+  Settle();
+  EXPECT_FALSE(Control<QLineEdit>(w, "Explode_Dx")->isVisible());
+  EXPECT_TRUE(Control<QLineEdit>(w, "Explode_Dy")->isVisible());
+  for (const std::string& problem : LayoutProblems(Control<TCaptionPanel>(w, "ExplodePanel")))
+    ADD_FAILURE() << problem;
+  Shoot(Control<TCaptionPanel>(w, "ExplodePanel"), QStringLiteral("ExplodePanelRotate"));
+  ASSERT_TRUE(w.RunCommand(TCommandId::ToolExplode));
+  OpenDragTranslatePanel();
+  Settle();
+  auto* drag = Control<TCaptionPanel>(w, "DragNTransPanel");
+  ASSERT_TRUE(drag->isVisible());
+  for (const std::string& problem : LayoutProblems(drag)) ADD_FAILURE() << problem;
+  Shoot(drag, QStringLiteral("DragNTransPanel"));
+}
+
+TEST_F(ToolWindow, ThePlacementPageTranslatesThePartOntoAPlaneAndUndoes) {
+  TglRender w;
+  OpenWindow(w);
+  ASSERT_TRUE(w.RunCommand(TCommandId::ToolPlacement));
+  Settle();
+  auto* page = Control<QWidget>(w, "PlacePanel");
+  ASSERT_TRUE(page->isVisible());
+  // The controls scroll within the page when the window is low.
+  auto* controls = Control<QWidget>(w, "PlacePanelControls");
+  for (const std::string& problem : LayoutProblems(controls)) ADD_FAILURE() << problem;
+  Shoot(page, QStringLiteral("PlacePanel"));
+  Shoot(controls, QStringLiteral("PlacePanelControls"));
+  // From the part's minimum corner to the X-Y plane: a corner of a part goes to the plane's
+  // origin.
+  const TVector3 lo = FirstShell().BoxMin;
+  Control<QComboBox>(w, "Place_CBox1")->setCurrentIndex(3);  // "Min Part"
+  Control<QComboBox>(w, "Place_CBox2")->setCurrentIndex(9);  // "XY-Plane"
+  Settle();
+  auto* translate = Control<QPushButton>(w, "Place_TranslateButton");
+  ASSERT_TRUE(translate->isEnabled());
+  translate->click();
+  Settle();
+  EXPECT_NEAR(FirstShell().BoxMin.X, 0, 1e-5);
+  EXPECT_NEAR(FirstShell().BoxMin.Y, 0, 1e-5);
+  EXPECT_NEAR(FirstShell().BoxMin.Z, 0, 1e-5);
+  auto* undo = Control<QPushButton>(w, "Place_Undo");
+  ASSERT_TRUE(undo->isEnabled());
+  undo->click();
+  Settle();
+  EXPECT_NEAR(FirstShell().BoxMin.Z, lo.Z, 1e-5);
+  Control<QPushButton>(w, "PlacementDone")->click();
+  Settle();
+  EXPECT_FALSE(g.UiState.Tools.Placement);
+}
+
+TEST_F(ToolWindow, SectionCutsTheViewAndFollowsItsSlider) {
+  TglRender w;
+  OpenWindow(w);
+  const QImage whole = Frame(w);
+  ASSERT_TRUE(w.RunCommand(TCommandId::Section));
+  ASSERT_TRUE(g.UiState.SectionShown);
+  ASSERT_TRUE(Control<QWidget>(w, "SectionPanel")->isVisible());
+  const QImage cut = Frame(w);
+  EXPECT_GT(DifferentPixels(whole, cut), 500) << "half of the box is cut away";
+  const float d0 = g.Display.SectionPlane[3];
+
+  auto* track = Control<TOwnTrackBar>(w, "SecTrackBar");
+  track->setValue(150);
+  ASSERT_TRUE(track->OnMouseUp);
+  track->OnMouseUp();
+  Settle();
+  EXPECT_NE(g.Display.SectionPlane[3], d0) << "the plane follows the slider";
+  EXPECT_EQ(g.UiState.Section.TrackPosition, 150);
+  EXPECT_GT(DifferentPixels(cut, Frame(w)), 200);
+
+  Control<QPushButton>(w, "SecDone")->click();
+  Settle();
+  EXPECT_FALSE(g.UiState.SectionShown);
+  EXPECT_FALSE(Control<QWidget>(w, "SectionPanel")->isVisible());
+  EXPECT_LT(DifferentPixels(whole, Frame(w)), 50) << "the whole box again";
+}
+
+// The view fits the scene again after a move, so a lone box looks the same: the scene shows it.
+TEST_F(ToolWindow, TheMovePanelMovesTheSelectedShellAndItsUndoBringsItBack) {
+  TglRender w;
+  OpenWindow(w);
+  const TVector3 lo = FirstShell().BoxMin;
+  SelectFirstShellRow();
+  ASSERT_TRUE(w.RunCommand(TCommandId::ToolMove));
+  Settle();
+  auto* x = Control<QLineEdit>(w, "Move_x_Edit");
+  ASSERT_TRUE(x->hasFocus() || x->isVisible());
+  x->selectAll();
+  QTest::keyClicks(x, "0a,5");  // the letter is kept out; the comma is the decimal point
+  EXPECT_EQ(x->text(), QStringLiteral("0,5"));
+  Control<QPushButton>(w, "MoveMoveButton")->click();
+  Settle();
+  EXPECT_NEAR(FirstShell().BoxMin.X, lo.X + 0.5f, 1e-4);
+  EXPECT_NEAR(FirstShell().BoxMin.Y, lo.Y, 1e-4);
+  auto* undo = Control<QPushButton>(w, "MoveBitBtnUndo");
+  ASSERT_TRUE(undo->isEnabled());
+  undo->click();
+  Settle();
+  EXPECT_NEAR(FirstShell().BoxMin.X, lo.X, 1e-4);
+  EXPECT_FALSE(undo->isEnabled());
+}
+
+TEST_F(ToolWindow, DraggingMovesThePartAndExplodingOffsetsItUntilUndone) {
+  TglRender w;
+  OpenWindow(w);
+  const TVector3 lo = FirstShell().BoxMin;
+
+  // Drag and translate under the placement tool: the whole part moves with the mouse, once, on
+  // release.
+  ASSERT_TRUE(w.RunCommand(TCommandId::ToolPlacement));
+  Settle();
+  OpenDragTranslatePanel();
+  Settle();
+  const QImage before = Frame(w);
+  LeftDrag(w, 60, 0);
+  const TVector3 moved = FirstShell().BoxMin;
+  EXPECT_GT(std::abs(moved.X - lo.X) + std::abs(moved.Y - lo.Y) + std::abs(moved.Z - lo.Z), 0.05f);
+  EXPECT_GT(DifferentPixels(before, Frame(w)), 200);
+  auto* drag_undo = Control<QPushButton>(w, "DragNTransBitBtnUndo");
+  ASSERT_TRUE(drag_undo->isEnabled());
+  drag_undo->click();
+  Settle();
+  EXPECT_NEAR(FirstShell().BoxMin.X, lo.X, 1e-4);
+  EXPECT_NEAR(FirstShell().BoxMin.Z, lo.Z, 1e-4);
+  Control<QPushButton>(w, "DragNTrans_Done")->click();
+  ASSERT_TRUE(w.RunCommand(TCommandId::ToolPlacement));
+  Settle();
+
+  // The explode tool moves the picked shell by its display transformation only.
+  ASSERT_TRUE(w.RunCommand(TCommandId::ToolExplode));
+  Settle();
+  const QImage unexploded = Frame(w);
+  LeftDrag(w, 0, 60);
+  EXPECT_TRUE(FirstShell().HasTransform);
+  EXPECT_NEAR(FirstShell().BoxMin.X, lo.X, 1e-4) << "the geometry stays";
+  EXPECT_GT(DifferentPixels(unexploded, Frame(w)), 200);
+  auto* undo = Control<QPushButton>(w, "ExplodeBitBtnUndo");
+  ASSERT_TRUE(undo->isEnabled());
+  undo->click();
+  Settle();
+  EXPECT_FALSE(FirstShell().HasTransform);
+  EXPECT_LT(DifferentPixels(unexploded, Frame(w)), 50);
+}
+
+}  // namespace
+}  // namespace vx
