@@ -187,6 +187,38 @@ TEST_F(FramePaint, HiddenShellsAreNotDrawn) {
   }
 }
 
+// Shells under a highlight or a transform tool are left out of the shell loops and drawn by
+// their overlay alone, in its colour: the hinted box blinks red, the selected one takes the
+// highlight colour while a transform panel is open.
+TEST_F(FramePaint, HighlightedAndSelectedShellsAreDrawnByTheirOverlays) {
+  PrepareScene();
+  std::vector<TTriangle> t = Box({-3, -1, -1}, {-1, 1, 1});
+  for (const TTriangle& x : Box({1, -1, -1}, {3, 1, 1})) t.push_back(x);
+  BuildTestMesh(t);
+  FinishMeshes();
+  FitCamera();
+  const int right = ShellAt(1, -1) == &g.Scene.Files[1].Shells[1] ? 1 : 2;
+  TVTNode* file = g.Scene.ElementTree.AddChild(1, 0, "f", true, nullptr);
+  TVTNode* node = g.Scene.ElementTree.AddChild(1, right, "right", true, file);
+  g.Display.CurrentRenderState.RenderMode = 1;
+
+  g.Scene.HintShells = {node};
+  g.Display.CurrentRenderState.HighlightBlink = 1;
+  Paint(true);
+  EXPECT_TRUE(LitRed(PixelAt({2.5f, 0.5f, 1}))) << Describe(PixelAt({2.5f, 0.5f, 1}));
+  EXPECT_TRUE(LitGreen(PixelAt({-2.5f, 0.5f, 1}))) << Describe(PixelAt({-2.5f, 0.5f, 1}));
+  g.Display.CurrentRenderState.HighlightBlink = 0;
+  Paint(true);
+  EXPECT_TRUE(LitGreen(PixelAt({2.5f, 0.5f, 1}))) << "the blink is over";
+
+  g.Scene.HintShells.clear();
+  node->Selected = true;
+  g.UiState.Transform.MoveVisible = true;
+  Paint(true);
+  EXPECT_TRUE(LitRed(PixelAt({2.5f, 0.5f, 1}))) << Describe(PixelAt({2.5f, 0.5f, 1}));
+  EXPECT_TRUE(LitGreen(PixelAt({-2.5f, 0.5f, 1}))) << Describe(PixelAt({-2.5f, 0.5f, 1}));
+}
+
 // The closed contour of a box -1..1 cut by the plane z = 0.
 void AddSquareContour(TShell& s) {
   auto node = [](int32_t value, float x, float y) {
