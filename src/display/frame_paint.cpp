@@ -394,8 +394,14 @@ void DrawPass(int pass, bool anti_alias, bool main_view, bool& measured) {
   if (g.Display.ViewInMotion) {
     g.Display.ViewInMotion = false;
     measured = false;
-  } else if (r.ToolMode == kToolPainter) {
-    DrawPickedFacets(true);
+  } else {
+    if (r.ShowBadEdges) DrawBadEdges();
+    if (r.ToolMode == kToolPainter) DrawPickedFacets(true);
+    if (r.ToolMode == kToolPlacement) {
+      if (g.Tools.PlaceShowVertices) DrawSnapPoints();
+      DisableSectionClipPlane();
+      DrawPickedFacets(false);
+    }
   }
   if (main_view && SelectionOverlayActive()) DrawSelectionOverlay();
   if (r.SectionOn) DrawSectionPlane();

@@ -632,6 +632,32 @@ void DrawBoundingBoxes(int file, int shell) {
   }
 }
 
+void DrawBadEdges() {
+  gl.glLineWidth(1.0f);
+  gl.glDisable(GL_LIGHTING);
+  gl.glDisable(GL_DEPTH_TEST);
+  gl.glColor4d(1.0, 1.0, 0.0, 1.0);
+  for (int f = 1; f <= g.Scene.FileCount; ++f) {
+    TFileSet& fs = FileAt(f);
+    for (int s = 1; s <= fs.ShellCount && s < static_cast<int>(fs.Shells.size()); ++s) {
+      if (!IsShellShown(f, s)) continue;
+      const TShell& shell = fs.Shells[s];
+      SetSectionClipping(ShellClipped(shell));
+      PushShellTransform(shell);
+      gl.glBegin(GL_LINES);
+      for (const TBadEdge* e = shell.BadEdges; e; e = e->Next) {
+        if (!e->VertexA || !e->VertexB) continue;
+        gl.glVertex3fv(Position(e->VertexA));
+        gl.glVertex3fv(Position(e->VertexB));
+      }
+      gl.glEnd();
+      gl.glPopMatrix();
+    }
+  }
+  gl.glEnable(GL_LIGHTING);
+  gl.glEnable(GL_DEPTH_TEST);
+}
+
 void DrawSnapPoints() {
   const TRenderState& r = g.Display.CurrentRenderState;
   gl.glDisable(GL_LIGHTING);

@@ -49,6 +49,9 @@ void DrawShownShellEdges(int file, int shell, bool use_colours);
 void DrawBoundingBoxes(int file, int shell);
 // Vertices and section points of the shown shells as orange snap markers.
 void DrawSnapPoints();
+// The open and inconsistently oriented edges of every shown shell in yellow, through the model
+// (the depth test off), each shell placed as it is drawn.
+void DrawBadEdges();
 
 // The colour of material m (alpha 1); grey for a number outside the table.
 void MaterialColour(int m, float rgb[3]);

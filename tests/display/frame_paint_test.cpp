@@ -7,6 +7,7 @@
 #include "drawing_fixture.h"
 #include "model/globals.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -217,6 +218,30 @@ TEST_F(FramePaint, HighlightedAndSelectedShellsAreDrawnByTheirOverlays) {
   Paint(true);
   EXPECT_TRUE(LitRed(PixelAt({2.5f, 0.5f, 1}))) << Describe(PixelAt({2.5f, 0.5f, 1}));
   EXPECT_TRUE(LitGreen(PixelAt({-2.5f, 0.5f, 1}))) << Describe(PixelAt({-2.5f, 0.5f, 1}));
+}
+
+// Display > Bad Edges draws the open edges of a shell in yellow, through the model; a closed box
+// has none.
+TEST_F(FramePaint, BadEdgesShowInYellowOnlyWhereAShellIsOpen) {
+  constexpr TRgb kYellow{1, 1, 0};
+  PrepareScene();
+  std::vector<TTriangle> open = Box({-3, -1, -1}, {-1, 1, 1});
+  // The box on the right loses the triangles of its front face (z = 1): its rim is open.
+  std::vector<TTriangle> right = Box({1, -1, -1}, {3, 1, 1});
+  std::erase_if(right,
+                [](const TTriangle& t) { return t[0].Z == 1 && t[1].Z == 1 && t[2].Z == 1; });
+  for (const TTriangle& x : right) open.push_back(x);
+  BuildTestMesh(open);
+  FinishMeshes();
+  FitCamera();
+  g.Display.CurrentRenderState.RenderMode = 1;
+  for (const bool shown : {false, true}) {
+    SCOPED_TRACE(shown);
+    g.Display.CurrentRenderState.ShowBadEdges = shown;
+    Paint(true);
+    EXPECT_EQ(NearbyPixelIs({2, 1, 1}, kYellow, 8, 2), shown) << "the open rim of the right box";
+    EXPECT_FALSE(NearbyPixelIs({-2, 1, 1}, kYellow, 8, 2)) << "the closed box has no bad edge";
+  }
 }
 
 // The closed contour of a box -1..1 cut by the plane z = 0.
