@@ -9,12 +9,16 @@
 #include "model/globals.h"
 #include "tools/drag_transform.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+
+#include <cmath>
+#include <functional>
 
 namespace vx {
 namespace {
@@ -187,6 +191,87 @@ TEST_F(ToolWindow, TheMovePanelMovesTheSelectedShellAndItsUndoBringsItBack) {
   Settle();
   EXPECT_NEAR(FirstShell().BoxMin.X, lo.X, 1e-4);
   EXPECT_FALSE(undo->isEnabled());
+}
+
+// Rotate, Scale and Mirror from their panels change the selected shell, and Undo (or the copy's
+// removal) puts the scene back.
+struct TPanelRun {
+  TCommandId command;
+  const char* field;  // the value typed first (nullptr: none)
+  const char* value;
+  const char* check;  // a check box ticked first (nullptr: none)
+  const char* apply;
+  const char* undo;
+  std::function<bool()> changed;
+};
+
+float ExtentSum(const TShell& s) {
+  return (s.BoxMax.X - s.BoxMin.X) + (s.BoxMax.Y - s.BoxMin.Y) + (s.BoxMax.Z - s.BoxMin.Z);
+}
+
+void RunPanelUntilUndone(TglRender& w, const TPanelRun& run) {
+  TShell& shell = g.Scene.Files[1].Shells[1];
+  const TVector3 lo = shell.BoxMin, hi = shell.BoxMax;
+  TVirtualTree& tree = g.Scene.ElementTree;
+  if (tree.ChildCount() == 0) {
+    TVTNode* file = tree.AddChild(1, 0, "box", true, nullptr);
+    tree.AddChild(1, 1, "shell", true, file);
+  }
+  tree.FindByIndex(1, 1)->Selected = true;
+  ASSERT_TRUE(w.RunCommand(run.command));
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  if (run.field) {
+    auto* field = w.findChild<QLineEdit*>(QString::fromLatin1(run.field));
+    ASSERT_NE(field, nullptr);
+    field->selectAll();
+    QTest::keyClicks(field, run.value);
+  }
+  if (run.check) w.findChild<QCheckBox*>(QString::fromLatin1(run.check))->setChecked(true);
+  w.findChild<QPushButton*>(QString::fromLatin1(run.apply))->click();
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  EXPECT_TRUE(run.changed());
+  auto* undo = w.findChild<QPushButton*>(QString::fromLatin1(run.undo));
+  ASSERT_NE(undo, nullptr);
+  ASSERT_TRUE(undo->isEnabled());
+  undo->click();
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  EXPECT_EQ(g.Scene.FileCount, 1);
+  EXPECT_EQ(g.Scene.Files[1].ShellCount, 1);
+  const TShell& back = g.Scene.Files[1].Shells[1];
+  EXPECT_NEAR(back.BoxMin.X, lo.X, 1e-4);
+  EXPECT_NEAR(back.BoxMax.Y, hi.Y, 1e-4);
+  EXPECT_NEAR(back.BoxMax.Z, hi.Z, 1e-4);
+}
+
+TEST_F(ToolWindow, TheRotatePanelTurnsTheSelectedShellUntilUndone) {
+  TglRender w;
+  OpenWindow(w);
+  const float before = ExtentSum(g.Scene.Files[1].Shells[1]);
+  RunPanelUntilUndone(w, {TCommandId::ToolRotate, "RotAngle_Edit", "45", nullptr, "RotRotateButton",
+                          "RoTBitBtnUndo", [before] {
+                            return ExtentSum(g.Scene.Files[1].Shells[1]) > before + 0.5f;
+                          }});
+}
+
+// The panel starts on "inch => mm".
+TEST_F(ToolWindow, TheScalePanelScalesTheSelectedShellUntilUndone) {
+  TglRender w;
+  OpenWindow(w);
+  const float before = ExtentSum(g.Scene.Files[1].Shells[1]);
+  RunPanelUntilUndone(
+      w,
+      {TCommandId::ToolScale, nullptr, nullptr, nullptr, "ScaleScale", "ScaleBitBtnUndo", [before] {
+         return std::abs(ExtentSum(g.Scene.Files[1].Shells[1]) - 25.4f * before) < 1e-2f;
+       }});
+}
+
+// The mirrored copy comes as a file of its own.
+TEST_F(ToolWindow, TheMirrorPanelMirrorsACopyOfTheSelectedShellUntilUndone) {
+  TglRender w;
+  OpenWindow(w);
+  RunPanelUntilUndone(
+      w, {TCommandId::ToolMirror, nullptr, nullptr, "Mirror_CreateCopy", "MirrorMirror",
+          "MirrorBitBtnUndo", [] { return g.Scene.FileCount == 2; }});
 }
 
 TEST_F(ToolWindow, DraggingMovesThePartAndExplodingOffsetsItUntilUndone) {
