@@ -130,9 +130,12 @@ void ExplodeSelectionModeChanged() {
   Ui().RedrawView();
 }
 
-void SetExplodeModeMove() {
+namespace {
+
+// Move and Rotate: the element list picks again and the running offset starts over.
+void SetExplodeDragMode(TExplodeMode mode) {
   TExplodePanelState& e = g.UiState.Explode;
-  e.Mode = TExplodeMode::Move;
+  e.Mode = mode;
   e.ElementListEnabled = true;
   g.Display.ExplodeOffset = TVector3();
   ShowExplodeValues();
@@ -141,16 +144,11 @@ void SetExplodeModeMove() {
   Changed();
 }
 
-void SetExplodeModeRotate() {
-  TExplodePanelState& e = g.UiState.Explode;
-  e.Mode = TExplodeMode::Rotate;
-  e.ElementListEnabled = true;
-  g.Display.ExplodeOffset = TVector3();
-  ShowExplodeValues();
-  ForgetPicked();
-  ClearExplodeShells();
-  Changed();
-}
+}  // namespace
+
+void SetExplodeModeMove() { SetExplodeDragMode(TExplodeMode::Move); }
+
+void SetExplodeModeRotate() { SetExplodeDragMode(TExplodeMode::Rotate); }
 
 void SetExplodeModeCopyPosition() {
   TExplodePanelState& e = g.UiState.Explode;
