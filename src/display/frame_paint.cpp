@@ -395,6 +395,7 @@ void DrawPass(int pass, bool anti_alias, bool main_view, bool& measured) {
     g.Display.ViewInMotion = false;
     measured = false;
   } else {
+    if (r.ToolMode == kToolRepair) DrawRepairOverlay();
     if (r.ShowBadEdges) DrawBadEdges();
     if (r.ToolMode == kToolPainter) DrawPickedFacets(true);
     if (r.ToolMode == kToolPlacement) {
@@ -404,8 +405,9 @@ void DrawPass(int pass, bool anti_alias, bool main_view, bool& measured) {
     }
   }
   if (main_view && SelectionOverlayActive()) DrawSelectionOverlay();
-  if (r.SectionOn) DrawSectionPlane();
+  if (r.ToolMode == kToolLayout) DrawRPLayoutOverlay();
   if (r.MirrorPlane > 0) DrawMirrorPlane();
+  if (r.SectionOn) DrawSectionPlane();
   if (r.ShowOrientation) DrawOrientationTriad();
   if (r.ShowCS0) DrawOriginAxes();
   if (main_view) g.Display.PixelAspect = 1.0f;

@@ -1,14 +1,24 @@
-// The overlays of the transform tools: the shells that follow a running drag (and only they),
-// drawn where the drag takes them, and the mirror plane through the mirror centre.
+// The overlays of the transform, repair and build-platform tools: the shells that follow a
+// running drag (and only they), drawn where the drag takes them, the mirror plane through the
+// mirror centre, the repair tool's picked vertices and the build platform.
 #include "display/tool_overlays.h"
 
 #include "drawing_fixture.h"
+#include "model/geometry.h"
 #include "model/globals.h"
 
 namespace vx::test {
 namespace {
 
-using ToolOverlays = DrawingTest;
+class ToolOverlays : public DrawingTest {
+ protected:
+  // The pixel `dx` columns right of where model point p lands.
+  TPixel PixelBeside(const TVector3& p, int dx) {
+    int x = 0, y = 0;
+    EXPECT_TRUE(ProjectPixel(p, x, y));
+    return ReadPixel(x + dx, y);
+  }
+};
 
 // Two boxes, shell 1 at x -3 .. -1 and shell 2 at x 1 .. 3, in one file.
 void TwoBoxes() {
@@ -94,6 +104,80 @@ TEST_F(ToolOverlays, TheMirrorPlaneRunsThroughTheMirrorCentre) {
   r.MirrorPlane = 0;
   Paint();
   EXPECT_FALSE(NearbyPixelIs({0, 0.5f, 1}, yellow, 2, 2));
+}
+
+TEST_F(ToolOverlays, RepairPicksShowTheirOrderOnTheMovePageOnly) {
+  TwoBoxes();  // the picks lie on the background between the boxes
+  FinishMeshes();
+  FitCamera();
+  const TRgb red{1, 0, 0}, green{0, 1, 0}, yellow{1, 1, 0};
+  const TVector3 at[3] = {{0, -0.8f, 1}, {0, 0, 1}, {0, 0.8f, 1}};
+  g.Display.CurrentRenderState.ToolMode = kToolRepair;
+  const struct {
+    const char* Name;
+    TRepairPage Page;
+    bool Picked[3];
+    TRgb Centre[3];
+  } rows[] = {
+      {"move page: the first green, the others yellow",
+       TRepairPage::Move,
+       {true, true, true},
+       {green, yellow, yellow}},
+      {"delete page: all green", TRepairPage::Delete, {true, true, true}, {green, green, green}},
+      {"an unpicked vertex is not drawn",
+       TRepairPage::Move,
+       {true, false, true},
+       {green, kBackground, yellow}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    g.UiState.Repair.Page = row.Page;
+    for (int i = 0; i < 3; ++i)
+      g.Tools.RepairPicks[i] =
+          row.Picked[i] ? TRepairVertexPick{{1, 1}, at[i]} : TRepairVertexPick{};
+    Paint();
+    for (int i = 0; i < 3; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_TRUE(PixelIs(PixelAt(at[i]), row.Centre[i], 3)) << Describe(PixelAt(at[i]));
+      const TRgb ring = row.Picked[i] ? red : kBackground;
+      EXPECT_TRUE(PixelIs(PixelBeside(at[i], 2), ring, 3)) << Describe(PixelBeside(at[i], 2));
+    }
+  }
+}
+
+TEST_F(ToolOverlays, TheBuildPlatformHasItsGridAndIsSeenFromAboveOnly) {
+  BuildTestMesh(Box({1, 1, 0}, {2, 2, 1}));
+  FinishMeshes();
+  g.Display.CurrentRenderState.ToolMode = kToolLayout;
+  const TRgb outline{0.9f, 0, 0.1f}, grid{0.7f, 0.7f, 0.7f}, surface{0.3f, 0.5f, 0.65f};
+  TRPPlatform platform;
+  platform.SizeX = platform.SizeY = 8;
+  const TVector3 centre_line{4, 0.5f, 0};  // on the middle grid line of a 2 x 2 platform
+  const TVector3 corner_cell{7, 7, 0};     // inside a cell, away from the part
+  const TVector3 edge{8, 7, 0};            // on the outline
+  const struct {
+    const char* Name;
+    int32_t Fields;
+    bool FromBelow;
+    bool GridLine;
+    TRgb Cell;
+  } rows[] = {
+      {"2 x 2 from above", 2, false, true, surface},
+      {"1 x 1: no inner lines", 1, false, false, surface},
+      {"2 x 2 from below: lines only", 2, true, true, kBackground},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    platform.FieldsX = platform.FieldsY = row.Fields;
+    g.Store.PlatformList.assign(1, platform);
+    FitCamera(row.FromBelow ? CreateRotationMatrixDeg({1, 0, 0}, 180) : TMatrix4());
+    Paint();
+    EXPECT_EQ(NearbyPixelIs(centre_line, grid, 3, 1), row.GridLine)
+        << Describe(PixelAt(centre_line));
+    EXPECT_TRUE(PixelIs(PixelAt(corner_cell), row.Cell, 3)) << Describe(PixelAt(corner_cell));
+    EXPECT_TRUE(NearbyPixelIs(edge, outline, 3, 1)) << Describe(PixelAt(edge));
+  }
+  g.Store.PlatformList.clear();
 }
 
 }  // namespace

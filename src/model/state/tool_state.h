@@ -52,6 +52,13 @@ struct TTransformUndo {
   std::vector<TAnnotation> Annotations;
 };
 
+// A vertex picked by the repair tool: its shell and where it lies (file 0: not picked).
+struct TRepairVertexPick {
+  TShellRef Shell;
+  TVector3 Position;
+  bool Picked() const { return Shell.File > 0; }
+};
+
 struct TToolState {
   // A repair or painter operation changed facets, colours or orientation since its tool opened;
   // leaving its page then rebuilds the triangle strips.
@@ -86,6 +93,11 @@ struct TToolState {
   // shown while a reference kind picks vertices.
   int32_t PlacePickState = 1;
   bool PlaceShowVertices = false;
+
+  // The repair tool: the up to three vertices its current step has picked, and whether the step
+  // picks vertices (they are then shown as snap points).
+  TRepairVertexPick RepairPicks[3];
+  bool RepairShowVertices = false;
 };
 
 }  // namespace vx
