@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <span>
+#include <sstream>
 #include <string_view>
 
 namespace vx::fuzz {
@@ -133,6 +134,34 @@ void Describe(const TScriptedHooks& hooks) {
     std::fprintf(stderr, "  message: %s\n", m.Text.c_str());
 }
 
+// A sanitizer's report from the CAD import program, quoted in a failed load's message, that
+// points into this project's code. A crash inside OpenCASCADE ends only the import program and
+// the load fails, as it should; a fault of the import layer itself, which runs there too, is a
+// finding. A leak counts as the layer's (OpenCASCADE's own are suppressed, tests/lsan.supp), a
+// runtime error by its source file, an address report by its first frame outside the
+// sanitizer's own code.
+bool SanitizerFaultInOwnCode(const std::string& text) {
+  if (text.find("LeakSanitizer") != std::string::npos) return true;
+  const size_t runtime_error = text.find(": runtime error:");
+  if (runtime_error != std::string::npos) {
+    const size_t line = text.rfind('\n', runtime_error);
+    const size_t from = line == std::string::npos ? 0 : line + 1;
+    return text.substr(from, runtime_error - from).find("/opencascade/") == std::string::npos;
+  }
+  if (text.find("AddressSanitizer") == std::string::npos) return false;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    const size_t at = line.find_first_not_of(' ');
+    if (at == std::string::npos || line[at] != '#') continue;
+    if (line.find("sanitizer") != std::string::npos || line.find("__asan") != std::string::npos ||
+        line.find("__interceptor") != std::string::npos)
+      continue;
+    return line.find("libTK") == std::string::npos &&
+           line.find("/opencascade/") == std::string::npos;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::vector<TInputFile> SplitInput(const std::string& main_name, const uint8_t* data, size_t size) {
@@ -183,6 +212,10 @@ int LoadInput(const TTarget& target, const uint8_t* data, size_t size) {
   OpenFile(false);
   const bool kept = g.Scene.FileCount > 0;
   if (Verbose()) Describe(hooks);
+  for (const TScriptedHooks::Message& m : hooks.Messages)
+    if (SanitizerFaultInOwnCode(m.Text))
+      Broken(target.FileName, "the CAD import program reports a fault in this project's code",
+             {m.Text});
   if (kept) {
     std::vector<std::string> problems = test::CheckSceneInvariants(0);
     for (std::string& p : test::CheckNodesAccounted()) problems.push_back(std::move(p));

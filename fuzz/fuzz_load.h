@@ -9,7 +9,9 @@
 // - a kept load leaves a sound scene (tests/support/scene_check.h: lists, counts, links, every
 //   pool node in a list);
 // - a load that was not kept leaves the scene as it found it and has said why in a message (a
-//   scene file of a 2D drawing alone keeps the drawing and its 2D views, and nothing else).
+//   scene file of a 2D drawing alone keeps the drawing and its 2D views, and nothing else);
+// - no message quotes a sanitizer's report of the CAD import program that points into this
+//   project's code (a crash inside OpenCASCADE ends only that program and fails the load).
 //
 // With the environment variable VX_FUZZ_VERBOSE set, each load prints what it kept and the
 // messages it showed. Inputs are hostile and of any size; nothing here trusts them.

@@ -315,6 +315,44 @@ TEST_F(CadImport, ADamagedFileGivesAMessageAndChangesNothing) {
   }
 }
 
+// Fuzz regression cases (tests/data/fuzz/) that crash OpenCASCADE itself: the crash ends the CAD
+// import program, and the load fails with a message, leaving a scene that already holds a file
+// as it was.
+TEST_F(CadImport, AFileThatCrashesOpenCascadeFailsTheLoadAndKeepsTheScene) {
+  const std::filesystem::path data =
+      std::filesystem::path(__FILE__).parent_path().parent_path() / "data/fuzz";
+  struct Row {
+    const char* input;  // under tests/data/fuzz/
+    const char* file;   // loaded as
+  };
+  const Row rows[] = {
+      {"iges/curve_on_surface_whose_surface_gives_no_face", "surface.igs"},
+      {"iges/b_spline_surface_whose_arrays_were_not_read", "spline.igs"},
+      {"step/record_that_makes_no_entity", "record.stp"},
+  };
+  const std::string good = Fixture(TCadFixture::kSolid, TCadFormat::StepAP214, "block.stp");
+  const std::string head =
+      "Import Error!\r\nThe CAD import stopped unexpectedly while reading this file (";
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.input);
+    ResetProgramState();
+    ASSERT_EQ(Load(good), 1) << MessagesText();
+    hooks.Messages.clear();
+    const TSceneSnapshot before = TakeSceneSnapshot();
+    std::ifstream in(data / row.input, std::ios::binary);
+    ASSERT_TRUE(in) << row.input;
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(Load(WriteFile(row.file, bytes)), 1);
+    ASSERT_EQ(hooks.Messages.size(), 1u) << MessagesText();
+    const std::string& message = hooks.Messages[0].Text;
+    EXPECT_EQ(message.rfind(head, 0), 0u) << message;
+    EXPECT_NE(message.find("). The file may be damaged."), std::string::npos) << message;
+    EXPECT_EQ(hooks.Messages[0].Type, TMsgDlgType::Error);
+    EXPECT_TRUE(CheckSceneUnchanged(before).empty());
+    EXPECT_SCENE_SOUND(0);
+  }
+}
+
 // The user presses Esc as soon as faceting starts and answers Yes.
 class EscWhenFacetingHooks : public TScriptedHooks {
  public:

@@ -1,4 +1,4 @@
-#include "import/cad/occt_bridge.h"
+#include "import/cad/occt_import.h"
 
 #include "import/cad/mesh_refine.h"
 
@@ -85,9 +85,11 @@ constexpr int kMaxEdgeNesting = 16;
 constexpr char kStepDamaged[] =
     "The STEP file is damaged: some of its entities are missing or invalid.";
 
-// Set by Dll_StopTranslation, cleared when an import starts; read by the reading, transfer and
+// Set by StopCADImportInProcess, cleared when an import starts; read by the reading, transfer and
 // faceting code on any thread.
 std::atomic<bool> stop_requested{false};
+// StopCADImportInProcess may be called from a signal handler.
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 bool StopRequested() { return stop_requested.load(std::memory_order_relaxed); }
 
@@ -776,12 +778,13 @@ std::string Lower(std::string s) {
 
 }  // namespace
 
-void Dll_StopTranslation() { stop_requested.store(true); }
+void StopCADImportInProcess() { stop_requested.store(true); }
 
-TCADImportResult ImportCAD(const char* file_name, float chord_height, float angle_tolerance,
-                           float max_edge_length, float max_aspect_ratio, int32_t read_blanked,
-                           int32_t create_breps, TCADMessageCallback message,
-                           TCADMessageCallback /*log*/, TCADFacetCallback facet) {
+TCADImportResult ImportCADInProcess(const char* file_name, float chord_height,
+                                    float angle_tolerance, float max_edge_length,
+                                    float max_aspect_ratio, int32_t read_blanked,
+                                    int32_t create_breps, TCADMessageCallback message,
+                                    TCADMessageCallback /*log*/, TCADFacetCallback facet) {
   SilenceOpenCascade();
   stop_requested.store(false);
   TRequest request;

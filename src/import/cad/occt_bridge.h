@@ -12,13 +12,15 @@
 //                                     the assembly tree, depth first; the facets of a part
 //                                     come between its Start and End. A part placed n times
 //                                     comes n times, each time at its own placement.
-// Facets come on the calling thread only; reading and faceting run on a worker thread (faceting
-// on all cores) while the calling thread sends the heartbeats.
+// Messages and facets come on the calling thread only. Reading and faceting run in the CAD
+// import program, a process of its own (cad_process.h; inside it, occt_import.h does the work on
+// a worker thread, faceting on all cores), while the calling thread relays its records and sends
+// the heartbeats.
 //
-// Hostile input: the file may be anything; a file that cannot be read, or whose reading throws,
-// ends with TCADImportStatus::Failed and a message. Reading a STEP file stops within a buffer
-// of input after Dll_StopTranslation; transfer and faceting stop at OpenCASCADE's next progress
-// check; IGES files are parsed in one piece by OpenCASCADE before any stop can take effect.
+// Hostile input: the file may be anything; a file that cannot be read, whose reading throws, or
+// that crashes OpenCASCADE (and with it the import program) ends with TCADImportStatus::Failed
+// and a message. Dll_StopTranslation ends the import program at the next message or facet, or
+// within one heartbeat when it is called from elsewhere.
 #pragma once
 
 #include <cstdint>
@@ -52,6 +54,7 @@ struct TCADImportResult {
 // read_blanked 1 reads blanked (invisible) entities too; create_breps 1 sews loose faces into
 // shells before faceting, so that neighbouring faces share their edges. `log` may be null and
 // is not called; `message` and `facet` must not be null. Not reentrant: one import at a time.
+// Defined in cad_process.cpp.
 TCADImportResult ImportCAD(const char* file_name, float chord_height, float angle_tolerance,
                            float max_edge_length, float max_aspect_ratio, int32_t read_blanked,
                            int32_t create_breps, TCADMessageCallback message,
