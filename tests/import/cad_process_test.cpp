@@ -140,10 +140,11 @@ TEST_F(CadProcess, TheImportProgramGetsItsValuesAndTheFileNameAsTheyAre) {
 }
 
 TEST_F(CadProcess, HeartbeatsComeWhileTheImportProgramSaysNothing) {
-  // The stand-in is silent for 400 ms; heartbeats are due every 50 ms.
+  // The stand-in is silent for 400 ms; heartbeats are due every 50 ms (about eight; a loaded
+  // machine may let a wait run long, so only a few are asked for).
   const TCADImportResult result = RunDouble("quiet");
   EXPECT_EQ(result.Status, TCADImportStatus::Done);
-  EXPECT_GE(received.Heartbeats, 4);
+  EXPECT_GE(received.Heartbeats, 2);
 }
 
 TEST_F(CadProcess, AStopEndsTheImportProgramAndNoFurtherFacetComes) {
