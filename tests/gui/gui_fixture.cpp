@@ -38,6 +38,48 @@ std::string WriteBox(const std::string& name, float lo, float hi) {
   return path;
 }
 
+namespace {
+
+// A cube of edge 2 at (x, y, 0) as a VRML shape.
+std::string Cube(float x, float y) {
+  std::string s = "Shape { geometry IndexedFaceSet {\n  coord Coordinate { point [ ";
+  for (int i = 0; i < 8; ++i) {
+    if (i) s += ", ";
+    s += std::to_string(x + ((i & 1) ? 1 : -1)) + " " + std::to_string(y + ((i & 2) ? 1 : -1)) +
+         " " + std::to_string((i & 4) ? 1 : -1);
+  }
+  s +=
+      " ] }\n  coordIndex [ 0 2 3 1 -1 4 5 7 6 -1 0 1 5 4 -1 2 6 7 3 -1 0 4 6 2 -1 1 3 7 5 -1 ]\n} "
+      "}\n";
+  return s;
+}
+
+}  // namespace
+
+std::string WriteAssembly() {
+  const std::string path = ProcessTempPath("vx_gui_assembly.wrl").string();
+  std::ofstream out(path);
+  out << "#VRML V2.0 utf8\n"
+      << "DEF wheels Group { children [\n"
+      << "  DEF left Transform { children [ " << Cube(-4, 0) << " ] }\n"
+      << "  DEF right Transform { children [ " << Cube(4, 0) << " ] }\n"
+      << "] }\n"
+      << "DEF body Transform { children [ " << Cube(0, 4) << " ] }\n";
+  return path;
+}
+
+std::string WriteNamedAssembly() {
+  const std::string path = ProcessTempPath("vx_gui_named_assembly.wrl").string();
+  std::ofstream out(path);
+  out << "#VRML V2.0 utf8\n"
+      << "DEF Model=wheels Group { children [\n"
+      << "  DEF Shell=left Group { children [ " << Cube(-4, 0) << " ] }\n"
+      << "  DEF Shell=right Group { children [ " << Cube(4, 0) << " ] }\n"
+      << "] }\n"
+      << "DEF Shell=body Group { children [ " << Cube(0, 4) << " ] }\n";
+  return path;
+}
+
 const std::string& CommandLineModel() {
   static const std::string model = WriteBox("vx_gui_cmdline_box.stl", -1, 1);
   return model;
