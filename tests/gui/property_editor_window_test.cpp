@@ -313,5 +313,46 @@ TEST_F(PropertyEditorWindow, APropertyFileIsSavedAndLoadedThroughTheDialog) {
   Close(w);
 }
 
+// Files that cannot be read or written say so; the grid and the scene keep what they had.
+TEST_F(PropertyEditorWindow, UnreadableAndUnwritableFilesSaySo) {
+  TglRender w;
+  Open(w);
+  const std::string missing = test::ProcessTempPath("vx_gui_no_such.pf").string();
+  const std::string huge = test::ProcessTempPath("vx_gui_huge.pf").string();
+  std::filesystem::remove(missing);
+  { std::ofstream(huge, std::ios::binary) << "body\t$N:chassis\r\n"; }
+  std::filesystem::resize_file(huge, (64u << 20) + 1);  // sparse: no disk is used
+  int options_shown = 0;
+  TDialogScript options({{QStringLiteral("OptionsBox"), [&](QDialog&) {
+                            ++options_shown;
+                            return static_cast<int>(QDialog::Accepted);
+                          }}});
+  RunEditor(w, [&](TPropertyEditor& d) {
+    const struct {
+      std::string File;
+      std::string Message;
+    } loads[] = {{missing, "Cannot open File for reading!"},
+                 {huge, "The File is too large for a Property File!"}};
+    for (const auto& l : loads) {
+      SCOPED_TRACE(l.File);
+      hooks_.OpenAnswers.push_back({l.File});
+      d.findChild<QPushButton*>(QStringLiteral("XPBitBtn_Load"))->click();
+      EXPECT_EQ(hooks_.LastMessage(), l.Message);
+    }
+    EXPECT_EQ(options_shown, 0);
+    EXPECT_EQ(Cell(d, "body", 1), QString());
+    EXPECT_FALSE(d.Changed());
+    // A folder that does not exist: the save fails, and the failure flag stays set.
+    hooks_.SaveAnswers.push_back({test::ProcessTempPath("vx_gui_no_dir").string() + "/p.pf", 1});
+    d.findChild<QPushButton*>(QStringLiteral("XPBitBtn_Save"))->click();
+    EXPECT_EQ(hooks_.LastMessage(), "Cannot open File for writing!");
+    EXPECT_TRUE(g.Mesh.OperationFailed);
+    d.findChild<QPushButton*>(QStringLiteral("BT_Cancel"))->click();
+  });
+  std::filesystem::remove(huge);
+  EXPECT_NE(ShellNamed("body"), nullptr);
+  Close(w);
+}
+
 }  // namespace
 }  // namespace vx
