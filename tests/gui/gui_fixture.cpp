@@ -54,30 +54,27 @@ std::string Cube(float x, float y) {
   return s;
 }
 
-}  // namespace
-
-std::string WriteAssembly() {
-  const std::string path = ProcessTempPath("vx_gui_assembly.wrl").string();
+// The three cubes: assembly_def and shell_def lead the DEF names, shell_node is the shells' node.
+std::string WriteCubes(const std::string& name, const std::string& assembly_def,
+                       const std::string& shell_def, const std::string& shell_node) {
+  const std::string path = ProcessTempPath(name).string();
+  const std::string shell = " " + shell_node + " { children [ ";
   std::ofstream out(path);
   out << "#VRML V2.0 utf8\n"
-      << "DEF wheels Group { children [\n"
-      << "  DEF left Transform { children [ " << Cube(-4, 0) << " ] }\n"
-      << "  DEF right Transform { children [ " << Cube(4, 0) << " ] }\n"
+      << "DEF " << assembly_def << "wheels Group { children [\n"
+      << "  DEF " << shell_def << "left" << shell << Cube(-4, 0) << " ] }\n"
+      << "  DEF " << shell_def << "right" << shell << Cube(4, 0) << " ] }\n"
       << "] }\n"
-      << "DEF body Transform { children [ " << Cube(0, 4) << " ] }\n";
+      << "DEF " << shell_def << "body" << shell << Cube(0, 4) << " ] }\n";
   return path;
 }
 
+}  // namespace
+
+std::string WriteAssembly() { return WriteCubes("vx_gui_assembly.wrl", "", "", "Transform"); }
+
 std::string WriteNamedAssembly() {
-  const std::string path = ProcessTempPath("vx_gui_named_assembly.wrl").string();
-  std::ofstream out(path);
-  out << "#VRML V2.0 utf8\n"
-      << "DEF Model=wheels Group { children [\n"
-      << "  DEF Shell=left Group { children [ " << Cube(-4, 0) << " ] }\n"
-      << "  DEF Shell=right Group { children [ " << Cube(4, 0) << " ] }\n"
-      << "] }\n"
-      << "DEF Shell=body Group { children [ " << Cube(0, 4) << " ] }\n";
-  return path;
+  return WriteCubes("vx_gui_named_assembly.wrl", "Model=", "Shell=", "Group");
 }
 
 const std::string& CommandLineModel() {
