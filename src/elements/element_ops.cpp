@@ -435,77 +435,35 @@ void CombineShells(int file_index, int target, const std::string& name, const st
     }
     InitViewShellState(view, file_index, target, visible);
   }
-  const std::unordered_set<int> set(combined.begin(), combined.end());
-  for (auto& entry : g.Scene.Annotations) {
-    TAnnotation* a = entry.get();
-    if (!a) continue;
-    if (a->File1 == file_index && set.count(a->Shell1)) a->Shell1 = target;
-    if (a->File2 == file_index && set.count(a->Shell2)) a->Shell2 = target;
-  }
-
-  // Every vertex of the combined shells is marked, so that those no facet keeps are freed.
-  constexpr int32_t kCollected = -7, kQueued = -1;
-  std::vector<TVertex*> old_vertices;
-  for (int s : combined)
-    for (TVertex* v = file.Shells[static_cast<size_t>(s)].Vertices; v; v = v->Next)
-      if (v->Owner != kCollected) {
-        v->Owner = kCollected;
-        old_vertices.push_back(v);
-      }
-  ResetWeldList();
-  InitVertexHash();
-  TFacet* head = nullptr;
-  TFacet* tail = nullptr;
-  int facets = 0;
-  for (int s : combined) {
-    TShell& shell = file.Shells[static_cast<size_t>(s)];
-    for (TFacet* f = shell.Facets; f;) {
-      TFacet* next = f->Next;
-      f->WallThickness = -1.0f;
-      for (TVertex*& corner : f->Vertex) corner = InsertOrMatchVertex(corner);
-      for (TFacet*& nb : f->Neighbour) nb = nullptr;
-      f->Next = nullptr;
-      if (tail)
-        tail->Next = f;
-      else
-        head = f;
-      tail = f;
-      ++facets;
-      f = next;
-    }
-    shell.Facets = shell.FacetsTail = nullptr;
-    shell.Vertices = shell.VerticesTail = nullptr;
-    shell.FacetCount = shell.VertexCount = 0;
-  }
-  FreeVertexHash();
-  for (TVertex* v = g.Mesh.WeldListHead; v; v = v->Next) v->Owner = target;
-  for (TVertex* v : g.Mesh.ReplacedVertexQueue) v->Owner = kQueued;
-  for (TVertex* v : old_vertices)
-    if (v->Owner == kCollected) gPools.Vertices.Free(v);
-
+  JoinShellFacets(file_index, target, combined);
+  TShell& result = file.Shells[static_cast<size_t>(target)];
+  // The whole file's neighbours are built anew below.
+  for (TFacet* f = result.Facets; f; f = f->Next)
+    for (TFacet*& nb : f->Neighbour) nb = nullptr;
   FreeShellEdgeLists(file_index, 0);
   FreeShellBadEdges(file_index, 0);
   FreeShellSectionData(file_index, 0);
   file.RawFacets = file.RawFacetsTail = nullptr;
   file.RawVertices = nullptr;
 
+  // The combined shell starts afresh with the joined lists.
+  TFacet* const facets = result.Facets;
+  TFacet* const facets_tail = result.FacetsTail;
+  TVertex* const vertices = result.Vertices;
+  TVertex* const vertices_tail = result.VerticesTail;
+  const int facet_count = result.FacetCount, vertex_count = result.VertexCount;
   InitShell(file_index, target);
-  TShell& result = file.Shells[static_cast<size_t>(target)];
   result.Name = ShortString(name);
   result.Path = path;
-  result.Facets = head;
-  result.FacetsTail = tail;
-  result.Vertices = g.Mesh.WeldListHead;
-  result.VerticesTail = g.Mesh.WeldListTail;
-  result.FacetCount = facets;
-  int vertices = 0;
-  for (TVertex* v = result.Vertices; v; v = v->Next) ++vertices;
-  result.VertexCount = vertices;
+  result.Facets = facets;
+  result.FacetsTail = facets_tail;
+  result.Vertices = vertices;
+  result.VerticesTail = vertices_tail;
+  result.FacetCount = facet_count;
+  result.VertexCount = vertex_count;
   result.Transparent = 0;
   result.Unsplit = 1;
   result.Visible = 1;
-  g.Mesh.WeldListHead = g.Mesh.WeldListTail = nullptr;
-  FreeReplacedVertices();
   RecalcShellBounds(file_index, target);
 
   std::vector<int> others(combined.begin(), combined.end());

@@ -13,6 +13,7 @@
 #include "model/services.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdio>
 #include <numeric>
 #include <unordered_map>
@@ -243,6 +244,70 @@ void RemoveUnusedVertices(int file_index) {
 
 // ---- Merge -------------------------------------------------------------------------------------
 
+void JoinShellFacets(int file_index, int target, const std::vector<int>& shells) {
+  TFileSet& file = g.Scene.Files[file_index];
+  assert(std::find(shells.begin(), shells.end(), target) != shells.end());
+  const std::unordered_set<int> joined(shells.begin(), shells.end());
+  for (auto& entry : g.Scene.Annotations) {
+    TAnnotation* a = entry.get();
+    if (!a) continue;
+    if (a->File1 == file_index && joined.count(a->Shell1)) a->Shell1 = target;
+    if (a->File2 == file_index && joined.count(a->Shell2)) a->Shell2 = target;
+  }
+
+  // Every vertex of the lists, marked, so that the ones no facet uses are freed as well.
+  constexpr int32_t kCollected = -7, kQueued = -1;
+  std::vector<TVertex*> old_vertices;
+  for (int k : shells)
+    for (TVertex* v = file.Shells[k].Vertices; v; v = v->Next)
+      if (v->Owner != kCollected) {
+        v->Owner = kCollected;
+        old_vertices.push_back(v);
+      }
+
+  ResetWeldList();
+  InitVertexHash();
+  TFacet* head = nullptr;
+  TFacet* tail = nullptr;
+  int count = 0;
+  for (int k : shells) {
+    TShell& shell = file.Shells[k];
+    for (TFacet* f = shell.Facets; f;) {
+      TFacet* next = f->Next;
+      f->WallThickness = -1.0f;
+      for (TVertex*& corner : f->Vertex) corner = InsertOrMatchVertex(corner);
+      f->Next = nullptr;
+      if (tail)
+        tail->Next = f;
+      else
+        head = f;
+      tail = f;
+      ++count;
+      f = next;
+    }
+    shell.Facets = shell.FacetsTail = nullptr;
+    shell.Vertices = shell.VerticesTail = nullptr;
+    shell.FacetCount = shell.VertexCount = 0;
+  }
+  FreeVertexHash();
+  for (TVertex* v = g.Mesh.WeldListHead; v; v = v->Next) v->Owner = target;
+  for (TVertex* v : g.Mesh.ReplacedVertexQueue) v->Owner = kQueued;
+  for (TVertex* v : old_vertices)
+    if (v->Owner == kCollected) gPools.Vertices.Free(v);
+  FreeReplacedVertices();
+
+  TShell& t = file.Shells[target];
+  t.Facets = head;
+  t.FacetsTail = tail;
+  t.Vertices = g.Mesh.WeldListHead;
+  t.VerticesTail = g.Mesh.WeldListTail;
+  t.FacetCount = count;
+  int vertices = 0;
+  for (TVertex* v = t.Vertices; v; v = v->Next) ++vertices;
+  t.VertexCount = vertices;
+  g.Mesh.WeldListHead = g.Mesh.WeldListTail = nullptr;
+}
+
 void MergeShells(int file_index, int target, int source) {
   if (!ValidFileIndex(file_index)) return;
   TFileSet& file = g.Scene.Files[file_index];
@@ -251,74 +316,18 @@ void MergeShells(int file_index, int target, int source) {
     return;
   ++g.Scene.StructureStamp;
 
-  for (auto& entry : g.Scene.Annotations) {
-    TAnnotation* a = entry.get();
-    if (!a) continue;
-    if (a->File1 == file_index && a->Shell1 == source) a->Shell1 = target;
-    if (a->File2 == file_index && a->Shell2 == source) a->Shell2 = target;
-  }
-
+  JoinShellFacets(file_index, target, {target, source});
   TShell& t = file.Shells[target];
   TShell& s = file.Shells[source];
-
-  // Every vertex of both lists, marked, so that the ones no facet uses are freed as well.
-  constexpr int32_t kCollected = -7, kQueued = -1;
-  std::vector<TVertex*> old_vertices;
-  for (TShell* shell : {&t, &s})
-    for (TVertex* v = shell->Vertices; v; v = v->Next)
-      if (v->Owner != kCollected) {
-        v->Owner = kCollected;
-        old_vertices.push_back(v);
-      }
-
-  ResetWeldList();
-  InitVertexHash();
-  TFacet* merged_head = nullptr;
-  TFacet* merged_tail = nullptr;
-  int count = 0;
-  std::unordered_set<const TFacet*> merged;
-  for (TShell* shell : {&t, &s}) {
-    for (TFacet* f = shell->Facets; f;) {
-      TFacet* next = f->Next;
-      f->WallThickness = -1.0f;
-      for (TVertex*& corner : f->Vertex) corner = InsertOrMatchVertex(corner);
-      f->Next = nullptr;
-      if (merged_tail)
-        merged_tail->Next = f;
-      else
-        merged_head = f;
-      merged_tail = f;
-      merged.insert(f);
-      ++count;
-      f = next;
-    }
-  }
-  FreeVertexHash();
-  for (TVertex* v = g.Mesh.WeldListHead; v; v = v->Next) v->Owner = target;
-  for (TVertex* v : g.Mesh.ReplacedVertexQueue) v->Owner = kQueued;
-  for (TVertex* v : old_vertices)
-    if (v->Owner == kCollected) gPools.Vertices.Free(v);
-  // Edge lists and strips of both shells name vertices that are about to go.
+  // Edge lists and strips of both shells name vertices that are gone.
   FreeShellBadEdges(file_index, target);
   FreeShellEdgeLists(file_index, target);
   FreeShellStrips(file_index, target);
   FreeShellBadEdges(file_index, source);
   FreeShellEdgeLists(file_index, source);
   FreeShellStrips(file_index, source);
-  FreeReplacedVertices();
-
-  s.Facets = s.FacetsTail = nullptr;
-  s.Vertices = s.VerticesTail = nullptr;
-  s.FacetCount = s.VertexCount = 0;
-  t.Facets = merged_head;
-  t.FacetsTail = merged_tail;
-  t.Vertices = g.Mesh.WeldListHead;
-  t.VerticesTail = g.Mesh.WeldListTail;
-  t.FacetCount = count;
-  int vertices = 0;
-  for (TVertex* v = t.Vertices; v; v = v->Next) ++vertices;
-  t.VertexCount = vertices;
-  g.Mesh.WeldListHead = g.Mesh.WeldListTail = nullptr;
+  std::unordered_set<const TFacet*> merged;
+  for (const TFacet* f = t.Facets; f; f = f->Next) merged.insert(f);
 
   // Links from other shells into the merged facets would be one-way once target is relinked.
   for (int k = 1; k <= file.ShellCount; ++k) {

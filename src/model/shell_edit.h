@@ -12,6 +12,8 @@
 #include "model/scene.h"
 #include "model/vector_types.h"
 
+#include <vector>
+
 namespace vx {
 
 // Splits shell s into its connected pieces. The piece holding the shell's first facet keeps the
@@ -24,6 +26,14 @@ void SplitShellByConnectivity(int file_index, int s);
 // annotations on it move to target. Later shells move down by one, so target's number drops by
 // one when it lay above source.
 void MergeShells(int file_index, int target, int source);
+
+// The merge's first step, for several shells at once: the facets of `shells` (valid, distinct
+// numbers of the file, target among them), in that order, become target's facet list; their
+// corners are re-welded by position into one vertex list that target owns, and the vertices no
+// facet keeps are freed. Wall thickness values are dropped and annotations on the other shells
+// move to target. The other shells are left empty, not deleted; neighbour links, edge lists,
+// strips, bounds and target's other fields are the caller's to renew.
+void JoinShellFacets(int file_index, int target, const std::vector<int>& shells);
 
 // Re-weld by position through the running vertex hash (InitVertexHash before, FreeVertexHash
 // after). ResetWeldList starts a new list (g.Mesh.WeldListHead / g.Mesh.WeldListTail) and empties

@@ -167,11 +167,19 @@ TEST_F(ElementOps, CombiningAFileGivesAllFacetsInSlotOne) {
   AddMarkedView();
   Annotate(1, 3);
   const int facets = g.Scene.Files[1].FacetTotal;
+  // The facets keep their records and their order: the shells' in the order of the rows.
+  std::vector<const TFacet*> order;
+  for (int k = 1; k <= 3; ++k)
+    for (const TFacet* f = Shell(1, k).Facets; f; f = f->Next) order.push_back(f);
   Select({"A"});
   hooks_.Answers = {mrYes};
   CombineElements();
   ASSERT_EQ(g.Scene.Files[1].ShellCount, 1);
   const TShell& s = Shell(1, 1);
+  std::vector<const TFacet*> combined;
+  for (const TFacet* f = s.Facets; f; f = f->Next) combined.push_back(f);
+  EXPECT_EQ(combined, order);
+  EXPECT_EQ(s.FacetsTail, order.back());
   EXPECT_EQ(s.Name, "All Facets");
   EXPECT_EQ(s.Path, "");
   EXPECT_EQ(s.Unsplit, 1);

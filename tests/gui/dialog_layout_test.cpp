@@ -17,6 +17,7 @@
 #include "app/dialogs/note_box.h"
 #include "app/dialogs/options_box.h"
 #include "app/dialogs/preferences_box.h"
+#include "app/dialogs/property_editor_box.h"
 #include "app/dialogs/scale_2d_box.h"
 #include "app/dialogs/sort_tree_box.h"
 #include "app/dialogs/start_exe_box.h"
@@ -24,6 +25,7 @@
 #include "app/dialogs/update_box.h"
 #include "app/qt_hooks.h"
 #include "display/gl_library.h"
+#include "elements/element_list.h"
 #include "gui_fixture.h"
 #include "layout_check.h"
 #include "model/globals.h"
@@ -179,6 +181,29 @@ TEST_F(DialogLayout, TheProgramsOwnDialogs) {
     }
     Check(w.get(), QString::fromLatin1(r.name));
   }
+}
+
+TEST_F(DialogLayout, ThePropertyEditorOverAnAssembly) {
+  // Shells in two levels of assemblies and one directly under the file; without facets each
+  // shows the swatch of several colours.
+  TFileSet& file = g.Scene.Files[1];
+  const char* shells[][2] = {{"bearing housing with a rather long name", "bearing assembly+:+"},
+                             {"inner ring", "bearing assembly+:+races+:+"},
+                             {"outer ring", "bearing assembly+:+races+:+"},
+                             {"bolt", ""}};
+  file.Shells.resize(5);
+  file.ShellCount = 4;
+  for (int i = 0; i < 4; ++i) {
+    file.Shells[static_cast<size_t>(i) + 1].Name = shells[i][0];
+    file.Shells[static_cast<size_t>(i) + 1].Path = shells[i][1];
+  }
+  file.Shells[4].Transparent = 1;
+  RebuildElementTree();
+  RefreshElementList();
+  auto box = std::make_unique<TPropertyEditor>(TPropertyEditorHost{});
+  Check(box.get(), QStringLiteral("PropertyEditor"));
+  box->resize(box->minimumSize());
+  Check(box.get(), QStringLiteral("PropertyEditor-smallest"));
 }
 
 TEST_F(DialogLayout, MessageBoxesWithAndWithoutTheCheckBox) {

@@ -30,7 +30,6 @@
 #include <QToolButton>
 
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -40,39 +39,12 @@ namespace {
 using test::DifferentPixels;
 using test::Spin;
 
-// A cube of edge 2 at (x, y, 0) as a VRML shape.
-std::string Cube(float x, float y) {
-  std::string s = "Shape { geometry IndexedFaceSet {\n  coord Coordinate { point [ ";
-  for (int i = 0; i < 8; ++i) {
-    if (i) s += ", ";
-    s += std::to_string(x + ((i & 1) ? 1 : -1)) + " " + std::to_string(y + ((i & 2) ? 1 : -1)) +
-         " " + std::to_string((i & 4) ? 1 : -1);
-  }
-  s +=
-      " ] }\n  coordIndex [ 0 2 3 1 -1 4 5 7 6 -1 0 1 5 4 -1 2 6 7 3 -1 0 4 6 2 -1 1 3 7 5 -1 ]\n} "
-      "}\n";
-  return s;
-}
-
-// An assembly: "wheels" holds "left" and "right"; "body" stands beside it.
-std::string WriteAssembly() {
-  const std::string path = test::ProcessTempPath("vx_gui_assembly.wrl").string();
-  std::ofstream out(path);
-  out << "#VRML V2.0 utf8\n"
-      << "DEF wheels Group { children [\n"
-      << "  DEF left Transform { children [ " << Cube(-4, 0) << " ] }\n"
-      << "  DEF right Transform { children [ " << Cube(4, 0) << " ] }\n"
-      << "] }\n"
-      << "DEF body Transform { children [ " << Cube(0, 4) << " ] }\n";
-  return path;
-}
-
 class ElementListWindow : public test::GuiWindowTest {
  protected:
   // The window with the assembly loaded beside the command line's box (file 2, active).
   void Open(TglRender& w) {
     OpenWindow(w);
-    w.ExplorerDropDropped({WriteAssembly()});
+    w.ExplorerDropDropped({test::WriteAssembly()});
     ASSERT_TRUE(Spin([] { return g.Scene.FileCount == 2; })) << hooks_.LastMessage();
     list_ = w.findChild<TElementListWidget*>(QStringLiteral("ShellListView"));
     ASSERT_NE(list_, nullptr);
@@ -108,6 +80,15 @@ class ElementListWindow : public test::GuiWindowTest {
   // A click on a row's caption.
   void SelectRow(int row, Qt::KeyboardModifiers mods = Qt::NoModifier) {
     ClickRow(row, RowContentLeft(RowNode(row)) + 40, mods);
+  }
+  // The views saved from now on are new views named `names`, in turn.
+  static void NameNewViews(TglRender& w, std::vector<std::string> names) {
+    w.AskViewName = [names = std::move(names)](std::string& name, int& overwrite) mutable {
+      name = names.front();
+      names.erase(names.begin());
+      overwrite = -1;
+      return true;
+    };
   }
   static TShell* ShellNamed(const std::string& name) {
     for (int f = 1; f <= g.Scene.FileCount; ++f)
@@ -437,13 +418,7 @@ TEST_F(ElementListWindow, ACustomViewSavedFromTheBoxComesBackFromTheCombo) {
 TEST_F(ElementListWindow, TheCustomViewEditorRenamesAndReordersTheViews) {
   TglRender w;
   Open(w);
-  std::vector<std::string> names = {"first", "second"};
-  w.AskViewName = [&names](std::string& name, int& overwrite) {
-    name = names.front();
-    names.erase(names.begin());
-    overwrite = -1;
-    return true;
-  };
+  NameNewViews(w, {"first", "second"});
   Click(w, "cViews_Save");
   Click(w, "cViews_Save");
   ASSERT_EQ(g.Scene.CustomViews.size(), 2u);
@@ -469,6 +444,52 @@ TEST_F(ElementListWindow, TheCustomViewEditorRenamesAndReordersTheViews) {
   EXPECT_EQ(g.Scene.CustomViews[1].Name, "renamed");
   auto* combo = w.findChild<QComboBox*>(QStringLiteral("cViews_CBcViews"));
   EXPECT_EQ(combo->itemText(2), QStringLiteral("renamed"));
+  Close(w);
+}
+
+TEST_F(ElementListWindow, TheCustomViewEditorShowsAThumbnailOfTheChosenView) {
+  TglRender w;
+  Open(w);
+  NameNewViews(w, {"all", "none"});
+  Click(w, "cViews_Save");
+  Click(w, "EList_Function_HideAll");
+  Click(w, "cViews_Save");
+  ASSERT_EQ(g.Scene.CustomViews.size(), 2u);
+  Click(w, "EList_Function_ShowAll");
+  const QImage frame = Frame(w);
+  bool seen = false;
+  QTimer::singleShot(0, &w, [&] {
+    auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    auto* preview = box->findChild<QLabel*>(QStringLiteral("CVED_PreviewImage"));
+    auto* rows = box->findChild<QListWidget*>(QStringLiteral("CVED_LVcViews"));
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->size(), QSize(160, 120));
+    const QImage all = preview->pixmap().toImage();
+    ASSERT_EQ(all.size(), QSize(160, 120));
+    rows->setCurrentRow(1);
+    const QImage none = preview->pixmap().toImage();
+    EXPECT_GT(DifferentPixels(all, none), 200) << "the second view shows no part";
+    rows->setCurrentRow(0);
+    EXPECT_EQ(DifferentPixels(all, preview->pixmap().toImage()), 0);
+    if (const char* dir = std::getenv("VX_SHOT_DIR"))
+      box->grab().save(QString::fromLatin1(dir) + "/CViewEditorBox-thumbnail.png");
+    seen = true;
+    // Leaving with Cancel after a change asks first.
+    box->findChild<QToolButton*>(QStringLiteral("CVED_BitBtnDown"))->click();
+    hooks_.Answers = {mrNo};
+    box->findChild<QPushButton*>(QStringLiteral("BuCancel"))->click();
+    EXPECT_EQ(hooks_.LastMessage(), "Some Views are changed. Really Exit?");
+    EXPECT_TRUE(box->isVisible());
+    hooks_.Answers = {mrYes};
+    box->findChild<QPushButton*>(QStringLiteral("BuCancel"))->click();
+  });
+  Click(w, "ToolcViewEditor_MI");
+  EXPECT_TRUE(seen);
+  ASSERT_EQ(g.Scene.CustomViews.size(), 2u);
+  EXPECT_EQ(g.Scene.CustomViews[0].Name, "all") << "Cancel dropped the move";
+  EXPECT_EQ(ShellAt(1, 1).Visible, 1);
+  EXPECT_EQ(DifferentPixels(frame, Frame(w)), 0) << "the thumbnails leave the view as it was";
   Close(w);
 }
 

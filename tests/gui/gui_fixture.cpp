@@ -38,6 +38,45 @@ std::string WriteBox(const std::string& name, float lo, float hi) {
   return path;
 }
 
+namespace {
+
+// A cube of edge 2 at (x, y, 0) as a VRML shape.
+std::string Cube(float x, float y) {
+  std::string s = "Shape { geometry IndexedFaceSet {\n  coord Coordinate { point [ ";
+  for (int i = 0; i < 8; ++i) {
+    if (i) s += ", ";
+    s += std::to_string(x + ((i & 1) ? 1 : -1)) + " " + std::to_string(y + ((i & 2) ? 1 : -1)) +
+         " " + std::to_string((i & 4) ? 1 : -1);
+  }
+  s +=
+      " ] }\n  coordIndex [ 0 2 3 1 -1 4 5 7 6 -1 0 1 5 4 -1 2 6 7 3 -1 0 4 6 2 -1 1 3 7 5 -1 ]\n} "
+      "}\n";
+  return s;
+}
+
+// The three cubes: assembly_def and shell_def lead the DEF names, shell_node is the shells' node.
+std::string WriteCubes(const std::string& name, const std::string& assembly_def,
+                       const std::string& shell_def, const std::string& shell_node) {
+  const std::string path = ProcessTempPath(name).string();
+  const std::string shell = " " + shell_node + " { children [ ";
+  std::ofstream out(path);
+  out << "#VRML V2.0 utf8\n"
+      << "DEF " << assembly_def << "wheels Group { children [\n"
+      << "  DEF " << shell_def << "left" << shell << Cube(-4, 0) << " ] }\n"
+      << "  DEF " << shell_def << "right" << shell << Cube(4, 0) << " ] }\n"
+      << "] }\n"
+      << "DEF " << shell_def << "body" << shell << Cube(0, 4) << " ] }\n";
+  return path;
+}
+
+}  // namespace
+
+std::string WriteAssembly() { return WriteCubes("vx_gui_assembly.wrl", "", "", "Transform"); }
+
+std::string WriteNamedAssembly() {
+  return WriteCubes("vx_gui_named_assembly.wrl", "Model=", "Shell=", "Group");
+}
+
 const std::string& CommandLineModel() {
   static const std::string model = WriteBox("vx_gui_cmdline_box.stl", -1, 1);
   return model;

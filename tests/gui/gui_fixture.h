@@ -22,6 +22,12 @@ namespace vx::test {
 
 // An ASCII STL of the axis-aligned box lo..hi (12 facets) in this process's temporary folder.
 std::string WriteBox(const std::string& name, float lo, float hi);
+// A VRML assembly of three cubes of edge 2 in this process's temporary folder: "wheels" holds
+// "left" (at x -4) and "right" (at x 4); "body" (at y 4) stands beside it.
+std::string WriteAssembly();
+// The same cubes with their group names: the assembly "wheels" with the shells "left" and
+// "right", and the shell "body" directly under the file.
+std::string WriteNamedAssembly();
 // The box the application's command line names.
 const std::string& CommandLineModel();
 QApplication& GuiApp();

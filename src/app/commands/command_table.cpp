@@ -3,6 +3,7 @@
 #include "app/commands/command_handlers.h"
 #include "app/commands/dialog_commands.h"
 #include "app/commands/measure_commands.h"
+#include "app/dialogs/property_editor_box.h"
 #include "app/main_window.h"
 #include "app/update_check.h"
 #include "tools/explode_tool.h"
@@ -528,7 +529,10 @@ std::vector<TCommandDef> BuildTable() {
       {Id::ToolPropertyEditor,
        "Property Editor...",
        {{"ToolPropertyEditor_MI", P::MenuItem, -1, NotViewer},
-        {"TBTop_ToolPropertyEditor", P::TopButton, 132, Editor3D, "Property Editor"}}},
+        {"TBTop_ToolPropertyEditor", P::TopButton, 132, Editor3D, "Property Editor"}},
+       K::Check,
+       VX_CHECK(p.UiState.Tools.PropertyEditor),
+       [](TglRender& w) { ShowPropertyEditor(w); }},
       {Id::ToolAnnotation,
        "Measure and Annotate",
        {{"ToolAnnotation_MI", P::MenuItem, -1, AnalysisItem},

@@ -22,14 +22,6 @@ namespace {
 
 constexpr int kPreviewWidth = 150, kPreviewHeight = 110;
 
-QImage ImageOf(const TOffscreenImage& picture) {
-  QImage image(picture.Width, picture.Height, QImage::Format_RGB888);
-  for (int y = 0; y < picture.Height; ++y)
-    std::copy_n(picture.Rgb.data() + static_cast<size_t>(y) * picture.Width * 3, picture.Width * 3,
-                image.scanLine(y));
-  return image;
-}
-
 int Byte(float c) { return static_cast<int>(std::lround(c * 255.0)) & 255; }
 
 }  // namespace
@@ -133,7 +125,7 @@ void TBackGroundBox::UpdateBackgroundPreview() {
       RenderToBitmap(kPreviewWidth, kPreviewHeight, 0, false, true, true, false);
   g.Display.OffscreenDrawing = false;
   g.Load.FileCountBeforeLoad = saved_count;
-  preview_image_ = ImageOf(picture);
+  preview_image_ = ImageOfPicture(picture);
   preview_->setPixmap(QPixmap::fromImage(preview_image_));
 }
 

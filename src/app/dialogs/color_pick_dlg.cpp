@@ -149,7 +149,10 @@ void TColorPicker::SetFlat(bool flat) {
 // ---- TColorPickDlg ----
 
 TColorPickDlg::TColorPickDlg(QWidget* control)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint), control_(control) {
+    // A window of the control's window, so that a modal dialog the control sits on does not
+    // block it.
+    : QWidget(control ? control->window() : nullptr, Qt::Tool | Qt::FramelessWindowHint),
+      control_(control) {
   setObjectName(QStringLiteral("ColorPickDlg"));
   setAttribute(Qt::WA_DeleteOnClose);
   QFont f(QStringLiteral("Arial"));

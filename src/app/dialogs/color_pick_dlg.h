@@ -71,7 +71,8 @@ class TColorPicker : public QWidget {
 // OnNewColor, and call Popup(); it deletes itself when it closes.
 class TColorPickDlg : public QWidget {
  public:
-  // control may be null (the popup then opens at 0, 0).
+  // control may be null (the popup then opens at 0, 0); the popup belongs to the control's
+  // window and goes with it.
   explicit TColorPickDlg(QWidget* control);
   void Popup();
 

@@ -1,12 +1,17 @@
 #include "app/dialogs/cview_editor_box.h"
 
+#include "app/dialogs/dialog_support.h"
 #include "app/resource_images.h"
+#include "display/offscreen_render.h"
+#include "model/globals.h"
+#include "model/hooks.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -14,6 +19,8 @@
 namespace vx {
 
 namespace {
+
+constexpr int kPreviewWidth = 160, kPreviewHeight = 120;
 
 // A square button with its glyph from the tool-bar strip, or `text` while the strip is not loaded.
 QToolButton* GlyphButton(QWidget* parent, const char* name, const char* hint, int glyph,
@@ -67,6 +74,10 @@ TCViewEditorBox::TCViewEditorBox(QWidget* parent) : QDialog(parent) {
   buttons->addStretch(1);
   body->addLayout(buttons);
   auto* details = new QVBoxLayout();
+  preview_ = new QLabel(this);
+  preview_->setObjectName(QStringLiteral("CVED_PreviewImage"));
+  preview_->setFixedSize(kPreviewWidth, kPreviewHeight);
+  details->addWidget(preview_, 0, Qt::AlignHCenter);
   detail_ = new QLabel(this);
   detail_->setObjectName(QStringLiteral("CVED_LaDetailInfo"));
   detail_->setAlignment(Qt::AlignCenter);
@@ -125,6 +136,13 @@ void TCViewEditorBox::accept() {
   QDialog::accept();
 }
 
+void TCViewEditorBox::reject() {
+  if (editor_.Changed() && CenteredMessageDlg("Some Views are changed. Really Exit?",
+                                              TMsgDlgType::Confirmation, mbYes | mbNo) != mrYes)
+    return;
+  QDialog::reject();
+}
+
 int TCViewEditorBox::SelectedRow() const { return rows_->currentRow(); }
 
 void TCViewEditorBox::FillFilter() {
@@ -162,6 +180,23 @@ void TCViewEditorBox::ShowDetails() {
   detail_->setText(QString::fromStdString(editor_.DetailInfo(row)));
   for (const std::string& name : editor_.AnimationsOf(row))
     animations_->addItem(QString::fromStdString(name));
+  DrawcView(editor_.Row(row).ViewIndex);
+}
+
+void TCViewEditorBox::DrawcView(int v) {
+  QImage image(kPreviewWidth, kPreviewHeight, QImage::Format_RGB888);
+  image.fill(Qt::white);
+  if (v >= 0 && v < static_cast<int>(g.Scene.CustomViews.size())) {
+    // The thumbnail starts from the state the controls give; the renderer puts it back after.
+    Ui().RefreshRenderState();
+    const TOffscreenImage picture =
+        RenderCViewThumbnail(g.Scene.CustomViews[static_cast<size_t>(v)], kPreviewWidth,
+                             kPreviewHeight, 0, false, true, true);
+    QPainter p(&image);
+    p.drawImage(0, 0, ImageOfPicture(picture));
+  }
+  preview_->setPixmap(QPixmap::fromImage(image));
+  preview_->show();
 }
 
 }  // namespace vx

@@ -3,6 +3,7 @@
 #include "app/caption_panel.h"
 #include "app/qt_hooks.h"
 #include "app/resource_images.h"
+#include "display/offscreen_render.h"
 #include "model/globals.h"
 
 #include <QApplication>
@@ -12,6 +13,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+
+#include <algorithm>
 
 namespace vx {
 
@@ -53,6 +56,18 @@ void TVxDialog::showEvent(QShowEvent* e) {
   } else if (form && form != this) {
     move(CenteredDialogPosition(form->frameGeometry(), frameGeometry().size(), screen_rect));
   }
+}
+
+QImage ImageOfPicture(const TOffscreenImage& picture) {
+  QImage image(picture.Width, picture.Height, QImage::Format_RGB888);
+  if (picture.Rgb.size() < static_cast<size_t>(picture.Width) * picture.Height * 3) {
+    image.fill(Qt::white);
+    return image;
+  }
+  for (int y = 0; y < picture.Height; ++y)
+    std::copy_n(picture.Rgb.data() + static_cast<size_t>(y) * picture.Width * 3, picture.Width * 3,
+                image.scanLine(y));
+  return image;
 }
 
 TCaptionPanel* AddCaptionBar(QWidget* dialog, QBoxLayout* layout, const QString& caption,

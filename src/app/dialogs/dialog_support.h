@@ -18,6 +18,7 @@ class QWidget;
 namespace vx {
 
 class TCaptionPanel;
+struct TOffscreenImage;
 
 // A dialog of the program. Shown, it centres itself over the main window (the top-level window
 // of its parent, or the active window when it has none) and is then pulled back inside that
@@ -56,6 +57,9 @@ class TClickLabel : public QLabel {
 // button answers Enter; the others take no part in it.
 QPushButton* AddButton(QWidget* dialog, QBoxLayout* row, const char* name, const QString& text,
                        std::function<void()> on_click, bool is_default = false);
+
+// An off-screen picture (display/offscreen_render.h) as an image of its size.
+QImage ImageOfPicture(const TOffscreenImage& picture);
 
 // The logo of the program (the resource g.Startup.LogoResourceName names) at `size`.
 QImage ProgramLogo(QSize size);

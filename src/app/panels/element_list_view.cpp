@@ -57,17 +57,6 @@ bool IsLastChild(const TVTNode* n) {
   return n->Parent && !n->Parent->Children.empty() && n->Parent->Children.back() == n;
 }
 
-// A dotted line: every other pixel from (x0, y0) towards (x1, y1), the end excluded.
-void DottedLine(QPainter* p, int x0, int y0, int x1, int y1, int toggle) {
-  if (x0 == x1) {
-    for (int y = y0; y < y1; ++y, toggle ^= 1)
-      if (!toggle) p->drawPoint(x0, y);
-  } else {
-    for (int x = x0; x < x1; ++x, toggle ^= 1)
-      if (!toggle) p->drawPoint(x, y0);
-  }
-}
-
 // The rectangle the caption takes in a row.
 QRect CaptionRect(const TVTNode* n, const QRect& r) {
   QRect t = r;
@@ -78,6 +67,16 @@ QRect CaptionRect(const TVTNode* n, const QRect& r) {
 }  // namespace
 
 int RowContentLeft(const TVTNode* n) { return (IsShellNode(n) ? n->Level : n->Level - 1) * kImage; }
+
+void DottedLine(QPainter* p, int x0, int y0, int x1, int y1, int toggle) {
+  if (x0 == x1) {
+    for (int y = y0; y < y1; ++y, toggle ^= 1)
+      if (!toggle) p->drawPoint(x0, y);
+  } else {
+    for (int x = x0; x < x1; ++x, toggle ^= 1)
+      if (!toggle) p->drawPoint(x, y0);
+  }
+}
 
 TRowZone ZoneOfPress(const TVTNode* n, int x) {
   const int x0 = RowContentLeft(n);

@@ -31,6 +31,9 @@ int RowContentLeft(const TVTNode* node);  // X0
 TRowZone ZoneOfPress(const TVTNode* node, int x);
 bool PressMaySelect(const TVTNode* node, int x);
 bool PressMayRename(const TVTNode* node, int x);
+// A dotted tree line: every other pixel from (x0, y0) towards (x1, y1), the end excluded, the
+// first pixel left out when toggle is 1. The line is horizontal or vertical.
+void DottedLine(QPainter* p, int x0, int y0, int x1, int y1, int toggle);
 
 // The rows as a flat model: one item per row, its caption the node's name.
 class TElementListModel : public QAbstractListModel {

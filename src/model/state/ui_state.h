@@ -75,6 +75,7 @@ struct TToolChecks {
   bool Painter = false, Annotation = false, Placement = false, Repair = false;
   bool RPLayout = false, AngleAnalysis = false, WallThickness = false, Information = false;
   bool Explode = false, SlideShow = false;
+  bool PropertyEditor = false;  // ToolPropertyEditor_MI, ticked while its dialog is open
 };
 
 // The Animation menu's continuous rotation: which of MM_Ani_RotLeft, MM_Ani_RotRight,
