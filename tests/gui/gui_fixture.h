@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,9 @@ namespace vx::test {
 
 // An ASCII STL of the axis-aligned box lo..hi (12 facets) in this process's temporary folder.
 std::string WriteBox(const std::string& name, float lo, float hi);
+// An ASCII STL of axis-aligned boxes {x0, y0, z0, x1, y1, z1}, apart from each other: a shell
+// each.
+std::string WriteBoxes(const std::string& name, const std::vector<std::array<float, 6>>& boxes);
 // The box the application's command line names.
 const std::string& CommandLineModel();
 QApplication& GuiApp();

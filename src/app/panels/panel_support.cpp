@@ -2,11 +2,14 @@
 
 #include "app/caption_panel.h"
 #include "app/gl_panel.h"
+#include "elements/part_stepping.h"
+#include "model/pick_records.h"
 #include "tools/transform_undo.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
@@ -145,6 +148,46 @@ QLineEdit* NumberField(QWidget* parent, const char* name, std::string* text,
 QPushButton* UndoButton(QWidget* parent, const char* name, const QString& hint) {
   QPushButton* b = NamedButton(parent, name, QStringLiteral("Undo"), hint, [] { UndoTransform(); });
   return b;
+}
+
+QToolButton* PartButton(QWidget* parent, const char* name, const QString& text, const QString& hint,
+                        std::function<void()> click) {
+  auto* b = new QToolButton(parent);
+  b->setObjectName(QString::fromLatin1(name));
+  b->setText(text);
+  b->setToolTip(hint);
+  b->setAutoRaise(false);
+  b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  b->setFixedWidth(kPartButtonWidth);
+  QObject::connect(b, &QToolButton::clicked, parent, [click] { click(); });
+  return b;
+}
+
+QVBoxLayout* PartChoiceRows(QWidget* parent, const char* prefix, QLabel* caption,
+                            QLabel*& sel_panel) {
+  const std::string p(prefix);
+  auto* rows = new QVBoxLayout;
+  rows->setSpacing(1);
+  auto* buttons = new QHBoxLayout;
+  buttons->setSpacing(1);
+  if (caption) {
+    buttons->addWidget(caption);
+    buttons->addStretch(1);
+  }
+  buttons->addWidget(PartButton(parent, (p + "_PickSel").c_str(), QString(),
+                                QStringLiteral("Pick a Part"),
+                                [] { StartPartPick(kPickSelectPart); }));
+  buttons->addWidget(PartButton(parent, (p + "_PrevSel").c_str(), QStringLiteral("<<"),
+                                QStringLiteral("Previous Part"), [] { PreviousPart(); }));
+  buttons->addWidget(PartButton(parent, (p + "_NextSel").c_str(), QStringLiteral(">>"),
+                                QStringLiteral("Next Part"), [] { NextPart(); }));
+  if (!caption) buttons->addStretch(1);
+  rows->addLayout(buttons);
+  sel_panel = NamedLabel(parent, (p + "_SelPanel").c_str(), QString());
+  sel_panel->setFrameShape(QFrame::StyledPanel);
+  sel_panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  rows->addWidget(sel_panel);
+  return rows;
 }
 
 void ShowText(QLineEdit* edit, const std::string& text) {

@@ -45,11 +45,9 @@ QToolButton* DialogButton(QWidget* parent, const char* name, const char* hint, v
 TPlacePanel::TPlacePanel(QWidget* page) : TToolPanel(page) {
   auto* rows = new QVBoxLayout(this);
   rows->setContentsMargins(0, 0, 0, 0);
-  part_ = NamedLabel(this, "Place_SelPanel", QString());
-  part_->setFrameShape(QFrame::StyledPanel);
+  rows->addLayout(PartChoiceRows(
+      this, "Place", NamedLabel(this, "Place_LaSelect", QStringLiteral("Select")), part_));
   part_->setMinimumWidth(60);
-  rows->addWidget(NamedLabel(this, "Place_LaSelect", QStringLiteral("Select")));
-  rows->addWidget(part_);
 
   const char* const labels[2] = {"From:", "To:"};
   const char* const label_names[2] = {"Place_La1", "Place_La2"};
