@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
@@ -166,8 +167,7 @@ TEST_F(PartPickWindow, PickAPartChoosesTheClickedFileOnEveryPage) {
     EXPECT_EQ(g.Pick.PickSelectKind, kPickSelectPart);
     EXPECT_EQ(g.Input.InputCursorId, kCursorPanelPick);
     EXPECT_FALSE(g.UiState.Undo.Placement || g.UiState.Undo.Explode);
-    EXPECT_EQ(w.OpenGLPanel()->cursor().pixmap().cacheKey(),
-              ScreenCursor(16).pixmap().cacheKey());
+    EXPECT_EQ(w.OpenGLPanel()->cursor().pixmap().cacheKey(), ScreenCursor(16).pixmap().cacheKey());
 
     QPoint p;
     ASSERT_TRUE(PixelOn(w, 2, 0, p)) << "the second box is in view";
@@ -268,8 +268,11 @@ TEST_F(PartPickWindow, ThePlacementPagesPartButtonsStepThroughTheFiles) {
   const struct {
     const char* Button;
     int File;
-  } steps[] = {{"Place_NextSel", 2}, {"Place_NextSel", 3}, {"Place_NextSel", 1},
-               {"Place_PrevSel", 3}, {"Place_PrevSel", 2}};
+  } steps[] = {{"Place_NextSel", 2},
+               {"Place_NextSel", 3},
+               {"Place_NextSel", 1},
+               {"Place_PrevSel", 3},
+               {"Place_PrevSel", 2}};
   for (const auto& step : steps) {
     SCOPED_TRACE(std::string(step.Button) + " to " + std::to_string(step.File));
     Press(w, step.Button);
@@ -296,7 +299,13 @@ TEST_F(PartPickWindow, ThePlacementPagesPartButtonsStepThroughTheFiles) {
             QPixmap::fromImage(ResourceImages().UncheckedBitmap).toImage());
   auto* controls = Control<QWidget>(w, "PlacePanelControls");
   for (const std::string& problem : LayoutProblems(controls)) ADD_FAILURE() << problem;
-  Shoot(controls, QStringLiteral("PlacePanelStepped"));
+  // The controls keep within the page beside its scroll bar.
+  QWidget* view = Control<QScrollArea>(w, "PlacePanelScroll")->viewport();
+  for (const char* name : {"Place_NextSel", "Place_AlignButton", "Place_DragNTrans"}) {
+    auto* c = Control<QWidget>(w, name);
+    EXPECT_LE(c->mapTo(view, QPoint(c->width(), 0)).x(), view->width()) << name;
+  }
+  Shoot(Control<QWidget>(w, "PlacePanel"), QStringLiteral("PlacePanelStepped"));
 }
 
 }  // namespace

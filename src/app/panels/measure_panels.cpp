@@ -102,26 +102,6 @@ QVBoxLayout* ScrolledColumn(QWidget* page) {
   return column;
 }
 
-// The narrow page decides the width: no control asks for more.
-void FitToPageWidth(QWidget* content) {
-  for (QWidget* c : content->findChildren<QWidget*>()) {
-    QSizePolicy policy = c->sizePolicy();
-    policy.setHorizontalPolicy(QSizePolicy::Ignored);
-    c->setSizePolicy(policy);
-    c->setMinimumWidth(0);
-  }
-  // The stepping and pick buttons keep their width beside the line they step or pick for.
-  for (QToolButton* b : content->findChildren<QToolButton*>()) {
-    const QString name = b->objectName();
-    for (const char* end :
-         {"_PickSel", "_PrevSel", "_NextSel", "_PickSelShell", "_PrevShell", "_NextShell"}) {
-      if (!name.endsWith(QLatin1String(end))) continue;
-      b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-      b->setFixedWidth(kPartButtonWidth);
-    }
-  }
-}
-
 std::vector<std::string> MemoLines(const QPlainTextEdit* memo) {
   std::vector<std::string> lines;
   const QStringList list = memo->toPlainText().split(QLatin1Char('\n'));

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -73,6 +74,16 @@ bool FloatKeyAccepted(const QString& text) {
     if (!ok) return false;
   }
   return true;
+}
+
+QSize TElidedLabel::minimumSizeHint() const { return QSize(0, QLabel::minimumSizeHint().height()); }
+
+void TElidedLabel::paintEvent(QPaintEvent* /*e*/) {
+  QPainter painter(this);
+  drawFrame(&painter);
+  const QRect room = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+  painter.drawText(room, static_cast<int>(alignment()),
+                   fontMetrics().elidedText(text(), Qt::ElideRight, room.width()));
 }
 
 QLabel* NamedLabel(QWidget* parent, const char* name, const QString& text) {
@@ -183,11 +194,32 @@ QVBoxLayout* PartChoiceRows(QWidget* parent, const char* prefix, QLabel* caption
                                 QStringLiteral("Next Part"), [] { NextPart(); }));
   if (!caption) buttons->addStretch(1);
   rows->addLayout(buttons);
-  sel_panel = NamedLabel(parent, (p + "_SelPanel").c_str(), QString());
+  sel_panel = new TElidedLabel(parent);
+  sel_panel->setObjectName(QString::fromStdString(p + "_SelPanel"));
+  sel_panel->setTextFormat(Qt::PlainText);
   sel_panel->setFrameShape(QFrame::StyledPanel);
   sel_panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   rows->addWidget(sel_panel);
   return rows;
+}
+
+void FitToPageWidth(QWidget* content) {
+  for (QWidget* c : content->findChildren<QWidget*>()) {
+    QSizePolicy policy = c->sizePolicy();
+    policy.setHorizontalPolicy(QSizePolicy::Ignored);
+    c->setSizePolicy(policy);
+    c->setMinimumWidth(0);
+  }
+  // The stepping and pick buttons keep their width beside the line they step or pick for.
+  for (QToolButton* b : content->findChildren<QToolButton*>()) {
+    const QString name = b->objectName();
+    for (const char* end :
+         {"_PickSel", "_PrevSel", "_NextSel", "_PickSelShell", "_PrevShell", "_NextShell"}) {
+      if (!name.endsWith(QLatin1String(end))) continue;
+      b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+      b->setFixedWidth(kPartButtonWidth);
+    }
+  }
 }
 
 void ShowText(QLineEdit* edit, const std::string& text) {

@@ -5,6 +5,7 @@
 // control with its signals blocked (Show...).
 #pragma once
 
+#include <QLabel>
 #include <QObject>
 #include <QString>
 #include <QWidget>
@@ -16,7 +17,6 @@ class QAbstractButton;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
-class QLabel;
 class QLayout;
 class QLineEdit;
 class QPushButton;
@@ -40,6 +40,17 @@ class TToolPanel : public QWidget {
 
  private:
   QWidget* host_;
+};
+
+// A one-line label that shortens its text with "..." when it is wider than the label (a part's
+// name on a narrow page); text() stays whole.
+class TElidedLabel : public QLabel {
+ public:
+  using QLabel::QLabel;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
 };
 
 QLabel* NamedLabel(QWidget* parent, const char* name, const QString& text);
@@ -74,6 +85,11 @@ QToolButton* PartButton(QWidget* parent, const char* name, const QString& text, 
 // (<prefix>_SelPanel, returned in `sel_panel`) across the whole width below them.
 QVBoxLayout* PartChoiceRows(QWidget* parent, const char* prefix, QLabel* caption,
                             QLabel*& sel_panel);
+
+// A narrow page decides its width: no control below `content` asks for more, and the pick and
+// stepping buttons (named ..._PickSel, _PrevSel, _NextSel, _PickSelShell, _PrevShell, _NextShell)
+// keep kPartButtonWidth.
+void FitToPageWidth(QWidget* content);
 
 // The key filter of the number fields: Enter and Esc make no character; digits, the comma, the
 // minus sign, the full stop, the blank and control characters pass; everything else is dropped.

@@ -130,6 +130,7 @@ TPlacePanel::TPlacePanel(QWidget* page) : TToolPanel(page) {
   undo_ = UndoButton(this, "Place_Undo", QStringLiteral("Undo last Movement"));
   rows->addWidget(undo_);
   auto* dialogs = new QHBoxLayout;
+  dialogs->setSpacing(1);
   dialogs->addWidget(DialogButton(this, "Place_DialogMove", "Move Dialog", OpenMovePanel));
   dialogs->addWidget(DialogButton(this, "Place_DialogRotate", "Rotate Dialog", OpenRotatePanel));
   dialogs->addWidget(DialogButton(this, "Place_DialogScale", "Scale Dialog", OpenScalePanel));
@@ -141,6 +142,11 @@ TPlacePanel::TPlacePanel(QWidget* page) : TToolPanel(page) {
   rows->addWidget(NamedButton(this, "PlacementDone", QStringLiteral("Done"), QString(),
                               [] { TogglePlacementTool(); }));
   rows->addStretch(1);
+  // The page decides the width: the combos and push buttons shrink with it.
+  for (QWidget* c : findChildren<QWidget*>()) {
+    if (qobject_cast<QComboBox*>(c) || qobject_cast<QPushButton*>(c))
+      c->setSizePolicy(QSizePolicy::Ignored, c->sizePolicy().verticalPolicy());
+  }
   Show();
 }
 
