@@ -106,7 +106,7 @@ bool PressElementPickMode(TViewInputHooks& h, int tool, int x, int y) {
       g.UiState.Information.SelPanel = name;
       Ui().UiStateChanged();
       g.Display.InfoFileIndex = g.Scene.CurrentFileIndex;
-      if (h.PickSelectKind() == 1) {
+      if (g.Pick.PickSelectKind == kPickSelectPart) {
         h.ShowShellInList(g.Scene.CurrentFileIndex, 0, true);
         const int f = g.Scene.CurrentFileIndex;
         const bool one = ValidFileIndex(f) && FileAt(f).ShellCount == 1;
@@ -481,6 +481,7 @@ void OpenGlPanelMouseDown(TViewButton button, TShiftState shift, int x, int y) {
   g.Input.MouseMovedSinceDown = false;
   g.Input.HandleDragging = false;
   g.Input.ViewClick = true;
+  g.Input.PressPickedElement = false;
   g.Input.AnnotationUnderMouse = -1;
   const int tool = ToolMode();
   const bool left = button == TViewButton::Left, right = button == TViewButton::Right;
@@ -533,6 +534,7 @@ void OpenGlPanelMouseDown(TViewButton button, TShiftState shift, int x, int y) {
   bool element_picked = false;
   if (g.Pick.Modes.PickModeSelect && PressElementPickMode(h, tool, x, y)) {
     element_picked = true;
+    g.Input.PressPickedElement = true;
     take(true);
   }
 
@@ -714,7 +716,9 @@ void OpenGlPanelMouseUp(TViewButton button, TShiftState /*shift*/, int x, int y)
   const bool left = button == TViewButton::Left;
   TPickSlot* slots = g.Pick.PickRecord;
 
-  if (tool == kToolAnnotation && !is_2d && g.Scene.Data3DLoaded && left && !moved) {
+  // A click that chose the part for the panel measures nothing.
+  if (tool == kToolAnnotation && !is_2d && g.Scene.Data3DLoaded && left && !moved &&
+      !g.Input.PressPickedElement) {
     g.Pick.Nav.MouseDragging = g.Pick.Nav.PanDragging = false;
     h.HotPickMouseUp();
     const TMeasurePanelState& m = g.UiState.Measure;

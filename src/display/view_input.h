@@ -15,7 +15,8 @@
 // State: g.Input fields and the shared navigation records (g.Input.ZoomInMode the zoom window,
 // g.Pick.Modes.RubberBandActive the pending window selection, g.Pick.Modes.Move2DMode the armed
 // 2D move, g.Pick.Modes.Text2DMode the waiting 2D text pick, g.Pick.Nav.MouseDragging /
-// PanDragging / ZoomDragging the drag flags).
+// PanDragging / ZoomDragging the drag flags, g.Pick.PickSelectKind what the armed element pick
+// of a tool panel takes: the whole part or, for the information tool, one shell).
 //
 // Coordinates are panel pixels from the top left (logical pixels).
 #pragma once
@@ -118,8 +119,6 @@ class TViewInputHooks {
 
   // ---- Information, placement, layout ----
   virtual void RefreshInfoPanel() {}
-  // The information tool's pick: 1 the whole part, 2 one shell.
-  virtual int PickSelectKind() { return 2; }
   virtual void PlaceRef1KindChanged() {}
   // The check mark of placement reference `ref` (1 or 2).
   virtual void SetPlaceRefChecked(int /*ref*/, bool /*checked*/) {}

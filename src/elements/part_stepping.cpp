@@ -9,6 +9,8 @@
 #include "model/scene_files.h"
 #include "model/services.h"
 
+#include <cassert>
+
 namespace vx {
 
 namespace {
@@ -59,6 +61,16 @@ void StepPart(bool next) {
 }
 
 }  // namespace
+
+void StartPartPick(uint8_t kind) {
+  assert(kind == kPickSelectPart || kind == kPickSelectShell);
+  CancelZoomInMode();
+  StopAutoRotation();
+  CallService(Services().DisableUndoButtons);
+  g.Pick.Modes.PickModeSelect = true;
+  SetMouseCursor(kCursorPanelPick);
+  g.Pick.PickSelectKind = kind;
+}
 
 void PreviousPart() { StepPart(false); }
 void NextPart() { StepPart(true); }

@@ -84,6 +84,10 @@ struct THoverPick {
   uint8_t ItemKind = 0;      // what PickItem is (kPickItem...)
 };
 
+// What an element pick of the information tool takes (TPickState::PickSelectKind).
+constexpr uint8_t kPickSelectPart = 1;   // the whole part (file)
+constexpr uint8_t kPickSelectShell = 2;  // the picked shell
+
 // The one-shot interaction modes: the next click picks instead of turning the view.
 struct TInteractionModes {
   bool PickModeSelect = false;

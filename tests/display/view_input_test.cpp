@@ -72,7 +72,6 @@ class TScriptedInput : public TViewInputHooks {
   void EList_Function_FindInListClick() override { Log("EList_Function_FindInListClick"); }
   void MM_EL_DeleteSelectionClick() override { Log("MM_EL_DeleteSelectionClick"); }
   void RefreshInfoPanel() override { Log("RefreshInfoPanel"); }
-  int PickSelectKind() override { return Ask("PickSelectKind", 2); }
   void PlaceRef1KindChanged() override { Log("PlaceRef1KindChanged"); }
   void SetPlaceRefChecked(int ref, bool) override {
     Log("SetPlaceRefChecked:" + std::to_string(ref));
@@ -688,6 +687,27 @@ TEST_F(ViewInput, AnnotationClickCreatesWhatTheMeasureButtonAsks) {
     }
     EXPECT_EQ(input_.Ran("HotPickMouseUp"), row.dx == 0);
   }
+}
+
+// The click of "Pick a Part" on the measuring page chooses the part and measures nothing; the
+// next plain click measures again.
+TEST_F(ViewInput, AClickThatPicksThePartForThePanelMeasuresNothing) {
+  const int f = BuildTestMesh(Box({-1, -1, 0}, {1, 1, 1}), "part");
+  const TMouse m = MouseAt(0.2f, 0.1f);
+  g.Scene.Data3DLoaded = true;
+  g.Scene.CurrentFileIndex = 0;
+  SetTool(kToolAnnotation);
+  g.UiState.Measure.MeasureMode = TMeasureMode::Vertex;
+  g.Pick.PickRecord[1].Used = true;
+  g.Pick.Modes.PickModeSelect = true;
+  Click(TViewButton::Left, m.X, m.Y, 0, 0);
+  EXPECT_EQ(g.Scene.CurrentFileIndex, f);
+  EXPECT_EQ(g.UiState.Measure.SelPanel, "part");
+  EXPECT_FALSE(input_.Ran("HotPickMouseUp"));
+  EXPECT_FALSE(input_.Ran("CreateAnnotation:Vertex"));
+  g.Pick.PickRecord[1].Used = true;
+  Click(TViewButton::Left, m.X, m.Y, 0, 0);
+  EXPECT_TRUE(input_.Ran("CreateAnnotation:Vertex"));
 }
 
 TEST_F(ViewInput, ShiftClickTogglesTheElementRow) {

@@ -3,11 +3,13 @@
 // is the tree of the shells' paths, and the mesh checks of the scene hold. And part stepping.
 #include "elements_fixture.h"
 
+#include "display/view_input.h"
 #include "elements/custom_views.h"
 #include "elements/element_ops.h"
 #include "elements/element_order.h"
 #include "elements/part_stepping.h"
 #include "model/annotations.h"
+#include "model/globals.h"
 #include "model/scene_files.h"
 #include "support/scene_check.h"
 
@@ -185,6 +187,24 @@ TEST_F(PartStepping, TheInformationToolStepsThroughTheWholeSceneToo) {
   EXPECT_EQ(g.Display.InfoFileIndex, 3);
   EXPECT_EQ(g.Scene.CurrentFileIndex, 3);
   EXPECT_EQ(g.Display.InfoShellIndex, 1) << "a file of one shell shows that shell";
+}
+
+// "Pick a Part" and "Pick a Shell" arm the same element pick; only its purpose differs.
+TEST_F(PartStepping, ThePickButtonsArmTheElementPickForAPartOrAShell) {
+  AddFile("one", {{"a", ""}});
+  for (const uint8_t kind : {kPickSelectPart, kPickSelectShell}) {
+    SCOPED_TRACE(kind);
+    g.Input.ZoomInMode = TZoomInMode::Armed;
+    g.UiState.AutoRotation = TAutoRotation::Left;
+    g.Pick.PickSelectKind = kind == kPickSelectPart ? kPickSelectShell : kPickSelectPart;
+    StartPartPick(kind);
+    EXPECT_TRUE(g.Pick.Modes.PickModeSelect);
+    EXPECT_EQ(g.Pick.PickSelectKind, kind);
+    EXPECT_EQ(g.Input.InputCursorId, kCursorPanelPick);
+    EXPECT_EQ(g.Input.ZoomInMode, TZoomInMode::Off);
+    EXPECT_EQ(g.UiState.AutoRotation, TAutoRotation::None);
+    g.Pick.Modes.PickModeSelect = false;
+  }
 }
 
 TEST_F(PartStepping, OneFileWithTheInformationTool) {

@@ -18,20 +18,23 @@
 
 namespace vx::test {
 
-std::string WriteBox(const std::string& name, float lo, float hi) {
+std::string WriteBoxes(const std::string& name, const std::vector<std::array<float, 6>>& boxes) {
   const std::string path = ProcessTempPath(name).string();
   std::ofstream out(path);
-  const float p[8][3] = {{lo, lo, lo}, {hi, lo, lo}, {lo, hi, lo}, {hi, hi, lo},
-                         {lo, lo, hi}, {hi, lo, hi}, {lo, hi, hi}, {hi, hi, hi}};
   const int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
                            {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
   out << "solid box\n";
-  for (const auto& q : quads) {
-    const int tris[2][3] = {{q[0], q[1], q[2]}, {q[0], q[2], q[3]}};
-    for (const auto& t : tris) {
-      out << "facet normal 0 0 0\nouter loop\n";
-      for (int c : t) out << "vertex " << p[c][0] << ' ' << p[c][1] << ' ' << p[c][2] << "\n";
-      out << "endloop\nendfacet\n";
+  for (const auto& b : boxes) {
+    const float p[8][3] = {{b[0], b[1], b[2]}, {b[3], b[1], b[2]}, {b[0], b[4], b[2]},
+                           {b[3], b[4], b[2]}, {b[0], b[1], b[5]}, {b[3], b[1], b[5]},
+                           {b[0], b[4], b[5]}, {b[3], b[4], b[5]}};
+    for (const auto& q : quads) {
+      const int tris[2][3] = {{q[0], q[1], q[2]}, {q[0], q[2], q[3]}};
+      for (const auto& t : tris) {
+        out << "facet normal 0 0 0\nouter loop\n";
+        for (int c : t) out << "vertex " << p[c][0] << ' ' << p[c][1] << ' ' << p[c][2] << "\n";
+        out << "endloop\nendfacet\n";
+      }
     }
   }
   out << "endsolid box\n";
@@ -75,6 +78,10 @@ std::string WriteAssembly() { return WriteCubes("vx_gui_assembly.wrl", "", "", "
 
 std::string WriteNamedAssembly() {
   return WriteCubes("vx_gui_named_assembly.wrl", "Model=", "Shell=", "Group");
+}
+
+std::string WriteBox(const std::string& name, float lo, float hi) {
+  return WriteBoxes(name, {{lo, lo, lo, hi, hi, hi}});
 }
 
 const std::string& CommandLineModel() {

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,9 @@ std::string WriteAssembly();
 // The same cubes with their group names: the assembly "wheels" with the shells "left" and
 // "right", and the shell "body" directly under the file.
 std::string WriteNamedAssembly();
+// An ASCII STL of axis-aligned boxes {x0, y0, z0, x1, y1, z1}, apart from each other: a shell
+// each.
+std::string WriteBoxes(const std::string& name, const std::vector<std::array<float, 6>>& boxes);
 // The box the application's command line names.
 const std::string& CommandLineModel();
 QApplication& GuiApp();

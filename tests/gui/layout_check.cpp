@@ -2,6 +2,7 @@
 
 #include "app/caption_panel.h"
 #include "app/dialogs/color_pick_dlg.h"
+#include "app/panels/panel_support.h"
 
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
@@ -76,6 +77,8 @@ QString NameOf(const QWidget* w) {
 QString TextProblem(QWidget* w) {
   const QFontMetrics fm = w->fontMetrics();
   if (auto* l = qobject_cast<QLabel*>(w)) {
+    // A label that shortens its text to its width shows it whole or with "...".
+    if (dynamic_cast<const TElidedLabel*>(l)) return {};
     if (l->text().isEmpty() || l->pixmap().isNull() == false) return {};
     const QRect room = l->contentsRect();
     const QRect need = l->wordWrap()

@@ -4,9 +4,14 @@
 #include "app/commands/command_table.h"
 #include "app/gl_panel.h"
 #include "app/small_controls.h"
+#include "display/camera.h"
+#include "display/pick.h"
+#include "elements/element_list.h"
 #include "gui_fixture.h"
 #include "layout_check.h"
+#include "model/geometry.h"
 #include "model/globals.h"
+#include "model/scene_free.h"
 #include "tools/drag_transform.h"
 
 #include <QCheckBox>
@@ -18,6 +23,7 @@
 #include <QToolButton>
 
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 
 namespace vx {
@@ -42,7 +48,12 @@ class ToolWindow : public test::GuiWindowTest {
   // A left-button drag across the view from its centre.
   static void LeftDrag(TglRender& w, int dx, int dy) {
     QWidget* panel = w.OpenGLPanel();
-    const int x = panel->width() / 2, y = panel->height() / 2;
+    LeftDrag(w, QPoint(panel->width() / 2, panel->height() / 2), dx, dy);
+  }
+  // A left-button drag across the view from `from`.
+  static void LeftDrag(TglRender& w, QPoint from, int dx, int dy) {
+    QWidget* panel = w.OpenGLPanel();
+    const int x = from.x(), y = from.y();
     auto send = [panel](QEvent::Type type, int px, int py, Qt::MouseButton button,
                         Qt::MouseButtons buttons) {
       const QPointF p(px, py);
@@ -59,6 +70,28 @@ class ToolWindow : public test::GuiWindowTest {
   }
   // The first shell of the first file.
   static TShell& FirstShell() { return g.Scene.Files[1].Shells[1]; }
+  // Where the view draws shell `shell` of file 1: the mean of the view pixels (a grid of 4)
+  // whose ray meets it first, and how many there are; the centre of the view when none.
+  static QPointF DrawnCentre(TglRender& w, int shell, int* count = nullptr) {
+    QWidget* panel = w.OpenGLPanel();
+    double sx = 0, sy = 0;
+    int n = 0;
+    for (int y = 0; y < panel->height(); y += 4) {
+      for (int x = 0; x < panel->width(); x += 4) {
+        TVector3 hit, normal;
+        TFacet* facet = nullptr;
+        int f = 0, s = 0;
+        if (!PickFacet(x, y, hit, normal, facet, f, s, true, false, false) || f != 1 || s != shell)
+          continue;
+        sx += x;
+        sy += y;
+        ++n;
+      }
+    }
+    if (count) *count = n;
+    if (n == 0) return QPointF(panel->width() / 2.0, panel->height() / 2.0);
+    return QPointF(sx / n, sy / n);
+  }
   // The element list's row of the first shell, selected.
   static void SelectFirstShellRow() {
     TVirtualTree& tree = g.Scene.ElementTree;
@@ -274,7 +307,7 @@ TEST_F(ToolWindow, TheMirrorPanelMirrorsACopyOfTheSelectedShellUntilUndone) {
           "MirrorBitBtnUndo", [] { return g.Scene.FileCount == 2; }});
 }
 
-TEST_F(ToolWindow, DraggingMovesThePartAndExplodingOffsetsItUntilUndone) {
+TEST_F(ToolWindow, DraggingMovesThePartUntilUndone) {
   TglRender w;
   OpenWindow(w);
   const TVector3 lo = FirstShell().BoxMin;
@@ -299,21 +332,87 @@ TEST_F(ToolWindow, DraggingMovesThePartAndExplodingOffsetsItUntilUndone) {
   Control<QPushButton>(w, "DragNTrans_Done")->click();
   ASSERT_TRUE(w.RunCommand(TCommandId::ToolPlacement));
   Settle();
+}
 
-  // The explode tool moves the picked shell by its display transformation only.
+// The explode tool moves each picked shell by its display transformation only: two shells
+// dragged away from each other are drawn apart, Undo brings the last one back and Reset All the
+// other.
+TEST_F(ToolWindow, ExplodingTwoShellsDrawsThemApartUntilUndoneAndReset) {
+  TglRender w;
+  OpenWindow(w);
+  // A scene of one file with two boxes side by side along x.
+  hooks_.OpenAnswers = {{test::WriteBoxes("vx_gui_explode_two_shells.stl",
+                                          {{-4, -1, -1, -2, 1, 1}, {2, -1, -1, 4, 1, 1}})}};
+  w.Action(QStringLiteral("MM_File_Load"))->trigger();
+  Settle();
+  ASSERT_EQ(g.Scene.FileCount, 2);
+  DeleteFileSet(1, true);
+  RefreshElementList();
+  ZoomToFit();
+  Settle();
+  ASSERT_EQ(g.Scene.FileCount, 1);
+  ASSERT_EQ(g.Scene.Files[1].ShellCount, 2);
+  const int left = g.Scene.Files[1].Shells[1].BoxMin.X < 0 ? 1 : 2;
+  const int right = 3 - left;
+  const TVector3 left_lo = g.Scene.Files[1].Shells[left].BoxMin;
+
+  const QImage before = Frame(w);
   ASSERT_TRUE(w.RunCommand(TCommandId::ToolExplode));
   Settle();
   const QImage unexploded = Frame(w);
-  LeftDrag(w, 0, 60);
-  EXPECT_TRUE(FirstShell().HasTransform);
-  EXPECT_NEAR(FirstShell().BoxMin.X, lo.X, 1e-4) << "the geometry stays";
-  EXPECT_GT(DifferentPixels(unexploded, Frame(w)), 200);
+  int seen_left = 0, seen_right = 0;
+  const QPointF left0 = DrawnCentre(w, left, &seen_left);
+  const QPointF right0 = DrawnCentre(w, right, &seen_right);
+  ASSERT_GT(seen_left, 20);
+  ASSERT_GT(seen_right, 20);
+  ASSERT_LT(left0.x(), right0.x()) << "the view shows the boxes side by side";
+
+  // Each box dragged outwards on the screen.
+  LeftDrag(w, left0.toPoint(), -50, 0);
+  LeftDrag(w, right0.toPoint(), 50, 0);
+  const TShell& l = g.Scene.Files[1].Shells[left];
+  const TShell& r = g.Scene.Files[1].Shells[right];
+  ASSERT_TRUE(l.HasTransform);
+  ASSERT_TRUE(r.HasTransform);
+  EXPECT_NEAR(l.BoxMin.X, left_lo.X, 1e-4) << "the geometry stays";
+  // The centres as drawn (through the explode matrices) are further apart in the model...
+  auto centre = [](const TShell& s) {
+    TVector3 c, moved;
+    VectorMidpoint(s.BoxMin, s.BoxMax, c);
+    VectorTransform(c, s.Transform, moved);
+    return moved;
+  };
+  TVector3 apart;
+  VectorSubtract(centre(r), centre(l), apart);
+  EXPECT_GT(VectorLength(apart), 6.3f) << "6 before";
+  // ...and in the frame.
+  const QImage exploded = Frame(w);
+  EXPECT_GT(DifferentPixels(unexploded, exploded), 400);
+  const QPointF left1 = DrawnCentre(w, left), right1 = DrawnCentre(w, right);
+  EXPECT_LT(left1.x(), left0.x() - 20);
+  EXPECT_GT(right1.x(), right0.x() + 20);
+
   auto* undo = Control<QPushButton>(w, "ExplodeBitBtnUndo");
   ASSERT_TRUE(undo->isEnabled());
   undo->click();
   Settle();
-  EXPECT_FALSE(FirstShell().HasTransform);
-  EXPECT_LT(DifferentPixels(unexploded, Frame(w)), 50);
+  EXPECT_FALSE(r.HasTransform) << "Undo takes back the last drag";
+  EXPECT_TRUE(l.HasTransform);
+  EXPECT_NEAR(DrawnCentre(w, right).x(), right0.x(), 2);
+  Control<QPushButton>(w, "Explode_ResetAll")->click();
+  Settle();
+  EXPECT_FALSE(l.HasTransform);
+  EXPECT_FALSE(r.HasTransform);
+  EXPECT_NEAR(DrawnCentre(w, left).x(), left0.x(), 2);
+  // The last picked box stays marked while the tool is open; closed, the view is as it was.
+  ASSERT_TRUE(w.RunCommand(TCommandId::ToolExplode));
+  Settle();
+  const QImage reset = Frame(w);
+  EXPECT_LT(DifferentPixels(before, reset), 50);
+  if (const char* dir = std::getenv("VX_SHOT_DIR")) {
+    exploded.save(QString::fromLatin1(dir) + "/ExplodedTwoShells.png");
+    reset.save(QString::fromLatin1(dir) + "/ExplodeResetTwoShells.png");
+  }
 }
 
 }  // namespace

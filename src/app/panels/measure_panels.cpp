@@ -1,8 +1,10 @@
 #include "app/panels/measure_panels.h"
 
+#include "app/panels/panel_support.h"
 #include "elements/part_stepping.h"
 #include "model/globals.h"
 #include "model/hooks.h"
+#include "model/pick_records.h"
 #include "tools/annotation_editing.h"
 
 #include <QButtonGroup>
@@ -83,25 +85,6 @@ QToolButton* SmallButton(QWidget* parent, const char* name, const char* caption,
   return b;
 }
 
-// The active part's line between "<<" (Previous Part) and ">>" (Next Part); `prefix` names the
-// panel's controls (<prefix>_PrevSel, <prefix>_SelPanel, <prefix>_NextSel).
-QHBoxLayout* PartRow(QWidget* content, const char* prefix, QLabel*& sel_panel) {
-  const std::string p(prefix);
-  auto* row = new QHBoxLayout;
-  row->setSpacing(1);
-  QToolButton* prev = SmallButton(content, (p + "_PrevSel").c_str(), "<<", "Previous Part", false);
-  QToolButton* next = SmallButton(content, (p + "_NextSel").c_str(), ">>", "Next Part", false);
-  QObject::connect(prev, &QToolButton::clicked, content, [] { PreviousPart(); });
-  QObject::connect(next, &QToolButton::clicked, content, [] { NextPart(); });
-  sel_panel = Named(new QLabel(content), (p + "_SelPanel").c_str());
-  sel_panel->setFrameShape(QFrame::StyledPanel);
-  sel_panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  row->addWidget(prev);
-  row->addWidget(sel_panel, 1);
-  row->addWidget(next);
-  return row;
-}
-
 // The page's contents scroll when the window is too low for all of them.
 QVBoxLayout* ScrolledColumn(QWidget* page) {
   auto* outer = new QVBoxLayout(page);
@@ -117,25 +100,6 @@ QVBoxLayout* ScrolledColumn(QWidget* page) {
   column->setContentsMargins(3, 3, 3, 3);
   column->setSpacing(3);
   return column;
-}
-
-// The narrow page decides the width: no control asks for more.
-void FitToPageWidth(QWidget* content) {
-  for (QWidget* c : content->findChildren<QWidget*>()) {
-    QSizePolicy policy = c->sizePolicy();
-    policy.setHorizontalPolicy(QSizePolicy::Ignored);
-    c->setSizePolicy(policy);
-    c->setMinimumWidth(0);
-  }
-  // The stepping buttons keep their width beside the line they step.
-  for (QToolButton* b : content->findChildren<QToolButton*>()) {
-    const QString name = b->objectName();
-    if (name.endsWith(QLatin1String("_PrevSel")) || name.endsWith(QLatin1String("_NextSel")) ||
-        name.endsWith(QLatin1String("_PrevShell")) || name.endsWith(QLatin1String("_NextShell"))) {
-      b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-      b->setFixedWidth(26);
-    }
-  }
 }
 
 std::vector<std::string> MemoLines(const QPlainTextEdit* memo) {
@@ -277,7 +241,7 @@ TMeasurePanel::TMeasurePanel(QWidget* page, const TNoteDialog* note_dialog)
   }
   column->addWidget(result_panel_);
 
-  column->addLayout(PartRow(content, "Dim", sel_panel_));
+  column->addLayout(PartChoiceRows(content, "Dim", nullptr, sel_panel_));
 
   auto* deletes = new QHBoxLayout;
   deletes->setSpacing(1);
@@ -336,7 +300,7 @@ void TMeasurePanel::Show() {
 TInfoPanel::TInfoPanel(QWidget* page) : QObject(page) {
   QVBoxLayout* column = ScrolledColumn(page);
   QWidget* content = column->parentWidget();
-  column->addLayout(PartRow(content, "Info", sel_panel_));
+  column->addLayout(PartChoiceRows(content, "Info", nullptr, sel_panel_));
   file_info_ = Named(new QLabel(content), "Info_FileInfo_La1");
   column->addWidget(file_info_);
 
@@ -366,12 +330,16 @@ TInfoPanel::TInfoPanel(QWidget* page) : QObject(page) {
 
   auto* shells = new QHBoxLayout;
   shells->setSpacing(1);
+  auto* pick_shell =
+      PartButton(content, "Info_PickSelShell", QString(), QStringLiteral("Pick a Shell"),
+                 [] { StartPartPick(kPickSelectShell); });
   prev_shell_ = SmallButton(content, "Info_PrevShell", "<<", "Previous Shell", false);
   all_shells_ = Named(new QLabel(content), "Info_LA_AllShells");
   all_shells_->setAlignment(Qt::AlignCenter);
   next_shell_ = SmallButton(content, "Info_NextShell", ">>", "Next Shell", false);
   connect(prev_shell_, &QToolButton::clicked, this, [] { StepInfoShell(-1); });
   connect(next_shell_, &QToolButton::clicked, this, [] { StepInfoShell(1); });
+  shells->addWidget(pick_shell);
   shells->addWidget(prev_shell_);
   shells->addWidget(all_shells_, 1);
   shells->addWidget(next_shell_);

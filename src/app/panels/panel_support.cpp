@@ -2,15 +2,19 @@
 
 #include "app/caption_panel.h"
 #include "app/gl_panel.h"
+#include "elements/part_stepping.h"
+#include "model/pick_records.h"
 #include "tools/transform_undo.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -70,6 +74,16 @@ bool FloatKeyAccepted(const QString& text) {
     if (!ok) return false;
   }
   return true;
+}
+
+QSize TElidedLabel::minimumSizeHint() const { return QSize(0, QLabel::minimumSizeHint().height()); }
+
+void TElidedLabel::paintEvent(QPaintEvent* /*e*/) {
+  QPainter painter(this);
+  drawFrame(&painter);
+  const QRect room = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+  painter.drawText(room, static_cast<int>(alignment()),
+                   fontMetrics().elidedText(text(), Qt::ElideRight, room.width()));
 }
 
 QLabel* NamedLabel(QWidget* parent, const char* name, const QString& text) {
@@ -145,6 +159,67 @@ QLineEdit* NumberField(QWidget* parent, const char* name, std::string* text,
 QPushButton* UndoButton(QWidget* parent, const char* name, const QString& hint) {
   QPushButton* b = NamedButton(parent, name, QStringLiteral("Undo"), hint, [] { UndoTransform(); });
   return b;
+}
+
+QToolButton* PartButton(QWidget* parent, const char* name, const QString& text, const QString& hint,
+                        std::function<void()> click) {
+  auto* b = new QToolButton(parent);
+  b->setObjectName(QString::fromLatin1(name));
+  b->setText(text);
+  b->setToolTip(hint);
+  b->setAutoRaise(false);
+  b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  b->setFixedWidth(kPartButtonWidth);
+  QObject::connect(b, &QToolButton::clicked, parent, [click] { click(); });
+  return b;
+}
+
+QVBoxLayout* PartChoiceRows(QWidget* parent, const char* prefix, QLabel* caption,
+                            QLabel*& sel_panel) {
+  const std::string p(prefix);
+  auto* rows = new QVBoxLayout;
+  rows->setSpacing(1);
+  auto* buttons = new QHBoxLayout;
+  buttons->setSpacing(1);
+  if (caption) {
+    buttons->addWidget(caption);
+    buttons->addStretch(1);
+  }
+  buttons->addWidget(PartButton(parent, (p + "_PickSel").c_str(), QString(),
+                                QStringLiteral("Pick a Part"),
+                                [] { StartPartPick(kPickSelectPart); }));
+  buttons->addWidget(PartButton(parent, (p + "_PrevSel").c_str(), QStringLiteral("<<"),
+                                QStringLiteral("Previous Part"), [] { PreviousPart(); }));
+  buttons->addWidget(PartButton(parent, (p + "_NextSel").c_str(), QStringLiteral(">>"),
+                                QStringLiteral("Next Part"), [] { NextPart(); }));
+  if (!caption) buttons->addStretch(1);
+  rows->addLayout(buttons);
+  sel_panel = new TElidedLabel(parent);
+  sel_panel->setObjectName(QString::fromStdString(p + "_SelPanel"));
+  sel_panel->setTextFormat(Qt::PlainText);
+  sel_panel->setFrameShape(QFrame::StyledPanel);
+  sel_panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  rows->addWidget(sel_panel);
+  return rows;
+}
+
+void FitToPageWidth(QWidget* content) {
+  for (QWidget* c : content->findChildren<QWidget*>()) {
+    QSizePolicy policy = c->sizePolicy();
+    policy.setHorizontalPolicy(QSizePolicy::Ignored);
+    c->setSizePolicy(policy);
+    c->setMinimumWidth(0);
+  }
+  // The stepping and pick buttons keep their width beside the line they step or pick for.
+  for (QToolButton* b : content->findChildren<QToolButton*>()) {
+    const QString name = b->objectName();
+    for (const char* end :
+         {"_PickSel", "_PrevSel", "_NextSel", "_PickSelShell", "_PrevShell", "_NextShell"}) {
+      if (!name.endsWith(QLatin1String(end))) continue;
+      b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+      b->setFixedWidth(kPartButtonWidth);
+    }
+  }
 }
 
 void ShowText(QLineEdit* edit, const std::string& text) {

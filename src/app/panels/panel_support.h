@@ -5,6 +5,7 @@
 // control with its signals blocked (Show...).
 #pragma once
 
+#include <QLabel>
 #include <QObject>
 #include <QString>
 #include <QWidget>
@@ -16,12 +17,12 @@ class QAbstractButton;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
-class QLabel;
 class QLayout;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QToolButton;
+class QVBoxLayout;
 class QWidget;
 
 namespace vx {
@@ -39,6 +40,17 @@ class TToolPanel : public QWidget {
 
  private:
   QWidget* host_;
+};
+
+// A one-line label that shortens its text with "..." when it is wider than the label (a part's
+// name on a narrow page); text() stays whole.
+class TElidedLabel : public QLabel {
+ public:
+  using QLabel::QLabel;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
 };
 
 QLabel* NamedLabel(QWidget* parent, const char* name, const QString& text);
@@ -60,6 +72,24 @@ QLineEdit* NumberField(QWidget* parent, const char* name, std::string* text,
                        std::function<void()> enter);
 // The undo button of a panel: "Undo" as its hint, UndoTransform when clicked.
 QPushButton* UndoButton(QWidget* parent, const char* name, const QString& hint);
+
+// The width of the small buttons beside a line they step or pick for.
+constexpr int kPartButtonWidth = 26;
+// A small button of fixed width kPartButtonWidth: `text` (may be empty: a glyph button), `hint`,
+// `click` when clicked.
+QToolButton* PartButton(QWidget* parent, const char* name, const QString& text, const QString& hint,
+                        std::function<void()> click);
+// The active part's lines of a tool page, named after `prefix`: `caption` (may be null) with
+// "Pick a Part" (<prefix>_PickSel, the element pick for a whole part), "<<" (<prefix>_PrevSel,
+// Previous Part) and ">>" (<prefix>_NextSel, Next Part) on the first line, and the part's name
+// (<prefix>_SelPanel, returned in `sel_panel`) across the whole width below them.
+QVBoxLayout* PartChoiceRows(QWidget* parent, const char* prefix, QLabel* caption,
+                            QLabel*& sel_panel);
+
+// A narrow page decides its width: no control below `content` asks for more, and the pick and
+// stepping buttons (named ..._PickSel, _PrevSel, _NextSel, _PickSelShell, _PrevShell, _NextShell)
+// keep kPartButtonWidth.
+void FitToPageWidth(QWidget* content);
 
 // The key filter of the number fields: Enter and Esc make no character; digits, the comma, the
 // minus sign, the full stop, the blank and control characters pass; everything else is dropped.

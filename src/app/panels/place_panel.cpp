@@ -45,11 +45,9 @@ QToolButton* DialogButton(QWidget* parent, const char* name, const char* hint, v
 TPlacePanel::TPlacePanel(QWidget* page) : TToolPanel(page) {
   auto* rows = new QVBoxLayout(this);
   rows->setContentsMargins(0, 0, 0, 0);
-  part_ = NamedLabel(this, "Place_SelPanel", QString());
-  part_->setFrameShape(QFrame::StyledPanel);
+  rows->addLayout(PartChoiceRows(
+      this, "Place", NamedLabel(this, "Place_LaSelect", QStringLiteral("Select")), part_));
   part_->setMinimumWidth(60);
-  rows->addWidget(NamedLabel(this, "Place_LaSelect", QStringLiteral("Select")));
-  rows->addWidget(part_);
 
   const char* const labels[2] = {"From:", "To:"};
   const char* const label_names[2] = {"Place_La1", "Place_La2"};
@@ -132,6 +130,7 @@ TPlacePanel::TPlacePanel(QWidget* page) : TToolPanel(page) {
   undo_ = UndoButton(this, "Place_Undo", QStringLiteral("Undo last Movement"));
   rows->addWidget(undo_);
   auto* dialogs = new QHBoxLayout;
+  dialogs->setSpacing(1);
   dialogs->addWidget(DialogButton(this, "Place_DialogMove", "Move Dialog", OpenMovePanel));
   dialogs->addWidget(DialogButton(this, "Place_DialogRotate", "Rotate Dialog", OpenRotatePanel));
   dialogs->addWidget(DialogButton(this, "Place_DialogScale", "Scale Dialog", OpenScalePanel));
@@ -143,6 +142,11 @@ TPlacePanel::TPlacePanel(QWidget* page) : TToolPanel(page) {
   rows->addWidget(NamedButton(this, "PlacementDone", QStringLiteral("Done"), QString(),
                               [] { TogglePlacementTool(); }));
   rows->addStretch(1);
+  // The page decides the width: the combos and push buttons shrink with it.
+  for (QWidget* c : findChildren<QWidget*>()) {
+    if (qobject_cast<QComboBox*>(c) || qobject_cast<QPushButton*>(c))
+      c->setSizePolicy(QSizePolicy::Ignored, c->sizePolicy().verticalPolicy());
+  }
   Show();
 }
 

@@ -1,7 +1,8 @@
-// The placement tool's page of the right panel (PlacePanel): the active part, the two
-// references (kind, pick button, state image), Align with its direction buttons, Translate with
-// its axes, Undo, the buttons of the transform and drag panels and Done. Its controls forward
-// to the placement tool (tools/placement_tool.h) and show g.UiState.Placement.
+// The placement tool's page of the right panel (PlacePanel): the active part with its pick and
+// stepping buttons, the two references (kind, pick button, state image), Align with its
+// direction buttons, Translate with its axes, Undo, the buttons of the transform and drag panels
+// and Done. Its controls forward to the placement tool (tools/placement_tool.h) and show
+// g.UiState.Placement.
 #pragma once
 
 #include "app/panels/panel_support.h"

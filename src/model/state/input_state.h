@@ -27,6 +27,7 @@ struct TInputState {
   int32_t InputMouseDownX = 0, InputMouseDownY = 0;
   bool MouseMovedSinceDown = false;  // left the 5-pixel square around the press
   bool ViewClick = false;            // the press was not taken by a tool
+  bool PressPickedElement = false;   // the press chose a part for a tool panel's pick button
   bool HandleDragging = false;       // a part is dragged on the drag or explode panel
   TZoomInMode ZoomInMode = TZoomInMode::Off;
   int32_t AnnotationUnderMouse = -1;

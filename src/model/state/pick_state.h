@@ -14,6 +14,9 @@ struct TPickState {
   int32_t MeasurePickCount = 1;  // the slot the measuring tool's next pick fills
   bool FacetMarksPresent = false;
   TInteractionModes Modes;
+  // What the armed element pick (Modes.PickModeSelect) is for: kPickSelectPart or
+  // kPickSelectShell; the pick buttons of the tool panels set it.
+  uint8_t PickSelectKind = kPickSelectShell;
   TNavigationState Nav;
   // What lies under the mouse of the measuring tool (kind 32: a whole element).
   THoverPick Hover;
