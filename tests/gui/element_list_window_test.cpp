@@ -464,6 +464,7 @@ TEST_F(ElementListWindow, TheCustomViewEditorShowsAThumbnailOfTheChosenView) {
     auto* preview = box->findChild<QLabel*>(QStringLiteral("CVED_PreviewImage"));
     auto* rows = box->findChild<QListWidget*>(QStringLiteral("CVED_LVcViews"));
     ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(w.Action(QStringLiteral("ToolcViewEditor_MI"))->isChecked()) << "ticked while open";
     EXPECT_EQ(preview->size(), QSize(160, 120));
     const QImage all = preview->pixmap().toImage();
     ASSERT_EQ(all.size(), QSize(160, 120));
@@ -488,6 +489,7 @@ TEST_F(ElementListWindow, TheCustomViewEditorShowsAThumbnailOfTheChosenView) {
   EXPECT_TRUE(seen);
   ASSERT_EQ(g.Scene.CustomViews.size(), 2u);
   EXPECT_EQ(g.Scene.CustomViews[0].Name, "all") << "Cancel dropped the move";
+  EXPECT_FALSE(w.Action(QStringLiteral("ToolcViewEditor_MI"))->isChecked());
   EXPECT_EQ(ShellAt(1, 1).Visible, 1);
   EXPECT_EQ(DifferentPixels(frame, Frame(w)), 0) << "the thumbnails leave the view as it was";
   Close(w);

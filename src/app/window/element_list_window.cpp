@@ -344,12 +344,14 @@ void TglRender::RearrangeSelection() {
 
 void TglRender::ShowCViewEditor() {
   RestoreElementListPanel();
+  g.UiState.Tools.CViewEditor = true;
   SyncControls();
   {
     TCViewEditorBox editor(this);
     editor.exec();
   }
   FillViewCombo(-1);
+  g.UiState.Tools.CViewEditor = false;
   ElementListView().Repaint();
   SyncControls();
   RedrawView();

@@ -76,6 +76,7 @@ struct TToolChecks {
   bool RPLayout = false, AngleAnalysis = false, WallThickness = false, Information = false;
   bool Explode = false, SlideShow = false;
   bool PropertyEditor = false;  // ToolPropertyEditor_MI, ticked while its dialog is open
+  bool CViewEditor = false;     // ToolcViewEditor_MI, ticked while its dialog is open
 };
 
 // The Animation menu's continuous rotation: which of MM_Ani_RotLeft, MM_Ani_RotRight,
