@@ -33,6 +33,8 @@ bool GatherFlatList(TFacet* head, TVertex* vertex_list, TFlatList& out) {
   out.Corner.resize(3 * n);
   std::atomic<bool> known{true};
   ParallelFor(n, [&](size_t i) {
+    if (i + 8 < n)
+      for (const TVertex* v : out.Facets[i + 8]->Vertex) __builtin_prefetch(v);
     for (int c = 0; c < 3; ++c) {
       const TVertex* v = out.Facets[i]->Vertex[c];
       if (!v || v->Owner < 0 || static_cast<size_t>(v->Owner) >= nv ||

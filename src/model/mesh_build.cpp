@@ -530,6 +530,10 @@ void ShellVolumeArea(const TScratchVector<TFacet*>& facets, TShell& shell) {
   for (size_t begin = 0; begin < facets.size(); begin += kChunk) {
     const size_t count = std::min(kChunk, facets.size() - begin);
     ParallelFor(count, [&](size_t i) {
+      // The corners of facets a little ahead are loaded meanwhile (in a mesh read in random
+      // order they lie anywhere).
+      if (begin + i + 8 < facets.size())
+        for (const TVertex* v : facets[begin + i + 8]->Vertex) __builtin_prefetch(v);
       FacetAreaVolumeAbout(*facets[begin + i], centre, terms[2 * i], terms[2 * i + 1]);
     });
     for (size_t i = 0; i < count; ++i) {

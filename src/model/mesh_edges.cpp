@@ -87,6 +87,24 @@ void FreeShellBadEdges(int file_index, int shell_index) {
 
 namespace {
 
+// Starts loading what the edge tests of facet i will read from its neighbours: their records a
+// few facets ahead, then, once those are in, the corners of the facet and its neighbours. In a mesh
+// whose facets come in random order every neighbour lies somewhere else in memory, and the tests
+// would otherwise wait for each one in turn.
+inline void PrefetchNeighbours(const TScratchVector<TFacet*>& facets, size_t i) {
+  constexpr size_t kFar = 16, kNear = 8;
+  if (i + kFar < facets.size())
+    for (const TFacet* n : facets[i + kFar]->Neighbour)
+      if (n) __builtin_prefetch(n);
+  if (i + kNear < facets.size()) {
+    const TFacet& f = *facets[i + kNear];
+    for (const TVertex* v : f.Vertex) __builtin_prefetch(v);
+    for (const TFacet* n : f.Neighbour)
+      if (n)
+        for (const TVertex* v : n->Vertex) __builtin_prefetch(v);
+  }
+}
+
 TScratchVector<TFacet*> FacetArray(const TShell& shell) {
   TScratchVector<TFacet*> facets;
   facets.reserve(static_cast<size_t>(std::max(0, shell.FacetCount)));
@@ -153,7 +171,10 @@ void BuildBadEdgeLists(int file_index, int shell_index) {
     // The tests run in parallel; the list is appended in facet order.
     const TScratchVector<TFacet*> facets = FacetArray(shell);
     TScratchVector<uint8_t> masks(facets.size());
-    ParallelFor(facets.size(), [&](size_t i) { masks[i] = BadEdgeMask(*facets[i]); });
+    ParallelFor(facets.size(), [&](size_t i) {
+      PrefetchNeighbours(facets, i);
+      masks[i] = BadEdgeMask(*facets[i]);
+    });
     AppendBadEdges(shell, facets, masks);
   });
 }
@@ -166,6 +187,9 @@ void AppendFeatureEdges(TShell& shell, const TScratchVector<TFacet*>& facets,
                         const TScratchVector<uint8_t>& classes) {
   for (size_t i = 0; i < facets.size(); ++i) {
     TFacet* facet = facets[i];
+    if (i + 8 < facets.size())
+      for (const TFacet* n : facets[i + 8]->Neighbour)
+        if (n) __builtin_prefetch(n);
     for (int k = 0; k < 3; ++k) {
       if (facet->EdgeMarks & (1 << k)) continue;
       facet->EdgeMarks |= 1 << k;
@@ -214,6 +238,7 @@ void BuildEdgeLists(int file_index, int shell_index) {
     // The angle tests do not depend on the walk, so they run in parallel first.
     TScratchVector<uint8_t> classes(facets.size());
     ParallelFor(facets.size(), [&](size_t i) {
+      PrefetchNeighbours(facets, i);
       facets[i]->EdgeMarks &= ~0x07;
       facets[i]->NormalChangeBits &= 0x0f;
       classes[i] = EdgeClasses(*facets[i], BadEdgeMask(*facets[i]), below_wire, below_crease);
@@ -233,6 +258,7 @@ void BuildBadAndFeatureEdgeLists(int file_index, int shell_index) {
     // One look at the neighbours serves both lists.
     TScratchVector<uint8_t> masks(facets.size()), classes(facets.size());
     ParallelFor(facets.size(), [&](size_t i) {
+      PrefetchNeighbours(facets, i);
       TFacet& facet = *facets[i];
       masks[i] = BadEdgeMask(facet);
       facet.EdgeMarks &= ~0x07;
