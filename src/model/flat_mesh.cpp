@@ -263,19 +263,26 @@ void LinkFlatList(const TFlatList& list, const TNumbers& position, TNumbers* pie
     const uint32_t width = static_cast<uint32_t>(
         std::min<size_t>(size_t{1} << shift, nv - std::min<size_t>(nv, base)));
     std::vector<uint32_t> at(width + 1, 0), hi(count), edge(count), low(count);
+    // The ends and facets of a range's edges lie anywhere when the facets come in random order:
+    // those of edges a little ahead are loaded meanwhile.
+    constexpr uint32_t kAhead = 16;
     for (uint32_t k = 0; k < count; ++k) {
+      if (k + kAhead < count) __builtin_prefetch(&corner[first[k + kAhead]]);
       const uint32_t e = first[k];
       const uint32_t a = pos[corner[e]], b = pos[corner[NextEdge(e)]];
       low[k] = std::min(a, b) - base;
+      hi[k] = std::max(a, b);
       ++at[low[k] + 1];
     }
     for (uint32_t v = 1; v <= width; ++v) at[v] += at[v - 1];
+    std::vector<uint32_t> sorted_hi(count);
     for (uint32_t k = 0; k < count; ++k) {
-      const uint32_t e = first[k];
+      if (k + kAhead < count) __builtin_prefetch(facets[first[k + kAhead] / 3]);
       const uint32_t slot = at[low[k]]++;
-      hi[slot] = std::max(pos[corner[e]], pos[corner[NextEdge(e)]]);
-      edge[slot] = e;
+      sorted_hi[slot] = hi[k];
+      edge[slot] = first[k];
     }
+    hi.swap(sorted_hi);
     std::vector<uint64_t> keyed;
     // at[v] is now the end of the edges of smaller end base + v.
     uint32_t from = 0;
