@@ -326,7 +326,7 @@ void WidenBox(const TVertex& v, TVector3& lo, TVector3& hi) {
 
 }  // namespace
 
-bool BuildRawMeshFlat(int file_index) {
+bool BuildRawMeshFlat(int file_index, bool* distinct_positions) {
   TFileSet& file = g.Scene.Files[file_index];
   if (!file.RawFacets || file.ShellCount != 0 || g.Scene.OldShells.size() > 1) return false;
   TFlatList list;
@@ -339,7 +339,15 @@ bool BuildRawMeshFlat(int file_index) {
       for (TVertex* v : list.Vertices) v->Owner = 0;
       return false;
     }
-    LinkFlatList(list, FirstVertexAtEachPosition(list.Vertices), &shell_of);
+    const TNumbers position = FirstVertexAtEachPosition(list.Vertices);
+    LinkFlatList(list, position, &shell_of);
+    if (distinct_positions) {
+      std::atomic<bool> distinct{true};
+      ParallelFor(position.size(), [&](size_t v) {
+        if (position[v] != v) distinct.store(false, std::memory_order_relaxed);
+      });
+      *distinct_positions = distinct.load();
+    }
   }
 
   TPhaseScope phase(kPhaseShells);
