@@ -33,6 +33,8 @@ bool GatherFlatList(TFacet* head, TVertex* vertex_list, TFlatList& out) {
   out.Corner.resize(3 * n);
   std::atomic<bool> known{true};
   ParallelFor(n, [&](size_t i) {
+    if (i + 8 < n)
+      for (const TVertex* v : out.Facets[i + 8]->Vertex) __builtin_prefetch(v);
     for (int c = 0; c < 3; ++c) {
       const TVertex* v = out.Facets[i]->Vertex[c];
       if (!v || v->Owner < 0 || static_cast<size_t>(v->Owner) >= nv ||
@@ -133,95 +135,163 @@ inline uint32_t NextEdge(uint32_t e) { return e % 3 == 2 ? e - 2 : e + 1; }
 
 }  // namespace
 
+namespace {
+
+// The edges of one key group in list order: `hi` is each one's larger end, `edge` its number.
+// The list walk links the first with the second of equal ends, the third with the fourth: the
+// oldest waiting edge takes the next one.
+template <class Link, class Open>
+void MatchGroup(const uint32_t* hi, const uint32_t* edge, uint32_t count, Link& link, Open& open,
+                std::vector<uint64_t>& keyed) {
+  if (count == 1) {
+    open(edge[0]);
+    return;
+  }
+  constexpr uint32_t kSmall = 16;
+  if (count <= kSmall) {
+    bool done[kSmall] = {};
+    for (uint32_t i = 0; i < count; ++i) {
+      if (done[i]) continue;
+      done[i] = true;
+      uint32_t k = i + 1;
+      while (k < count && (done[k] || hi[k] != hi[i])) ++k;
+      if (k < count) {
+        done[k] = true;
+        link(edge[i], edge[k]);
+      } else {
+        open(edge[i]);
+      }
+    }
+    return;
+  }
+  keyed.resize(count);
+  for (uint32_t i = 0; i < count; ++i) keyed[i] = uint64_t{hi[i]} << 32 | edge[i];
+  std::sort(keyed.begin(), keyed.end());
+  for (uint32_t i = 0; i < count;) {
+    if (i + 1 < count && (keyed[i] >> 32) == (keyed[i + 1] >> 32)) {
+      link(static_cast<uint32_t>(keyed[i]), static_cast<uint32_t>(keyed[i + 1]));
+      i += 2;
+    } else {
+      open(static_cast<uint32_t>(keyed[i]));
+      ++i;
+    }
+  }
+}
+
+}  // namespace
+
 void LinkFlatList(const TFlatList& list, const TNumbers& position, TNumbers* pieces) {
   const size_t n = list.Facets.size();
   const size_t nv = list.Vertices.size();
+  const size_t edges = 3 * n;
   const uint32_t* corner = list.Corner.data();
   const uint32_t* pos = position.data();
   TFacet* const* facets = list.Facets.data();
 
   // Two edges share a key exactly when their ends have the same two position numbers, in either
-  // order; each edge is filed under the smaller one, in list order.
-  TNumbers begin(nv + 2, 0);
-  std::vector<uint32_t> stray;  // edges with an end that equals no position: always open
-  for (size_t t = 0; t < n; ++t) {
-    const uint32_t p[3] = {pos[corner[3 * t]], pos[corner[3 * t + 1]], pos[corner[3 * t + 2]]};
-    for (int j = 0; j < 3; ++j) {
-      const uint32_t a = p[j], b = p[j == 2 ? 0 : j + 1];
-      if (a == kNoNumber || b == kNoNumber)
-        stray.push_back(static_cast<uint32_t>(3 * t + j));
-      else
-        ++begin[std::min(a, b) + 2];
+  // order; each edge is filed under the smaller one. The edges are first spread, in list order,
+  // over ranges of consecutive smaller ends (a few thousand edges each, so that each range is
+  // then sorted by its smaller end and matched in the cache), on all cores.
+  unsigned shift = 0;
+  while ((nv >> shift) > 1024) ++shift;
+  const size_t ranges = (nv >> shift) + 1;
+  const size_t stray_range = ranges;  // an end that equals no position: always open
+  const size_t rows = ranges + 1;
+  const size_t chunks = edges < kParallelThreshold ? 1 : 64;
+  auto chunk_range = [&](size_t c, size_t& lo, size_t& hi) {
+    lo = edges * c / chunks;
+    hi = edges * (c + 1) / chunks;
+  };
+  auto range_of = [&](size_t e) -> size_t {
+    const uint32_t a = pos[corner[e]], b = pos[corner[NextEdge(static_cast<uint32_t>(e))]];
+    if (a == kNoNumber || b == kNoNumber) return stray_range;
+    return std::min(a, b) >> shift;
+  };
+  std::vector<uint32_t> offset(chunks * rows, 0);
+  ParallelFor(
+      chunks,
+      [&](size_t c) {
+        size_t lo, hi;
+        chunk_range(c, lo, hi);
+        uint32_t* row = &offset[c * rows];
+        for (size_t e = lo; e < hi; ++e) ++row[range_of(e)];
+      },
+      2);
+  std::vector<uint32_t> range_begin(rows + 1, 0);
+  uint32_t filled = 0;
+  for (size_t r = 0; r < rows; ++r) {
+    range_begin[r] = filled;
+    for (size_t c = 0; c < chunks; ++c) {
+      const uint32_t count = offset[c * rows + r];
+      offset[c * rows + r] = filled;
+      filled += count;
     }
   }
-  for (size_t v = 2; v < nv + 2; ++v) begin[v] += begin[v - 1];
-  TNumbers entries(begin[nv + 1]);
-  for (size_t t = 0; t < n; ++t) {
-    const uint32_t p[3] = {pos[corner[3 * t]], pos[corner[3 * t + 1]], pos[corner[3 * t + 2]]};
-    for (int j = 0; j < 3; ++j) {
-      const uint32_t a = p[j], b = p[j == 2 ? 0 : j + 1];
-      if (a != kNoNumber && b != kNoNumber)
-        entries[begin[std::min(a, b) + 1]++] = static_cast<uint32_t>(3 * t + j);
-    }
-  }
-  // begin[v] .. begin[v + 1] are now the edges filed under v.
+  range_begin[rows] = filled;
+  TNumbers entries(edges);
+  ParallelFor(
+      chunks,
+      [&](size_t c) {
+        size_t lo, hi;
+        chunk_range(c, lo, hi);
+        uint32_t* row = &offset[c * rows];
+        for (size_t e = lo; e < hi; ++e) entries[row[range_of(e)]++] = static_cast<uint32_t>(e);
+      },
+      2);
 
   std::optional<TPieces> unite;
   if (pieces) {
     pieces->resize(n);
-    for (size_t i = 0; i < n; ++i) (*pieces)[i] = static_cast<uint32_t>(i);
+    ParallelFor(n, [&](size_t i) { (*pieces)[i] = static_cast<uint32_t>(i); });
     unite.emplace(*pieces);
   }
-  auto other_end = [&](uint32_t e) { return std::max(pos[corner[e]], pos[corner[NextEdge(e)]]); };
   auto link = [&](uint32_t e1, uint32_t e2) {
     facets[e1 / 3]->Neighbour[e1 % 3] = facets[e2 / 3];
     facets[e2 / 3]->Neighbour[e2 % 3] = facets[e1 / 3];
     if (unite) unite->Unite(e1 / 3, e2 / 3);
   };
   auto open = [&](uint32_t e) { facets[e / 3]->Neighbour[e % 3] = nullptr; };
-  // In each group the edges of one key stand in list order, and the list walk links the first
-  // with the second, the third with the fourth: the oldest waiting edge takes the next one.
-  ParallelFor(nv, [&](size_t v) {
-    const uint32_t* first = entries.data() + begin[v];
-    const uint32_t count = begin[v + 1] - begin[v];
-    if (count == 0) return;
-    if (count == 1) {
-      open(first[0]);
+  ParallelForDynamic(rows, [&](size_t r) {
+    const uint32_t* first = entries.data() + range_begin[r];
+    const uint32_t count = range_begin[r + 1] - range_begin[r];
+    if (r == stray_range) {
+      for (uint32_t k = 0; k < count; ++k) open(first[k]);
       return;
     }
-    constexpr uint32_t kSmall = 16;
-    if (count <= kSmall) {
-      uint32_t hi[kSmall];
-      bool done[kSmall] = {};
-      for (uint32_t i = 0; i < count; ++i) hi[i] = other_end(first[i]);
-      for (uint32_t i = 0; i < count; ++i) {
-        if (done[i]) continue;
-        done[i] = true;
-        uint32_t k = i + 1;
-        while (k < count && (done[k] || hi[k] != hi[i])) ++k;
-        if (k < count) {
-          done[k] = true;
-          link(first[i], first[k]);
-        } else {
-          open(first[i]);
-        }
-      }
-      return;
+    // Sorted by smaller end, list order kept: a counting sort over the range's ends.
+    const uint32_t base = static_cast<uint32_t>(r << shift);
+    const uint32_t width = static_cast<uint32_t>(
+        std::min<size_t>(size_t{1} << shift, nv - std::min<size_t>(nv, base)));
+    std::vector<uint32_t> at(width + 1, 0), hi(count), edge(count), low(count);
+    // The ends and facets of a range's edges lie anywhere when the facets come in random order:
+    // those of edges a little ahead are loaded meanwhile.
+    constexpr uint32_t kAhead = 16;
+    for (uint32_t k = 0; k < count; ++k) {
+      if (k + kAhead < count) __builtin_prefetch(&corner[first[k + kAhead]]);
+      const uint32_t e = first[k];
+      const uint32_t a = pos[corner[e]], b = pos[corner[NextEdge(e)]];
+      low[k] = std::min(a, b) - base;
+      hi[k] = std::max(a, b);
+      ++at[low[k] + 1];
     }
-    std::vector<uint64_t> keyed(count);
-    for (uint32_t i = 0; i < count; ++i) keyed[i] = uint64_t{other_end(first[i])} << 32 | first[i];
-    std::sort(keyed.begin(), keyed.end());
-    for (uint32_t i = 0; i < count;) {
-      if (i + 1 < count && (keyed[i] >> 32) == (keyed[i + 1] >> 32)) {
-        link(static_cast<uint32_t>(keyed[i]), static_cast<uint32_t>(keyed[i + 1]));
-        i += 2;
-      } else {
-        open(static_cast<uint32_t>(keyed[i]));
-        ++i;
-      }
+    for (uint32_t v = 1; v <= width; ++v) at[v] += at[v - 1];
+    std::vector<uint32_t> sorted_hi(count);
+    for (uint32_t k = 0; k < count; ++k) {
+      if (k + kAhead < count) __builtin_prefetch(facets[first[k + kAhead] / 3]);
+      const uint32_t slot = at[low[k]]++;
+      sorted_hi[slot] = hi[k];
+      edge[slot] = first[k];
+    }
+    hi.swap(sorted_hi);
+    std::vector<uint64_t> keyed;
+    // at[v] is now the end of the edges of smaller end base + v.
+    uint32_t from = 0;
+    for (uint32_t v = 0; v < width; ++v) {
+      const uint32_t to = at[v];
+      if (to > from) MatchGroup(hi.data() + from, edge.data() + from, to - from, link, open, keyed);
+      from = to;
     }
   });
-  for (uint32_t e : stray) open(e);
   if (pieces) {
     const TPieces& p = *unite;
     ParallelFor(n, [&](size_t i) {
@@ -256,7 +326,7 @@ void WidenBox(const TVertex& v, TVector3& lo, TVector3& hi) {
 
 }  // namespace
 
-bool BuildRawMeshFlat(int file_index) {
+bool BuildRawMeshFlat(int file_index, bool* distinct_positions) {
   TFileSet& file = g.Scene.Files[file_index];
   if (!file.RawFacets || file.ShellCount != 0 || g.Scene.OldShells.size() > 1) return false;
   TFlatList list;
@@ -269,7 +339,15 @@ bool BuildRawMeshFlat(int file_index) {
       for (TVertex* v : list.Vertices) v->Owner = 0;
       return false;
     }
-    LinkFlatList(list, FirstVertexAtEachPosition(list.Vertices), &shell_of);
+    const TNumbers position = FirstVertexAtEachPosition(list.Vertices);
+    LinkFlatList(list, position, &shell_of);
+    if (distinct_positions) {
+      std::atomic<bool> distinct{true};
+      ParallelFor(position.size(), [&](size_t v) {
+        if (position[v] != v) distinct.store(false, std::memory_order_relaxed);
+      });
+      *distinct_positions = distinct.load();
+    }
   }
 
   TPhaseScope phase(kPhaseShells);

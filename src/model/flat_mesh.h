@@ -47,8 +47,10 @@ void LinkFlatList(const TFlatList& list, const TNumbers& position, TNumbers* pie
 // whose raw list is read for the first time (no old shells, no shells yet), over flat arrays;
 // ends with the raw lists empty and the shells' boxes, volumes and areas computed. False, having
 // changed nothing the list walks would not change, when the raw lists do not allow it (a corner
-// outside the raw vertex list); the caller then runs the list walks.
-bool BuildRawMeshFlat(int file_index);
+// outside the raw vertex list); the caller then runs the list walks. When it returns true and
+// `distinct_positions` is not null, that tells whether the raw vertices lay at distinct positions
+// (none with a NaN coordinate); every shell then holds no two vertices at one position.
+bool BuildRawMeshFlat(int file_index, bool* distinct_positions = nullptr);
 
 // Shared with the list walks of mesh_build.cpp:
 // The custom views' shell states of a file whose shells were just numbered by the split.

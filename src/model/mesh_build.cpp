@@ -530,6 +530,10 @@ void ShellVolumeArea(const TScratchVector<TFacet*>& facets, TShell& shell) {
   for (size_t begin = 0; begin < facets.size(); begin += kChunk) {
     const size_t count = std::min(kChunk, facets.size() - begin);
     ParallelFor(count, [&](size_t i) {
+      // The corners of facets a little ahead are loaded meanwhile (in a mesh read in random
+      // order they lie anywhere).
+      if (begin + i + 8 < facets.size())
+        for (const TVertex* v : facets[begin + i + 8]->Vertex) __builtin_prefetch(v);
       FacetAreaVolumeAbout(*facets[begin + i], centre, terms[2 * i], terms[2 * i + 1]);
     });
     for (size_t i = 0; i < count; ++i) {
@@ -630,13 +634,19 @@ void BuildMesh(int file_index) {
   ++g.Scene.StructureStamp;
   TFileSet& file = g.Scene.Files[file_index];
   Ui().StatusBarText("Build mesh");
+  // Set when every shell is known to hold no two vertices at one position.
+  bool distinct_positions = false;
   if (file.RawFacets) {
-    if (!BuildRawMeshFlat(file_index)) {
+    if (!BuildRawMeshFlat(file_index, &distinct_positions)) {
+      distinct_positions = false;
       BuildFacetNeighbours(file_index, -1);
       SplitFacetsIntoShells(file_index);
     }
   } else {
     BuildFacetNeighbours(file_index, 0, g.Load.LoadingFiles && g.Load.PrebuiltVerticesDistinct);
+    // Shell vertex lists built below from raw vertices may hold vertices of other origins.
+    distinct_positions =
+        g.Load.LoadingFiles && g.Load.PrebuiltVerticesDistinct && !file.RawVertices;
     if (g.Load.LoadingFiles) {
       for (TcView& view : g.Scene.CustomViews) {
         if (view.Kind == kViewKind2D) continue;
@@ -654,7 +664,7 @@ void BuildMesh(int file_index) {
   if (file.RawVertices) BuildShellVertexLists(file_index);
   file.RawFacets = file.RawFacetsTail = nullptr;
   file.RawVertices = nullptr;
-  BuildBadAndFeatureEdgeLists(file_index, 0);
+  BuildBadAndFeatureEdgeLists(file_index, 0, distinct_positions);
   g.Tools.SectionSuspended = false;
   if (g.UiState.SectionShown) CallService(Services().UpdateSection, 0, 0);
   RecalcFileBounds(file_index);

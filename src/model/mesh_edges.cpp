@@ -17,19 +17,22 @@ namespace vx {
 
 namespace {
 
-// Position of vertex v among n's corners, or -1.
+// Position of vertex v among n's corners, or -1. kDistinct: corners at one position are one
+// vertex (BuildBadAndFeatureEdgeLists).
+template <bool kDistinct>
 inline int CornerOf(const TFacet& n, const TVertex* v) {
   for (int i = 0; i < 3; ++i)
-    if (n.Vertex[i] == v || VertexAt(*n.Vertex[i], VertexPosition(*v))) return i;
+    if (n.Vertex[i] == v || (!kDistinct && VertexAt(*n.Vertex[i], VertexPosition(*v)))) return i;
   return -1;
 }
 
 // True when neighbour n runs the edge a->b the same way (an orientation conflict).
+template <bool kDistinct>
 inline bool RunsSameWay(const TFacet& n, const TVertex* a, const TVertex* b) {
-  const int i = CornerOf(n, a);
+  const int i = CornerOf<kDistinct>(n, a);
   if (i < 0) return false;
   const TVertex* after = n.Vertex[NextCorner(i)];
-  return after == b || VertexAt(*after, VertexPosition(*b));
+  return after == b || (!kDistinct && VertexAt(*after, VertexPosition(*b)));
 }
 
 // The cosine of the angle between two unit normals, as the angle below takes it.
@@ -87,6 +90,25 @@ void FreeShellBadEdges(int file_index, int shell_index) {
 
 namespace {
 
+// Starts loading what the edge tests of facet i will read from its neighbours: their records a
+// few facets ahead, then, once those are in, the corners of the facet and its neighbours. In a mesh
+// whose facets come in random order every neighbour lies somewhere else in memory, and the tests
+// would otherwise wait for each one in turn. `corners`: the tests read the corners' positions.
+inline void PrefetchNeighbours(const TScratchVector<TFacet*>& facets, size_t i,
+                               bool corners = true) {
+  constexpr size_t kFar = 16, kNear = 8;
+  if (i + kFar < facets.size())
+    for (const TFacet* n : facets[i + kFar]->Neighbour)
+      if (n) __builtin_prefetch(n);
+  if (corners && i + kNear < facets.size()) {
+    const TFacet& f = *facets[i + kNear];
+    for (const TVertex* v : f.Vertex) __builtin_prefetch(v);
+    for (const TFacet* n : f.Neighbour)
+      if (n)
+        for (const TVertex* v : n->Vertex) __builtin_prefetch(v);
+  }
+}
+
 TScratchVector<TFacet*> FacetArray(const TShell& shell) {
   TScratchVector<TFacet*> facets;
   facets.reserve(static_cast<size_t>(std::max(0, shell.FacetCount)));
@@ -95,11 +117,13 @@ TScratchVector<TFacet*> FacetArray(const TShell& shell) {
 }
 
 // Bit k set: edge k of the facet is open or runs the same way as in its neighbour.
+template <bool kDistinct = false>
 inline uint8_t BadEdgeMask(const TFacet& facet) {
   uint8_t mask = 0;
   for (int k = 0; k < 3; ++k) {
     const TFacet* n = facet.Neighbour[k];
-    if (!n || RunsSameWay(*n, facet.Vertex[k], facet.Vertex[NextCorner(k)])) mask |= 1 << k;
+    if (!n || RunsSameWay<kDistinct>(*n, facet.Vertex[k], facet.Vertex[NextCorner(k)]))
+      mask |= 1 << k;
   }
   return mask;
 }
@@ -153,7 +177,10 @@ void BuildBadEdgeLists(int file_index, int shell_index) {
     // The tests run in parallel; the list is appended in facet order.
     const TScratchVector<TFacet*> facets = FacetArray(shell);
     TScratchVector<uint8_t> masks(facets.size());
-    ParallelFor(facets.size(), [&](size_t i) { masks[i] = BadEdgeMask(*facets[i]); });
+    ParallelFor(facets.size(), [&](size_t i) {
+      PrefetchNeighbours(facets, i);
+      masks[i] = BadEdgeMask(*facets[i]);
+    });
     AppendBadEdges(shell, facets, masks);
   });
 }
@@ -166,6 +193,9 @@ void AppendFeatureEdges(TShell& shell, const TScratchVector<TFacet*>& facets,
                         const TScratchVector<uint8_t>& classes) {
   for (size_t i = 0; i < facets.size(); ++i) {
     TFacet* facet = facets[i];
+    if (i + 8 < facets.size())
+      for (const TFacet* n : facets[i + 8]->Neighbour)
+        if (n) __builtin_prefetch(n);
     for (int k = 0; k < 3; ++k) {
       if (facet->EdgeMarks & (1 << k)) continue;
       facet->EdgeMarks |= 1 << k;
@@ -214,6 +244,7 @@ void BuildEdgeLists(int file_index, int shell_index) {
     // The angle tests do not depend on the walk, so they run in parallel first.
     TScratchVector<uint8_t> classes(facets.size());
     ParallelFor(facets.size(), [&](size_t i) {
+      PrefetchNeighbours(facets, i);
       facets[i]->EdgeMarks &= ~0x07;
       facets[i]->NormalChangeBits &= 0x0f;
       classes[i] = EdgeClasses(*facets[i], BadEdgeMask(*facets[i]), below_wire, below_crease);
@@ -222,7 +253,7 @@ void BuildEdgeLists(int file_index, int shell_index) {
   });
 }
 
-void BuildBadAndFeatureEdgeLists(int file_index, int shell_index) {
+void BuildBadAndFeatureEdgeLists(int file_index, int shell_index, bool distinct_positions) {
   TPhaseScope phase(kPhaseEdges);
   FreeShellBadEdges(file_index, shell_index);
   FreeShellEdgeLists(file_index, shell_index);
@@ -233,8 +264,9 @@ void BuildBadAndFeatureEdgeLists(int file_index, int shell_index) {
     // One look at the neighbours serves both lists.
     TScratchVector<uint8_t> masks(facets.size()), classes(facets.size());
     ParallelFor(facets.size(), [&](size_t i) {
+      PrefetchNeighbours(facets, i, !distinct_positions);
       TFacet& facet = *facets[i];
-      masks[i] = BadEdgeMask(facet);
+      masks[i] = distinct_positions ? BadEdgeMask<true>(facet) : BadEdgeMask(facet);
       facet.EdgeMarks &= ~0x07;
       facet.NormalChangeBits &= 0x0f;
       classes[i] = EdgeClasses(facet, masks[i], below_wire, below_crease);

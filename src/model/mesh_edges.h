@@ -8,8 +8,11 @@ namespace vx {
 void BuildBadEdgeLists(int file_index, int shell_index);
 void BuildEdgeLists(int file_index, int shell_index);
 // BuildBadEdgeLists and then BuildEdgeLists with the same arguments, in one look at the
-// neighbours: the same lists, counts and facet bits.
-void BuildBadAndFeatureEdgeLists(int file_index, int shell_index);
+// neighbours: the same lists, counts and facet bits. `distinct_positions`: the caller knows that
+// no shell concerned holds two vertices at one position (nor a vertex with a NaN coordinate), so
+// two corners are at one position exactly when they are one vertex and the tests compare
+// vertices without reading them.
+void BuildBadAndFeatureEdgeLists(int file_index, int shell_index, bool distinct_positions = false);
 
 void FreeShellEdgeLists(int file_index, int shell_index);
 void FreeShellBadEdges(int file_index, int shell_index);

@@ -25,9 +25,11 @@ struct Soup {
   std::vector<TImportFacet> facets;
 };
 
-Soup MakeSoup(size_t count, uint32_t seed) {
+// Corners on a grid of `grid` + 1 steps a side: a coarse grid welds most corners, a fine one
+// makes the tables grow while they hold many positions.
+Soup MakeSoup(size_t count, uint32_t seed, int grid) {
   std::mt19937 rng(seed);
-  std::uniform_int_distribution<int> coord(0, 40);
+  std::uniform_int_distribution<int> coord(0, grid);
   std::uniform_int_distribution<int> kind(0, 49);
   Soup s;
   s.stl.assign(80, ' ');
@@ -60,15 +62,21 @@ Soup MakeSoup(size_t count, uint32_t seed) {
 }
 
 TEST(BatchIntake, SameResultAsFacetByFacetIntake) {
-  for (const auto& [count, workers] :
-       {std::pair<size_t, int>{100, 0}, {5000, 0}, {70000, 0}, {70000, 1}, {70000, 3}}) {
+  struct Case {
+    size_t count;
+    int workers;
+    int grid;
+  };
+  for (const Case& row : {Case{100, 0, 40}, Case{5000, 0, 40}, Case{70000, 0, 40},
+                          Case{70000, 1, 40}, Case{70000, 3, 40}, Case{300000, 0, 400}}) {
     // Below the parallel threshold, one slice, two slices; on the default pool, one and three
-    // threads.
+    // threads; three slices over many positions.
+    const size_t count = row.count;
     SCOPED_TRACE(count);
-    SCOPED_TRACE(workers);
-    SetParallelWorkers(workers);
+    SCOPED_TRACE(row.workers);
+    SetParallelWorkers(row.workers);
     ResetProgramState();
-    const Soup soup = MakeSoup(count, static_cast<uint32_t>(count));
+    const Soup soup = MakeSoup(count, static_cast<uint32_t>(count), row.grid);
 
     const int a = test::NewTestFile("batch");
     TMemorySource src(soup.stl.data(), soup.stl.size());

@@ -238,60 +238,77 @@ TEST(MeshEdges, FeatureAndCreaseEdgesOfABox) {
 // BuildMesh makes both edge lists in one look at the neighbours; the lists, counts and facet
 // bits must be those of BuildBadEdgeLists followed by BuildEdgeLists. The mesh has holes,
 // flipped facets (edges run the same way), creases and several shells, and is long enough for
-// the parallel passes.
+// the parallel passes. Welded in one run, every position has one vertex and BuildMesh compares
+// corners by vertex; welded in two runs, the seam's positions have two vertices each and it must
+// compare them by position.
 TEST(MeshEdges, BothListsInOnePassEqualTheTwoBuilds) {
-  ResetProgramState();
-  g.Settings.Wire_Angle = 25;
-  std::mt19937 rng(3);
-  std::vector<test::TTriangle> tris;
-  for (int y = 0; y < 70; ++y)
-    for (int x = 0; x < 90; ++x) {
-      auto p = [&](int i, int j) {
-        return TVector3{static_cast<float>(i), static_cast<float>(j) + (x >= 45 ? 0.5f : 0.0f),
-                        static_cast<float>(((i * 7 + j * 3) % 5) * 0.6)};
-      };
-      if (rng() % 11 == 0) continue;
-      tris.push_back({p(x, y), p(x + 1, y), p(x + 1, y + 1)});
-      test::TTriangle t{p(x, y), p(x + 1, y + 1), p(x, y + 1)};
-      if (rng() % 13 == 0) std::swap(t[1], t[2]);
-      tris.push_back(t);
-    }
-  const int file = test::BuildTestMesh(tris);
-  ASSERT_GT(g.Scene.Files[file].ShellCount, 1);
-  struct Seen {
-    std::vector<const TVertex*> bad, feature, crease;
-    std::vector<int> counts, bits;
-  };
-  auto seen = [&] {
-    Seen out;
-    const TFileSet& fs = g.Scene.Files[file];
-    for (int sh = 1; sh <= fs.ShellCount; ++sh) {
-      const TShell& s = fs.Shells[sh];
-      for (const TBadEdge* e = s.BadEdges; e; e = e->Next)
-        out.bad.insert(out.bad.end(), {e->VertexA, e->VertexB});
-      for (const TMeshEdge* e = s.FeatureEdges; e; e = e->Next)
-        out.feature.insert(out.feature.end(), {e->VertexA, e->VertexB});
-      for (const TMeshEdge* e = s.CreaseEdges; e; e = e->Next)
-        out.crease.insert(out.crease.end(), {e->VertexA, e->VertexB});
-      out.counts.push_back(s.BadEdgeCount);
-      for (const TFacet* f = s.Facets; f; f = f->Next) {
-        out.bits.push_back(f->EdgeMarks);
-        out.bits.push_back(f->NormalChangeBits);
+  for (const bool two_runs : {false, true}) {
+    SCOPED_TRACE(two_runs);
+    ResetProgramState();
+    g.Settings.Wire_Angle = 25;
+    std::mt19937 rng(3);
+    std::vector<test::TTriangle> tris;
+    for (int y = 0; y < 70; ++y)
+      for (int x = 0; x < 90; ++x) {
+        auto p = [&](int i, int j) {
+          return TVector3{static_cast<float>(i), static_cast<float>(j) + (x >= 45 ? 0.5f : 0.0f),
+                          static_cast<float>(((i * 7 + j * 3) % 5) * 0.6)};
+        };
+        if (rng() % 11 == 0) continue;
+        tris.push_back({p(x, y), p(x + 1, y), p(x + 1, y + 1)});
+        test::TTriangle t{p(x, y), p(x + 1, y + 1), p(x, y + 1)};
+        if (rng() % 13 == 0) std::swap(t[1], t[2]);
+        tris.push_back(t);
       }
+    int file = 0;
+    if (two_runs) {
+      file = test::NewTestFile();
+      for (size_t half = 0; half < 2; ++half) {
+        InitVertexHash();
+        for (size_t i = half * tris.size() / 2; i < (half + 1) * tris.size() / 2; ++i)
+          test::AddRawTriangle(file, tris[i]);
+        FreeVertexHash();
+      }
+      BuildMesh(file);
+    } else {
+      file = test::BuildTestMesh(tris);
     }
-    return out;
-  };
-  const Seen one_pass = seen();
-  EXPECT_GT(one_pass.bad.size(), 100u);
-  EXPECT_GT(one_pass.feature.size(), 100u);
-  BuildBadEdgeLists(file, 0);
-  BuildEdgeLists(file, 0);
-  const Seen two = seen();
-  EXPECT_EQ(one_pass.bad, two.bad);
-  EXPECT_EQ(one_pass.feature, two.feature);
-  EXPECT_EQ(one_pass.crease, two.crease);
-  EXPECT_EQ(one_pass.counts, two.counts);
-  EXPECT_EQ(one_pass.bits, two.bits);
+    ASSERT_GT(g.Scene.Files[file].ShellCount, 1);
+    struct Seen {
+      std::vector<const TVertex*> bad, feature, crease;
+      std::vector<int> counts, bits;
+    };
+    auto seen = [&] {
+      Seen out;
+      const TFileSet& fs = g.Scene.Files[file];
+      for (int sh = 1; sh <= fs.ShellCount; ++sh) {
+        const TShell& s = fs.Shells[sh];
+        for (const TBadEdge* e = s.BadEdges; e; e = e->Next)
+          out.bad.insert(out.bad.end(), {e->VertexA, e->VertexB});
+        for (const TMeshEdge* e = s.FeatureEdges; e; e = e->Next)
+          out.feature.insert(out.feature.end(), {e->VertexA, e->VertexB});
+        for (const TMeshEdge* e = s.CreaseEdges; e; e = e->Next)
+          out.crease.insert(out.crease.end(), {e->VertexA, e->VertexB});
+        out.counts.push_back(s.BadEdgeCount);
+        for (const TFacet* f = s.Facets; f; f = f->Next) {
+          out.bits.push_back(f->EdgeMarks);
+          out.bits.push_back(f->NormalChangeBits);
+        }
+      }
+      return out;
+    };
+    const Seen one_pass = seen();
+    EXPECT_GT(one_pass.bad.size(), 100u);
+    EXPECT_GT(one_pass.feature.size(), 100u);
+    BuildBadEdgeLists(file, 0);
+    BuildEdgeLists(file, 0);
+    const Seen two = seen();
+    EXPECT_EQ(one_pass.bad, two.bad);
+    EXPECT_EQ(one_pass.feature, two.feature);
+    EXPECT_EQ(one_pass.crease, two.crease);
+    EXPECT_EQ(one_pass.counts, two.counts);
+    EXPECT_EQ(one_pass.bits, two.bits);
+  }
   ResetProgramState();
 }
 

@@ -26,17 +26,18 @@ TBatchIntake::TBatchIntake(int file_index, size_t expected_vertices) : file_(fil
   tables_.resize(classes_);
   // Each class gets its share of the expected positions, with a margin.
   for (TClassTable& t : tables_)
-    Grow(t, expected_vertices / classes_ + expected_vertices / (classes_ * 4) + 32);
+    Grow(t, expected_vertices / classes_ + expected_vertices / (classes_ * 4) + 32, 0);
   vertices_.reserve(expected_vertices);
   for (TVertex* v = g.Scene.Files[file_].RawVertices; v; v = v->Next) tail_ = v;
 }
 
 TBatchIntake::~TBatchIntake() = default;
 
-void TBatchIntake::Grow(TClassTable& t, size_t entries) {
-  // Tables stay at most two thirds full, so a probe ends soon and always ends.
+void TBatchIntake::Grow(TClassTable& t, size_t entries, size_t at_most) {
+  // Tables are at most two thirds full with the entries they hold, so a probe ends soon, and
+  // keep an eighth free even if every corner of a batch names a new position, so it always ends.
   size_t capacity = 64;
-  while (capacity * 2 < entries * 3) capacity <<= 1;
+  while (capacity * 2 < entries * 3 || capacity * 7 < at_most * 8) capacity <<= 1;
   if (capacity <= t.Slots.size()) return;
   TScratchVector<TSlot> old;
   old.swap(t.Slots);
@@ -44,7 +45,7 @@ void TBatchIntake::Grow(TClassTable& t, size_t entries) {
   const size_t mask = capacity - 1;
   for (const TSlot& s : old) {
     if (s.Ref == kEmptyRef) continue;
-    size_t i = s.Hash & mask;
+    size_t i = WeldHash({s.X, s.Y, s.Z}) & mask;
     while (t.Slots[i].Ref != kEmptyRef) i = (i + 1) & mask;
     t.Slots[i] = s;
   }
@@ -62,43 +63,79 @@ void TBatchIntake::Commit(std::span<const TPreparedTriangle> batch,
   first_of_.resize(n * 3);
   slot_of_.resize(n * 3);
 
-  // 1. Weld by class; a position met for the first time in this batch stays pending. Corners
-  //    are bucketed by class first (in order), so each class walks only its own corners.
+  // 1. Weld by class; a position met for the first time in this batch stays pending. The
+  //    corners are copied out by class first (each class in batch order), so each worker walks
+  //    its own corners in order and compares them with its table's positions alone.
   auto corner_point = [&](size_t i) -> const TVector3& {
     return batch[accepted_[i / 3]].Corner[i % 3];
   };
   auto corner_hash = [&](size_t i) { return batch[accepted_[i / 3]].Hash[i % 3]; };
   const unsigned classes = classes_;
-  BucketIndicesByClass(
-      n * 3, classes, [&](size_t i) { return ClassOf(corner_hash(i), classes); }, order_, begin_);
+  const size_t corners = n * 3;
+  const size_t chunks = corners < kParallelThreshold ? 1 : 64;
+  auto chunk_range = [&](size_t c, size_t& lo, size_t& hi) {
+    lo = corners * c / chunks;
+    hi = corners * (c + 1) / chunks;
+  };
+  chunk_offset_.assign(chunks * classes, 0);
+  ParallelFor(
+      chunks,
+      [&](size_t c) {
+        size_t lo, hi;
+        chunk_range(c, lo, hi);
+        size_t* row = &chunk_offset_[c * classes];
+        for (size_t i = lo; i < hi; ++i) ++row[ClassOf(corner_hash(i), classes)];
+      },
+      2);
+  begin_.assign(classes + 1, 0);
+  // Offsets class by class, chunk by chunk, so each class keeps batch order.
+  size_t filled = 0;
+  for (unsigned k = 0; k < classes; ++k) {
+    begin_[k] = filled;
+    for (size_t c = 0; c < chunks; ++c) {
+      const size_t count = chunk_offset_[c * classes + k];
+      chunk_offset_[c * classes + k] = filled;
+      filled += count;
+    }
+  }
+  begin_[classes] = filled;
+  items_.resize(corners);
+  ParallelFor(
+      chunks,
+      [&](size_t c) {
+        size_t lo, hi;
+        chunk_range(c, lo, hi);
+        size_t* row = &chunk_offset_[c * classes];
+        for (size_t i = lo; i < hi; ++i) {
+          const TVector3& p = corner_point(i);
+          const uint32_t h = corner_hash(i);
+          items_[row[ClassOf(h, classes)]++] = {p.X, p.Y, p.Z, h, static_cast<uint32_t>(i)};
+        }
+      },
+      2);
   ParallelForDynamic(classes, [&](size_t cls) {
     TClassTable& table = tables_[cls];
     // Every corner of the class may name a new position.
-    Grow(table, table.Count + (begin_[cls + 1] - begin_[cls]));
+    Grow(table, table.Count, table.Count + (begin_[cls + 1] - begin_[cls]));
+    TSlot* const slots = table.Slots.data();
     const size_t mask = table.Slots.size() - 1;
     for (size_t k = begin_[cls]; k < begin_[cls + 1]; ++k) {
-      const uint32_t i = order_[k];
-      const uint32_t h = corner_hash(i);
-      const TVector3& p = corner_point(i);
-      // -0 equals +0; no NaN gets this far (the intake refuses it).
-      for (size_t s = h & mask;; s = (s + 1) & mask) {
-        TSlot& slot = table.Slots[s];
+      const TCornerItem& c = items_[k];
+      const uint32_t i = c.Corner;
+      // -0 equals +0 (and hashes alike); no NaN gets this far (the intake refuses it).
+      for (size_t s = c.Hash & mask;; s = (s + 1) & mask) {
+        TSlot& slot = slots[s];
         if (slot.Ref == kEmptyRef) {
-          slot = {h, kPendingBit | i};
+          slot = {c.X, c.Y, c.Z, kPendingBit | i};
           ++table.Count;
           first_of_[i] = i;
           slot_of_[i] = static_cast<uint32_t>(s);
           break;
         }
-        if (slot.Hash != h) continue;
+        if (!(slot.X == c.X && slot.Y == c.Y && slot.Z == c.Z)) continue;
         if (slot.Ref & kPendingBit) {
-          const uint32_t first = slot.Ref & ~kPendingBit;
-          const TVector3& q = corner_point(first);
-          if (!(q.X == p.X && q.Y == p.Y && q.Z == p.Z)) continue;
-          first_of_[i] = first;
+          first_of_[i] = slot.Ref & ~kPendingBit;
         } else {
-          const TVertex& v = *vertices_[slot.Ref];
-          if (!(v.X == p.X && v.Y == p.Y && v.Z == p.Z)) continue;
           first_of_[i] = kNotNew;
           corner_vertex_[i] = vertices_[slot.Ref];
         }
@@ -110,15 +147,15 @@ void TBatchIntake::Commit(std::span<const TPreparedTriangle> batch,
   // 2. New vertices in the order of their first corner, at the tail of the raw list.
   constexpr size_t kChunks = 64;
   std::vector<size_t> chunk_firsts(kChunks + 1, 0);
-  auto chunk_range = [&](size_t c, size_t& lo, size_t& hi) {
-    lo = n * 3 * c / kChunks;
-    hi = n * 3 * (c + 1) / kChunks;
+  auto first_range = [&](size_t c, size_t& lo, size_t& hi) {
+    lo = corners * c / kChunks;
+    hi = corners * (c + 1) / kChunks;
   };
   ParallelFor(
       kChunks,
       [&](size_t c) {
         size_t lo, hi, count = 0;
-        chunk_range(c, lo, hi);
+        first_range(c, lo, hi);
         for (size_t i = lo; i < hi; ++i) count += first_of_[i] == i;
         chunk_firsts[c + 1] = count;
       },
@@ -130,7 +167,7 @@ void TBatchIntake::Commit(std::span<const TPreparedTriangle> batch,
       kChunks,
       [&](size_t c) {
         size_t lo, hi;
-        chunk_range(c, lo, hi);
+        first_range(c, lo, hi);
         size_t at = chunk_firsts[c];
         for (size_t i = lo; i < hi; ++i)
           if (first_of_[i] == i) firsts_[at++] = static_cast<uint32_t>(i);
