@@ -10,13 +10,15 @@
 
 #include "model/byte_source.h"
 
+#include <cstddef>
 #include <string>
 
 namespace vx {
 
 void ImportOBJ(const std::string& file_name);
 // The same over an open source; material libraries are looked for in `folder` (may be empty:
-// the current directory).
-void ImportOBJFrom(TByteSource& source, const std::string& folder);
+// the current directory). The text is taken apart in chunks of about `chunk_bytes` on all cores
+// (0: a size from the text's length and the cores; the result never depends on it).
+void ImportOBJFrom(TByteSource& source, const std::string& folder, size_t chunk_bytes = 0);
 
 }  // namespace vx
