@@ -388,7 +388,7 @@ std::string MakeObj(std::mt19937& rng, int lines, bool with_failure) {
   const int fail_at = with_failure ? pick(lines) : -1;
   for (int i = 0; i < lines; ++i) {
     if (i == fail_at) {
-      const char* bad[] = {"v 1 x 2",  "vn 1 2",         "f 1 1.5 2",         "f 1//q 2 3",
+      const char* bad[] = {"v 1 x 2",  "vn 1 2",        "f 1 1.5 2",  "f 1//q 2 3",
                            "v 1 2 3z", "F 1/2/3/4 1 1", "v 1\x01 2 3"};
       text += bad[pick(7)] + end();
       continue;
@@ -400,8 +400,8 @@ std::string MakeObj(std::mt19937& rng, int lines, bool with_failure) {
              blank() + number() + (pick(5) == 0 ? " 1" : "");
       ++vertices;
     } else if (kind < 8) {
-      line = std::string(pick(2) ? "vn" : "VN") + blank() + number() + " " + number() + " " +
-             number();
+      line =
+          std::string(pick(2) ? "vn" : "VN") + blank() + number() + " " + number() + " " + number();
       ++normals;
     } else if (kind < 15) {
       const int corners = pick(6) == 0 ? 4 + pick(4) : 3;

@@ -5,6 +5,10 @@
 #include "model/parallel.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
+
+#include <sys/mman.h>
 
 namespace vx::obj {
 
@@ -232,6 +236,25 @@ bool ChunkMayStartAt(std::string_view text, size_t p) {
 }
 
 }  // namespace
+
+void* MapBlock(size_t bytes) {
+  void* p = nullptr;
+  if (bytes < kMappedMinBytes) {
+    p = std::malloc(bytes);
+  } else {
+    p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) p = nullptr;
+  }
+  if (!p) throw std::bad_alloc();
+  return p;
+}
+
+void UnmapBlock(void* block, size_t bytes) {
+  if (bytes < kMappedMinBytes)
+    std::free(block);
+  else
+    ::munmap(block, bytes);
+}
 
 std::vector<size_t> ChunkStarts(std::string_view text, size_t chunk_bytes) {
   if (chunk_bytes == 0) {

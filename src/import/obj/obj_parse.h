@@ -19,6 +19,30 @@
 
 namespace vx::obj {
 
+// Memory of the arrays the workers fill: blocks of 64 KiB and more are mapped and unmapped
+// whole. From malloc they would come from the workers' arenas, which keep them after the read,
+// when the mesh passes need that memory.
+void* MapBlock(size_t bytes);
+void UnmapBlock(void* block, size_t bytes);
+constexpr size_t kMappedMinBytes = size_t{64} << 10;
+
+template <class T>
+struct TMappedAllocator {
+  using value_type = T;
+  TMappedAllocator() = default;
+  template <class U>
+  TMappedAllocator(const TMappedAllocator<U>&) {}
+  T* allocate(size_t n) { return static_cast<T*>(MapBlock(n * sizeof(T))); }
+  void deallocate(T* p, size_t n) { UnmapBlock(p, n * sizeof(T)); }
+  template <class U>
+  bool operator==(const TMappedAllocator<U>&) const {
+    return true;
+  }
+};
+
+template <class T>
+using TChunkVector = std::vector<T, TMappedAllocator<T>>;
+
 // A corner or normal number that names nothing, whatever the counts.
 constexpr int32_t kBadNumber = INT32_MIN;
 constexpr uint32_t kNoNormals = 0xffffffffu;
@@ -47,10 +71,10 @@ struct TEvent {
 
 struct TChunk {
   size_t Begin = 0, End = 0;  // bytes of the text
-  std::vector<TVector3> Vertices, Normals;
-  std::vector<TFace> Faces;
-  std::vector<int32_t> Corners;
-  std::vector<int32_t> NormalNumbers;
+  TChunkVector<TVector3> Vertices, Normals;
+  TChunkVector<TFace> Faces;
+  TChunkVector<int32_t> Corners;
+  TChunkVector<int32_t> NormalNumbers;
   std::vector<TEvent> Events;  // in line order; a failure ends the chunk
   bool LastIsFace = false;     // the chunk's last line is a face line that ran into the end
 };

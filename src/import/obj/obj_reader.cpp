@@ -325,8 +325,8 @@ bool TObjRead::Parse() {
     TChunk& k = chunks_[c];
     std::copy(k.Vertices.begin(), k.Vertices.end(), vertices_.begin() + vertex_base_[c]);
     std::copy(k.Normals.begin(), k.Normals.end(), normals_.begin() + normal_base_[c]);
-    std::vector<TVector3>().swap(k.Vertices);
-    std::vector<TVector3>().swap(k.Normals);
+    obj::TChunkVector<TVector3>().swap(k.Vertices);
+    obj::TChunkVector<TVector3>().swap(k.Normals);
   });
   text_ = {};
   release_text_();
@@ -619,9 +619,9 @@ bool TObjRead::Walk(TReadRun& run) {
     // The slice's chunks are done: their arrays go before the next slice's facets come.
     for (size_t c = chunk; c <= last; ++c) {
       TChunk& k = chunks_[c];
-      std::vector<TFace>().swap(k.Faces);
-      std::vector<int32_t>().swap(k.Corners);
-      std::vector<int32_t>().swap(k.NormalNumbers);
+      obj::TChunkVector<TFace>().swap(k.Faces);
+      obj::TChunkVector<int32_t>().swap(k.Corners);
+      obj::TChunkVector<int32_t>().swap(k.NormalNumbers);
       std::vector<TEvent>().swap(k.Events);
     }
     chunk = last + 1;
