@@ -17,7 +17,6 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <optional>
 
 #include <fcntl.h>
