@@ -296,25 +296,21 @@ bool TBlockReader::ParseShellGeometry(TByteReader& r, TShell& shell, int32_t she
   // go to the first vertex at their position (their facet's normal still comes from the points
   // the record names), and the later ones and the points that are no finite number go below.
   const TNumbers first = FirstVertexAtEachPosition(table);
-  // The records are taken apart a slice at a time. A first walk over the slice's flag bytes
-  // finds where each record starts and checks that it lies in the section; the colours and the
-  // flags' marks follow the records there, in order. The records are then decoded on all cores
-  // in pieces that start at a strip start (the first piece goes on from the slice before), with
-  // their corner tests and normals, and the slice's facets are made in record order.
+  // The records are taken apart a slice at a time: one walk in order checks that each record
+  // lies in the section and follows the strip, the colours and the flags' marks (all cheap and
+  // each depending on the record before); the corner tests and normals then run on all cores,
+  // and the slice's facets are made in record order.
   struct TRecordAt {
     uint32_t Offset;  // in the shell's records
     int32_t Material;
+    std::array<int32_t, 3> Corner;
   };
   struct TTested {
-    std::array<int32_t, 3> Corner;
     TVector3 Normal;
-    int32_t Material;
-    uint8_t Flags;
     uint8_t Keep;  // kNoArea, kKept, kNotFinite or kOutside
-    int8_t Normals[9];
   };
   enum : uint8_t { kNoArea, kKept, kNotFinite, kOutside };
-  constexpr int32_t kSlice = 65536;
+  constexpr int32_t kSlice = 262144;
   const uint8_t* const records = nf > 0 ? r.Take(0) : nullptr;
   if (nf > 0 && !records) return Fail(r);
   const size_t bytes = r.Remaining();
@@ -324,60 +320,40 @@ bool TBlockReader::ParseShellGeometry(TByteReader& r, TShell& shell, int32_t she
   TScratchVector<TTested> tested;
   TScratchVector<uint32_t> kept_at;
   TScratchVector<TFacet*> made;
-  std::vector<int32_t> piece_start;
-  std::vector<TStripDecoder> piece_end;
-  TStripDecoder decoder;  // the strip's state after the records taken apart so far
+  TStripDecoder decoder;
   int32_t kept = 0;
-  auto in_block = [nv](const std::array<int32_t, 3>& t) {
-    return t[0] >= 0 && t[0] < nv && t[1] >= 0 && t[1] < nv && t[2] >= 0 && t[2] < nv;
-  };
-  // Indices of the record at p (its bytes are known to be there).
-  auto indices = [](const uint8_t* p, uint8_t flags, int32_t(&index)[3]) {
-    const int count = (flags & kRecStripStart) ? 3 : 1;
-    for (int i = 0; i < count; ++i) {
-      if (flags & kRecShortIndices) {
-        index[i] = static_cast<int32_t>(p[0] | p[1] << 8);
-        p += 2;
-      } else {
-        index[i] = static_cast<int32_t>(
-            static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-            static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
-        p += 4;
-      }
-    }
-    return p;
-  };
-  auto decode = [&](TStripDecoder& strip, const uint8_t* p) {
-    const uint8_t flags = p[0];
-    int32_t index[3] = {0, 0, 0};
-    indices(p + 1, flags, index);
-    return (flags & kRecStripStart) ? strip.Open(index[0], index[1], index[2])
-                                    : strip.Next(index[0], (flags & kRecSwap) != 0);
-  };
   for (int32_t start = 0; start < nf; start += kSlice) {
     const int32_t end = std::min(nf, start + kSlice);
     const size_t n = static_cast<size_t>(end - start);
     at.resize(n);
-    // Before the block's first colour, a triangle whose corners lie in the block takes the
-    // default colour: only then are the records decoded here, to see which those are.
-    TStripDecoder before_colour = decoder;
     for (size_t k = 0; k < n; ++k) {
-      if (consumed >= bytes) {
-        r.Skip(consumed);
-        TTriangleRecord cut;  // reads past the end: the reader's own message
-        DecodeTriangleRecord(r, cut);
-        return Fail(r);
-      }
-      const uint8_t flags = records[consumed];
+      const uint8_t flags = consumed < bytes ? records[consumed] : 0;
       const size_t size =
           1 + ((flags & kRecStripStart) ? 3 : 1) * ((flags & kRecShortIndices) ? 2 : 4) +
           ((flags & kRecNormals) ? 9 : 0) + ((flags & kRecColor) ? 3 : 0);
-      if (size > bytes - consumed) {
+      if (consumed >= bytes || size > bytes - consumed) {
         r.Skip(consumed);
         TTriangleRecord cut;  // reads past the end: the reader's own message
         DecodeTriangleRecord(r, cut);
         return Fail(r);
       }
+      const uint8_t* p = records + consumed + 1;
+      int32_t index[3] = {0, 0, 0};
+      for (int i = 0; i < ((flags & kRecStripStart) ? 3 : 1); ++i) {
+        if (flags & kRecShortIndices) {
+          index[i] = static_cast<int32_t>(p[0] | p[1] << 8);
+          p += 2;
+        } else {
+          index[i] = static_cast<int32_t>(
+              static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+              static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
+          p += 4;
+        }
+      }
+      TRecordAt& rec = at[k];
+      rec.Offset = static_cast<uint32_t>(consumed);
+      rec.Corner = (flags & kRecStripStart) ? decoder.Open(index[0], index[1], index[2])
+                                            : decoder.Next(index[0], (flags & kRecSwap) != 0);
       b.LoadFlags |= (flags & kRecSmooth) ? 2 : 1;
       if (flags & kRecColor) {
         const uint8_t* c = records + consumed + size - 3;
@@ -402,7 +378,10 @@ bool TBlockReader::ParseShellGeometry(TByteReader& r, TShell& shell, int32_t she
         current_material_ = g.Scene.MaterialCount + found;
       }
       if (flags & kRecTransparent) shell.Transparent = 1;
-      if (current_material_ == 0 && in_block(decode(before_colour, records + consumed))) {
+      const std::array<int32_t, 3>& t = rec.Corner;
+      const bool inside =
+          t[0] >= 0 && t[0] < nv && t[1] >= 0 && t[1] < nv && t[2] >= 0 && t[2] < nv;
+      if (inside && current_material_ == 0) {
         ++b.Skipped.Colours;
         TSceneMaterial m;
         m.Red = 0.7f;
@@ -410,59 +389,36 @@ bool TBlockReader::ParseShellGeometry(TByteReader& r, TShell& shell, int32_t she
         b.Colours.push_back(m);
         current_material_ = g.Scene.MaterialCount + static_cast<int32_t>(b.Colours.size());
       }
-      at[k] = {static_cast<uint32_t>(consumed), current_material_};
+      rec.Material = inside ? current_material_ : -1;
       consumed += size;
     }
 
-    // Pieces of about equal size, each moved on to a strip start.
-    const size_t pieces = std::max<size_t>(1, std::min<size_t>(n / 512, ParallelWorkers() * 4));
-    piece_start.assign(1, 0);
-    for (size_t p = 1; p < pieces; ++p) {
-      size_t k = std::max<size_t>(n * p / pieces, static_cast<size_t>(piece_start.back()) + 1);
-      while (k < n && !(records[at[k].Offset] & kRecStripStart)) ++k;
-      if (k >= n) break;
-      piece_start.push_back(static_cast<int32_t>(k));
-    }
-    piece_start.push_back(static_cast<int32_t>(n));
-    piece_end.assign(piece_start.size() - 1, TStripDecoder());
     tested.resize(n);
-    ParallelForDynamic(piece_end.size(), [&](size_t p) {
-      TStripDecoder strip = p == 0 ? decoder : TStripDecoder();
-      for (int32_t k = piece_start[p]; k < piece_start[p + 1]; ++k) {
-        const uint8_t* q = records + at[k].Offset;
-        TTested& out = tested[k];
-        out.Flags = q[0];
-        out.Material = at[k].Material;
-        out.Corner = decode(strip, q);
-        if (!in_block(out.Corner)) {
-          out.Keep = kOutside;
-          continue;
-        }
-        if (out.Flags & kRecNormals) {
-          int32_t skip[3];
-          std::memcpy(out.Normals, indices(q + 1, out.Flags, skip), sizeof out.Normals);
-        }
-        const TVertex* v[3] = {table[out.Corner[0]], table[out.Corner[1]], table[out.Corner[2]]};
-        if (!Finite(*v[0]) || !Finite(*v[1]) || !Finite(*v[2])) {
-          out.Keep = kNotFinite;
-          continue;
-        }
-        TVector3 nrm;
-        VectorCross(VertexPosition(*v[1]) - VertexPosition(*v[0]),
-                    VertexPosition(*v[2]) - VertexPosition(*v[0]), nrm);
-        VectorNormalize(nrm, nrm);
-        // Refused: no area (or one too large for a float).
-        if ((nrm.X == 0 && nrm.Y == 0 && nrm.Z == 0) || !std::isfinite(nrm.X) ||
-            !std::isfinite(nrm.Y) || !std::isfinite(nrm.Z)) {
-          out.Keep = kNoArea;
-          continue;
-        }
-        out.Normal = nrm;
-        out.Keep = kKept;
+    ParallelFor(n, [&](size_t k) {
+      const TRecordAt& rec = at[k];
+      TTested& out = tested[k];
+      if (rec.Material < 0) {
+        out.Keep = kOutside;
+        return;
       }
-      piece_end[p] = strip;
+      const TVertex* v[3] = {table[rec.Corner[0]], table[rec.Corner[1]], table[rec.Corner[2]]};
+      if (!Finite(*v[0]) || !Finite(*v[1]) || !Finite(*v[2])) {
+        out.Keep = kNotFinite;
+        return;
+      }
+      TVector3 nrm;
+      VectorCross(VertexPosition(*v[1]) - VertexPosition(*v[0]),
+                  VertexPosition(*v[2]) - VertexPosition(*v[0]), nrm);
+      VectorNormalize(nrm, nrm);
+      // Refused: no area (or one too large for a float).
+      if ((nrm.X == 0 && nrm.Y == 0 && nrm.Z == 0) || !std::isfinite(nrm.X) ||
+          !std::isfinite(nrm.Y) || !std::isfinite(nrm.Z)) {
+        out.Keep = kNoArea;
+        return;
+      }
+      out.Normal = nrm;
+      out.Keep = kKept;
     });
-    decoder = piece_end.back();
     kept_at.clear();
     for (size_t i = 0; i < n; ++i) {
       if (tested[i].Keep == kKept)
@@ -476,32 +432,37 @@ bool TBlockReader::ParseShellGeometry(TByteReader& r, TShell& shell, int32_t she
     const size_t count = kept_at.size();
     made.resize(count);
     gPools.Facets.AllocMany(count, made.data(), [&](size_t k, TFacet* f) {
-      const TTested& d = tested[kept_at[k]];
-      f->Material = d.Material;
-      f->Normal = d.Normal;
-      if (!(d.Flags & kRecSmooth))
+      const TRecordAt& rec = at[kept_at[k]];
+      const uint8_t flags = records[rec.Offset];
+      f->Material = rec.Material;
+      f->Normal = tested[kept_at[k]].Normal;
+      if (!(flags & kRecSmooth))
         f->NormalKind = kFacetFlat;
-      else if (!(d.Flags & kRecNormals))
+      else if (!(flags & kRecNormals))
         f->NormalKind = kFacetCornerNormals;  // the facet normal in every corner
       else
-        f->NormalKind = (d.Flags & kRecKind2) ? kFacetCornerNormals : kFacetForcedSmooth;
-      for (int c = 0; c < 3; ++c) f->Vertex[c] = table[first[d.Corner[c]]];
+        f->NormalKind = (flags & kRecKind2) ? kFacetCornerNormals : kFacetForcedSmooth;
+      for (int c = 0; c < 3; ++c) f->Vertex[c] = table[first[rec.Corner[c]]];
       f->Next = k + 1 < count ? made[k + 1] : nullptr;
     });
     // Corner normals take table entries in facet order, on this thread.
     for (size_t k = 0; k < count; ++k) {
-      const TTested& d = tested[kept_at[k]];
-      if (!(d.Flags & kRecSmooth)) continue;
+      const uint8_t* q = records + at[kept_at[k]].Offset;
+      const uint8_t flags = q[0];
+      if (!(flags & kRecSmooth)) continue;
       TFacet& f = *made[k];
-      if (!(d.Flags & kRecNormals)) {
+      if (!(flags & kRecNormals)) {
         SetCornerNormals(f, f.Normal, f.Normal, f.Normal);
         continue;
       }
+      // The normals follow the indices.
+      const int8_t* normals = reinterpret_cast<const int8_t*>(
+          q + 1 + ((flags & kRecStripStart) ? 3 : 1) * ((flags & kRecShortIndices) ? 2 : 4));
       TVector3 corner[3];
       for (int c = 0; c < 3; ++c) {
-        const TVector3 q{d.Normals[3 * c] / 127.0f, d.Normals[3 * c + 1] / 127.0f,
-                         d.Normals[3 * c + 2] / 127.0f};
-        VectorNormalize(q, corner[c]);
+        const TVector3 nq{normals[3 * c] / 127.0f, normals[3 * c + 1] / 127.0f,
+                          normals[3 * c + 2] / 127.0f};
+        VectorNormalize(nq, corner[c]);
       }
       SetCornerNormals(f, corner[0], corner[1], corner[2]);
     }
