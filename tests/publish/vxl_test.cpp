@@ -1,8 +1,10 @@
 // The native scene file: byte layout, write and read back, old versions, damaged files.
 #include "import/loader.h"
+#include "model/facet_fields.h"
 #include "model/geometry.h"
 #include "model/materials.h"
 #include "model/mesh_build.h"
+#include "model/strips.h"
 #include "publish/publish_support.h"
 #include "publish/vxl/vxl_format.h"
 #include "publish/vxl/vxl_read_support.h"
@@ -775,6 +777,146 @@ TEST_F(PublishTest, PointsAndTrianglesReadBackAsTheRecordsSay) {
     BuildFacetNeighbours(1, 0);
     EXPECT_EQ(read_links, links());
     if (HasFailure()) break;
+  }
+}
+
+// Strip records taken apart against the plain record-by-record decoding: long strips with swap
+// steps across the reader's slices and pieces, 16- and 32-bit indices, colour runs, corner
+// normals, corners the block does not hold, and records before the first colour.
+TEST_F(PublishTest, StripRecordsReadBackAsDecodedOneByOne) {
+  std::mt19937 rng(23);
+  const int w = 400, h = 200;  // 80,401 points: indices of both widths
+  std::vector<TVector3> points;
+  for (int y = 0; y <= h; ++y)
+    for (int x = 0; x <= w; ++x)
+      points.push_back({static_cast<float>(x), static_cast<float>(y),
+                        static_cast<float>((x * 7 + y * 3) % 5) * 0.25f});
+  const int32_t np = static_cast<int32_t>(points.size());
+  for (const bool colour_first : {true, false}) {
+    SCOPED_TRACE(colour_first ? "colour in the first record" : "records before the colour");
+    std::vector<TTriangleRecord> records;
+    const int count = 150000;  // more records than a slice of the reader
+    while (static_cast<int>(records.size()) < count) {
+      const int length = 1 + static_cast<int>(rng() % (rng() % 8 == 0 ? 4000 : 40));
+      for (int k = 0; k < length && static_cast<int>(records.size()) < count; ++k) {
+        TTriangleRecord rec;
+        auto index = [&] {
+          return rng() % 300 == 0 ? np + static_cast<int32_t>(rng() % 3)
+                                  : static_cast<int32_t>(rng() % static_cast<uint32_t>(np));
+        };
+        if (k == 0) {
+          rec.Flags = kRecStripStart;
+          for (int32_t& i : rec.Index) i = index();
+        } else {
+          rec.Index[0] = index();
+          if (rng() % 5 == 0) rec.Flags |= kRecSwap;
+        }
+        if (rng() % 3 == 0) {
+          rec.Flags |= kRecSmooth;
+          if (rng() % 2) rec.Flags |= kRecKind2;
+          if (rng() % 2) {
+            rec.Flags |= kRecNormals;
+            for (int8_t& c : rec.Normals)
+              c = static_cast<int8_t>(static_cast<int>(rng() % 255) - 127);
+          }
+        }
+        const bool first = records.empty();
+        if ((first && colour_first) || (!first && rng() % 2000 == 0) ||
+            (!colour_first && records.size() == 50)) {
+          rec.Flags |= kRecColor;
+          for (uint8_t& c : rec.Color) c = static_cast<uint8_t>(rng() % 4 * 80);
+        }
+        records.push_back(rec);
+      }
+    }
+    // The plain decoding.
+    struct Facet {
+      std::array<int32_t, 3> Corner;
+      std::array<float, 3> Colour;
+      uint8_t Kind;
+      std::array<TVector3, 3> Normals;
+    };
+    std::vector<Facet> facets;
+    TStripDecoder strip;
+    std::array<float, 3> colour{};
+    bool have_colour = false;
+    int outside = 0;
+    for (const TTriangleRecord& rec : records) {
+      const std::array<int32_t, 3> t = (rec.Flags & kRecStripStart)
+                                           ? strip.Open(rec.Index[0], rec.Index[1], rec.Index[2])
+                                           : strip.Next(rec.Index[0], (rec.Flags & kRecSwap) != 0);
+      if (rec.Flags & kRecColor) {
+        colour = {rec.Color[0] / 255.0f, rec.Color[1] / 255.0f, rec.Color[2] / 255.0f};
+        have_colour = true;
+      }
+      if (std::any_of(t.begin(), t.end(), [np](int32_t x) { return x < 0 || x >= np; })) {
+        ++outside;
+        continue;
+      }
+      if (!have_colour) {
+        colour = {0.7f, 0.825f, 0.825f};
+        have_colour = true;
+      }
+      const TVector3 &a = points[t[0]], &b = points[t[1]], &d = points[t[2]];
+      TVector3 n;
+      VectorCross(b - a, d - a, n);
+      VectorNormalize(n, n);
+      if (n.X == 0 && n.Y == 0 && n.Z == 0) continue;
+      Facet f{t, colour, kFacetFlat, {n, n, n}};
+      if (rec.Flags & kRecSmooth) {
+        f.Kind = !(rec.Flags & kRecNormals) ? kFacetCornerNormals
+                 : (rec.Flags & kRecKind2)  ? kFacetCornerNormals
+                                            : kFacetForcedSmooth;
+        for (int c = 0; c < 3 && (rec.Flags & kRecNormals); ++c)
+          VectorNormalize({rec.Normals[3 * c] / 127.0f, rec.Normals[3 * c + 1] / 127.0f,
+                           rec.Normals[3 * c + 2] / 127.0f},
+                          f.Normals[c]);
+      }
+      facets.push_back(f);
+    }
+    ASSERT_GT(outside, 0);
+
+    TByteWriter geometry;
+    geometry.I32(1);
+    geometry.I32(count);
+    FileRecord(geometry, "part", 1);
+    TByteWriter shell_record;
+    shell_record.ShortString("s", 255);
+    shell_record.Zeros(336 - 256);
+    shell_record.I32(count);
+    shell_record.I32(np);
+    shell_record.Zeros(364 - 344);
+    geometry.Raw(shell_record.Bytes().data(), shell_record.Size());
+    for (const TVector3& p : points) geometry.Point(p);
+    for (const TTriangleRecord& rec : records) EncodeTriangleRecord(rec, geometry);
+    geometry.I32(0);
+    ResetProgramState();
+    hooks.Messages.clear();
+    WriteBytes(Path("strips.vxl"), MakeBlock(8, {{0xC0, geometry.Bytes()}}));
+    ASSERT_EQ(Load(Path("strips.vxl")), 1) << MessagesText();
+    const TShell& shell = g.Scene.Files[1].Shells[1];
+    std::map<const TVertex*, int32_t> number;
+    int32_t next = 0;
+    for (const TVertex* v = shell.Vertices; v; v = v->Next) number[v] = next++;
+    ASSERT_EQ(next, np);
+    size_t k = 0;
+    for (const TFacet* f = shell.Facets; f; f = f->Next, ++k) {
+      ASSERT_LT(k, facets.size());
+      const Facet& want = facets[k];
+      for (int c = 0; c < 3; ++c) ASSERT_EQ(number.at(f->Vertex[c]), want.Corner[c]) << k;
+      const TSceneMaterial& m = g.Scene.Materials[f->Material];
+      ASSERT_EQ((std::array<float, 3>{m.Red, m.Green, m.Blue}), want.Colour) << k;
+      ASSERT_EQ(f->NormalKind, want.Kind) << k;
+      if (want.Kind == kFacetFlat) continue;
+      for (int c = 0; c < 3; ++c)
+        ASSERT_EQ(std::memcmp(&CornerNormalOf(*f, c), &want.Normals[c], 12), 0) << k;
+    }
+    EXPECT_EQ(k, facets.size());
+    EXPECT_NE(MessagesText().find(std::to_string(outside) + " triangle(s) with a corner the file"),
+              std::string::npos)
+        << MessagesText();
+    EXPECT_EQ(MessagesText().find("without a colour") == std::string::npos, colour_first)
+        << MessagesText();
   }
 }
 

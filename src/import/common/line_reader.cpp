@@ -118,7 +118,7 @@ void ReadTextFileLine(TByteSource& source, std::string& line) {
   line = CleanLine(line);
 }
 
-bool ParseFloat(const std::string& text, float& value) {
+bool ParseFloat(std::string_view text, float& value) {
   const char* b = text.data();
   const char* e = b + text.size();
   if (b != e && *b == '+') ++b;  // accepted by the run-time conversion, not by from_chars

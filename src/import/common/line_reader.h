@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace vx {
 
@@ -58,6 +59,6 @@ void ReadTextFileLine(TByteSource& source, std::string& line);
 
 // Locale-independent number parsing as the readers use it: the whole text must be a decimal
 // number ("nan" and "inf" are refused). `value` receives the parsed prefix even on failure.
-bool ParseFloat(const std::string& text, float& value);
+bool ParseFloat(std::string_view text, float& value);
 
 }  // namespace vx

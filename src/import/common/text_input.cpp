@@ -42,7 +42,7 @@ size_t TTextSource::Read(void* dst, size_t n) {
   return done;
 }
 
-bool ParseInt(const std::string& text, int64_t& value) {
+bool ParseInt(std::string_view text, int64_t& value) {
   const char* b = text.data();
   const char* e = b + text.size();
   if (b != e && *b == '+') ++b;

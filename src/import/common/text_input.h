@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace vx {
 
@@ -50,6 +51,9 @@ class TTextRead {
   TReadRun& Run() { return run_; }
   // Bound unless the text was refused.
   TLineReaderBinding& Lines() { return *lines_; }
+  // The text itself (after a UTF-8 byte order mark), for a reader that takes it whole instead
+  // of line by line; what it reads does not count in g.Load.BytesRead.
+  TByteSource& Text() { return text_; }
 
  private:
   TReadRun run_;
@@ -59,7 +63,7 @@ class TTextRead {
 };
 
 // Whole-text conversions; false when `text` (already trimmed) is not a number of that kind.
-bool ParseInt(const std::string& text, int64_t& value);
+bool ParseInt(std::string_view text, int64_t& value);
 // Like ParseInt, then narrowed to int32 (false outside its range).
 bool ParseInt32(const std::string& text, int32_t& value);
 

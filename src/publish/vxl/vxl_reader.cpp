@@ -296,49 +296,74 @@ bool TBlockReader::ParseShellGeometry(TByteReader& r, TShell& shell, int32_t she
   // go to the first vertex at their position (their facet's normal still comes from the points
   // the record names), and the later ones and the points that are no finite number go below.
   const TNumbers first = FirstVertexAtEachPosition(table);
-  // The records are taken apart in order a slice at a time (the strip decoder, the colours and
-  // the skip counts follow the record before); the corner tests and normals of a slice then run
-  // on all cores, and its facets are made in record order.
-  struct TDecoded {
-    std::array<int32_t, 3> Corner;
+  // The records are taken apart a slice at a time: one walk in order checks that each record
+  // lies in the section and follows the strip, the colours and the flags' marks (all cheap and
+  // each depending on the record before); the corner tests and normals then run on all cores,
+  // and the slice's facets are made in record order.
+  struct TRecordAt {
+    uint32_t Offset;  // in the shell's records
     int32_t Material;
-    uint8_t Flags;
-    int8_t Normals[9];
+    std::array<int32_t, 3> Corner;
   };
   struct TTested {
     TVector3 Normal;
-    uint8_t Keep;  // 0: no area, 1: kept, 2: a corner that is no finite number
+    uint8_t Keep;  // kNoArea, kKept, kNotFinite or kOutside
   };
-  constexpr int32_t kSlice = 65536;
-  TScratchVector<TDecoded> decoded;
-  decoded.reserve(static_cast<size_t>(std::min(nf, kSlice)));
+  enum : uint8_t { kNoArea, kKept, kNotFinite, kOutside };
+  constexpr int32_t kSlice = 262144;
+  const uint8_t* const records = nf > 0 ? r.Take(0) : nullptr;
+  if (nf > 0 && !records) return Fail(r);
+  const size_t bytes = r.Remaining();
+  size_t consumed = 0;  // bytes of the records taken apart so far
+  TScratchVector<TRecordAt> at;
+  at.reserve(static_cast<size_t>(std::min(nf, kSlice)));
   TScratchVector<TTested> tested;
   TScratchVector<uint32_t> kept_at;
   TScratchVector<TFacet*> made;
   TStripDecoder decoder;
   int32_t kept = 0;
-  TTriangleRecord rec;
   for (int32_t start = 0; start < nf; start += kSlice) {
     const int32_t end = std::min(nf, start + kSlice);
-    decoded.clear();
-    for (int32_t k = start; k < end; ++k) {
-      if (!DecodeTriangleRecord(r, rec)) return Fail(r);
-      std::array<int32_t, 3> t;
-      if (rec.Flags & kRecStripStart) {
-        t = decoder.Open(rec.Index[0], rec.Index[1], rec.Index[2]);
-      } else {
-        t = decoder.Next(rec.Index[0], (rec.Flags & kRecSwap) != 0);
+    const size_t n = static_cast<size_t>(end - start);
+    at.resize(n);
+    for (size_t k = 0; k < n; ++k) {
+      const uint8_t flags = consumed < bytes ? records[consumed] : 0;
+      const size_t size =
+          1 + ((flags & kRecStripStart) ? 3 : 1) * ((flags & kRecShortIndices) ? 2 : 4) +
+          ((flags & kRecNormals) ? 9 : 0) + ((flags & kRecColor) ? 3 : 0);
+      if (consumed >= bytes || size > bytes - consumed) {
+        r.Skip(consumed);
+        TTriangleRecord cut;  // reads past the end: the reader's own message
+        DecodeTriangleRecord(r, cut);
+        return Fail(r);
       }
-      b.LoadFlags |= (rec.Flags & kRecSmooth) ? 2 : 1;
-      if (rec.Flags & kRecColor) {
-        const float red = rec.Color[0] / 255.0f, green = rec.Color[1] / 255.0f,
-                    blue = rec.Color[2] / 255.0f;
+      const uint8_t* p = records + consumed + 1;
+      int32_t index[3] = {0, 0, 0};
+      for (int i = 0; i < ((flags & kRecStripStart) ? 3 : 1); ++i) {
+        if (flags & kRecShortIndices) {
+          index[i] = static_cast<int32_t>(p[0] | p[1] << 8);
+          p += 2;
+        } else {
+          index[i] = static_cast<int32_t>(
+              static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+              static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
+          p += 4;
+        }
+      }
+      TRecordAt& rec = at[k];
+      rec.Offset = static_cast<uint32_t>(consumed);
+      rec.Corner = (flags & kRecStripStart) ? decoder.Open(index[0], index[1], index[2])
+                                            : decoder.Next(index[0], (flags & kRecSwap) != 0);
+      b.LoadFlags |= (flags & kRecSmooth) ? 2 : 1;
+      if (flags & kRecColor) {
+        const uint8_t* c = records + consumed + size - 3;
+        const float red = c[0] / 255.0f, green = c[1] / 255.0f, blue = c[2] / 255.0f;
         int32_t found = 0;
         // Colours change rarely from record to record: look back from the newest.
-        for (size_t c = b.Colours.size(); c-- > 0;) {
-          const TSceneMaterial& m = b.Colours[c];
+        for (size_t i = b.Colours.size(); i-- > 0;) {
+          const TSceneMaterial& m = b.Colours[i];
           if (m.Red == red && m.Green == green && m.Blue == blue) {
-            found = static_cast<int32_t>(c) + 1;
+            found = static_cast<int32_t>(i) + 1;
             break;
           }
         }
@@ -352,12 +377,11 @@ bool TBlockReader::ParseShellGeometry(TByteReader& r, TShell& shell, int32_t she
         }
         current_material_ = g.Scene.MaterialCount + found;
       }
-      if (rec.Flags & kRecTransparent) shell.Transparent = 1;
-      if (t[0] < 0 || t[0] >= nv || t[1] < 0 || t[1] >= nv || t[2] < 0 || t[2] >= nv) {
-        ++b.Skipped.Triangles;
-        continue;
-      }
-      if (current_material_ == 0) {
+      if (flags & kRecTransparent) shell.Transparent = 1;
+      const std::array<int32_t, 3>& t = rec.Corner;
+      const bool inside =
+          t[0] >= 0 && t[0] < nv && t[1] >= 0 && t[1] < nv && t[2] >= 0 && t[2] < nv;
+      if (inside && current_material_ == 0) {
         ++b.Skipped.Colours;
         TSceneMaterial m;
         m.Red = 0.7f;
@@ -365,72 +389,80 @@ bool TBlockReader::ParseShellGeometry(TByteReader& r, TShell& shell, int32_t she
         b.Colours.push_back(m);
         current_material_ = g.Scene.MaterialCount + static_cast<int32_t>(b.Colours.size());
       }
-      TDecoded& d = decoded.emplace_back();
-      d.Corner = t;
-      d.Material = current_material_;
-      d.Flags = rec.Flags;
-      std::memcpy(d.Normals, rec.Normals, sizeof d.Normals);
+      rec.Material = inside ? current_material_ : -1;
+      consumed += size;
     }
 
-    tested.resize(decoded.size());
-    ParallelFor(decoded.size(), [&](size_t i) {
-      const TDecoded& d = decoded[i];
-      const TVertex* v[3] = {table[d.Corner[0]], table[d.Corner[1]], table[d.Corner[2]]};
-      TTested& out = tested[i];
-      out.Keep = 0;
-      if (!Finite(*v[0]) || !Finite(*v[1]) || !Finite(*v[2])) {
-        out.Keep = 2;
+    tested.resize(n);
+    ParallelFor(n, [&](size_t k) {
+      const TRecordAt& rec = at[k];
+      TTested& out = tested[k];
+      if (rec.Material < 0) {
+        out.Keep = kOutside;
         return;
       }
-      TVector3 n;
-      VectorCross(VertexPosition(*v[1]) - VertexPosition(*v[0]),
-                  VertexPosition(*v[2]) - VertexPosition(*v[0]), n);
-      VectorNormalize(n, n);
-      // Refused: no area (or one too large for a float).
-      if ((n.X == 0 && n.Y == 0 && n.Z == 0) || !std::isfinite(n.X) || !std::isfinite(n.Y) ||
-          !std::isfinite(n.Z))
+      const TVertex* v[3] = {table[rec.Corner[0]], table[rec.Corner[1]], table[rec.Corner[2]]};
+      if (!Finite(*v[0]) || !Finite(*v[1]) || !Finite(*v[2])) {
+        out.Keep = kNotFinite;
         return;
-      out.Normal = n;
-      out.Keep = 1;
+      }
+      TVector3 nrm;
+      VectorCross(VertexPosition(*v[1]) - VertexPosition(*v[0]),
+                  VertexPosition(*v[2]) - VertexPosition(*v[0]), nrm);
+      VectorNormalize(nrm, nrm);
+      // Refused: no area (or one too large for a float).
+      if ((nrm.X == 0 && nrm.Y == 0 && nrm.Z == 0) || !std::isfinite(nrm.X) ||
+          !std::isfinite(nrm.Y) || !std::isfinite(nrm.Z)) {
+        out.Keep = kNoArea;
+        return;
+      }
+      out.Normal = nrm;
+      out.Keep = kKept;
     });
     kept_at.clear();
-    for (size_t i = 0; i < tested.size(); ++i) {
-      if (tested[i].Keep == 1)
+    for (size_t i = 0; i < n; ++i) {
+      if (tested[i].Keep == kKept)
         kept_at.push_back(static_cast<uint32_t>(i));
-      else if (tested[i].Keep == 2)
+      else if (tested[i].Keep == kOutside)
+        ++b.Skipped.Triangles;
+      else if (tested[i].Keep == kNotFinite)
         ++b.Skipped.NotNumbers;
     }
 
     const size_t count = kept_at.size();
     made.resize(count);
     gPools.Facets.AllocMany(count, made.data(), [&](size_t k, TFacet* f) {
-      const uint32_t i = kept_at[k];
-      const TDecoded& d = decoded[i];
-      f->Material = d.Material;
-      f->Normal = tested[i].Normal;
-      if (!(d.Flags & kRecSmooth))
+      const TRecordAt& rec = at[kept_at[k]];
+      const uint8_t flags = records[rec.Offset];
+      f->Material = rec.Material;
+      f->Normal = tested[kept_at[k]].Normal;
+      if (!(flags & kRecSmooth))
         f->NormalKind = kFacetFlat;
-      else if (!(d.Flags & kRecNormals))
+      else if (!(flags & kRecNormals))
         f->NormalKind = kFacetCornerNormals;  // the facet normal in every corner
       else
-        f->NormalKind = (d.Flags & kRecKind2) ? kFacetCornerNormals : kFacetForcedSmooth;
-      for (int c = 0; c < 3; ++c) f->Vertex[c] = table[first[d.Corner[c]]];
+        f->NormalKind = (flags & kRecKind2) ? kFacetCornerNormals : kFacetForcedSmooth;
+      for (int c = 0; c < 3; ++c) f->Vertex[c] = table[first[rec.Corner[c]]];
       f->Next = k + 1 < count ? made[k + 1] : nullptr;
     });
     // Corner normals take table entries in facet order, on this thread.
     for (size_t k = 0; k < count; ++k) {
-      const TDecoded& d = decoded[kept_at[k]];
-      if (!(d.Flags & kRecSmooth)) continue;
+      const uint8_t* q = records + at[kept_at[k]].Offset;
+      const uint8_t flags = q[0];
+      if (!(flags & kRecSmooth)) continue;
       TFacet& f = *made[k];
-      if (!(d.Flags & kRecNormals)) {
+      if (!(flags & kRecNormals)) {
         SetCornerNormals(f, f.Normal, f.Normal, f.Normal);
         continue;
       }
+      // The normals follow the indices.
+      const int8_t* normals = reinterpret_cast<const int8_t*>(
+          q + 1 + ((flags & kRecStripStart) ? 3 : 1) * ((flags & kRecShortIndices) ? 2 : 4));
       TVector3 corner[3];
       for (int c = 0; c < 3; ++c) {
-        const TVector3 q{d.Normals[3 * c] / 127.0f, d.Normals[3 * c + 1] / 127.0f,
-                         d.Normals[3 * c + 2] / 127.0f};
-        VectorNormalize(q, corner[c]);
+        const TVector3 nq{normals[3 * c] / 127.0f, normals[3 * c + 1] / 127.0f,
+                          normals[3 * c + 2] / 127.0f};
+        VectorNormalize(nq, corner[c]);
       }
       SetCornerNormals(f, corner[0], corner[1], corner[2]);
     }
@@ -446,19 +478,21 @@ bool TBlockReader::ParseShellGeometry(TByteReader& r, TShell& shell, int32_t she
     // Progress and cancel as after every 1024th facet made.
     const int64_t done_before = facets_done_;
     facets_done_ += static_cast<int32_t>(count);
-    for (int64_t at = (done_before / 1024 + 1) * 1024; at <= facets_done_; at += 1024) {
+    for (int64_t at_facet = (done_before / 1024 + 1) * 1024; at_facet <= facets_done_;
+         at_facet += 1024) {
       PumpLoadMessages();
       if (g.Load.LoadCancelled) {
         cancelled_ = true;
         return false;
       }
       if (facet_total_ > 0 &&
-          static_cast<double>(at) / static_cast<double>(facet_total_) * 100.0 > threshold_) {
+          static_cast<double>(at_facet) / static_cast<double>(facet_total_) * 100.0 > threshold_) {
         Ui().ProgressStep();
         threshold_ += 5.0f;
       }
     }
   }
+  r.Skip(consumed);
   shell.FacetCount = kept;
   if (nv > 0) {
     // Only the first vertex at each finite position stays in the list (an infinite position
