@@ -19,11 +19,7 @@
 #include <functional>
 #include <optional>
 
-#include <fcntl.h>
 #include <malloc.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace vx {
 
@@ -52,41 +48,6 @@ std::string ReadAll(TByteSource& source) {
   for (size_t got; (got = source.Read(block, sizeof block)) > 0;) text.append(block, got);
   return text;
 }
-
-// A file mapped for reading; empty files and files that cannot be mapped are not opened.
-class TMappedFile {
- public:
-  TMappedFile() = default;
-  TMappedFile(const TMappedFile&) = delete;
-  TMappedFile& operator=(const TMappedFile&) = delete;
-  ~TMappedFile() { Close(); }
-
-  bool Open(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-      void* p = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-      if (p != MAP_FAILED) {
-        data_ = static_cast<const char*>(p);
-        size_ = static_cast<size_t>(st.st_size);
-      }
-    }
-    ::close(fd);
-    return data_ != nullptr;
-  }
-  void Close() {
-    if (data_) ::munmap(const_cast<char*>(data_), size_);
-    data_ = nullptr;
-    size_ = 0;
-  }
-  const char* Data() const { return data_; }
-  size_t Size() const { return size_; }
-
- private:
-  const char* data_ = nullptr;
-  size_t size_ = 0;
-};
 
 // The triangles a face gives, as corner triples: the fan from the first corner, or for a concave
 // face the cut of the polygon intake (AddFacePolygon).
@@ -671,24 +632,14 @@ void ImportOBJ(const std::string& file_name) {
   const std::filesystem::path p(file_name);
   std::string folder = p.parent_path().string();
   if (!folder.empty() && folder.back() != '/') folder += '/';
-  // The text is read where the system keeps the file, without a copy.
-  TMappedFile mapped;
-  if (!mapped.Open(file_name)) {
-    TFileSource src;
-    if (!src.Open(file_name)) {
-      ReportLoadError("Error while loading File!");
-      return;
-    }
-    ImportOBJFrom(src, folder);
+  // The text is read into memory rather than mapped: a file that another program shortens
+  // while it is read then ends early instead of faulting.
+  TFileSource src;
+  if (!src.Open(file_name)) {
+    ReportLoadError("Error while loading File!");
     return;
   }
-  TMemorySource src(mapped.Data(), mapped.Size());
-  TTextRead read(src, "Loading OBJ File");
-  if (read.Refused()) return;
-  std::string_view text(mapped.Data(), mapped.Size());
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // a UTF-8 byte order mark
-  ReadObjText(
-      text, [&mapped] { mapped.Close(); }, folder, 0, read.Run());
+  ImportOBJFrom(src, folder);
 }
 
 }  // namespace vx
