@@ -1,7 +1,6 @@
 #include "publish/vxl/vxl_format.h"
 
 #include <libdeflate.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <bit>
@@ -177,51 +176,45 @@ size_t SectionInflateCap(size_t compressed_size) {
   return compressed_size * kMaxRatio + 1024;
 }
 
+namespace {
+
+struct TDecompressorDeleter {
+  void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+};
+
+}  // namespace
+
 bool InflateSection(std::span<const uint8_t> compressed, size_t max_out, std::vector<uint8_t>& out,
                     std::string& error) {
   out.clear();
-  z_stream z{};
-  if (inflateInit(&z) != Z_OK) {
+  std::unique_ptr<libdeflate_decompressor, TDecompressorDeleter> d(libdeflate_alloc_decompressor());
+  if (!d) {
     error = "The decompression could not be started.";
     return false;
   }
-  size_t given = 0;
-  constexpr size_t kChunk = size_t{1} << 20;
-  int rc = Z_OK;
-  out.resize(std::min(max_out, std::max<size_t>(compressed.size() * 4, 4096)));
-  size_t produced = 0;
-  while (rc != Z_STREAM_END) {
-    if (z.avail_in == 0 && given < compressed.size()) {
-      const size_t n = std::min(kChunk, compressed.size() - given);
-      z.next_in = const_cast<Bytef*>(compressed.data() + given);
-      z.avail_in = static_cast<uInt>(n);
-      given += n;
+  // The stream does not say how large it inflates: start from a guess and double it (never past
+  // max_out) while the output does not fit.
+  size_t room = std::min(max_out, std::max<size_t>(compressed.size() * 4, 4096));
+  for (;;) {
+    out.resize(room);
+    size_t used_in = 0, produced = 0;
+    const libdeflate_result rc = libdeflate_zlib_decompress_ex(
+        d.get(), compressed.data(), compressed.size(), out.data(), out.size(), &used_in, &produced);
+    if (rc == LIBDEFLATE_SUCCESS) {
+      out.resize(produced);
+      return true;
     }
-    if (produced == out.size()) {
-      if (out.size() >= max_out) {
-        inflateEnd(&z);
-        out.clear();
-        error = "A compressed section inflates to more than its size allows.";
-        return false;
-      }
-      out.resize(std::min(max_out, out.size() * 2));
+    if (rc != LIBDEFLATE_INSUFFICIENT_SPACE) break;
+    if (room >= max_out) {
+      out.clear();
+      error = "A compressed section inflates to more than its size allows.";
+      return false;
     }
-    const size_t room = std::min(out.size() - produced, kChunk * 64);
-    z.next_out = out.data() + produced;
-    z.avail_out = static_cast<uInt>(room);
-    rc = inflate(&z, Z_NO_FLUSH);
-    produced += room - z.avail_out;
-    if (rc == Z_BUF_ERROR && z.avail_in == 0 && given == compressed.size()) break;
-    if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) break;
+    room = room > max_out / 2 ? max_out : room * 2;
   }
-  inflateEnd(&z);
-  if (rc != Z_STREAM_END) {
-    out.clear();
-    error = "A compressed section is damaged or cut off.";
-    return false;
-  }
-  out.resize(produced);
-  return true;
+  out.clear();
+  error = "A compressed section is damaged or cut off.";
+  return false;
 }
 
 // ---- Triangle records -------------------------------------------------------------------------
