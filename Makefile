@@ -64,8 +64,8 @@ configure-fuzz: deps
 	    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ $(CMAKE_ARGS); fi
 
 fuzz-seeds: configure configure-fuzz
-	cmake --build $(BUILD) -j $(JOBS) --target vx_import_tests vx_publish_tests vx_make_sample \
-	  vx_make_torus
+	cmake --build $(BUILD) -j $(JOBS) --target vx_import_tests vx_publish_tests vx_elements_tests \
+	  vx_make_sample vx_make_torus
 	bash fuzz/make_seeds.sh $(BUILD) $(FUZZ_BUILD)
 
 fuzz: fuzz-seeds

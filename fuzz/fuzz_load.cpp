@@ -35,7 +35,7 @@ bool ValidName(std::string_view name) {
 // files of one input are removed before the next is written, so no input sees another's files.
 class TInputFolder {
  public:
-  TInputFolder() : dir_(test::ProcessTempPath("vx_fuzz")) {
+  explicit TInputFolder(const char* name = "vx_fuzz") : dir_(test::ProcessTempPath(name)) {
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
   }
@@ -234,6 +234,26 @@ int LoadInput(const TTarget& target, const uint8_t* data, size_t size) {
   ResetLoadTypeReaders();
   folder.Clear();
   return 0;
+}
+
+void WorkOnLoadedScene(const char* file_name, const std::string& model, void (*work)(void*),
+                       void* context) {
+  static TInputFolder folder("vx_fuzz_scene");
+  const TTarget target{.FileName = file_name};
+  const std::string path = folder.Write({{file_name, model}}, 0);
+  TFuzzHooks hooks(0);
+  StartFresh(target, &hooks);
+  g.Load.LoadFileList = {path};
+  OpenFile(false);
+  if (g.Scene.FileCount == 0) Broken(file_name, "the model of the target did not load", {});
+  work(context);
+  std::vector<std::string> problems = test::CheckSceneInvariants(0);
+  for (std::string& p : test::CheckNodesAccounted()) problems.push_back(std::move(p));
+  if (!problems.empty()) Broken(file_name, "the input left a broken scene", problems);
+  SetUiHooks(nullptr);
+  ResetProgramState(true);
+  ResetLoadTypeReaders();
+  folder.Clear();
 }
 
 }  // namespace vx::fuzz

@@ -71,4 +71,10 @@ std::vector<TInputFile> SplitInput(const std::string& main_name, const uint8_t* 
 // target refuses (libFuzzer then keeps it out of the corpus).
 int LoadInput(const TTarget& target, const uint8_t* data, size_t size);
 
+// For targets whose input works on a loaded scene (a property file applied to a model): loads
+// `model`, a sound file named file_name, into a fresh scene, runs `work`, checks that the scene
+// is still sound (aborting on a broken check) and clears it.
+void WorkOnLoadedScene(const char* file_name, const std::string& model, void (*work)(void*),
+                       void* context);
+
 }  // namespace vx::fuzz

@@ -25,7 +25,7 @@ trap 'rm -rf "$work"' EXIT
 # The fixtures of the tests. A failing test still leaves its fixtures, so the status is ignored
 # here: the suite itself reports failures.
 mkdir -p "$work/fixtures"
-for suite in vx_import_tests vx_publish_tests; do
+for suite in vx_import_tests vx_publish_tests vx_elements_tests; do
   VX_FUZZ_SEEDS="$work/fixtures" "$build/tests/$suite" >"$work/$suite.log" 2>&1 || true
 done
 

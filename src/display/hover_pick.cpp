@@ -414,7 +414,7 @@ void ShowHoverValues(bool changed) {
     m.ReadoutText[1] = plane ? "j:" : "y:";
     m.ReadoutText[2] = plane ? "k:" : "z:";
   }
-  auto values = [&m](const TVector3& v) {
+  auto values = [&](const TVector3& v) {
     m.ReadoutLabel[0] = Num(v.X);
     m.ReadoutLabel[1] = Num(v.Y);
     m.ReadoutLabel[2] = Num(v.Z);

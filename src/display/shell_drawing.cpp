@@ -683,7 +683,7 @@ void DrawSnapPoints() {
   }
   DisableSectionClipPlane();
   if (r.SectionOn && r.SectionLine && r.ToolMode != kToolRepair) {
-    for_shown([&r](const TShell& s) {
+    for_shown([&](const TShell& s) {
       PushShellTransform(s);
       if (r.SectionClose) {
         const TSectionContourNode* n = s.SectionContours;

@@ -110,7 +110,7 @@ void RebuildElementTree() {
   g.Scene.HintShells.clear();
   g.Scene.ExplodeShells.clear();
   g.Scene.ExplodePickedNode = nullptr;
-  ForEachFile([&tree](int f, TFileSet& file) {
+  ForEachFile([&](int f, TFileSet& file) {
     TVTNode* file_node = tree.AddPath(f, 0, file.Name, std::string(), tree.Root());
     file_node->IsAssembly = false;
     for (int s = 1; s <= file.ShellCount; ++s) {

@@ -148,12 +148,13 @@ int CopyShellOrFile(int file_index, int shell_index, const std::string& new_name
     const int shells = g.Scene.Files[static_cast<size_t>(f)].ShellCount;
     const int s_first = whole_files ? 1 : shell_index;
     const int s_last = whole_files ? shells : shell_index;
-    for (int s = s_first; s <= s_last; ++s)
+    // The target's bad-edge total grows by the copies' counts (not summed over all its shells
+    // again: a file that receives thousands of single-shell copies would take quadratic time).
+    for (int s = s_first; s <= s_last; ++s) {
       made = CopyShell(f, s, t, !whole_files, new_name, new_path);
-    TFileSet& target = g.Scene.Files[static_cast<size_t>(t)];
-    target.BadEdgeTotal = 0;
-    for (int s = 1; s <= target.ShellCount; ++s)
-      target.BadEdgeTotal += target.Shells[static_cast<size_t>(s)].BadEdgeCount;
+      TFileSet& target = g.Scene.Files[static_cast<size_t>(t)];
+      target.BadEdgeTotal += target.Shells[static_cast<size_t>(made)].BadEdgeCount;
+    }
   }
   if (rebuild_strips) BuildTriangleStrips();
   Ui().CalcStatusBar();

@@ -5,6 +5,7 @@
 #include "elements/property_file.h"
 #include "model/materials.h"
 #include "model/scene_files.h"
+#include "support/fixture_seeds.h"
 
 #include <gtest/gtest.h>
 
@@ -104,6 +105,7 @@ TEST_F(PropertyFile, TheReaderTable) {
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.Name);
+    test::KeepSeed("props.pf", r.Text);
     const std::vector<TPropertyLine> lines = ReadPropertyFile(r.Text);
     if (!*r.Element) {
       EXPECT_TRUE(lines.empty());
@@ -147,6 +149,7 @@ TEST_F(PropertyFile, ARoundTripGivesTheSameGrid) {
   SetRowColour(rows, Row(rows, "Washer"), 0x336699);
   ToggleRowTransparency(rows, Row(rows, "Nut"));
   const std::string written = WritePropertyFile(rows);
+  test::KeepSeed("props.pf", written);
   std::vector<TPropertyRow> again = BuildPropertyRows();
   ASSERT_TRUE(LoadPropertyLines(again, ReadPropertyFile(written), true, true, true));
   for (size_t i = 1; i < rows.size(); ++i) {  // the file row is never loaded
@@ -169,6 +172,7 @@ TEST_F(PropertyFile, AHostileFileChangesNothingItShouldNot) {
   std::mt19937 random(5);
   for (int i = 0; i < 4096; ++i) hostile += static_cast<char>(random());
   hostile += "\r\nAsm\t$T:+\r\n";  // an assembly has no transparency
+  test::KeepSeed("props.pf", hostile.substr(0, 2000));
   std::vector<TPropertyRow> rows = BuildPropertyRows();
   const std::vector<TPropertyRow> before = rows;
   LoadPropertyLines(rows, ReadPropertyFile(hostile), true, true, true);
