@@ -690,6 +690,7 @@ void LoadFile() {
   TSceneServices& sv = Services();
   g.Load.ShellsPrebuilt = false;
   g.Load.PrebuiltVerticesDistinct = false;
+  g.Load.PrebuiltLinks = false;
   g.Load.KeepShellOrder = false;
   g.Load.CADUnitScale = g.Settings.Units == 1 ? 1.0f : 25.4f;
   g.Load.ImportScaleFactor = 1.0f;

@@ -129,6 +129,7 @@ void CompactMaterials() {
   };
   each_shell([&](TShell& shell) {
     MarkShellDisplayChanged(shell);
+    if (removed == 0) return;  // every number stays
     for (TFacet* f = shell.Facets; f; f = f->Next) renumber(f->Material);
     for (TMeshEdge* e = shell.FeatureEdges; e; e = e->Next) renumber(e->Material);
     for (TMeshEdge* e = shell.CreaseEdges; e; e = e->Next) renumber(e->Material);

@@ -643,7 +643,8 @@ void BuildMesh(int file_index) {
       SplitFacetsIntoShells(file_index);
     }
   } else {
-    BuildFacetNeighbours(file_index, 0, g.Load.LoadingFiles && g.Load.PrebuiltVerticesDistinct);
+    if (!(g.Load.LoadingFiles && g.Load.PrebuiltLinks))
+      BuildFacetNeighbours(file_index, 0, g.Load.LoadingFiles && g.Load.PrebuiltVerticesDistinct);
     // Shell vertex lists built below from raw vertices may hold vertices of other origins.
     distinct_positions =
         g.Load.LoadingFiles && g.Load.PrebuiltVerticesDistinct && !file.RawVertices;

@@ -658,6 +658,19 @@ TEST_F(PublishTest, PointsAndTrianglesReadBackAsTheRecordsSay) {
     }
     cases.push_back(std::move(c));
   }
+  {
+    // Long enough for the parallel matching, with few points: most edges are shared by more than
+    // two triangles, in both directions.
+    Case c{"large, edges of many triangles", {}, {}};
+    std::mt19937 pick(17);
+    for (int i = 0; i < 90; ++i)
+      c.points.push_back({static_cast<float>(pick() % 7), static_cast<float>(pick() % 7),
+                          static_cast<float>(pick() % 7)});
+    for (int i = 0; i < 9000; ++i)
+      c.triangles.push_back({static_cast<int32_t>(pick() % 90), static_cast<int32_t>(pick() % 90),
+                             static_cast<int32_t>(pick() % 90)});
+    cases.push_back(std::move(c));
+  }
   std::mt19937 rng(11);
   for (int k = 0; k < 24; ++k) {
     Case c{"random " + std::to_string(k), {}, {}};
@@ -774,6 +787,26 @@ TEST_F(PublishTest, PointsAndTrianglesReadBackAsTheRecordsSay) {
       return out;
     };
     const std::vector<int> read_links = links();
+    // Edges between the same two vertices, in either direction, pair up in facet order: the
+    // first with the second, the third with the fourth.
+    std::vector<int> rule_links(3 * facets.size(), -1);
+    std::map<std::pair<int, int>, int> waiting;  // ends -> the edge waiting for its partner
+    for (size_t f = 0; f < facets.size(); ++f) {
+      for (int j = 0; j < 3; ++j) {
+        const int from = facets[f].Corner[j], to = facets[f].Corner[(j + 1) % 3];
+        const std::pair<int, int> ends{std::min(from, to), std::max(from, to)};
+        const int e = static_cast<int>(3 * f) + j;
+        const auto it = waiting.find(ends);
+        if (it == waiting.end()) {
+          waiting.emplace(ends, e);
+          continue;
+        }
+        rule_links[e] = it->second / 3;
+        rule_links[it->second] = static_cast<int>(f);
+        waiting.erase(it);
+      }
+    }
+    EXPECT_EQ(read_links, rule_links);
     BuildFacetNeighbours(1, 0);
     EXPECT_EQ(read_links, links());
     if (HasFailure()) break;
@@ -912,6 +945,14 @@ TEST_F(PublishTest, StripRecordsReadBackAsDecodedOneByOne) {
         ASSERT_EQ(std::memcmp(&CornerNormalOf(*f, c), &want.Normals[c], 12), 0) << k;
     }
     EXPECT_EQ(k, facets.size());
+    // The links made while reading are those of the edge matching over the whole shell.
+    std::vector<const TFacet*> read_links;
+    for (const TFacet* f = shell.Facets; f; f = f->Next)
+      read_links.insert(read_links.end(), std::begin(f->Neighbour), std::end(f->Neighbour));
+    BuildFacetNeighbours(1, 0);
+    size_t e = 0;
+    for (const TFacet* f = shell.Facets; f; f = f->Next)
+      for (const TFacet* n : f->Neighbour) ASSERT_EQ(n, read_links[e++]) << e / 3;
     EXPECT_NE(MessagesText().find(std::to_string(outside) + " triangle(s) with a corner the file"),
               std::string::npos)
         << MessagesText();

@@ -64,6 +64,9 @@ struct TLoadState {
   // The read's prebuilt shells hold no two vertices at one position (a scene file's shells, which
   // the reader welds as it reads them): edge matching numbers positions by vertex.
   bool PrebuiltVerticesDistinct = false;
+  // The read's prebuilt shells have their facets linked across their edges already, exactly as
+  // the edge matching would link them.
+  bool PrebuiltLinks = false;
   bool KeepShellOrder = false;
   float ProgressThreshold = 5.0f;
   int64_t BytesRead = 0;

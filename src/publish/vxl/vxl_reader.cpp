@@ -97,6 +97,10 @@ struct TParsedBlock {
   TSkipped Skipped;
   uint8_t LoadFlags = 0;
   bool CutSections = false;  // views or animations lay past the end of the file
+  bool AllLinked = true;     // every shell read is in ToLink
+  // The shells read whole, to be linked once the section's bytes are given back: their facets
+  // and corners by point number (Vertices only gives the number of points; freed ones included).
+  std::vector<TFlatList> ToLink;
 };
 
 class TBlockReader {
@@ -270,7 +274,16 @@ bool TBlockReader::ParseShellGeometry(TByteReader& r, TShell& shell, int32_t she
   if (nv > 0 && !points) return Fail(r);
   gPools.Facets.Reserve(static_cast<size_t>(nf));
   gPools.Vertices.Reserve(static_cast<size_t>(nv));
-  TScratchVector<TVertex*> table(static_cast<size_t>(nv));
+  // A shell read whole here is linked by this reader too: the corners' point numbers are at hand,
+  // so its edges are matched by them (after the section), as the loader's matching would.
+  const bool link_here = !shell.Facets && !shell.Vertices;
+  TFlatList list;  // Vertices: the points in file order; Facets, Corner: the facets made
+  TScratchVector<TVertex*>& table = list.Vertices;
+  table.resize(static_cast<size_t>(nv));
+  if (link_here) {
+    list.Facets.reserve(static_cast<size_t>(nf));
+    list.Corner.reserve(3 * static_cast<size_t>(nf));
+  }
   gPools.Vertices.AllocMany(table.size(), table.data(), [&](size_t i, TVertex* v) {
     const uint8_t* q = points + 12 * i;
     auto coordinate = [q](int k) {
@@ -445,6 +458,16 @@ bool TBlockReader::ParseShellGeometry(TByteReader& r, TShell& shell, int32_t she
       for (int c = 0; c < 3; ++c) f->Vertex[c] = table[first[rec.Corner[c]]];
       f->Next = k + 1 < count ? made[k + 1] : nullptr;
     });
+    if (link_here) {
+      const size_t from = list.Facets.size();
+      list.Facets.resize(from + count);
+      list.Corner.resize(3 * (from + count));
+      ParallelFor(count, [&](size_t k) {
+        list.Facets[from + k] = made[k];
+        const TRecordAt& rec = at[kept_at[k]];
+        for (int c = 0; c < 3; ++c) list.Corner[3 * (from + k) + c] = first[rec.Corner[c]];
+      });
+    }
     // Corner normals take table entries in facet order, on this thread.
     for (size_t k = 0; k < count; ++k) {
       const uint8_t* q = records + at[kept_at[k]].Offset;
@@ -494,6 +517,7 @@ bool TBlockReader::ParseShellGeometry(TByteReader& r, TShell& shell, int32_t she
   }
   r.Skip(consumed);
   shell.FacetCount = kept;
+  if (!link_here) b.AllLinked = false;
   if (nv > 0) {
     // Only the first vertex at each finite position stays in the list (an infinite position
     // has a first vertex too).
@@ -517,6 +541,7 @@ bool TBlockReader::ParseShellGeometry(TByteReader& r, TShell& shell, int32_t she
       shell.Vertices = nullptr;
     shell.VerticesTail = tail;
   }
+  if (link_here) b.ToLink.push_back(std::move(list));
   return true;
 }
 
@@ -678,6 +703,17 @@ bool TBlockReader::Parse(TParsedBlock& b) {
   if (present(kTagGeometry)) {
     if (!Section(kTagGeometry, storage, s) || !ParseGeometry(s, b)) return false;
     std::vector<uint8_t>().swap(storage);
+    {
+      TPhaseScope phase(kPhaseNeighbours);
+      for (const TFlatList& list : b.ToLink) {
+        // The kept facets' corners are first vertices at finite positions, so each number
+        // stands for its position.
+        TNumbers position(list.Vertices.size());
+        ParallelFor(position.size(), [&](size_t i) { position[i] = static_cast<uint32_t>(i); });
+        LinkFlatList(list, position, nullptr);
+      }
+      b.ToLink.clear();
+    }
     const uint8_t tag = present(kTagViews) ? kTagViews : kTagViewsOld;
     if (present(tag) && (!Section(tag, storage, s) || !ParseViews(s, tag == kTagViews, b)))
       return false;
@@ -817,6 +853,7 @@ void Commit(TParsedBlock& b, const std::string& file_name, const std::string& sl
     g.Scene.FileCount += n - 1;
     g.Load.ShellsPrebuilt = true;
     g.Load.PrebuiltVerticesDistinct = true;  // each shell was welded as it was read
+    g.Load.PrebuiltLinks = b.AllLinked;
   } else {
     g.Scene.Files[first].Name = slot_name;
     b.Skipped.KeyFrames += static_cast<int>(b.Animations.size() > 0);
