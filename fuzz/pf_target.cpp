@@ -19,8 +19,9 @@ std::string Cube(int x, int y) {
          " " + std::to_string((i & 4) ? 1 : -1) + (i < 7 ? ", " : " ");
   }
   // The reader takes a block's kind from the line before its bracket: the index list starts a line.
-  return s + "] }\ncoordIndex [ 0 2 3 1 -1 4 5 7 6 -1 0 1 5 4 -1 2 6 7 3 -1 0 4 6 2 -1 1 3 7 5 -1 ] "
-             "} }\n";
+  return s +
+         "] }\ncoordIndex [ 0 2 3 1 -1 4 5 7 6 -1 0 1 5 4 -1 2 6 7 3 -1 0 4 6 2 -1 1 3 7 5 -1 ] "
+         "} }\n";
 }
 
 // The assembly "Asm" with the shells "Bolt" and "Nut", and the shell "Washer" beside it: the
