@@ -140,15 +140,15 @@ void Describe(const TScriptedHooks& hooks) {
 // finding. A leak counts as the layer's (OpenCASCADE's own are suppressed, tests/lsan.supp), a
 // runtime error by its source file, an address report by its first frame outside the
 // sanitizer's own code.
-bool SanitizerFaultInOwnCode(const std::string& text) {
-  if (text.find("LeakSanitizer") != std::string::npos) return true;
+bool SanitizerReportInOwnCode(const std::string& text) {
+  if (text.find("ERROR: LeakSanitizer") != std::string::npos) return true;
   const size_t runtime_error = text.find(": runtime error:");
   if (runtime_error != std::string::npos) {
     const size_t line = text.rfind('\n', runtime_error);
     const size_t from = line == std::string::npos ? 0 : line + 1;
     return text.substr(from, runtime_error - from).find("/opencascade/") == std::string::npos;
   }
-  if (text.find("AddressSanitizer") == std::string::npos) return false;
+  if (text.find("ERROR: AddressSanitizer") == std::string::npos) return false;
   std::istringstream lines(text);
   for (std::string line; std::getline(lines, line);) {
     const size_t at = line.find_first_not_of(' ');
@@ -160,6 +160,16 @@ bool SanitizerFaultInOwnCode(const std::string& text) {
            line.find("/opencascade/") == std::string::npos;
   }
   return false;
+}
+
+// Only the import program's own failure message quotes a report; any other message may quote
+// the input, which can hold any words.
+bool SanitizerFaultInOwnCode(const std::string& text) {
+  const size_t quoted = text.find("The CAD import stopped unexpectedly while reading this file (");
+  if (quoted == std::string::npos) return false;
+  const size_t report = text.find("\n", quoted);
+  if (report == std::string::npos) return false;
+  return SanitizerReportInOwnCode(text.substr(report + 1));
 }
 
 }  // namespace
