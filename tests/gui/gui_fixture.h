@@ -54,6 +54,17 @@ class GuiWindowTest : public ::testing::Test {
   void OpenWindow(TglRender& w, int width = 900, int height = 700);
   // The frame the panel shows after one more paint.
   QImage Frame(TglRender& w);
+  // The window's control of that name and type (a failed expectation when there is none).
+  template <class T>
+  static T* Control(TglRender& w, const char* name) {
+    T* c = w.findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(c, nullptr) << name;
+    return c;
+  }
+  // Lets queued events run.
+  static void Settle() {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  }
   TWindowTestHooks hooks_;
 };
 

@@ -33,15 +33,6 @@ using test::Shoot;
 
 class PartPickWindow : public test::GuiWindowTest {
  protected:
-  template <class T>
-  static T* Control(TglRender& w, const char* name) {
-    T* c = w.findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(c, nullptr) << name;
-    return c;
-  }
-  static void Settle() {
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-  }
   static void Send(TglRender& w, QEvent::Type type, QPoint p, Qt::MouseButton button,
                    Qt::MouseButtons buttons) {
     QWidget* panel = w.OpenGLPanel();

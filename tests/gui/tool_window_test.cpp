@@ -36,15 +36,6 @@ using test::Spin;
 
 class ToolWindow : public test::GuiWindowTest {
  protected:
-  template <class T>
-  static T* Control(TglRender& w, const char* name) {
-    T* c = w.findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(c, nullptr) << name;
-    return c;
-  }
-  static void Settle() {
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-  }
   // A left-button drag across the view from its centre.
   static void LeftDrag(TglRender& w, int dx, int dy) {
     QWidget* panel = w.OpenGLPanel();
