@@ -54,7 +54,7 @@ test-sanitize: configure-sanitize
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
-	  $(XVFB) ctest --output-on-failure -j $(JOBS) --timeout 600
+	  $(XVFB) bash $(CURDIR)/scripts/sanitized-ctest.sh --output-on-failure -j $(JOBS) --timeout 600
 
 # The fuzz targets build with clang in their own folder; their seeds come from the fixtures of the
 # reader tests and the generators of the normal build (fuzz/make_seeds.sh).
