@@ -14,6 +14,8 @@
 
 #include <cstddef>
 #include <new>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace vx {
@@ -50,5 +52,26 @@ struct TScratchAllocator {
 
 template <class T>
 using TScratchVector = std::vector<T, TScratchAllocator<T>>;
+
+// The same memory, but growing a vector leaves the new elements uninitialised: for buffers that
+// are written right after they grow, so that no page is touched before it is filled and the
+// pages a buffer never fills are never touched at all.
+template <class T>
+struct TFillLaterAllocator : TScratchAllocator<T> {
+  TFillLaterAllocator() = default;
+  template <class U>
+  TFillLaterAllocator(const TFillLaterAllocator<U>&) {}
+  template <class U>
+  void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+
+template <class T>
+using TFillLaterVector = std::vector<T, TFillLaterAllocator<T>>;
 
 }  // namespace vx

@@ -433,11 +433,11 @@ std::vector<std::pair<uint8_t, std::vector<uint8_t>>> InflatedSections(
     const int32_t offset = r.I32();
     const int32_t size = r.I32();
     if (offset == 0) continue;
-    std::vector<uint8_t> raw;
+    vxl::TSectionBytes raw;
     std::string error;
     const std::span<const uint8_t> packed(block.data() + offset, static_cast<size_t>(size));
     EXPECT_TRUE(vxl::InflateSection(packed, 1 << 28, raw, error)) << error;
-    out.emplace_back(tag, raw);
+    out.emplace_back(tag, std::vector<uint8_t>(raw.begin(), raw.end()));
   }
   return out;
 }

@@ -4,6 +4,7 @@
 #include "model/geometry.h"
 #include "model/materials.h"
 #include "model/mesh_build.h"
+#include "model/services.h"
 #include "model/strips.h"
 #include "publish/publish_support.h"
 #include "publish/vxl/vxl_format.h"
@@ -228,6 +229,33 @@ TEST_F(PublishTest, WholeSceneComesBackEqual) {
   EXPECT_EQ(SceneDump(), before);
   EXPECT_TRUE(hooks.Messages.empty() || MessagesText().find("Error") == std::string::npos)
       << MessagesText();
+}
+
+// A saved file carries the viewer's start settings: File > Load hands the file to the viewer
+// (unless the program runs silently) and reads the scene from the same bytes.
+TEST_F(PublishTest, ASavedFileStartsTheViewerAndLoadsItsScene) {
+  BuildSampleScene();
+  g.Display.BackgroundRed = 0.25f;
+  const std::string before = SceneDump();
+  const std::string path = Path("viewer.vxl");
+  ASSERT_TRUE(WriteSceneFile(4, 0, path, true, true)) << MessagesText();
+  for (const bool silent : {false, true}) {
+    SCOPED_TRACE(silent ? "silent" : "not silent");
+    ResetProgramState();
+    g.Startup.SilentMode = silent;
+    std::vector<std::string> opened;
+    Services().ViewerOpenFile = [&](const std::string& file, int64_t offset) {
+      EXPECT_EQ(offset, 0);
+      opened.push_back(file);
+    };
+    ASSERT_GT(Load(path), 0) << MessagesText();
+    EXPECT_EQ(opened, silent ? std::vector<std::string>{} : std::vector<std::string>{path});
+    if (!silent) {
+      EXPECT_EQ(g.Display.BackgroundRed, 0.25f);  // the file's viewer settings
+    }
+    EXPECT_EQ(SceneDump(), before);
+    Services().ViewerOpenFile = nullptr;
+  }
 }
 
 TEST_F(PublishTest, OneFileOfSeveralKeepsItsAnnotationsAndViews) {
@@ -964,13 +992,21 @@ TEST_F(PublishTest, StripRecordsReadBackAsDecodedOneByOne) {
 TEST_F(PublishTest, InflatingStopsAtTheCap) {
   std::vector<uint8_t> zeros(1 << 20, 0);
   const std::vector<uint8_t> packed = CompressSection(zeros);
-  std::vector<uint8_t> out;
+  TSectionBytes out;
   std::string error;
   EXPECT_FALSE(InflateSection(packed, zeros.size() - 1, out, error));
   EXPECT_NE(error.find("more than"), std::string::npos);
   EXPECT_TRUE(out.empty());
   EXPECT_TRUE(InflateSection(packed, zeros.size(), out, error));
-  EXPECT_EQ(out, zeros);
+  EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.end()), zeros);
+  // A stream far larger than the first guess at its size is inflated again into larger buffers,
+  // which are not zeroed: every byte must come from the last attempt, into a buffer that last
+  // held other bytes.
+  std::vector<uint8_t> pattern(3 << 20);
+  for (size_t i = 0; i < pattern.size(); ++i) pattern[i] = static_cast<uint8_t>(i % 37 * 7 + 1);
+  std::fill(out.begin(), out.end(), uint8_t{0xee});
+  EXPECT_TRUE(InflateSection(CompressSection(pattern), 1 << 28, out, error)) << error;
+  EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.end()), pattern);
   // The stream is standard zlib.
   std::vector<uint8_t> z(zeros.size());
   uLongf size = z.size();

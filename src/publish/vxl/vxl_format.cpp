@@ -184,7 +184,7 @@ struct TDecompressorDeleter {
 
 }  // namespace
 
-bool InflateSection(std::span<const uint8_t> compressed, size_t max_out, std::vector<uint8_t>& out,
+bool InflateSection(std::span<const uint8_t> compressed, size_t max_out, TSectionBytes& out,
                     std::string& error) {
   out.clear();
   std::unique_ptr<libdeflate_decompressor, TDecompressorDeleter> d(libdeflate_alloc_decompressor());
@@ -196,6 +196,7 @@ bool InflateSection(std::span<const uint8_t> compressed, size_t max_out, std::ve
   // max_out) while the output does not fit.
   size_t room = std::min(max_out, std::max<size_t>(compressed.size() * 4, 4096));
   for (;;) {
+    out.clear();  // a retry starts over: nothing of the last attempt is copied
     out.resize(room);
     size_t used_in = 0, produced = 0;
     const libdeflate_result rc = libdeflate_zlib_decompress_ex(

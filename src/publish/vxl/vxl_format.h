@@ -12,6 +12,7 @@
 // limited to the compressed bytes its directory entry gives and to an output cap.
 #pragma once
 
+#include "model/scratch.h"
 #include "model/vector_types.h"
 
 #include <cstddef>
@@ -144,10 +145,15 @@ class TByteReader {
 // One zlib stream (RFC 1950) of `raw`.
 std::vector<uint8_t> CompressSection(std::span<const uint8_t> raw);
 
+// The bytes of an inflated section. The stream's size is not known before it is inflated, so
+// the buffer is sized from a guess: it is not zeroed first, and the part of the guess that the
+// stream does not fill is never touched.
+using TSectionBytes = TFillLaterVector<uint8_t>;
+
 // Inflates exactly one zlib stream from `compressed` (the section's bytes as its directory entry
 // gives them) into `out`, at most `max_out` bytes. False with a message when the stream is
 // damaged, needs more bytes than it was given, or inflates past max_out.
-bool InflateSection(std::span<const uint8_t> compressed, size_t max_out, std::vector<uint8_t>& out,
+bool InflateSection(std::span<const uint8_t> compressed, size_t max_out, TSectionBytes& out,
                     std::string& error);
 // The output cap of a section of `compressed_size` bytes: the largest expansion deflate allows,
 // and never more than 1 GiB.

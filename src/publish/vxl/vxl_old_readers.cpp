@@ -43,7 +43,7 @@ void ErrorBox(const std::string& text) {
 // The bytes after the header: the rest of a plain file, or the inflated stream of a published
 // program's data. False with a message when they cannot be had.
 bool OldBody(const std::string& file_name, bool in_program, size_t header,
-             std::vector<uint8_t>& file, std::vector<uint8_t>& body, size_t& body_start,
+             std::vector<uint8_t>& file, TSectionBytes& body, size_t& body_start,
              std::string& error) {
   if (!ReadWholeFile(file_name, file)) {
     error = "The File cannot be read.";
@@ -247,7 +247,8 @@ void ReadV1ToV3(uint8_t version, bool in_program, const std::string& file_name) 
     f.SaveKind = 2;
     f.SourceKind = 2;
   }
-  std::vector<uint8_t> file, inflated;
+  std::vector<uint8_t> file;
+  TSectionBytes inflated;
   size_t start = 0;
   std::string error;
   const size_t header = in_program ? 10 : 4;
@@ -366,7 +367,8 @@ void ReadSceneV4(uint8_t load_kind, uint8_t version, const std::string& file_nam
     Ui().ProgressSet(0);
     Ui().StatusBarText("");
   };
-  std::vector<uint8_t> file, inflated;
+  std::vector<uint8_t> file;
+  TSectionBytes inflated;
   size_t start = 0;
   std::string error;
   const size_t header = in_program ? (version == 6 ? 11 : 10) : 4;
@@ -552,13 +554,16 @@ void LoadSceneFile(const std::string& file_name) {
   } else if (version <= 6) {
     ReadSceneV4(kLoadFlagNative, version, file_name);
   } else {
-    if (version == 8 && !g.Startup.SilentMode && !g.Startup.ExeCarriesData) {
-      std::vector<uint8_t> data;
+    // The file is read once: a version 8 file's viewer settings come from the same bytes as its
+    // scene.
+    std::vector<uint8_t> data;
+    if (ReadSceneFileBytes(file_name, data)) {
       bool view_only = false;
-      if (ReadWholeFile(file_name, data) && ReadViewerStartSettings(data, 0, view_only))
+      if (version == 8 && !g.Startup.SilentMode && !g.Startup.ExeCarriesData &&
+          ReadViewerStartSettings(data, 0, view_only))
         CallService(Services().ViewerOpenFile, file_name, int64_t{0});
+      ReadSceneV7Bytes(kLoadFlagNative, data, 0, file_name);
     }
-    ReadSceneV7(kLoadFlagNative, file_name);
   }
   Ui().ProgressSet(0);
   Ui().StatusBarText("");

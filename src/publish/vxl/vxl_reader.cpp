@@ -116,7 +116,7 @@ class TBlockReader {
 
  private:
   bool ReadDirectory();
-  bool Section(uint8_t tag, std::vector<uint8_t>& storage, std::span<const uint8_t>& out);
+  bool Section(uint8_t tag, TSectionBytes& storage, std::span<const uint8_t>& out);
   bool ParseNames(std::span<const uint8_t> s, TParsedBlock& b);
   bool ParseAnnotations(std::span<const uint8_t> s, TParsedBlock& b);
   bool ParseGeometry(std::span<const uint8_t> s, TParsedBlock& b);
@@ -178,8 +178,7 @@ bool TBlockReader::ReadDirectory() {
   return true;
 }
 
-bool TBlockReader::Section(uint8_t tag, std::vector<uint8_t>& storage,
-                           std::span<const uint8_t>& out) {
+bool TBlockReader::Section(uint8_t tag, TSectionBytes& storage, std::span<const uint8_t>& out) {
   const TSectionSlot& s = slots_[tag];
   const std::span<const uint8_t> raw =
       data_.subspan(static_cast<size_t>(s.Offset), static_cast<size_t>(s.Size));
@@ -694,7 +693,7 @@ bool TBlockReader::Parse(TParsedBlock& b) {
     }
   }
 
-  std::vector<uint8_t> storage;
+  TSectionBytes storage;
   std::span<const uint8_t> s;
   if (present(kTagNames) && (!Section(kTagNames, storage, s) || !ParseNames(s, b))) return false;
   if (present(kTagAnnotations) &&
@@ -702,7 +701,7 @@ bool TBlockReader::Parse(TParsedBlock& b) {
     return false;
   if (present(kTagGeometry)) {
     if (!Section(kTagGeometry, storage, s) || !ParseGeometry(s, b)) return false;
-    std::vector<uint8_t>().swap(storage);
+    TSectionBytes().swap(storage);
     {
       TPhaseScope phase(kPhaseNeighbours);
       for (const TFlatList& list : b.ToLink) {
@@ -951,16 +950,20 @@ void ReadSceneV7Bytes(uint8_t mode, std::span<const uint8_t> data, size_t data_s
   Ui().StatusBarText("");
 }
 
-void ReadSceneV7(uint8_t mode, const std::string& file_name) {
-  std::vector<uint8_t> data;
+bool ReadSceneFileBytes(const std::string& file_name, std::vector<uint8_t>& data) {
   std::optional<TPhaseScope> reading(std::in_place, kPhaseRead);
   const bool read = ReadWholeFile(file_name, data);
   reading.reset();
   if (!read) {
     g.Load.LoadFailureReported = true;
     CenteredMessageDlg("I/O error while opening a File", TMsgDlgType::Error, mbOK);
-    return;
   }
+  return read;
+}
+
+void ReadSceneV7(uint8_t mode, const std::string& file_name) {
+  std::vector<uint8_t> data;
+  if (!ReadSceneFileBytes(file_name, data)) return;
   const size_t start =
       mode == 8 ? static_cast<size_t>(std::max<int64_t>(0, g.Load.SceneDataOffset)) : 0;
   ReadSceneV7Bytes(mode, data, std::min(start, data.size()), file_name);
@@ -986,7 +989,7 @@ bool ReadViewerStartSettings(std::span<const uint8_t> data, size_t data_start, b
   }
   const int64_t left = static_cast<int64_t>(data.size() - data_start);
   if (offset <= 0 || offset > left || size > left - offset) return false;
-  std::vector<uint8_t> raw;
+  TSectionBytes raw;
   std::string error;
   if (!InflateSection(data.subspan(data_start + static_cast<size_t>(offset), size),
                       SectionInflateCap(static_cast<size_t>(size)), raw, error))

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace vx {
 
@@ -27,6 +28,8 @@ void LoadSceneFile(const std::string& file_name);
 // published program at g.Load.SceneDataOffset. Adds to the scene from g.Load.LoadFileIndex on
 // and sets g.Load.LoadSucceeded at a normal end.
 void ReadSceneV7(uint8_t mode, const std::string& file_name);
+// Reads a native file whole; when it cannot be read, says so and returns false.
+bool ReadSceneFileBytes(const std::string& file_name, std::vector<uint8_t>& data);
 // The same over bytes in memory (`data` is the whole file; the block starts at data_start).
 void ReadSceneV7Bytes(uint8_t mode, std::span<const uint8_t> data, size_t data_start,
                       const std::string& file_name);
