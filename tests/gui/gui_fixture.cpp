@@ -11,6 +11,7 @@
 #include "tools/tool_services.h"
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QOpenGLWidget>
 
 #include <cstdlib>
@@ -126,6 +127,14 @@ void GuiWindowTest::OpenWindow(TglRender& w, int width, int height) {
   auto* panel = dynamic_cast<TOpenGLPanel*>(w.OpenGLPanel());
   ASSERT_NE(panel, nullptr) << "the panel has an OpenGL context on a real display";
   ASSERT_TRUE(Spin([&] { return panel->GLReady() && panel->PaintCount() > 0; }));
+}
+
+void GuiWindowTest::SendMouse(TglRender& w, QEvent::Type type, QPoint p, Qt::MouseButton button,
+                              Qt::MouseButtons buttons) {
+  QWidget* panel = w.OpenGLPanel();
+  QMouseEvent e(type, QPointF(p), panel->mapToGlobal(QPointF(p)), button, buttons, Qt::NoModifier);
+  QCoreApplication::sendEvent(panel, &e);
+  QCoreApplication::processEvents();
 }
 
 QImage GuiWindowTest::Frame(TglRender& w) {

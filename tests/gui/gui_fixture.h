@@ -9,7 +9,9 @@
 #include <QColor>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QImage>
+#include <QPoint>
 
 #include <gtest/gtest.h>
 
@@ -61,6 +63,9 @@ class GuiWindowTest : public ::testing::Test {
     EXPECT_NE(c, nullptr) << name;
     return c;
   }
+  // A mouse event at point p of the window's 3D panel, then the events it queued.
+  static void SendMouse(TglRender& w, QEvent::Type type, QPoint p, Qt::MouseButton button,
+                        Qt::MouseButtons buttons);
   // Lets queued events run.
   static void Settle() {
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();

@@ -39,21 +39,13 @@ using test::Spin;
 
 class MeasureWindow : public test::GuiWindowTest {
  protected:
-  static void Send(TglRender& w, QEvent::Type type, QPoint p, Qt::MouseButton button,
-                   Qt::MouseButtons buttons) {
-    QWidget* panel = w.OpenGLPanel();
-    QMouseEvent e(type, QPointF(p), panel->mapToGlobal(QPointF(p)), button, buttons,
-                  Qt::NoModifier);
-    QCoreApplication::sendEvent(panel, &e);
-    QCoreApplication::processEvents();
-  }
   static void Hover(TglRender& w, QPoint p) {
-    Send(w, QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
+    SendMouse(w, QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
   }
   static void Click(TglRender& w, QPoint p) {
     Hover(w, p);
-    Send(w, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
-    Send(w, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+    SendMouse(w, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(w, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
   }
   // The normal of the facet under view pixel p; false off the model.
   static bool NormalAt(QPoint p, TVector3& normal) {
@@ -136,8 +128,8 @@ TEST_F(MeasureWindow, TwoFacesClickedMakeAnAngleInTheSceneAndTheFrame) {
   EXPECT_EQ(LabelText(w, "Dim_Text1"), QStringLiteral("i:"));
   EXPECT_EQ(LabelText(w, "Dim_Result2"), QStringLiteral("Angle:"));
   EXPECT_EQ(LabelText(w, "Dim_Result3"), QStringLiteral(" 90.000"));
-  Send(w, QEvent::MouseButtonPress, b, Qt::LeftButton, Qt::LeftButton);
-  Send(w, QEvent::MouseButtonRelease, b, Qt::LeftButton, Qt::NoButton);
+  SendMouse(w, QEvent::MouseButtonPress, b, Qt::LeftButton, Qt::LeftButton);
+  SendMouse(w, QEvent::MouseButtonRelease, b, Qt::LeftButton, Qt::NoButton);
   ASSERT_EQ(g.Scene.Annotations.size(), 1u);
   EXPECT_EQ(g.Scene.Annotations[0]->Text, "Angle: 90.00");
   EXPECT_FALSE(g.Pick.PickRecord[1].Used);
@@ -173,8 +165,8 @@ TEST_F(MeasureWindow, QuickNoteOfTheViewsMenuPutsANoteWhereTheMenuWasOpened) {
         c = {x, y};
     }
   ASSERT_GE(c.x(), 0) << "some pixel of the view shows the model";
-  Send(w, QEvent::MouseButtonPress, c, Qt::RightButton, Qt::RightButton);
-  Send(w, QEvent::MouseButtonRelease, c, Qt::RightButton, Qt::NoButton);
+  SendMouse(w, QEvent::MouseButtonPress, c, Qt::RightButton, Qt::RightButton);
+  SendMouse(w, QEvent::MouseButtonRelease, c, Qt::RightButton, Qt::NoButton);
   QMenu* menu = panel->Input()->LastPopup();
   ASSERT_NE(menu, nullptr);
   QAction* note = menu->findChild<QAction*>(QStringLiteral("PM_RM_QuickNote"));
@@ -215,10 +207,10 @@ TEST_F(MeasureWindow, ANoteIsMadeEditedDraggedAndDeleted) {
   Hover(w, {2, 2});
   const QImage before = Frame(w);
   const QPoint label = LabelPixel(0) + QPoint(8, 0);
-  Send(w, QEvent::MouseButtonPress, label, Qt::LeftButton, Qt::LeftButton);
+  SendMouse(w, QEvent::MouseButtonPress, label, Qt::LeftButton, Qt::LeftButton);
   for (int i = 1; i <= 6; ++i)
-    Send(w, QEvent::MouseMove, label + QPoint(5 * i, 0), Qt::NoButton, Qt::LeftButton);
-  Send(w, QEvent::MouseButtonRelease, label + QPoint(30, 0), Qt::LeftButton, Qt::NoButton);
+    SendMouse(w, QEvent::MouseMove, label + QPoint(5 * i, 0), Qt::NoButton, Qt::LeftButton);
+  SendMouse(w, QEvent::MouseButtonRelease, label + QPoint(30, 0), Qt::LeftButton, Qt::NoButton);
   Hover(w, {2, 2});
   EXPECT_NEAR(LabelPixel(0).x() + 8, label.x() + 30, 3);
   EXPECT_GT(DifferentPixels(before, Frame(w)), 20);

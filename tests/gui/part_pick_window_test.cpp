@@ -33,18 +33,10 @@ using test::Shoot;
 
 class PartPickWindow : public test::GuiWindowTest {
  protected:
-  static void Send(TglRender& w, QEvent::Type type, QPoint p, Qt::MouseButton button,
-                   Qt::MouseButtons buttons) {
-    QWidget* panel = w.OpenGLPanel();
-    QMouseEvent e(type, QPointF(p), panel->mapToGlobal(QPointF(p)), button, buttons,
-                  Qt::NoModifier);
-    QCoreApplication::sendEvent(panel, &e);
-    QCoreApplication::processEvents();
-  }
   static void Click(TglRender& w, QPoint p) {
-    Send(w, QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
-    Send(w, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
-    Send(w, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+    SendMouse(w, QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
+    SendMouse(w, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(w, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
     Settle();
   }
   static void Press(TglRender& w, const char* button) {

@@ -1,5 +1,6 @@
 #include "import/common/batch_intake.h"
 
+#include "import/common/intake.h"
 #include "model/globals.h"
 #include "model/load_phases.h"
 #include "model/mesh_build.h"
@@ -215,13 +216,7 @@ void TBatchIntake::Commit(std::span<const TPreparedTriangle> batch,
     for (int c = 0; c < 3; ++c) f->Vertex[c] = corner_vertex_[3 * k + c];
     f->Next = k + 1 < n ? facets[k + 1] : nullptr;
   });
-  if (file.RawFacets)
-    file.RawFacetsTail->Next = facets[0];
-  else
-    file.RawFacets = facets[0];
-  file.RawFacetsTail = facets[n - 1];
-  g.Load.FacetsAdded = true;
-  g.Scene.Data3DLoaded = true;
+  AppendRawFacets(file, facets[0], facets[n - 1]);
 }
 
 }  // namespace vx

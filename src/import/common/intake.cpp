@@ -110,20 +110,23 @@ bool AddTriangle(uint8_t kind, const TImportFacet& facet, const TVector3& n1, co
   return true;
 }
 
+void AppendRawFacets(TFileSet& file, TFacet* first, TFacet* last) {
+  if (file.RawFacets)
+    file.RawFacetsTail->Next = first;
+  else
+    file.RawFacets = first;
+  file.RawFacetsTail = last;
+  g.Load.FacetsAdded = true;
+  g.Scene.Data3DLoaded = true;
+}
+
 namespace {
 
 void AppendFacet(const TPreparedTriangle& t, TVertex* const v[3], uint8_t kind, const TVector3& n1,
                  const TVector3& n2, const TVector3& n3, int color_index) {
-  const int file_index = g.Load.LoadFileIndex;
   TFacet* f = NewFacet(kind, t.Normal, n1, n2, n3, color_index);
   for (int i = 0; i < 3; ++i) f->Vertex[i] = v[i];
-  TFileSet& file = g.Scene.Files[file_index];
-  if (file.RawFacets)
-    file.RawFacetsTail->Next = f;
-  else
-    file.RawFacets = f;
-  file.RawFacetsTail = f;
-  g.Scene.Data3DLoaded = true;
+  AppendRawFacets(g.Scene.Files[g.Load.LoadFileIndex], f, f);
 }
 
 }  // namespace

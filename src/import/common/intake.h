@@ -39,6 +39,8 @@ void PrepareTriangle(const TImportFacet& facet, TPreparedTriangle& out);
 void CommitTriangle(const TPreparedTriangle& t, uint8_t kind, const TVector3& n1,
                     const TVector3& n2, const TVector3& n3, int color_index);
 void PumpLoadMessages();
+// Appends the linked facets first .. last to the raw facet list of `file`, a file being loaded.
+void AppendRawFacets(TFileSet& file, TFacet* first, TFacet* last);
 // CommitTriangle for a reader whose corners name vertices of its own (the OBJ reader): known[i]
 // is the reader's entry for corner i. A null entry is welded and then holds the vertex; a filled
 // one is used as it is. Welding gives a position the same vertex every time during a read, so the

@@ -545,13 +545,7 @@ void TObjRead::CommitSlice() {
       ++k;
     }
   }
-  if (file.RawFacets)
-    file.RawFacetsTail->Next = facets[0];
-  else
-    file.RawFacets = facets[0];
-  file.RawFacetsTail = facets[n - 1];
-  g.Load.FacetsAdded = true;
-  g.Scene.Data3DLoaded = true;
+  AppendRawFacets(file, facets[0], facets[n - 1]);
 }
 
 bool TObjRead::Walk(TReadRun& run) {
