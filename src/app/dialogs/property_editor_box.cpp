@@ -11,6 +11,7 @@
 #include "model/globals.h"
 #include "model/hooks.h"
 #include "model/text_utils.h"
+#include "publish/safe_file.h"
 #include "tools/tool_pages.h"
 
 #include <QCheckBox>
@@ -21,7 +22,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -499,12 +499,9 @@ void TPropertyEditor::Save() {
     if (CenteredMessageDlg(message, TMsgDlgType::Confirmation, mbYes | mbNo) != mrYes) return;
   }
   const std::string text = WritePropertyFile(rows_);
-  QSaveFile file(name);
-  file.setDirectWriteFallback(true);
-  if (!file.open(QIODevice::WriteOnly) ||
-      file.write(text.data(), static_cast<qint64>(text.size())) !=
-          static_cast<qint64>(text.size()) ||
-      !file.commit()) {
+  std::string error;
+  if (!WriteFileAtomically(name.toStdString(),
+                           {reinterpret_cast<const uint8_t*>(text.data()), text.size()}, error)) {
     CenteredMessageDlg("Cannot open File for writing!", TMsgDlgType::Error, mbOK);
     return;
   }
