@@ -8,6 +8,7 @@
 #pragma once
 
 #include "model/parallel.h"
+#include "model/scratch.h"
 
 #include <algorithm>
 #include <cassert>
@@ -18,10 +19,6 @@
 #include <new>
 #include <type_traits>
 #include <vector>
-
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
 
 #if defined(__SANITIZE_ADDRESS__)
 #define VX_ASAN 1
@@ -70,8 +67,29 @@ class TNodePool {
   // write the node it is given.
   template <class Fill>
   void AllocMany(size_t n, T** out, Fill&& fill) {
-    for (size_t k = 0; k < n; ++k) out[k] = static_cast<T*>(TakeSlot());
-    ParallelFor(n, [&](size_t k) { fill(k, ::new (static_cast<void*>(out[k])) T()); });
+    size_t k = 0;
+    while (k < n && free_) out[k++] = static_cast<T*>(TakeSlot());
+    // The rest is carved from the blocks in order, a run of consecutive slots per block.
+    struct TRun {
+      Slot* First;
+      size_t At, Count;
+    };
+    std::vector<TRun> runs;
+    while (k < n) {
+      if (blocks_.empty() || used_ == block_nodes_) NextBlock();
+      const size_t take = std::min(n - k, block_nodes_ - used_);
+      Slot* first = blocks_[current_] + used_;
+      VX_UNPOISON(first, take * sizeof(Slot));
+      runs.push_back({first, k, take});
+      used_ += take;
+      live_ += take;
+      k += take;
+    }
+    ParallelForDynamic(runs.size(), [&](size_t r) {
+      for (size_t j = 0; j < runs[r].Count; ++j)
+        out[runs[r].At + j] = reinterpret_cast<T*>(runs[r].First + j);
+    });
+    ParallelFor(n, [&](size_t i) { fill(i, ::new (static_cast<void*>(out[i])) T()); });
   }
 
   // Gives a node back; nullptr is ignored. The node must come from this pool and be live.
@@ -87,9 +105,12 @@ class TNodePool {
   }
 
   // Makes room for n more nodes before they are needed and touches the new memory on several
-  // threads, so that a large load does not take every page fault on the reading thread.
+  // threads, so that a large load does not take every page fault on the reading thread. Freed
+  // nodes count as room: they are handed out first.
   void Reserve(size_t n) {
-    size_t room = blocks_.empty() ? 0 : block_nodes_ - used_;
+    const size_t carved = blocks_.empty() ? 0 : current_ * block_nodes_ + used_;
+    size_t room = carved - live_;
+    room += blocks_.empty() ? 0 : block_nodes_ - used_;
     room += (blocks_.size() - (blocks_.empty() ? 0 : current_ + 1)) * block_nodes_;
     std::vector<Slot*> fresh;
     while (room < n) {
@@ -114,8 +135,11 @@ class TNodePool {
   // Frees every node and returns the blocks to the system.
   void Release() {
     for (Slot* b : blocks_) {
-      VX_UNPOISON(b, block_nodes_ * sizeof(Slot));
-      std::free(b);
+      VX_UNPOISON(b, BlockBytes());
+      if (HugeBlocks())
+        UnmapHugeBlock(b, BlockBytes());
+      else
+        std::free(b);
     }
     blocks_.clear();
     sorted_blocks_.clear();
@@ -135,6 +159,8 @@ class TNodePool {
   }
 
   size_t LiveCount() const { return live_; }
+  // Nodes the blocks hold, live, free and not yet handed out.
+  size_t CapacityCount() const { return blocks_.size() * block_nodes_; }
 
   // True when `node` lies on a node boundary inside one of this pool's blocks (live or not).
   bool Owns(const T* node) const {
@@ -179,22 +205,15 @@ class TNodePool {
     used_ = 0;
   }
 
+  size_t BlockBytes() const { return block_nodes_ * sizeof(Slot); }
+  // Blocks of a huge page and more are mapped in whole huge pages of their own (the constructor
+  // sized them to fill their pages): a mesh of millions of facets then costs a few hundred page
+  // faults instead of tens of thousands, and a released block goes straight back to the system.
+  bool HugeBlocks() const { return BlockBytes() >= kHugePage; }
+
   Slot* AllocateBlock() {
-    const size_t bytes = block_nodes_ * sizeof(Slot);
-    void* b;
-#if defined(__linux__) && !defined(VX_ASAN)
-    // Large blocks go on huge pages where the system allows it: a mesh of millions of facets
-    // then costs a few hundred page faults instead of tens of thousands.
-    constexpr size_t kHuge = kHugePage;
-    if (bytes >= kHuge) {
-      b = std::aligned_alloc(kHuge, (bytes + kHuge - 1) / kHuge * kHuge);
-      if (b) madvise(b, (bytes + kHuge - 1) / kHuge * kHuge, MADV_HUGEPAGE);
-    } else {
-      b = std::malloc(bytes);
-    }
-#else
-    b = std::malloc(bytes);
-#endif
+    const size_t bytes = BlockBytes();
+    void* b = HugeBlocks() ? MapHugeBlock(bytes) : std::malloc(bytes);
     if (!b) throw std::bad_alloc();
     const auto base = reinterpret_cast<uintptr_t>(b);
     sorted_blocks_.insert(std::upper_bound(sorted_blocks_.begin(), sorted_blocks_.end(), base),
@@ -203,7 +222,7 @@ class TNodePool {
     return static_cast<Slot*>(b);
   }
 
-  static constexpr size_t kHugePage = size_t{2} << 20;
+  static constexpr size_t kHugePage = kHugePageBytes;
 
   size_t block_nodes_;
   std::vector<Slot*> blocks_;

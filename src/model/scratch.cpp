@@ -26,7 +26,7 @@ std::vector<TKeptBlock> handed_out;  // mapped blocks in use, with their whole c
 size_t kept_bytes = 0;
 
 #ifdef VX_SCRATCH_MAPS
-constexpr size_t kHugePage = size_t{2} << 20;
+constexpr size_t kHugePage = kHugePageBytes;
 // Kept blocks beyond this many bytes go back to the system at once: kept memory counts in the
 // program's peak like memory in use.
 constexpr size_t kKeptLimit = size_t{128} << 20;
@@ -43,6 +43,37 @@ void Unmap(void* block, size_t capacity) { munmap(block, capacity); }
 #endif
 
 }  // namespace
+
+void* MapHugeBlock(size_t bytes) {
+  bytes = (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
+#ifdef VX_SCRATCH_MAPS
+  // Huge pages need a block that starts on a huge-page boundary: a little more is mapped and the
+  // ends beyond the aligned block are given back.
+  void* mapped =
+      mmap(nullptr, bytes + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) return nullptr;
+  const uintptr_t start = reinterpret_cast<uintptr_t>(mapped);
+  const uintptr_t aligned = (start + kHugePage - 1) / kHugePage * kHugePage;
+  if (aligned > start) munmap(mapped, aligned - start);
+  if (aligned + bytes < start + bytes + kHugePage)
+    munmap(reinterpret_cast<void*>(aligned + bytes), start + kHugePage - aligned);
+  void* block = reinterpret_cast<void*>(aligned);
+  madvise(block, bytes, MADV_HUGEPAGE);
+  return block;
+#else
+  return std::aligned_alloc(kHugePageBytes, bytes);
+#endif
+}
+
+void UnmapHugeBlock(void* block, size_t bytes) {
+  if (!block) return;
+#ifdef VX_SCRATCH_MAPS
+  munmap(block, (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes);
+#else
+  (void)bytes;
+  std::free(block);
+#endif
+}
 
 void* AcquireScratch(size_t bytes) {
   if (bytes == 0) bytes = 1;
@@ -66,18 +97,8 @@ void* AcquireScratch(size_t bytes) {
   const size_t capacity = CapacityFor(bytes);
   void* block;
   if (capacity >= kHugeBlockBytes) {
-    // Huge pages need a block that starts on a huge-page boundary: a little more is mapped and
-    // the ends beyond the aligned block are given back.
-    void* mapped = mmap(nullptr, capacity + kHugePage, PROT_READ | PROT_WRITE,
-                        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED) return nullptr;
-    const uintptr_t start = reinterpret_cast<uintptr_t>(mapped);
-    const uintptr_t aligned = (start + kHugePage - 1) / kHugePage * kHugePage;
-    if (aligned > start) munmap(mapped, aligned - start);
-    if (aligned + capacity < start + capacity + kHugePage)
-      munmap(reinterpret_cast<void*>(aligned + capacity), start + kHugePage - aligned);
-    block = reinterpret_cast<void*>(aligned);
-    madvise(block, capacity, MADV_HUGEPAGE);
+    block = MapHugeBlock(capacity);
+    if (!block) return nullptr;
   } else {
     block = mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (block == MAP_FAILED) return nullptr;

@@ -32,6 +32,15 @@ size_t KeptScratchBytes();
 
 constexpr size_t kScratchMinBytes = size_t{256} << 10;
 
+// Long-lived blocks in whole huge pages, for the scene's node pools: `bytes` rounded up to whole
+// huge pages (kHugePageBytes) and mapped on a huge-page boundary, with huge pages asked for.
+// UnmapHugeBlock gives the block straight back to the system, so a freed scene does not stay in the
+// program's memory as heap that the next one may not fit. nullptr when the system has no memory
+// left.
+constexpr size_t kHugePageBytes = size_t{2} << 20;
+void* MapHugeBlock(size_t bytes);
+void UnmapHugeBlock(void* block, size_t bytes);
+
 template <class T>
 struct TScratchAllocator {
   using value_type = T;

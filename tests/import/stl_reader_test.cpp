@@ -2,6 +2,7 @@
 #include "model/globals.h"
 #include "model/hooks.h"
 #include "model/mesh_build.h"
+#include "model/scene_free.h"
 #include "support/fixture_seeds.h"
 #include "support/mesh_fixtures.h"
 #include "support/require.h"
@@ -153,6 +154,24 @@ TEST_F(StlReader, BinaryBlocksAndCounts) {
     EXPECT_EQ(g.Scene.Files[file].SourceKind, 3);
     EXPECT_EQ(g.Scene.Files[file].SaveKind, 3);
     EXPECT_EQ(g.Scene.Files[file].DirectSave, 1);
+  }
+}
+
+TEST_F(StlReader, ALoadAfterNewSceneReusesTheNodesItGaveBack) {
+  // Load, New Scene, load the same file again: the second load finds its room in the nodes the
+  // first one gave back, so the program's memory does not grow with every load.
+  const Bytes data = StlBlock(Strip(100000), 100000);
+  LoadBytes(data, ReadBinarySTLFrom);
+  ASSERT_EQ(g.Scene.Files[1].FacetTotal, 100000);
+  const size_t facets = gPools.Facets.CapacityCount();
+  const size_t vertices = gPools.Vertices.CapacityCount();
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    ClearScene();
+    const int file = LoadBytes(data, ReadBinarySTLFrom);
+    ASSERT_EQ(g.Scene.Files[file].FacetTotal, 100000);
+    EXPECT_EQ(gPools.Facets.CapacityCount(), facets);
+    EXPECT_EQ(gPools.Vertices.CapacityCount(), vertices);
   }
 }
 
