@@ -49,7 +49,7 @@ bool GatherFlatList(TFacet* head, TVertex* vertex_list, TFlatList& out) {
   return known.load();
 }
 
-TNumbers FirstVertexAtEachPosition(const TScratchVector<TVertex*>& vertices) {
+TNumbers FirstVertexAtEachPosition(std::span<TVertex* const> vertices) {
   // The vertices are split into classes by hash, and each class is entered in list order into an
   // open-addressing table of its own (small enough to stay in the cache), so every class finds
   // its first vertices as one walk over the list would.
@@ -502,7 +502,9 @@ bool BuildRawMeshFlat(int file_index, bool* distinct_positions) {
       facets.resize(end - first);
       for (uint32_t k = first; k < end; ++k) facets[k - first] = list.Facets[by_shell[k]];
     }
-    ShellVolumeArea(pieces == 1 ? list.Facets : facets, shell);
+    ShellVolumeArea(
+        pieces == 1 ? std::span<TFacet* const>(list.Facets) : std::span<TFacet* const>(facets),
+        shell);
   }
   return true;
 }

@@ -9,6 +9,7 @@
 #include "model/state/scene_state.h"
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace vx {
@@ -17,10 +18,12 @@ constexpr uint32_t kNoNumber = 0xffffffffu;
 
 // A facet list and its vertices by number: Corner[3 * i + c] is the number of facets[i]'s corner
 // c in Vertices.
+// Growing one of the arrays leaves the new entries unset: every user fills what it grows, on
+// all cores.
 struct TFlatList {
-  TScratchVector<TFacet*> Facets;
-  TScratchVector<TVertex*> Vertices;
-  TScratchVector<uint32_t> Corner;
+  TFillLaterVector<TFacet*> Facets;
+  TFillLaterVector<TVertex*> Vertices;
+  TFillLaterVector<uint32_t> Corner;
 };
 
 using TNumbers = TScratchVector<uint32_t>;
@@ -34,7 +37,7 @@ bool GatherFlatList(TFacet* head, TVertex* vertex_list, TFlatList& out);
 // The number of the first vertex at each one's position (equal numbers exactly when positions
 // compare equal: -0 and +0 alike); kNoNumber for a vertex with a NaN coordinate, which equals no
 // position, not even its own.
-TNumbers FirstVertexAtEachPosition(const TScratchVector<TVertex*>& vertices);
+TNumbers FirstVertexAtEachPosition(std::span<TVertex* const> vertices);
 
 // Links the facets of `list` across their edges as the walk of the edge table links them: every
 // Neighbour is set (null for an open edge); edges whose ends lie at the same two positions, in
@@ -56,6 +59,6 @@ bool BuildRawMeshFlat(int file_index, bool* distinct_positions = nullptr);
 // The custom views' shell states of a file whose shells were just numbered by the split.
 void GiveCustomViewsNewShellStates(int file_index, const std::vector<TOldShell>& old);
 // Volume and area of `shell` from `facets` (its facet list in order), about its box's centre.
-void ShellVolumeArea(const TScratchVector<TFacet*>& facets, TShell& shell);
+void ShellVolumeArea(std::span<TFacet* const> facets, TShell& shell);
 
 }  // namespace vx

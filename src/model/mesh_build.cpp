@@ -519,7 +519,7 @@ TScratchVector<TFacet*> ShellFacetArray(const TShell& shell) {
 
 }  // namespace
 
-void ShellVolumeArea(const TScratchVector<TFacet*>& facets, TShell& shell) {
+void ShellVolumeArea(std::span<TFacet* const> facets, TShell& shell) {
   TVector3 centre;
   VectorMidpoint(shell.BoxMin, shell.BoxMax, centre);
   long double volume = 0, area = 0;

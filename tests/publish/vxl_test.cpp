@@ -856,7 +856,8 @@ TEST_F(PublishTest, StripRecordsReadBackAsDecodedOneByOne) {
   for (const bool colour_first : {true, false}) {
     SCOPED_TRACE(colour_first ? "colour in the first record" : "records before the colour");
     std::vector<TTriangleRecord> records;
-    const int count = 150000;  // more records than a slice of the reader
+    // More records than two slices of the reader: strips run on across the slices' ends.
+    const int count = 540000;
     while (static_cast<int>(records.size()) < count) {
       const int length = 1 + static_cast<int>(rng() % (rng() % 8 == 0 ? 4000 : 40));
       for (int k = 0; k < length && static_cast<int>(records.size()) < count; ++k) {

@@ -277,7 +277,7 @@ bool TBlockReader::ParseShellGeometry(TByteReader& r, TShell& shell, int32_t she
   // so its edges are matched by them (after the section), as the loader's matching would.
   const bool link_here = !shell.Facets && !shell.Vertices;
   TFlatList list;  // Vertices: the points in file order; Facets, Corner: the facets made
-  TScratchVector<TVertex*>& table = list.Vertices;
+  TFillLaterVector<TVertex*>& table = list.Vertices;
   table.resize(static_cast<size_t>(nv));
   if (link_here) {
     list.Facets.reserve(static_cast<size_t>(nf));
@@ -308,10 +308,12 @@ bool TBlockReader::ParseShellGeometry(TByteReader& r, TShell& shell, int32_t she
   // go to the first vertex at their position (their facet's normal still comes from the points
   // the record names), and the later ones and the points that are no finite number go below.
   const TNumbers first = FirstVertexAtEachPosition(table);
-  // The records are taken apart a slice at a time: one walk in order checks that each record
-  // lies in the section and follows the strip, the colours and the flags' marks (all cheap and
-  // each depending on the record before); the corner tests and normals then run on all cores,
-  // and the slice's facets are made in record order.
+  // The records are taken apart a slice at a time. One walk in order checks that each record
+  // lies in the section and follows the colours and the flags' marks (cheap, and each depending
+  // on the record before); the strip is then followed on all cores, a run of strips per task
+  // (each strip start sets the whole strip state), then the corner tests and normals, and the
+  // slice's facets are made in record order. A slice that starts with no colour yet is taken
+  // apart in the one walk: whether its records get the default colour depends on their corners.
   struct TRecordAt {
     uint32_t Offset;  // in the shell's records
     int32_t Material;
@@ -323,6 +325,7 @@ bool TBlockReader::ParseShellGeometry(TByteReader& r, TShell& shell, int32_t she
   };
   enum : uint8_t { kNoArea, kKept, kNotFinite, kOutside };
   constexpr int32_t kSlice = 262144;
+  constexpr size_t kStripRun = 8192;  // records of a task that follows strips, at least
   const uint8_t* const records = nf > 0 ? r.Take(0) : nullptr;
   if (nf > 0 && !records) return Fail(r);
   const size_t bytes = r.Remaining();
@@ -332,12 +335,38 @@ bool TBlockReader::ParseShellGeometry(TByteReader& r, TShell& shell, int32_t she
   TScratchVector<TTested> tested;
   TScratchVector<uint32_t> kept_at;
   TScratchVector<TFacet*> made;
+  std::vector<size_t> runs;  // first record of each run of strips of the slice
   TStripDecoder decoder;
   int32_t kept = 0;
+  // The record's corners, as the strip state before it gives them.
+  auto corners_of = [records](const TRecordAt& rec, TStripDecoder& strip) {
+    const uint8_t* p = records + rec.Offset;
+    const uint8_t flags = *p++;
+    int32_t index[3] = {0, 0, 0};
+    for (int i = 0; i < ((flags & kRecStripStart) ? 3 : 1); ++i) {
+      if (flags & kRecShortIndices) {
+        index[i] = static_cast<int32_t>(p[0] | p[1] << 8);
+        p += 2;
+      } else {
+        index[i] = static_cast<int32_t>(
+            static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+            static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
+        p += 4;
+      }
+    }
+    return (flags & kRecStripStart) ? strip.Open(index[0], index[1], index[2])
+                                    : strip.Next(index[0], (flags & kRecSwap) != 0);
+  };
+  auto inside = [nv](const std::array<int32_t, 3>& t) {
+    return t[0] >= 0 && t[0] < nv && t[1] >= 0 && t[1] < nv && t[2] >= 0 && t[2] < nv;
+  };
   for (int32_t start = 0; start < nf; start += kSlice) {
     const int32_t end = std::min(nf, start + kSlice);
     const size_t n = static_cast<size_t>(end - start);
     at.resize(n);
+    const bool in_walk =
+        current_material_ == 0 && !(consumed < bytes && (records[consumed] & kRecColor));
+    runs.assign(1, 0);
     for (size_t k = 0; k < n; ++k) {
       const uint8_t flags = consumed < bytes ? records[consumed] : 0;
       const size_t size =
@@ -349,23 +378,8 @@ bool TBlockReader::ParseShellGeometry(TByteReader& r, TShell& shell, int32_t she
         DecodeTriangleRecord(r, cut);
         return Fail(r);
       }
-      const uint8_t* p = records + consumed + 1;
-      int32_t index[3] = {0, 0, 0};
-      for (int i = 0; i < ((flags & kRecStripStart) ? 3 : 1); ++i) {
-        if (flags & kRecShortIndices) {
-          index[i] = static_cast<int32_t>(p[0] | p[1] << 8);
-          p += 2;
-        } else {
-          index[i] = static_cast<int32_t>(
-              static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-              static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
-          p += 4;
-        }
-      }
       TRecordAt& rec = at[k];
       rec.Offset = static_cast<uint32_t>(consumed);
-      rec.Corner = (flags & kRecStripStart) ? decoder.Open(index[0], index[1], index[2])
-                                            : decoder.Next(index[0], (flags & kRecSwap) != 0);
       b.LoadFlags |= (flags & kRecSmooth) ? 2 : 1;
       if (flags & kRecColor) {
         const uint8_t* c = records + consumed + size - 3;
@@ -390,19 +404,37 @@ bool TBlockReader::ParseShellGeometry(TByteReader& r, TShell& shell, int32_t she
         current_material_ = g.Scene.MaterialCount + found;
       }
       if (flags & kRecTransparent) shell.Transparent = 1;
-      const std::array<int32_t, 3>& t = rec.Corner;
-      const bool inside =
-          t[0] >= 0 && t[0] < nv && t[1] >= 0 && t[1] < nv && t[2] >= 0 && t[2] < nv;
-      if (inside && current_material_ == 0) {
-        ++b.Skipped.Colours;
-        TSceneMaterial m;
-        m.Red = 0.7f;
-        m.Green = m.Blue = 0.825f;
-        b.Colours.push_back(m);
-        current_material_ = g.Scene.MaterialCount + static_cast<int32_t>(b.Colours.size());
+      if (in_walk) {
+        rec.Corner = corners_of(rec, decoder);
+        if (inside(rec.Corner) && current_material_ == 0) {
+          ++b.Skipped.Colours;
+          TSceneMaterial m;
+          m.Red = 0.7f;
+          m.Green = m.Blue = 0.825f;
+          b.Colours.push_back(m);
+          current_material_ = g.Scene.MaterialCount + static_cast<int32_t>(b.Colours.size());
+        }
+        rec.Material = inside(rec.Corner) ? current_material_ : -1;
+      } else {
+        rec.Material = current_material_;  // -1 below when a corner lies outside
+        if ((flags & kRecStripStart) && k - runs.back() >= kStripRun) runs.push_back(k);
       }
-      rec.Material = inside ? current_material_ : -1;
       consumed += size;
+    }
+    if (!in_walk) {
+      // The first run goes on from the last slice's strip state; the last one leaves it.
+      TStripDecoder after;
+      ParallelForDynamic(runs.size(), [&](size_t i) {
+        TStripDecoder strip = i == 0 ? decoder : TStripDecoder();
+        const size_t last = i + 1 < runs.size() ? runs[i + 1] : n;
+        for (size_t k = runs[i]; k < last; ++k) {
+          TRecordAt& rec = at[k];
+          rec.Corner = corners_of(rec, strip);
+          if (!inside(rec.Corner)) rec.Material = -1;
+        }
+        if (i + 1 == runs.size()) after = strip;
+      });
+      decoder = after;
     }
 
     tested.resize(n);
