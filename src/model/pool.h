@@ -51,9 +51,9 @@ class TNodePool {
   // Blocks of 2 MiB and more are allocated in whole huge pages (below): such a block gets as many
   // nodes as its pages hold, so no page is left partly unused.
   explicit TNodePool(size_t nodes_per_block = 16384)
-      : block_nodes_(nodes_per_block * sizeof(Slot) >= kHugePage
-                         ? (nodes_per_block * sizeof(Slot) + kHugePage - 1) / kHugePage *
-                               kHugePage / sizeof(Slot)
+      : block_nodes_(nodes_per_block * sizeof(Slot) >= kHugePageBytes
+                         ? (nodes_per_block * sizeof(Slot) + kHugePageBytes - 1) / kHugePageBytes *
+                               kHugePageBytes / sizeof(Slot)
                          : nodes_per_block) {}
   TNodePool(const TNodePool&) = delete;
   TNodePool& operator=(const TNodePool&) = delete;
@@ -209,7 +209,7 @@ class TNodePool {
   // Blocks of a huge page and more are mapped in whole huge pages of their own (the constructor
   // sized them to fill their pages): a mesh of millions of facets then costs a few hundred page
   // faults instead of tens of thousands, and a released block goes straight back to the system.
-  bool HugeBlocks() const { return BlockBytes() >= kHugePage; }
+  bool HugeBlocks() const { return BlockBytes() >= kHugePageBytes; }
 
   Slot* AllocateBlock() {
     const size_t bytes = BlockBytes();
@@ -221,8 +221,6 @@ class TNodePool {
     VX_POISON(b, bytes);
     return static_cast<Slot*>(b);
   }
-
-  static constexpr size_t kHugePage = kHugePageBytes;
 
   size_t block_nodes_;
   std::vector<Slot*> blocks_;

@@ -26,7 +26,6 @@ std::vector<TKeptBlock> handed_out;  // mapped blocks in use, with their whole c
 size_t kept_bytes = 0;
 
 #ifdef VX_SCRATCH_MAPS
-constexpr size_t kHugePage = kHugePageBytes;
 // Kept blocks beyond this many bytes go back to the system at once: kept memory counts in the
 // program's peak like memory in use.
 constexpr size_t kKeptLimit = size_t{128} << 20;
@@ -35,28 +34,32 @@ constexpr size_t kKeptLimit = size_t{128} << 20;
 constexpr size_t kHugeBlockBytes = size_t{16} << 20;
 
 size_t CapacityFor(size_t bytes) {
-  const size_t unit = bytes >= kHugeBlockBytes ? kHugePage : size_t{4096};
+  const size_t unit = bytes >= kHugeBlockBytes ? kHugePageBytes : size_t{4096};
   return (bytes + unit - 1) / unit * unit;
 }
 
 void Unmap(void* block, size_t capacity) { munmap(block, capacity); }
 #endif
 
+size_t WholeHugePages(size_t bytes) {
+  return (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
+}
+
 }  // namespace
 
 void* MapHugeBlock(size_t bytes) {
-  bytes = (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
+  bytes = WholeHugePages(bytes);
 #ifdef VX_SCRATCH_MAPS
   // Huge pages need a block that starts on a huge-page boundary: a little more is mapped and the
   // ends beyond the aligned block are given back.
-  void* mapped =
-      mmap(nullptr, bytes + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  void* mapped = mmap(nullptr, bytes + kHugePageBytes, PROT_READ | PROT_WRITE,
+                      MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (mapped == MAP_FAILED) return nullptr;
   const uintptr_t start = reinterpret_cast<uintptr_t>(mapped);
-  const uintptr_t aligned = (start + kHugePage - 1) / kHugePage * kHugePage;
+  const uintptr_t aligned = (start + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
   if (aligned > start) munmap(mapped, aligned - start);
-  if (aligned + bytes < start + bytes + kHugePage)
-    munmap(reinterpret_cast<void*>(aligned + bytes), start + kHugePage - aligned);
+  if (aligned + bytes < start + bytes + kHugePageBytes)
+    munmap(reinterpret_cast<void*>(aligned + bytes), start + kHugePageBytes - aligned);
   void* block = reinterpret_cast<void*>(aligned);
   madvise(block, bytes, MADV_HUGEPAGE);
   return block;
@@ -68,7 +71,7 @@ void* MapHugeBlock(size_t bytes) {
 void UnmapHugeBlock(void* block, size_t bytes) {
   if (!block) return;
 #ifdef VX_SCRATCH_MAPS
-  munmap(block, (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes);
+  munmap(block, WholeHugePages(bytes));
 #else
   (void)bytes;
   std::free(block);

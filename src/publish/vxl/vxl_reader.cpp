@@ -406,7 +406,8 @@ bool TBlockReader::ParseShellGeometry(TByteReader& r, TShell& shell, int32_t she
       if (flags & kRecTransparent) shell.Transparent = 1;
       if (in_walk) {
         rec.Corner = corners_of(rec, decoder);
-        if (inside(rec.Corner) && current_material_ == 0) {
+        const bool in_shell = inside(rec.Corner);
+        if (in_shell && current_material_ == 0) {
           ++b.Skipped.Colours;
           TSceneMaterial m;
           m.Red = 0.7f;
@@ -414,7 +415,7 @@ bool TBlockReader::ParseShellGeometry(TByteReader& r, TShell& shell, int32_t she
           b.Colours.push_back(m);
           current_material_ = g.Scene.MaterialCount + static_cast<int32_t>(b.Colours.size());
         }
-        rec.Material = inside(rec.Corner) ? current_material_ : -1;
+        rec.Material = in_shell ? current_material_ : -1;
       } else {
         rec.Material = current_material_;  // -1 below when a corner lies outside
         if ((flags & kRecStripStart) && k - runs.back() >= kStripRun) runs.push_back(k);
