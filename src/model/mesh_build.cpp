@@ -508,16 +508,15 @@ void CountShellVertices(int file_index, int shell_index) {
 
 // ---- Bounds, volume, area ----------------------------------------------------------------------
 
-namespace {
-
 TScratchVector<TFacet*> ShellFacetArray(const TShell& shell) {
   TScratchVector<TFacet*> facets;
-  facets.reserve(static_cast<size_t>(std::max(0, shell.FacetCount)));
+  const size_t expected = static_cast<size_t>(std::max(0, shell.FacetCount));
+  facets.reserve(expected);
+  // The walk fills the array on this thread; its pages are faulted in on all cores first.
+  if (expected >= kParallelThreshold) TouchPages(facets.data(), expected * sizeof(TFacet*));
   for (TFacet* f = shell.Facets; f; f = f->Next) facets.push_back(f);
   return facets;
 }
-
-}  // namespace
 
 void ShellVolumeArea(std::span<TFacet* const> facets, TShell& shell) {
   TVector3 centre;

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "model/scene.h"
+#include "model/scratch.h"
 #include "model/vector_types.h"
 
 namespace vx {
@@ -75,6 +76,9 @@ void RecalcFileBounds(int file_index);
 // with its flag and saved copy, the explode vectors, Area, the list tails, Flags, Mark and the
 // highlight byte stay as they are.
 void InitShell(int file_index, int shell_index);
+
+// The shell's facets in list order.
+TScratchVector<TFacet*> ShellFacetArray(const TShell& shell);
 
 // Invokes fn(file, shell) for the shells that (file_index, shell_index) selects, 0 meaning all.
 template <class Fn>

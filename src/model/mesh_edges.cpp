@@ -109,13 +109,6 @@ inline void PrefetchNeighbours(const TScratchVector<TFacet*>& facets, size_t i,
   }
 }
 
-TScratchVector<TFacet*> FacetArray(const TShell& shell) {
-  TScratchVector<TFacet*> facets;
-  facets.reserve(static_cast<size_t>(std::max(0, shell.FacetCount)));
-  for (TFacet* f = shell.Facets; f; f = f->Next) facets.push_back(f);
-  return facets;
-}
-
 // Bit k set: edge k of the facet is open or runs the same way as in its neighbour.
 template <bool kDistinct = false>
 inline uint8_t BadEdgeMask(const TFacet& facet) {
@@ -175,7 +168,7 @@ void BuildBadEdgeLists(int file_index, int shell_index) {
   ForEachSelectedShell(file_index, shell_index, [](int f, int s) {
     TShell& shell = g.Scene.Files[f].Shells[s];
     // The tests run in parallel; the list is appended in facet order.
-    const TScratchVector<TFacet*> facets = FacetArray(shell);
+    const TScratchVector<TFacet*> facets = ShellFacetArray(shell);
     TScratchVector<uint8_t> masks(facets.size());
     ParallelFor(facets.size(), [&](size_t i) {
       PrefetchNeighbours(facets, i);
@@ -240,7 +233,7 @@ void BuildEdgeLists(int file_index, int shell_index) {
   const TAngleBelow below_wire(g.Settings.Wire_Angle), below_crease(2.0);
   ForEachSelectedShell(file_index, shell_index, [&](int f, int s) {
     TShell& shell = g.Scene.Files[f].Shells[s];
-    const TScratchVector<TFacet*> facets = FacetArray(shell);
+    const TScratchVector<TFacet*> facets = ShellFacetArray(shell);
     // The angle tests do not depend on the walk, so they run in parallel first.
     TScratchVector<uint8_t> classes(facets.size());
     ParallelFor(facets.size(), [&](size_t i) {
@@ -260,7 +253,7 @@ void BuildBadAndFeatureEdgeLists(int file_index, int shell_index, bool distinct_
   const TAngleBelow below_wire(g.Settings.Wire_Angle), below_crease(2.0);
   ForEachSelectedShell(file_index, shell_index, [&](int f, int s) {
     TShell& shell = g.Scene.Files[f].Shells[s];
-    const TScratchVector<TFacet*> facets = FacetArray(shell);
+    const TScratchVector<TFacet*> facets = ShellFacetArray(shell);
     // One look at the neighbours serves both lists.
     TScratchVector<uint8_t> masks(facets.size()), classes(facets.size());
     ParallelFor(facets.size(), [&](size_t i) {

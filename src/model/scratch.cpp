@@ -1,7 +1,9 @@
 #include "model/scratch.h"
 
+#include "model/parallel.h"
 #include "model/pool.h"  // VX_ASAN
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
@@ -46,6 +48,19 @@ size_t WholeHugePages(size_t bytes) {
 }
 
 }  // namespace
+
+void TouchPages(void* block, size_t bytes) {
+  constexpr size_t kPage = 4096;
+  if (!block || bytes == 0) return;
+  char* const first = static_cast<char*>(block);
+  const size_t pages = (bytes + kPage - 1) / kPage;
+  ParallelFor(
+      pages,
+      [first, bytes](size_t i) {
+        *static_cast<volatile char*>(first + std::min(i * kPage, bytes - 1)) = 0;
+      },
+      /*threshold=*/64);
+}
 
 void* MapHugeBlock(size_t bytes) {
   bytes = WholeHugePages(bytes);

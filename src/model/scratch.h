@@ -32,6 +32,11 @@ size_t KeptScratchBytes();
 
 constexpr size_t kScratchMinBytes = size_t{256} << 10;
 
+// Writes one byte of every page of [block, block + bytes) on all cores, so that an array filled
+// afterwards on one thread (a walk along a list) does not take each fresh page's fault there.
+// The bytes may hold anything afterwards.
+void TouchPages(void* block, size_t bytes);
+
 // Long-lived blocks in whole huge pages, for the scene's node pools: `bytes` rounded up to whole
 // huge pages (kHugePageBytes) and mapped on a huge-page boundary, with huge pages asked for.
 // UnmapHugeBlock gives the block straight back to the system, so a freed scene does not stay in the

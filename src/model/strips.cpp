@@ -336,13 +336,6 @@ constexpr uint8_t kStripsDue = 1;
 constexpr uint8_t kStripsDueCheckingNormals = 2;
 
 // The shell's facets in list order.
-TScratchVector<TFacet*> FacetsOf(const TShell& shell) {
-  TScratchVector<TFacet*> facets;
-  facets.reserve(static_cast<size_t>(std::max(0, shell.FacetCount)));
-  for (TFacet* f = shell.Facets; f; f = f->Next) facets.push_back(f);
-  return facets;
-}
-
 // Units the records of one strip become: its header, one per record, and one more per swap
 // record that finds three units of the strip before it.
 size_t StripUnitCount(const TSGIMesh& mesh, int32_t s) {
@@ -373,7 +366,7 @@ void BuildOneShellStream(TShell& shell, TSGIMesh& mesh, bool check_normals) {
     v->Owner = static_cast<int32_t>(vertices.size());
     vertices.push_back(v);
   }
-  const TScratchVector<TFacet*> facets = FacetsOf(shell);
+  const TScratchVector<TFacet*> facets = ShellFacetArray(shell);
   const int32_t nv = static_cast<int32_t>(vertices.size());
   const int32_t nt = static_cast<int32_t>(facets.size());
   // Shell holds each facet's position while the stream is built; the facets' own values come
@@ -564,7 +557,7 @@ namespace {
 // computed for all facets at once.
 void RenewNormalChangeBits(TShell& shell) {
   FreeShellStream(shell);
-  const TScratchVector<TFacet*> facets = FacetsOf(shell);
+  const TScratchVector<TFacet*> facets = ShellFacetArray(shell);
   ParallelFor(facets.size(), [&facets](size_t i) {
     TFacet* facet = facets[i];
     const TVector3 prev_normal = i > 0 ? facets[i - 1]->Normal : TVector3{0, 0, 0};
