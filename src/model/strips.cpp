@@ -554,12 +554,14 @@ namespace {
 
 // The stream freed and the normal-change bits made again. A facet's bits depend only on the
 // facet before it in the list (the first one is compared with a zero normal), so they are
-// computed for all facets at once.
-void RenewNormalChangeBits(TShell& shell) {
+// computed for all facets at once. True when some facet of the shell is not flat.
+bool RenewNormalChangeBits(TShell& shell) {
   FreeShellStream(shell);
   const TScratchVector<TFacet*> facets = ShellFacetArray(shell);
-  ParallelFor(facets.size(), [&facets](size_t i) {
+  std::atomic<bool> not_flat{false};
+  ParallelFor(facets.size(), [&facets, &not_flat](size_t i) {
     TFacet* facet = facets[i];
+    if (facet->NormalKind != kFacetFlat) not_flat.store(true, std::memory_order_relaxed);
     const TVector3 prev_normal = i > 0 ? facets[i - 1]->Normal : TVector3{0, 0, 0};
     uint8_t bits = facet->NormalChangeBits & 0xf0;
     if (!PointsEqual(facet->Normal, prev_normal)) bits |= 0x01;
@@ -569,6 +571,7 @@ void RenewNormalChangeBits(TShell& shell) {
         bits |= 1 << (k + 1);
     facet->NormalChangeBits = bits;
   });
+  return not_flat.load();
 }
 
 }  // namespace
@@ -581,12 +584,18 @@ void RebuildShellStrips(int file_index, int shell_index) {
 
 void BuildTriangleStrips() {
   TPhaseScope phase(kPhaseStrips);
-  ForEachFileShell([](int, int, TShell& shell) { RenewNormalChangeBits(shell); });
+  // The walk over the facets tells which files hold facets that are not flat.
+  std::vector<uint8_t> not_flat(static_cast<size_t>(g.Scene.FileCount) + 1, 0);
+  ForEachFileShell([&not_flat](int f, int, TShell& shell) {
+    if (RenewNormalChangeBits(shell)) not_flat[static_cast<size_t>(f)] = 1;
+  });
   TUiHooks& ui = Ui();
   ui.StatusBusy();
   ui.StatusBarText("Build Triangle Strips");
   if (g.Settings.DrawStrips) {
-    UpdateHasCornerNormals(0, 0);
+    ForEachFile([&not_flat](int f, TFileSet& file) {
+      file.HasCornerNormals = not_flat[static_cast<size_t>(f)];
+    });
     ForEachFileShell([](int f, int, TShell& shell) {
       if (shell.Facets)
         shell.StripsDue =
