@@ -9,6 +9,8 @@
 #include "model/strips.h"
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -16,6 +18,8 @@
 namespace vx {
 
 namespace {
+
+constexpr uint32_t kNoPlace = 0xffffffffu;
 
 // Position of vertex v among n's corners, or -1. kDistinct: corners at one position are one
 // vertex (BuildBadAndFeatureEdgeLists).
@@ -182,8 +186,8 @@ namespace {
 
 // The shell's feature and crease edges from the facets' classes (EdgeMarks bits 0..2 cleared):
 // each shared edge is handled once, from the first of its two facets in list order.
-void AppendFeatureEdges(TShell& shell, const TScratchVector<TFacet*>& facets,
-                        const TScratchVector<uint8_t>& classes) {
+void AppendFeatureEdgesInOrder(TShell& shell, const TScratchVector<TFacet*>& facets,
+                               const TScratchVector<uint8_t>& classes) {
   for (size_t i = 0; i < facets.size(); ++i) {
     TFacet* facet = facets[i];
     if (i + 8 < facets.size())
@@ -223,6 +227,107 @@ void AppendFeatureEdges(TShell& shell, const TScratchVector<TFacet*>& facets,
       }
     }
   }
+}
+
+// The same lists and bits at once, on all cores, for a shell whose neighbours all lie in the
+// shell; false (with nothing changed) when one does not. The walk above handles an edge from the
+// first of its facets in list order: an edge of facet i is handled by i unless its neighbour n
+// comes before i in the list, names i across some edge, and i's first edge towards n is this
+// one. Whether n handled that edge of its own does not matter: n's edges towards i are handled
+// by n, since i comes after n. So each edge is decided by its two facets alone.
+bool AppendFeatureEdgesAtOnce(TShell& shell, const TScratchVector<TFacet*>& facets,
+                              const TScratchVector<uint8_t>& classes) {
+  const size_t n = facets.size();
+  if (n >= 0xffffffffu) return false;
+  // Each facet's place in the list goes into its visit stamp while the edges are decided.
+  TScratchVector<uint32_t> saved_stamp(n);
+  ParallelFor(n, [&](size_t i) {
+    saved_stamp[i] = facets[i]->VisitStamp;
+    facets[i]->VisitStamp = static_cast<uint32_t>(i);
+  });
+  auto place = [&facets, n](const TFacet* f) {
+    const uint32_t at = f->VisitStamp;
+    return at < n && facets[at] == f ? at : kNoPlace;
+  };
+  auto first_edge_to = [](const TFacet& from, const TFacet* to) {
+    for (int j = 0; j < 3; ++j)
+      if (from.Neighbour[j] == to) return j;
+    return -1;
+  };
+  // Bits 0..2: a feature edge is made for edge k; bits 3..5: a crease edge.
+  TScratchVector<uint8_t> made(n);
+  std::atomic<bool> outside{false};
+  ParallelFor(n, [&](size_t i) {
+    const TFacet& facet = *facets[i];
+    uint8_t bits = 0;
+    for (int k = 0; k < 3; ++k) {
+      const TFacet* nb = facet.Neighbour[k];
+      bool handled_before = false;
+      if (nb) {
+        const uint32_t at = place(nb);
+        if (at == kNoPlace) {
+          outside.store(true, std::memory_order_relaxed);
+          continue;
+        }
+        handled_before = at < i && first_edge_to(facet, nb) == k && first_edge_to(*nb, &facet) >= 0;
+      }
+      if (!handled_before) bits |= classes[i] & ((1 << k) | (8 << k));
+    }
+    made[i] = bits;
+  });
+  if (outside.load()) {
+    ParallelFor(n, [&](size_t i) { facets[i]->VisitStamp = saved_stamp[i]; });
+    return false;
+  }
+  // The edges are taken from the pool in the order the walk takes them.
+  TScratchVector<uint32_t> first(n + 1);
+  first[0] = 0;
+  for (size_t i = 0; i < n; ++i)
+    first[i + 1] = first[i] + static_cast<uint32_t>(std::popcount(made[i]));
+  TScratchVector<TMeshEdge*> edges(first[n]);
+  TScratchVector<uint8_t> crease(first[n]);
+  gPools.MeshEdges.AllocMany(edges.size(), edges.data(), [](size_t, TMeshEdge*) {});
+  ParallelFor(n, [&](size_t i) {
+    TFacet* facet = facets[i];
+    facet->EdgeMarks |= 0x07;
+    uint32_t e = first[i];
+    for (int k = 0; k < 3; ++k) {
+      for (const bool is_crease : {false, true}) {
+        if (!(made[i] & ((is_crease ? 8 : 1) << k))) continue;
+        TMeshEdge& edge = *edges[e];
+        edge.VertexA = facet->Vertex[k];
+        edge.VertexB = facet->Vertex[NextCorner(k)];
+        edge.Material = facet->Material;
+        crease[e++] = is_crease;
+      }
+      if (!(made[i] & (1 << k))) continue;
+      // Both facets of a feature edge get its bit; the neighbour's may be set from its own
+      // thread too.
+      std::atomic_ref<uint8_t>(facet->NormalChangeBits)
+          .fetch_or(static_cast<uint8_t>((1 << (k + 4)) | 0x80), std::memory_order_relaxed);
+      if (TFacet* nb = facet->Neighbour[k]) {
+        const int j = first_edge_to(*nb, facet);
+        if (j >= 0)
+          std::atomic_ref<uint8_t>(nb->NormalChangeBits)
+              .fetch_or(static_cast<uint8_t>((1 << (j + 4)) | 0x80), std::memory_order_relaxed);
+      }
+    }
+  });
+  for (size_t e = 0; e < edges.size(); ++e) {
+    if (crease[e])
+      Append(shell.CreaseEdges, shell.CreaseEdgesTail, edges[e]);
+    else
+      Append(shell.FeatureEdges, shell.FeatureEdgesTail, edges[e]);
+  }
+  ParallelFor(n, [&](size_t i) { facets[i]->VisitStamp = saved_stamp[i]; });
+  return true;
+}
+
+void AppendFeatureEdges(TShell& shell, const TScratchVector<TFacet*>& facets,
+                        const TScratchVector<uint8_t>& classes) {
+  if (facets.size() < kParallelThreshold || ParallelWorkers() < 2 ||
+      !AppendFeatureEdgesAtOnce(shell, facets, classes))
+    AppendFeatureEdgesInOrder(shell, facets, classes);
 }
 
 }  // namespace

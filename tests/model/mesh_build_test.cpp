@@ -3,15 +3,18 @@
 #include "model/globals.h"
 #include "model/hooks.h"
 #include "model/mesh_edges.h"
+#include "model/parallel.h"
 #include "support/mesh_fixtures.h"
 #include "support/scene_check.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace vx {
@@ -308,6 +311,101 @@ TEST(MeshEdges, BothListsInOnePassEqualTheTwoBuilds) {
     EXPECT_EQ(one_pass.crease, two.crease);
     EXPECT_EQ(one_pass.counts, two.counts);
     EXPECT_EQ(one_pass.bits, two.bits);
+  }
+  ResetProgramState();
+}
+
+// The feature and crease lists of a long shell are made on all cores. They, the facets' bits and
+// marks, and the facets' visit stamps must be those of the walk in list order on one thread: on
+// a mesh as built, with its list in another order, with links no edge matching makes (one-sided,
+// to the facet itself, two edges to one neighbour) and with a link into another shell.
+TEST(MeshEdges, AllCoresGiveTheListsAndBitsOfTheWalkInOrder) {
+  enum TCase { kAsBuilt, kShuffled, kHostileLinks, kLinkOutOfTheShell };
+  for (const TCase c : {kAsBuilt, kShuffled, kHostileLinks, kLinkOutOfTheShell}) {
+    SCOPED_TRACE(static_cast<int>(c));
+    ResetProgramState();
+    g.Settings.Wire_Angle = 25;
+    std::mt19937 rng(11);
+    std::vector<test::TTriangle> tris;
+    for (int y = 0; y < 60; ++y)
+      for (int x = 0; x < 100; ++x) {
+        auto p = [&](int i, int j) {
+          return TVector3{static_cast<float>(i), static_cast<float>(j) + (x >= 50 ? 0.5f : 0.0f),
+                          static_cast<float>(((i * 7 + j * 3) % 5) * 0.6)};
+        };
+        tris.push_back({p(x, y), p(x + 1, y), p(x + 1, y + 1)});
+        tris.push_back({p(x, y), p(x + 1, y + 1), p(x, y + 1)});
+      }
+    const int file = test::BuildTestMesh(tris);
+    TFileSet& fs = g.Scene.Files[file];
+    ASSERT_EQ(fs.ShellCount, 2);
+    std::vector<std::vector<TFacet*>> shells(3);
+    for (int sh = 1; sh <= 2; ++sh) {
+      for (TFacet* f = fs.Shells[sh].Facets; f; f = f->Next) shells[sh].push_back(f);
+      ASSERT_GT(shells[sh].size(), kParallelThreshold);
+    }
+    if (c == kShuffled) {
+      for (int sh = 1; sh <= 2; ++sh) {
+        std::shuffle(shells[sh].begin(), shells[sh].end(), rng);
+        for (size_t i = 0; i < shells[sh].size(); ++i)
+          shells[sh][i]->Next = i + 1 < shells[sh].size() ? shells[sh][i + 1] : nullptr;
+        fs.Shells[sh].Facets = shells[sh].front();
+        fs.Shells[sh].FacetsTail = shells[sh].back();
+      }
+    }
+    if (c == kHostileLinks) {
+      for (int sh = 1; sh <= 2; ++sh) {
+        std::vector<TFacet*>& list = shells[sh];
+        for (size_t i = 0; i < list.size(); i += 17) {
+          TFacet& f = *list[i];
+          switch (rng() % 3) {
+            case 0:
+              f.Neighbour[rng() % 3] = list[rng() % list.size()];
+              break;
+            case 1:
+              f.Neighbour[rng() % 3] = &f;
+              break;
+            default:
+              f.Neighbour[1] = f.Neighbour[0];
+              break;
+          }
+        }
+      }
+    }
+    if (c == kLinkOutOfTheShell) shells[1][100]->Neighbour[2] = shells[2][200];
+    for (int sh = 1; sh <= 2; ++sh)
+      for (TFacet* f : shells[sh]) f->VisitStamp = static_cast<uint32_t>(rng());
+
+    struct TSeen {
+      std::vector<std::tuple<const TVertex*, const TVertex*, int>> feature, crease;
+      std::vector<uint32_t> facets;
+      bool operator==(const TSeen&) const = default;
+    };
+    auto seen = [&] {
+      TSeen out;
+      for (int sh = 1; sh <= 2; ++sh) {
+        for (const TMeshEdge* e = fs.Shells[sh].FeatureEdges; e; e = e->Next)
+          out.feature.emplace_back(e->VertexA, e->VertexB, e->Material);
+        for (const TMeshEdge* e = fs.Shells[sh].CreaseEdges; e; e = e->Next)
+          out.crease.emplace_back(e->VertexA, e->VertexB, e->Material);
+        for (const TFacet* f : shells[sh])
+          out.facets.insert(out.facets.end(), {f->EdgeMarks, f->NormalChangeBits, f->VisitStamp});
+      }
+      return out;
+    };
+    SetParallelWorkers(1);
+    BuildEdgeLists(file, 0);
+    const TSeen in_order = seen();
+    SetParallelWorkers(0);
+    BuildEdgeLists(file, 0);
+    const TSeen all_cores = seen();
+    EXPECT_GT(in_order.feature.size(), 300u);
+    EXPECT_GE(in_order.crease.size(), in_order.feature.size());
+    EXPECT_TRUE(in_order.feature == all_cores.feature);
+    EXPECT_TRUE(in_order.crease == all_cores.crease);
+    EXPECT_TRUE(in_order.facets == all_cores.facets);
+    BuildBadAndFeatureEdgeLists(file, 0);
+    EXPECT_TRUE(seen() == in_order);
   }
   ResetProgramState();
 }
