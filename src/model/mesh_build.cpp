@@ -508,13 +508,14 @@ void CountShellVertices(int file_index, int shell_index) {
 
 // ---- Bounds, volume, area ----------------------------------------------------------------------
 
-TScratchVector<TFacet*> ShellFacetArray(const TShell& shell) {
-  TScratchVector<TFacet*> facets;
+TFacetArray ShellFacetArray(const TShell& shell) {
+  TFacetArray facets;
   const size_t expected = static_cast<size_t>(std::max(0, shell.FacetCount));
   facets.reserve(expected);
-  // The walk fills the array on this thread; its pages are faulted in on all cores first.
+  // Stretches of the list that lie apart are appended on this thread; the array's pages are
+  // faulted in on all cores first.
   if (expected >= kParallelThreshold) TouchPages(facets.data(), expected * sizeof(TFacet*));
-  for (TFacet* f = shell.Facets; f; f = f->Next) facets.push_back(f);
+  gPools.Facets.AppendList(shell.Facets, &TFacet::Next, facets);
   return facets;
 }
 
@@ -580,7 +581,7 @@ void RecalcShellBounds(int file_index, int shell_index) {
       for (TFacet* facet = shell.Facets; facet; facet = facet->Next) WidenBox(*facet, lo, hi);
     } else {
       // Minimum and maximum do not depend on the order in which the facets are taken.
-      const TScratchVector<TFacet*> facets = ShellFacetArray(shell);
+      const TFacetArray facets = ShellFacetArray(shell);
       const size_t parts = 64;
       std::vector<TVector3> los(parts, kPlusHugeVector), his(parts, kMinusHugeVector);
       ParallelFor(

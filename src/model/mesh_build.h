@@ -78,7 +78,8 @@ void RecalcFileBounds(int file_index);
 void InitShell(int file_index, int shell_index);
 
 // The shell's facets in list order.
-TScratchVector<TFacet*> ShellFacetArray(const TShell& shell);
+using TFacetArray = TFillLaterVector<TFacet*>;
+TFacetArray ShellFacetArray(const TShell& shell);
 
 // Invokes fn(file, shell) for the shells that (file_index, shell_index) selects, 0 meaning all.
 template <class Fn>

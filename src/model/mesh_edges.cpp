@@ -13,6 +13,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace vx {
@@ -98,8 +99,7 @@ namespace {
 // few facets ahead, then, once those are in, the corners of the facet and its neighbours. In a mesh
 // whose facets come in random order every neighbour lies somewhere else in memory, and the tests
 // would otherwise wait for each one in turn. `corners`: the tests read the corners' positions.
-inline void PrefetchNeighbours(const TScratchVector<TFacet*>& facets, size_t i,
-                               bool corners = true) {
+inline void PrefetchNeighbours(std::span<TFacet* const> facets, size_t i, bool corners = true) {
   constexpr size_t kFar = 16, kNear = 8;
   if (i + kFar < facets.size())
     for (const TFacet* n : facets[i + kFar]->Neighbour)
@@ -149,7 +149,7 @@ inline uint8_t EdgeClasses(const TFacet& facet, uint8_t bad, const TAngleBelow& 
 namespace {
 
 // The shell's bad-edge list from the facets' masks, in facet order.
-void AppendBadEdges(TShell& shell, const TScratchVector<TFacet*>& facets,
+void AppendBadEdges(TShell& shell, std::span<TFacet* const> facets,
                     const TScratchVector<uint8_t>& masks) {
   for (size_t i = 0; i < facets.size(); ++i) {
     if (!masks[i]) continue;
@@ -172,7 +172,7 @@ void BuildBadEdgeLists(int file_index, int shell_index) {
   ForEachSelectedShell(file_index, shell_index, [](int f, int s) {
     TShell& shell = g.Scene.Files[f].Shells[s];
     // The tests run in parallel; the list is appended in facet order.
-    const TScratchVector<TFacet*> facets = ShellFacetArray(shell);
+    const TFacetArray facets = ShellFacetArray(shell);
     TScratchVector<uint8_t> masks(facets.size());
     ParallelFor(facets.size(), [&](size_t i) {
       PrefetchNeighbours(facets, i);
@@ -186,7 +186,7 @@ namespace {
 
 // The shell's feature and crease edges from the facets' classes (EdgeMarks bits 0..2 cleared):
 // each shared edge is handled once, from the first of its two facets in list order.
-void AppendFeatureEdgesInOrder(TShell& shell, const TScratchVector<TFacet*>& facets,
+void AppendFeatureEdgesInOrder(TShell& shell, std::span<TFacet* const> facets,
                                const TScratchVector<uint8_t>& classes) {
   for (size_t i = 0; i < facets.size(); ++i) {
     TFacet* facet = facets[i];
@@ -235,7 +235,7 @@ void AppendFeatureEdgesInOrder(TShell& shell, const TScratchVector<TFacet*>& fac
 // comes before i in the list, names i across some edge, and i's first edge towards n is this
 // one. Whether n handled that edge of its own does not matter: n's edges towards i are handled
 // by n, since i comes after n. So each edge is decided by its two facets alone.
-bool AppendFeatureEdgesAtOnce(TShell& shell, const TScratchVector<TFacet*>& facets,
+bool AppendFeatureEdgesAtOnce(TShell& shell, std::span<TFacet* const> facets,
                               const TScratchVector<uint8_t>& classes) {
   const size_t n = facets.size();
   if (n >= 0xffffffffu) return false;
@@ -323,7 +323,7 @@ bool AppendFeatureEdgesAtOnce(TShell& shell, const TScratchVector<TFacet*>& face
   return true;
 }
 
-void AppendFeatureEdges(TShell& shell, const TScratchVector<TFacet*>& facets,
+void AppendFeatureEdges(TShell& shell, std::span<TFacet* const> facets,
                         const TScratchVector<uint8_t>& classes) {
   if (facets.size() < kParallelThreshold || ParallelWorkers() < 2 ||
       !AppendFeatureEdgesAtOnce(shell, facets, classes))
@@ -338,7 +338,7 @@ void BuildEdgeLists(int file_index, int shell_index) {
   const TAngleBelow below_wire(g.Settings.Wire_Angle), below_crease(2.0);
   ForEachSelectedShell(file_index, shell_index, [&](int f, int s) {
     TShell& shell = g.Scene.Files[f].Shells[s];
-    const TScratchVector<TFacet*> facets = ShellFacetArray(shell);
+    const TFacetArray facets = ShellFacetArray(shell);
     // The angle tests do not depend on the walk, so they run in parallel first.
     TScratchVector<uint8_t> classes(facets.size());
     ParallelFor(facets.size(), [&](size_t i) {
@@ -358,7 +358,7 @@ void BuildBadAndFeatureEdgeLists(int file_index, int shell_index, bool distinct_
   const TAngleBelow below_wire(g.Settings.Wire_Angle), below_crease(2.0);
   ForEachSelectedShell(file_index, shell_index, [&](int f, int s) {
     TShell& shell = g.Scene.Files[f].Shells[s];
-    const TScratchVector<TFacet*> facets = ShellFacetArray(shell);
+    const TFacetArray facets = ShellFacetArray(shell);
     // One look at the neighbours serves both lists.
     TScratchVector<uint8_t> masks(facets.size()), classes(facets.size());
     ParallelFor(facets.size(), [&](size_t i) {

@@ -11,6 +11,7 @@
 #include "model/scratch.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
@@ -163,13 +164,44 @@ class TNodePool {
   size_t CapacityCount() const { return blocks_.size() * block_nodes_; }
 
   // True when `node` lies on a node boundary inside one of this pool's blocks (live or not).
-  bool Owns(const T* node) const {
-    const auto p = reinterpret_cast<uintptr_t>(node);
-    auto it = std::upper_bound(sorted_blocks_.begin(), sorted_blocks_.end(), p);
-    if (it == sorted_blocks_.begin()) return false;
-    const uintptr_t base = *--it;
-    const uintptr_t offset = p - base;
-    return offset < block_nodes_ * sizeof(Slot) && offset % sizeof(Slot) == 0;
+  bool Owns(const T* node) const { return NodesToBlockEnd(node) > 0; }
+
+  // Appends to `out` the nodes of the list that starts at `head` and goes on through `link`
+  // (nullptr ends it), in list order: what a walk along the list appends. A list made in one go
+  // has its nodes one after the other in the blocks; such a stretch is taken at once, its links
+  // checked on all cores instead of followed one by one. Nodes of other pools are followed one by
+  // one. `out` is a vector of T*.
+  template <class Out>
+  void AppendList(T* head, T* T::*link, Out& out) const {
+    constexpr size_t kWalked = 64;  // links followed one by one before a stretch is checked
+    // The stretch checked at once doubles while the links hold, so no more than about as many
+    // links are checked past the end of a run as the run has; a run that goes on into another
+    // block goes on with its stretch.
+    size_t stretch = kWalked;
+    T* node = head;
+    while (node) {
+      const size_t room = NodesToBlockEnd(node);  // node and the slots after it in its block
+      Slot* const first = reinterpret_cast<Slot*>(node);
+      auto at = [first](size_t i) { return reinterpret_cast<T*>(first + i); };
+      // The run: at(0) .. at(run - 1), each the next of the one before.
+      size_t run = 1;
+      while (run < room && run < kWalked && at(run - 1)->*link == at(run)) ++run;
+      if (run < kWalked && run < room) stretch = kWalked;
+      while (run >= kWalked && run < room) {
+        const size_t want = std::min(stretch, room - run);
+        const size_t held = LinksHeld(at(run - 1), want, link);
+        run += held;
+        if (held < want) {
+          stretch = kWalked;
+          break;
+        }
+        stretch *= 2;
+      }
+      const size_t from = out.size();
+      out.resize(from + run);
+      ParallelFor(run, [&](size_t i) { out[from + i] = at(i); });
+      node = at(run - 1)->*link;
+    }
   }
 
  private:
@@ -177,6 +209,54 @@ class TNodePool {
     Slot* next;
     alignas(T) unsigned char bytes[sizeof(T)];
   };
+
+  // Slots from `node` to the end of its block, node included; 0 when it is not on a node
+  // boundary of one of the blocks.
+  size_t NodesToBlockEnd(const T* node) const {
+    const auto p = reinterpret_cast<uintptr_t>(node);
+    auto it = std::upper_bound(sorted_blocks_.begin(), sorted_blocks_.end(), p);
+    if (it == sorted_blocks_.begin()) return 0;
+    const uintptr_t offset = p - *--it;
+    if (offset >= BlockBytes() || offset % sizeof(Slot) != 0) return 0;
+    return block_nodes_ - offset / sizeof(Slot);
+  }
+
+  // How many links hold in a row from `from` on: from[j] links to from[j + 1] for every j below
+  // the count returned (at most `count`; from[count] lies in the block). Past the first link that
+  // does not hold, slots may be free or never used: they are read, never followed.
+  static size_t LinksHeld(T* from, size_t count, T* T::*link) {
+    Slot* const s = reinterpret_cast<Slot*>(from);
+    auto holds = [s, link](size_t j) {
+      return ReadLink(reinterpret_cast<T*>(s + j), link) == reinterpret_cast<T*>(s + j + 1);
+    };
+    constexpr size_t kChunk = 4096;
+    if (count < 4 * kChunk) {
+      size_t j = 0;
+      while (j < count && holds(j)) ++j;
+      return j;
+    }
+    std::atomic<size_t> broken{count};
+    ParallelForDynamic((count + kChunk - 1) / kChunk, [&](size_t c) {
+      const size_t end = std::min(count, (c + 1) * kChunk);
+      for (size_t j = c * kChunk; j < end && j < broken.load(std::memory_order_relaxed); ++j) {
+        if (holds(j)) continue;
+        size_t seen = broken.load(std::memory_order_relaxed);
+        while (j < seen && !broken.compare_exchange_weak(seen, j, std::memory_order_relaxed)) {
+        }
+        break;
+      }
+    });
+    return broken.load();
+  }
+
+  // A slot's link field as it is, live node or not.
+#ifdef VX_ASAN
+  __attribute__((no_sanitize("address")))
+#endif
+  static T*
+  ReadLink(const T* node, T* T::*link) {
+    return node->*link;
+  }
 
   // The memory of the next node, not yet constructed.
   void* TakeSlot() {

@@ -366,7 +366,7 @@ void BuildOneShellStream(TShell& shell, TSGIMesh& mesh, bool check_normals) {
     v->Owner = static_cast<int32_t>(vertices.size());
     vertices.push_back(v);
   }
-  const TScratchVector<TFacet*> facets = ShellFacetArray(shell);
+  const TFacetArray facets = ShellFacetArray(shell);
   const int32_t nv = static_cast<int32_t>(vertices.size());
   const int32_t nt = static_cast<int32_t>(facets.size());
   // Shell holds each facet's position while the stream is built; the facets' own values come
@@ -557,7 +557,7 @@ namespace {
 // computed for all facets at once. True when some facet of the shell is not flat.
 bool RenewNormalChangeBits(TShell& shell) {
   FreeShellStream(shell);
-  const TScratchVector<TFacet*> facets = ShellFacetArray(shell);
+  const TFacetArray facets = ShellFacetArray(shell);
   std::atomic<bool> not_flat{false};
   ParallelFor(facets.size(), [&facets, &not_flat](size_t i) {
     TFacet* facet = facets[i];
