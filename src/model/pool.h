@@ -115,7 +115,7 @@ class TNodePool {
     room += (blocks_.size() - (blocks_.empty() ? 0 : current_ + 1)) * block_nodes_;
     std::vector<Slot*> fresh;
     while (room < n) {
-      fresh.push_back(AllocateBlock());
+      fresh.push_back(AllocateBlock(blocks_.size() + fresh.size()));
       room += block_nodes_;
     }
     const size_t bytes = block_nodes_ * sizeof(Slot);
@@ -164,43 +164,47 @@ class TNodePool {
   size_t CapacityCount() const { return blocks_.size() * block_nodes_; }
 
   // True when `node` lies on a node boundary inside one of this pool's blocks (live or not).
-  bool Owns(const T* node) const { return NodesToBlockEnd(node) > 0; }
+  bool Owns(const T* node) const { return SlotNumber(node) != kNoSlot; }
 
   // Appends to `out` the nodes of the list that starts at `head` and goes on through `link`
   // (nullptr ends it), in list order: what a walk along the list appends. A list made in one go
-  // has its nodes one after the other in the blocks; such a stretch is taken at once, its links
-  // checked on all cores instead of followed one by one. Nodes of other pools are followed one by
-  // one. `out` is a vector of T*.
+  // has its nodes one after the other in the blocks, block after block in the order they were
+  // made; such a stretch is taken at once, its links checked on all cores instead of followed one
+  // by one. Nodes of other pools are followed one by one. `out` is a vector of T*.
   template <class Out>
   void AppendList(T* head, T* T::*link, Out& out) const {
     constexpr size_t kWalked = 64;  // links followed one by one before a stretch is checked
     // The stretch checked at once doubles while the links hold, so no more than about as many
-    // links are checked past the end of a run as the run has; a run that goes on into another
-    // block goes on with its stretch.
+    // links are checked past the end of a run as the run has.
     size_t stretch = kWalked;
+    const size_t all = CapacityCount();
     T* node = head;
     while (node) {
-      const size_t room = NodesToBlockEnd(node);  // node and the slots after it in its block
-      Slot* const first = reinterpret_cast<Slot*>(node);
-      auto at = [first](size_t i) { return reinterpret_cast<T*>(first + i); };
-      // The run: at(0) .. at(run - 1), each the next of the one before.
+      // The run: the nodes in slots first .. first + run - 1, each the next of the one before.
+      const size_t first = SlotNumber(node);
       size_t run = 1;
-      while (run < room && run < kWalked && at(run - 1)->*link == at(run)) ++run;
-      if (run < kWalked && run < room) stretch = kWalked;
-      while (run >= kWalked && run < room) {
-        const size_t want = std::min(stretch, room - run);
-        const size_t held = LinksHeld(at(run - 1), want, link);
-        run += held;
-        if (held < want) {
-          stretch = kWalked;
-          break;
+      if (first != kNoSlot) {
+        const size_t room = all - first;
+        while (run < room && run < kWalked && Held(first + run - 1, link)) ++run;
+        if (run < kWalked) stretch = kWalked;
+        while (run >= kWalked && run < room) {
+          const size_t want = std::min(stretch, room - run);
+          const size_t held = LinksHeld(first + run - 1, want, link);
+          run += held;
+          if (held < want) {
+            stretch = kWalked;
+            break;
+          }
+          stretch *= 2;
         }
-        stretch *= 2;
       }
       const size_t from = out.size();
       out.resize(from + run);
-      ParallelFor(run, [&](size_t i) { out[from + i] = at(i); });
-      node = at(run - 1)->*link;
+      if (first == kNoSlot)
+        out[from] = node;
+      else
+        ParallelFor(run, [&](size_t i) { out[from + i] = NodeAt(first + i); });
+      node = out.back()->*link;
     }
   }
 
@@ -210,36 +214,48 @@ class TNodePool {
     alignas(T) unsigned char bytes[sizeof(T)];
   };
 
-  // Slots from `node` to the end of its block, node included; 0 when it is not on a node
-  // boundary of one of the blocks.
-  size_t NodesToBlockEnd(const T* node) const {
+  static constexpr size_t kNoSlot = ~size_t{0};
+
+  // Slots are numbered block after block in the order the blocks were made (the order nodes are
+  // handed out in); kNoSlot when `node` is not on a node boundary of one of the blocks.
+  size_t SlotNumber(const T* node) const {
     const auto p = reinterpret_cast<uintptr_t>(node);
-    auto it = std::upper_bound(sorted_blocks_.begin(), sorted_blocks_.end(), p);
-    if (it == sorted_blocks_.begin()) return 0;
-    const uintptr_t offset = p - *--it;
-    if (offset >= BlockBytes() || offset % sizeof(Slot) != 0) return 0;
-    return block_nodes_ - offset / sizeof(Slot);
+    auto it = std::upper_bound(sorted_blocks_.begin(), sorted_blocks_.end(), p,
+                               [](uintptr_t a, const TSortedBlock& b) { return a < b.Base; });
+    if (it == sorted_blocks_.begin()) return kNoSlot;
+    --it;
+    const uintptr_t offset = p - it->Base;
+    if (offset >= BlockBytes() || offset % sizeof(Slot) != 0) return kNoSlot;
+    return it->Index * block_nodes_ + offset / sizeof(Slot);
+  }
+  T* NodeAt(size_t slot) const {
+    return reinterpret_cast<T*>(blocks_[slot / block_nodes_] + slot % block_nodes_);
   }
 
-  // How many links hold in a row from `from` on: from[j] links to from[j + 1] for every j below
-  // the count returned (at most `count`; from[count] lies in the block). Past the first link that
-  // does not hold, slots may be free or never used: they are read, never followed.
-  static size_t LinksHeld(T* from, size_t count, T* T::*link) {
-    Slot* const s = reinterpret_cast<Slot*>(from);
-    auto holds = [s, link](size_t j) {
-      return ReadLink(reinterpret_cast<T*>(s + j), link) == reinterpret_cast<T*>(s + j + 1);
-    };
+  // Whether the node in slot `slot` links to the one in the next slot. The node may be free or
+  // never used, past the end of a run: its link is read, never followed.
+#ifdef VX_ASAN
+  __attribute__((no_sanitize("address")))
+#endif
+  bool
+  Held(size_t slot, T* T::*link) const {
+    return NodeAt(slot)->*link == NodeAt(slot + 1);
+  }
+
+  // How many links hold in a row from slot `from` on: slot j links to slot j + 1 for every j
+  // from `from` below `from` + the count returned (at most `count`; that slot exists).
+  size_t LinksHeld(size_t from, size_t count, T* T::*link) const {
     constexpr size_t kChunk = 4096;
     if (count < 4 * kChunk) {
       size_t j = 0;
-      while (j < count && holds(j)) ++j;
+      while (j < count && Held(from + j, link)) ++j;
       return j;
     }
     std::atomic<size_t> broken{count};
     ParallelForDynamic((count + kChunk - 1) / kChunk, [&](size_t c) {
       const size_t end = std::min(count, (c + 1) * kChunk);
       for (size_t j = c * kChunk; j < end && j < broken.load(std::memory_order_relaxed); ++j) {
-        if (holds(j)) continue;
+        if (Held(from + j, link)) continue;
         size_t seen = broken.load(std::memory_order_relaxed);
         while (j < seen && !broken.compare_exchange_weak(seen, j, std::memory_order_relaxed)) {
         }
@@ -247,15 +263,6 @@ class TNodePool {
       }
     });
     return broken.load();
-  }
-
-  // A slot's link field as it is, live node or not.
-#ifdef VX_ASAN
-  __attribute__((no_sanitize("address")))
-#endif
-  static T*
-  ReadLink(const T* node, T* T::*link) {
-    return node->*link;
   }
 
   // The memory of the next node, not yet constructed.
@@ -279,7 +286,7 @@ class TNodePool {
     if (!blocks_.empty() && current_ + 1 < blocks_.size()) {
       ++current_;
     } else {
-      blocks_.push_back(AllocateBlock());
+      blocks_.push_back(AllocateBlock(blocks_.size()));
       current_ = blocks_.size() - 1;
     }
     used_ = 0;
@@ -291,20 +298,28 @@ class TNodePool {
   // faults instead of tens of thousands, and a released block goes straight back to the system.
   bool HugeBlocks() const { return BlockBytes() >= kHugePageBytes; }
 
-  Slot* AllocateBlock() {
+  // A new block, to be blocks_[index].
+  Slot* AllocateBlock(size_t index) {
     const size_t bytes = BlockBytes();
     void* b = HugeBlocks() ? MapHugeBlock(bytes) : std::malloc(bytes);
     if (!b) throw std::bad_alloc();
-    const auto base = reinterpret_cast<uintptr_t>(b);
-    sorted_blocks_.insert(std::upper_bound(sorted_blocks_.begin(), sorted_blocks_.end(), base),
-                          base);
+    const TSortedBlock entry{reinterpret_cast<uintptr_t>(b), index};
+    sorted_blocks_.insert(std::upper_bound(sorted_blocks_.begin(), sorted_blocks_.end(), entry,
+                                           [](const TSortedBlock& a, const TSortedBlock& c) {
+                                             return a.Base < c.Base;
+                                           }),
+                          entry);
     VX_POISON(b, bytes);
     return static_cast<Slot*>(b);
   }
 
   size_t block_nodes_;
   std::vector<Slot*> blocks_;
-  std::vector<uintptr_t> sorted_blocks_;  // the blocks' addresses in ascending order
+  struct TSortedBlock {
+    uintptr_t Base;
+    size_t Index;  // in blocks_
+  };
+  std::vector<TSortedBlock> sorted_blocks_;  // the blocks in ascending order of address
   Slot* free_ = nullptr;
   size_t current_ = 0;  // block that Alloc carves from; later blocks are reserved
   size_t used_ = 0;
