@@ -2,9 +2,12 @@
 
 #include "model/exact_hash.h"
 #include "model/globals.h"
+#include "model/mesh_build.h"
+#include "model/parallel.h"
 #include "model/strips.h"
 
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace vx {
@@ -112,9 +115,28 @@ void CompactMaterials() {
     for (int f = 1; f <= g.Scene.FileCount; ++f)
       for (int s = 1; s <= g.Scene.Files[f].ShellCount; ++s) fn(g.Scene.Files[f].Shells[s]);
   };
+  // The facets of a shell are counted on all cores, each part into a table of its own (a shared
+  // one would have every thread meet at the one colour most facets use).
+  const size_t table = static_cast<size_t>(count) + 1;
+  std::vector<int32_t> partial;
   each_shell([&](TShell& shell) {
-    for (TFacet* f = shell.Facets; f; f = f->Next)
-      if (f->Material >= 1 && f->Material <= count) ++g.Scene.Materials[f->Material].UseCount;
+    const TFacetArray facets = ShellFacetArray(shell);
+    const size_t parts = facets.size() < kParallelThreshold || table > (size_t{1} << 16)
+                             ? 1
+                             : static_cast<size_t>(ParallelWorkers());
+    partial.assign(parts * table, 0);
+    ParallelFor(
+        parts,
+        [&](size_t p) {
+          int32_t* use = &partial[p * table];
+          for (size_t i = facets.size() * p / parts; i < facets.size() * (p + 1) / parts; ++i) {
+            const int32_t m = facets[i]->Material;
+            if (m >= 1 && m <= count) ++use[m];
+          }
+        },
+        2);
+    for (size_t p = 0; p < parts; ++p)
+      for (int m = 1; m <= count; ++m) g.Scene.Materials[m].UseCount += partial[p * table + m];
   });
 
   // shift[m]: number of unused materials below m.
@@ -130,7 +152,8 @@ void CompactMaterials() {
   each_shell([&](TShell& shell) {
     MarkShellDisplayChanged(shell);
     if (removed == 0) return;  // every number stays
-    for (TFacet* f = shell.Facets; f; f = f->Next) renumber(f->Material);
+    const TFacetArray facets = ShellFacetArray(shell);
+    ParallelFor(facets.size(), [&](size_t i) { renumber(facets[i]->Material); });
     for (TMeshEdge* e = shell.FeatureEdges; e; e = e->Next) renumber(e->Material);
     for (TMeshEdge* e = shell.CreaseEdges; e; e = e->Next) renumber(e->Material);
     if (!shell.Strips.empty()) {

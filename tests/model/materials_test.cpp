@@ -58,6 +58,43 @@ TEST(Materials, CompactionDropsUnusedAndRenumbers) {
   ResetProgramState();
 }
 
+TEST(Materials, CompactionCountsAndRenumbersEveryFacetOfALargeShell) {
+  // One shell of 20,000 facets (a grid), counted and renumbered on all cores. Materials 1, 3 and
+  // 6 are unused; 0 and 9 (none, and a number past the table) stay as they are.
+  ResetProgramState();
+  for (int m = 1; m <= 6; ++m) AddMaterial(0.1f * m, 0, 0);
+  std::vector<test::TTriangle> grid;
+  for (int y = 0; y < 100; ++y) {
+    for (int x = 0; x < 100; ++x) {
+      const auto p = [](int i, int j) {
+        return TVector3{static_cast<float>(i), static_cast<float>(j), 0};
+      };
+      grid.push_back({p(x, y), p(x + 1, y), p(x + 1, y + 1)});
+      grid.push_back({p(x, y), p(x + 1, y + 1), p(x, y + 1)});
+    }
+  }
+  const int file = test::BuildTestMesh(grid);
+  ASSERT_EQ(g.Scene.Files[file].ShellCount, 1);
+  const int pattern[] = {2, 4, 4, 5, 0, 9, 2};
+  const int renumbered[] = {1, 2, 2, 3, 0, 9, 1};
+  TShell& shell = g.Scene.Files[file].Shells[1];
+  size_t i = 0;
+  for (TFacet* f = shell.Facets; f; f = f->Next) f->Material = pattern[i++ % 7];
+  ASSERT_EQ(i, 20000u);
+  CompactMaterials();
+  ASSERT_EQ(g.Scene.MaterialCount, 3);
+  // 20,000 = 2,857 rounds of the pattern and the first one of it.
+  EXPECT_EQ(g.Scene.Materials[1].UseCount, 2 * 2857 + 1);
+  EXPECT_EQ(g.Scene.Materials[2].UseCount, 2 * 2857);
+  EXPECT_EQ(g.Scene.Materials[3].UseCount, 2857);
+  EXPECT_FLOAT_EQ(g.Scene.Materials[2].Red, 0.4f);
+  i = 0;
+  size_t wrong = 0;
+  for (TFacet* f = shell.Facets; f; f = f->Next) wrong += f->Material != renumbered[i++ % 7];
+  EXPECT_EQ(wrong, 0u);
+  ResetProgramState();
+}
+
 TEST(Materials, ColourHashBuckets) {
   EXPECT_EQ(ColorHash(0, 0, 0), 1);
   EXPECT_EQ(ColorHash(1, 0, 0), 100001 % 9972 + 1);
