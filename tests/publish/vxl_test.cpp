@@ -4,6 +4,7 @@
 #include "model/geometry.h"
 #include "model/materials.h"
 #include "model/mesh_build.h"
+#include "model/parallel.h"
 #include "model/services.h"
 #include "model/strips.h"
 #include "publish/publish_support.h"
@@ -1013,6 +1014,93 @@ TEST_F(PublishTest, InflatingStopsAtTheCap) {
   uLongf size = z.size();
   ASSERT_EQ(uncompress(z.data(), &size, packed.data(), packed.size()), Z_OK);
   EXPECT_EQ(size, zeros.size());
+}
+
+// A zlib stream of `raw` from one deflater, flushed with `flush` after each of `sizes` bytes
+// (the rest goes into the last piece).
+std::vector<uint8_t> PackWithFlushes(const std::vector<uint8_t>& raw,
+                                     const std::vector<size_t>& sizes, int flush) {
+  z_stream z{};
+  EXPECT_EQ(deflateInit(&z, 6), Z_OK);
+  std::vector<uint8_t> out(deflateBound(&z, raw.size()) + 64 * (sizes.size() + 1));
+  z.next_out = out.data();
+  z.avail_out = static_cast<uInt>(out.size());
+  size_t at = 0;
+  for (size_t i = 0; i <= sizes.size(); ++i) {
+    const size_t n = i < sizes.size() ? sizes[i] : raw.size() - at;
+    z.next_in = const_cast<Bytef*>(raw.data() + at);
+    z.avail_in = static_cast<uInt>(n);
+    deflate(&z, i < sizes.size() ? flush : Z_FINISH);
+    at += n;
+  }
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+TEST_F(PublishTest, LargeSectionsArePackedInPartsThatInflateSideBySide) {
+  SetParallelWorkers(4);
+  // Bytes that repeat at short and long distances, as geometry does.
+  std::vector<uint8_t> raw(3 * kSectionPartBytes + 12345);
+  std::mt19937 random(11);
+  for (size_t i = 0; i < raw.size(); ++i)
+    raw[i] = i % 4096 < 1000 ? static_cast<uint8_t>(random() % 7) : raw[i % 1000];
+  const std::vector<uint8_t> packed = CompressSection(raw);
+  // A standard stream, whose parts inflate side by side to the same bytes.
+  std::vector<uint8_t> z(raw.size());
+  uLongf size = z.size();
+  ASSERT_EQ(uncompress(z.data(), &size, packed.data(), packed.size()), Z_OK);
+  EXPECT_EQ(size, raw.size());
+  EXPECT_EQ(z, raw);
+  TSectionBytes out;
+  ASSERT_TRUE(InflateSectionParts(packed, SectionInflateCap(packed.size()), out));
+  EXPECT_TRUE(std::equal(out.begin(), out.end(), raw.begin(), raw.end()));
+
+  // Streams that are not such parts, or are damaged: the parts refuse them and the one-go
+  // inflate gives the bytes or its message.
+  const size_t part = kSectionPartBytes;
+  std::vector<uint8_t> bad_sum = packed, flipped = packed, trailing = packed;
+  bad_sum.back() ^= 1;
+  flipped[packed.size() / 2] ^= 0x40;
+  trailing.insert(trailing.end(), {1, 2, 3});
+  struct TCase {
+    const char* Label;
+    std::vector<uint8_t> Stream;
+    size_t Cap;
+    bool Parts;         // inflated in parts
+    const char* Error;  // of the one-go inflate, nullptr when it gives the bytes
+  } cases[] = {
+      {"flushes that keep the window", PackWithFlushes(raw, {part, part, part}, Z_SYNC_FLUSH),
+       1 << 28, false, nullptr},
+      {"full flushes, parts of one size", PackWithFlushes(raw, {part, part, part}, Z_FULL_FLUSH),
+       1 << 28, true, nullptr},
+      {"a last part larger than the others", PackWithFlushes(raw, {part, part}, Z_FULL_FLUSH),
+       1 << 28, false, nullptr},
+      {"a middle part smaller", PackWithFlushes(raw, {part, part / 2, part}, Z_FULL_FLUSH), 1 << 28,
+       false, nullptr},
+      {"a wrong check sum", bad_sum, 1 << 28, false, "damaged"},
+      {"a damaged part", flipped, 1 << 28, false, "damaged"},
+      {"bytes after the stream", trailing, 1 << 28, true, nullptr},
+      {"more than the cap", packed, raw.size() - 1, false, "more than"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Label);
+    EXPECT_EQ(InflateSectionParts(c.Stream, c.Cap, out), c.Parts);
+    if (c.Parts) {
+      EXPECT_TRUE(std::equal(out.begin(), out.end(), raw.begin(), raw.end()));
+    } else {
+      EXPECT_TRUE(out.empty());
+    }
+    std::string error;
+    EXPECT_EQ(InflateSection(c.Stream, c.Cap, out, error), c.Error == nullptr);
+    if (c.Error) {
+      EXPECT_NE(error.find(c.Error), std::string::npos) << error;
+      EXPECT_TRUE(out.empty());
+    } else {
+      EXPECT_TRUE(std::equal(out.begin(), out.end(), raw.begin(), raw.end()));
+    }
+  }
+  SetParallelWorkers(0);
 }
 
 TEST_F(PublishTest, ReferencesToMissingDataAreSkippedWithOneMessage) {

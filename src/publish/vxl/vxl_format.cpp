@@ -1,8 +1,12 @@
 #include "publish/vxl/vxl_format.h"
 
+#include "model/parallel.h"
+
 #include <libdeflate.h>
+#include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -155,10 +159,70 @@ constexpr int kCompressionLevel = 9;
 struct TCompressorDeleter {
   void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
 };
+struct TDecompressorDeleter {
+  void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+};
+
+// A full flush ends in an empty stored block, whose last four bytes are these (LEN 0, NLEN
+// 0xffff), on a byte boundary; nothing after it refers to anything before it.
+constexpr uint8_t kFlushEnd[4] = {0x00, 0x00, 0xff, 0xff};
+// A final empty block with the fixed codes: it closes a part taken out of a stream.
+constexpr uint8_t kFinalEmptyBlock[2] = {0x03, 0x00};
+
+// The parts are packed at zlib's default level: on the geometry of large meshes it packs as
+// small as its slowest level, in a tenth of the time.
+constexpr int kPartLevel = 6;
+
+// The zlib stream of `raw` packed a part at a time on all cores (see CompressSection).
+std::vector<uint8_t> CompressInParts(std::span<const uint8_t> raw) {
+  const size_t parts = (raw.size() + kSectionPartBytes - 1) / kSectionPartBytes;
+  std::vector<std::vector<uint8_t>> packed(parts);
+  std::vector<uLong> sums(parts);
+  std::atomic<bool> failed{false};
+  ParallelForDynamic(parts, [&](size_t i) {
+    const size_t begin = i * kSectionPartBytes;
+    const size_t size = std::min(kSectionPartBytes, raw.size() - begin);
+    const bool last = i + 1 == parts;
+    z_stream z{};
+    if (deflateInit2(&z, kPartLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+      failed = true;
+      return;
+    }
+    std::vector<uint8_t>& out = packed[i];
+    out.resize(deflateBound(&z, size) + 16);  // and the flush's empty block
+    z.next_in = const_cast<Bytef*>(raw.data() + begin);
+    z.avail_in = static_cast<uInt>(size);
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    const int rc = deflate(&z, last ? Z_FINISH : Z_FULL_FLUSH);
+    if (rc != (last ? Z_STREAM_END : Z_OK) || z.avail_in != 0 || z.avail_out == 0) failed = true;
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    sums[i] = adler32(1, raw.data() + begin, static_cast<uInt>(size));
+  });
+  if (failed) return {};
+  size_t total = 2 + 4;
+  for (const std::vector<uint8_t>& p : packed) total += p.size();
+  std::vector<uint8_t> out;
+  out.reserve(total);
+  out.push_back(0x78);  // deflate with a 32 KiB window
+  out.push_back(0x9c);  // the default packing, no dictionary
+  uLong sum = sums[0];
+  for (size_t i = 0; i < parts; ++i) {
+    out.insert(out.end(), packed[i].begin(), packed[i].end());
+    if (i > 0)
+      sum = adler32_combine(
+          sum, sums[i],
+          static_cast<z_off_t>(std::min(kSectionPartBytes, raw.size() - i * kSectionPartBytes)));
+  }
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(sum >> shift));
+  return out;
+}
 
 }  // namespace
 
 std::vector<uint8_t> CompressSection(std::span<const uint8_t> raw) {
+  if (raw.size() >= 2 * kSectionPartBytes) return CompressInParts(raw);
   std::unique_ptr<libdeflate_compressor, TCompressorDeleter> c(
       libdeflate_alloc_compressor(kCompressionLevel));
   if (!c) return {};
@@ -169,6 +233,105 @@ std::vector<uint8_t> CompressSection(std::span<const uint8_t> raw) {
   return out;
 }
 
+bool InflateSectionParts(std::span<const uint8_t> in, size_t max_out, TSectionBytes& out) {
+  out.clear();
+  constexpr size_t kHeader = 2, kTrailer = 4;
+  if (in.size() < kHeader + kTrailer || ParallelWorkers() < 2) return false;
+  const unsigned cmf = in[0], flg = in[1];
+  if ((cmf & 0x0f) != 8 || (cmf >> 4) > 7 || ((cmf << 8) | flg) % 31 != 0 || (flg & 0x20))
+    return false;
+  // Where the parts start: after the header and after every full flush. A flush end found
+  // inside other data splits a part where it cannot be inflated, which shows below.
+  const size_t body_end = in.size() - kTrailer;
+  constexpr size_t kScan = 64;
+  std::vector<std::vector<size_t>> found(kScan);
+  ParallelFor(
+      kScan,
+      [&](size_t k) {
+        const size_t lo = std::max(kHeader + 4, kHeader + (body_end - kHeader) * k / kScan);
+        const size_t hi = kHeader + (body_end - kHeader) * (k + 1) / kScan;
+        for (size_t p = lo; p < hi; ++p) {
+          const void* hit = memmem(in.data() + p - 4, hi - p + 4, kFlushEnd, 4);
+          if (!hit) break;
+          p = static_cast<size_t>(static_cast<const uint8_t*>(hit) - in.data()) + 4;
+          if (p < hi) found[k].push_back(p);
+        }
+      },
+      2);
+  std::vector<size_t> starts = {kHeader};
+  for (const std::vector<size_t>& f : found) starts.insert(starts.end(), f.begin(), f.end());
+  const size_t parts = starts.size();
+  // A few parts gain nothing, and many small ones (empty blocks one after the other) are no
+  // stream this writer makes.
+  if (parts < 3 || parts > in.size() / 4096) return false;
+
+  // One part: its bytes, closed by a final empty block unless it is the last, inflated into
+  // [dst, dst + room). A part but the last must take all its bytes; the last must end in a
+  // final block, and the stream's check sum follows it.
+  size_t trailer_at = 0;
+  auto inflate_part = [&](size_t i, uint8_t* dst, size_t room, size_t& produced) {
+    const bool last = i + 1 == parts;
+    const size_t begin = starts[i], end = last ? in.size() : starts[i + 1];
+    std::vector<uint8_t> closed;
+    const uint8_t* src = in.data() + begin;
+    size_t length = end - begin;
+    if (!last) {
+      closed.reserve(length + sizeof kFinalEmptyBlock);
+      closed.assign(src, src + length);
+      closed.insert(closed.end(), std::begin(kFinalEmptyBlock), std::end(kFinalEmptyBlock));
+      src = closed.data();
+      length = closed.size();
+    }
+    std::unique_ptr<libdeflate_decompressor, TDecompressorDeleter> d(
+        libdeflate_alloc_decompressor());
+    size_t used = 0;
+    if (!d || libdeflate_deflate_decompress_ex(d.get(), src, length, dst, room, &used, &produced) !=
+                  LIBDEFLATE_SUCCESS)
+      return false;
+    if (!last) return used == length;
+    trailer_at = begin + used;
+    return trailer_at + kTrailer <= in.size();
+  };
+  // The first part gives the size of every part but the last, which is no larger.
+  TSectionBytes first(std::min(max_out, std::max<size_t>(8 * (starts[1] - starts[0]), 1 << 20)));
+  size_t part_size = 0;
+  if (!inflate_part(0, first.data(), first.size(), part_size) || part_size == 0 ||
+      part_size > max_out / parts)
+    return false;
+  out.resize(part_size * parts);
+  std::memcpy(out.data(), first.data(), part_size);
+  std::vector<uint32_t> sums(parts);
+  std::vector<size_t> sizes(parts, part_size);
+  sums[0] = libdeflate_adler32(1, out.data(), part_size);
+  std::atomic<bool> failed{false};
+  ParallelForDynamic(parts - 1, [&](size_t k) {
+    const size_t i = k + 1;
+    uint8_t* dst = out.data() + i * part_size;
+    if (failed || !inflate_part(i, dst, part_size, sizes[i]) ||
+        (i + 1 < parts && sizes[i] != part_size)) {
+      failed = true;
+      return;
+    }
+    sums[i] = libdeflate_adler32(1, dst, sizes[i]);
+  });
+  if (failed) {
+    out.clear();
+    return false;
+  }
+  uLong sum = sums[0];
+  for (size_t i = 1; i < parts; ++i)
+    sum = adler32_combine(sum, sums[i], static_cast<z_off_t>(sizes[i]));
+  const uint8_t* t = in.data() + trailer_at;
+  const uint32_t stored = static_cast<uint32_t>(t[0]) << 24 | static_cast<uint32_t>(t[1]) << 16 |
+                          static_cast<uint32_t>(t[2]) << 8 | t[3];
+  if (stored != sum) {
+    out.clear();
+    return false;
+  }
+  out.resize(part_size * (parts - 1) + sizes[parts - 1]);
+  return true;
+}
+
 size_t SectionInflateCap(size_t compressed_size) {
   constexpr size_t kMaxSection = size_t{1} << 30;
   constexpr size_t kMaxRatio = 1032;  // the largest expansion of deflate
@@ -176,17 +339,9 @@ size_t SectionInflateCap(size_t compressed_size) {
   return compressed_size * kMaxRatio + 1024;
 }
 
-namespace {
-
-struct TDecompressorDeleter {
-  void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
-};
-
-}  // namespace
-
 bool InflateSection(std::span<const uint8_t> compressed, size_t max_out, TSectionBytes& out,
                     std::string& error) {
-  out.clear();
+  if (InflateSectionParts(compressed, max_out, out)) return true;
   std::unique_ptr<libdeflate_decompressor, TDecompressorDeleter> d(libdeflate_alloc_decompressor());
   if (!d) {
     error = "The decompression could not be started.";

@@ -142,7 +142,10 @@ class TByteReader {
 
 // ---- Sections ---------------------------------------------------------------------------------
 
-// One zlib stream (RFC 1950) of `raw`.
+// One zlib stream (RFC 1950) of `raw`. A section of two parts and more is packed a part of
+// kSectionPartBytes at a time on all cores, each part ending in a full flush: the stream is as
+// standard as any, and a reader that finds the flushes can inflate its parts side by side.
+constexpr size_t kSectionPartBytes = size_t{512} << 10;
 std::vector<uint8_t> CompressSection(std::span<const uint8_t> raw);
 
 // The bytes of an inflated section. The stream's size is not known before it is inflated, so
@@ -155,6 +158,11 @@ using TSectionBytes = TFillLaterVector<uint8_t>;
 // damaged, needs more bytes than it was given, or inflates past max_out.
 bool InflateSection(std::span<const uint8_t> compressed, size_t max_out, TSectionBytes& out,
                     std::string& error);
+// The same, for a stream packed in parts: its parts inflated on all cores. False, with `out`
+// empty, when the stream has no such parts or anything about them does not check out (a part
+// that refers to one before it, sizes that differ, a wrong check sum); InflateSection then
+// inflates it in one go, which gives the same bytes or the message.
+bool InflateSectionParts(std::span<const uint8_t> compressed, size_t max_out, TSectionBytes& out);
 // The output cap of a section of `compressed_size` bytes: the largest expansion deflate allows,
 // and never more than 1 GiB.
 size_t SectionInflateCap(size_t compressed_size);

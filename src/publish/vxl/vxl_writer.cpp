@@ -500,11 +500,20 @@ void AppendSceneBlock(std::vector<uint8_t>& out, const TSceneWriteOptions& optio
     WriteDrawing2D(add(kTag2D), *g.Scene.Drawing2D);
     if (Has2DViews()) Write2DViews(add(kTag2DViews));
   }
-  // Each section is its own stream, so they are packed side by side.
-  ParallelForDynamic(sections.size(), [&sections](size_t i) {
+  // Each section is its own stream: the small ones are packed side by side, then each large one
+  // a part at a time on all cores.
+  auto pack = [&sections](size_t i) {
     sections[i].Packed = CompressSection(sections[i].Raw.Bytes());
     std::vector<uint8_t>().swap(sections[i].Raw.Bytes());
+  };
+  auto large = [&sections](size_t i) {
+    return sections[i].Raw.Bytes().size() >= 2 * kSectionPartBytes;
+  };
+  ParallelForDynamic(sections.size(), [&](size_t i) {
+    if (!large(i)) pack(i);
   });
+  for (size_t i = 0; i < sections.size(); ++i)
+    if (large(i)) pack(i);
 
   const size_t data_start = out.size();
   TByteWriter head;
