@@ -43,6 +43,7 @@ struct TStripDecoder {
   int32_t T = 0, P = 0;
   std::array<int32_t, 3> Open(int32_t a, int32_t b, int32_t c);
   std::array<int32_t, 3> Next(int32_t v, bool swap);
+  bool operator==(const TStripDecoder&) const = default;
 };
 
 // Input, output and the record conversion of the strip builder.

@@ -857,10 +857,12 @@ TEST_F(PublishTest, StripRecordsReadBackAsDecodedOneByOne) {
   for (const bool colour_first : {true, false}) {
     SCOPED_TRACE(colour_first ? "colour in the first record" : "records before the colour");
     std::vector<TTriangleRecord> records;
-    // More records than two slices of the reader: strips run on across the slices' ends.
+    // More records than two slices of the reader: strips run on across the slices' ends, and
+    // some are longer than the reader's runs of records.
     const int count = 540000;
     while (static_cast<int>(records.size()) < count) {
-      const int length = 1 + static_cast<int>(rng() % (rng() % 8 == 0 ? 4000 : 40));
+      const uint32_t kind = rng() % 64;
+      const int length = 1 + static_cast<int>(rng() % (kind == 0 ? 30000 : kind < 8 ? 4000 : 40));
       for (int k = 0; k < length && static_cast<int>(records.size()) < count; ++k) {
         TTriangleRecord rec;
         auto index = [&] {

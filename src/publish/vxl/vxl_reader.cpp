@@ -309,11 +309,11 @@ bool TBlockReader::ParseShellGeometry(TByteReader& r, TShell& shell, int32_t she
   // the record names), and the later ones and the points that are no finite number go below.
   const TNumbers first = FirstVertexAtEachPosition(table);
   // The records are taken apart a slice at a time. One walk in order checks that each record
-  // lies in the section and follows the colours and the flags' marks (cheap, and each depending
-  // on the record before); the strip is then followed on all cores, a run of strips per task
-  // (each strip start sets the whole strip state), then the corner tests and normals, and the
-  // slice's facets are made in record order. A slice that starts with no colour yet is taken
-  // apart in the one walk: whether its records get the default colour depends on their corners.
+  // lies in the section and follows the colours, the flags' marks and the strip's turn bits
+  // (cheap, and each depending on the record before); the strip is then followed on all cores,
+  // a run of records per task, then the corner tests and normals, and the slice's facets are
+  // made in record order. A slice that starts with no colour yet is taken apart in the one walk:
+  // whether its records get the default colour depends on their corners.
   struct TRecordAt {
     uint32_t Offset;  // in the shell's records
     int32_t Material;
@@ -335,8 +335,17 @@ bool TBlockReader::ParseShellGeometry(TByteReader& r, TShell& shell, int32_t she
   TScratchVector<TTested> tested;
   TScratchVector<uint32_t> kept_at;
   TScratchVector<TFacet*> made;
-  std::vector<size_t> runs;  // first record of each run of strips of the slice
-  TStripDecoder decoder;
+  // A run of the slice's records, followed by one task from the strip state it starts in. The
+  // walk knows the state's turn bits; its vertex slots are known only where a strip starts (a
+  // start record sets the whole state) and for the first run, which goes on from the last slice.
+  struct TStripRun {
+    size_t First;
+    TStripDecoder Start;  // elsewhere the slots are a guess
+    bool Known;
+  };
+  std::vector<TStripRun> runs;
+  std::vector<TStripDecoder> run_end;
+  TStripDecoder decoder;  // the state at the end of the records taken apart
   int32_t kept = 0;
   // The record's corners, as the strip state before it gives them.
   auto corners_of = [records](const TRecordAt& rec, TStripDecoder& strip) {
@@ -366,7 +375,8 @@ bool TBlockReader::ParseShellGeometry(TByteReader& r, TShell& shell, int32_t she
     at.resize(n);
     const bool in_walk =
         current_material_ == 0 && !(consumed < bytes && (records[consumed] & kRecColor));
-    runs.assign(1, 0);
+    runs.assign(1, {0, decoder, true});
+    uint8_t turn = static_cast<uint8_t>(decoder.P), side = static_cast<uint8_t>(decoder.T);
     for (size_t k = 0; k < n; ++k) {
       const uint8_t flags = consumed < bytes ? records[consumed] : 0;
       const size_t size =
@@ -417,32 +427,58 @@ bool TBlockReader::ParseShellGeometry(TByteReader& r, TShell& shell, int32_t she
         }
         rec.Material = in_shell ? current_material_ : -1;
       } else {
-        rec.Material = current_material_;  // -1 below when a corner lies outside
-        if ((flags & kRecStripStart) && k - runs.back() >= kStripRun) runs.push_back(k);
+        rec.Material = current_material_;
+        if (k - runs.back().First >= kStripRun) {
+          TStripDecoder guess;
+          guess.A = guess.B = guess.S = -1;
+          guess.P = turn;
+          guess.T = side;
+          runs.push_back({k, guess, (flags & kRecStripStart) != 0});
+        }
+        // The turn bits as TStripDecoder leaves them after this record.
+        if (flags & kRecStripStart) {
+          turn = 1;
+          side = 0;
+        } else {
+          turn ^= (flags & kRecSwap) ? 1 : 0;
+          side = turn;
+          turn ^= 1;
+        }
       }
       consumed += size;
     }
     if (!in_walk) {
-      // The first run goes on from the last slice's strip state; the last one leaves it.
-      TStripDecoder after;
+      run_end.resize(runs.size());
       ParallelForDynamic(runs.size(), [&](size_t i) {
-        TStripDecoder strip = i == 0 ? decoder : TStripDecoder();
-        const size_t last = i + 1 < runs.size() ? runs[i + 1] : n;
-        for (size_t k = runs[i]; k < last; ++k) {
-          TRecordAt& rec = at[k];
-          rec.Corner = corners_of(rec, strip);
-          if (!inside(rec.Corner)) rec.Material = -1;
-        }
-        if (i + 1 == runs.size()) after = strip;
+        TStripDecoder strip = runs[i].Start;
+        const size_t last = i + 1 < runs.size() ? runs[i + 1].First : n;
+        for (size_t k = runs[i].First; k < last; ++k) at[k].Corner = corners_of(at[k], strip);
+        run_end[i] = strip;
       });
-      decoder = after;
+      // A run that began from a guess is followed again from the state the run before it ends
+      // in, until the guess has come to the same state: from there on its corners are right.
+      TStripDecoder state = run_end[0];
+      for (size_t i = 1; i < runs.size(); ++i) {
+        if (!runs[i].Known) {
+          TStripDecoder guess = runs[i].Start;
+          const size_t last = i + 1 < runs.size() ? runs[i + 1].First : n;
+          size_t k = runs[i].First;
+          for (; k < last && !(state == guess); ++k) {
+            corners_of(at[k], guess);
+            at[k].Corner = corners_of(at[k], state);
+          }
+          if (k == last) continue;  // state is where the run ends
+        }
+        state = run_end[i];
+      }
+      decoder = state;
     }
 
     tested.resize(n);
     ParallelFor(n, [&](size_t k) {
       const TRecordAt& rec = at[k];
       TTested& out = tested[k];
-      if (rec.Material < 0) {
+      if (rec.Material < 0 || !inside(rec.Corner)) {
         out.Keep = kOutside;
         return;
       }
