@@ -891,6 +891,7 @@ TEST_F(PublishTest, StripRecordsReadBackAsDecodedOneByOne) {
           rec.Flags |= kRecColor;
           for (uint8_t& c : rec.Color) c = static_cast<uint8_t>(rng() % 4 * 80);
         }
+        if (records.size() == 300000) rec.Flags |= kRecTransparent;  // one makes the shell so
         records.push_back(rec);
       }
     }
@@ -960,6 +961,9 @@ TEST_F(PublishTest, StripRecordsReadBackAsDecodedOneByOne) {
     WriteBytes(Path("strips.vxl"), MakeBlock(8, {{0xC0, geometry.Bytes()}}));
     ASSERT_EQ(Load(Path("strips.vxl")), 1) << MessagesText();
     const TShell& shell = g.Scene.Files[1].Shells[1];
+    EXPECT_EQ(shell.Transparent, 1);
+    // Flat and smooth records were read.
+    EXPECT_EQ(g.Load.LoadFlags & (kLoadFlagStl | kLoadFlagSlp), kLoadFlagStl | kLoadFlagSlp);
     std::map<const TVertex*, int32_t> number;
     int32_t next = 0;
     for (const TVertex* v = shell.Vertices; v; v = v->Next) number[v] = next++;

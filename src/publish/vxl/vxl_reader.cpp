@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -255,6 +256,16 @@ bool TBlockReader::ParseAnnotations(std::span<const uint8_t> s, TParsedBlock& b)
   return r.Ok() || Fail(r);
 }
 
+// The bytes of a triangle record by its flags.
+constexpr std::array<uint8_t, 256> kRecordBytes = [] {
+  std::array<uint8_t, 256> bytes{};
+  for (int flags = 0; flags < 256; ++flags)
+    bytes[flags] = static_cast<uint8_t>(
+        1 + ((flags & kRecStripStart) ? 3 : 1) * ((flags & kRecShortIndices) ? 2 : 4) +
+        ((flags & kRecNormals) ? 9 : 0) + ((flags & kRecColor) ? 3 : 0));
+  return bytes;
+}();
+
 bool Finite(const TVertex& v) {
   return std::isfinite(v.X) && std::isfinite(v.Y) && std::isfinite(v.Z);
 }
@@ -377,21 +388,22 @@ bool TBlockReader::ParseShellGeometry(TByteReader& r, TShell& shell, int32_t she
         current_material_ == 0 && !(consumed < bytes && (records[consumed] & kRecColor));
     runs.assign(1, {0, decoder, true});
     uint8_t turn = static_cast<uint8_t>(decoder.P), side = static_cast<uint8_t>(decoder.T);
+    uint8_t any_flags = 0, all_flags = 0xff;  // of the slice's records
+    size_t next_run = kStripRun;
     for (size_t k = 0; k < n; ++k) {
-      const uint8_t flags = consumed < bytes ? records[consumed] : 0;
-      const size_t size =
-          1 + ((flags & kRecStripStart) ? 3 : 1) * ((flags & kRecShortIndices) ? 2 : 4) +
-          ((flags & kRecNormals) ? 9 : 0) + ((flags & kRecColor) ? 3 : 0);
-      if (consumed >= bytes || size > bytes - consumed) {
+      if (consumed >= bytes || kRecordBytes[records[consumed]] > bytes - consumed) {
         r.Skip(consumed);
         TTriangleRecord cut;  // reads past the end: the reader's own message
         DecodeTriangleRecord(r, cut);
         return Fail(r);
       }
+      const uint8_t flags = records[consumed];
+      const size_t size = kRecordBytes[flags];
       TRecordAt& rec = at[k];
       rec.Offset = static_cast<uint32_t>(consumed);
-      b.LoadFlags |= (flags & kRecSmooth) ? 2 : 1;
-      if (flags & kRecColor) {
+      any_flags |= flags;
+      all_flags &= flags;
+      if (flags & kRecColor) [[unlikely]] {
         const uint8_t* c = records + consumed + size - 3;
         const float red = c[0] / 255.0f, green = c[1] / 255.0f, blue = c[2] / 255.0f;
         int32_t found = 0;
@@ -413,7 +425,6 @@ bool TBlockReader::ParseShellGeometry(TByteReader& r, TShell& shell, int32_t she
         }
         current_material_ = g.Scene.MaterialCount + found;
       }
-      if (flags & kRecTransparent) shell.Transparent = 1;
       if (in_walk) {
         rec.Corner = corners_of(rec, decoder);
         const bool in_shell = inside(rec.Corner);
@@ -428,7 +439,8 @@ bool TBlockReader::ParseShellGeometry(TByteReader& r, TShell& shell, int32_t she
         rec.Material = in_shell ? current_material_ : -1;
       } else {
         rec.Material = current_material_;
-        if (k - runs.back().First >= kStripRun) {
+        if (k == next_run) [[unlikely]] {
+          next_run += kStripRun;
           TStripDecoder guess;
           guess.A = guess.B = guess.S = -1;
           guess.P = turn;
@@ -447,6 +459,8 @@ bool TBlockReader::ParseShellGeometry(TByteReader& r, TShell& shell, int32_t she
       }
       consumed += size;
     }
+    b.LoadFlags |= ((any_flags & kRecSmooth) ? 2 : 0) | ((all_flags & kRecSmooth) ? 0 : 1);
+    if (any_flags & kRecTransparent) shell.Transparent = 1;
     if (!in_walk) {
       run_end.resize(runs.size());
       ParallelForDynamic(runs.size(), [&](size_t i) {
@@ -537,7 +551,7 @@ bool TBlockReader::ParseShellGeometry(TByteReader& r, TShell& shell, int32_t she
       });
     }
     // Corner normals take table entries in facet order, on this thread.
-    for (size_t k = 0; k < count; ++k) {
+    for (size_t k = 0; k < count && (any_flags & kRecSmooth); ++k) {
       const uint8_t* q = records + at[kept_at[k]].Offset;
       const uint8_t flags = q[0];
       if (!(flags & kRecSmooth)) continue;
@@ -586,9 +600,14 @@ bool TBlockReader::ParseShellGeometry(TByteReader& r, TShell& shell, int32_t she
   r.Skip(consumed);
   shell.FacetCount = kept;
   if (!link_here) b.AllLinked = false;
-  if (nv > 0) {
-    // Only the first vertex at each finite position stays in the list (an infinite position
-    // has a first vertex too).
+  // Only the first vertex at each finite position stays in the list (an infinite position has a
+  // first vertex too). The list made above already is that list when every vertex stays.
+  std::atomic<bool> any_dropped{false};
+  ParallelFor(static_cast<size_t>(nv), [&](size_t i) {
+    if (first[i] != static_cast<uint32_t>(i) || !Finite(*table[i]))
+      any_dropped.store(true, std::memory_order_relaxed);
+  });
+  if (any_dropped) {
     TVertex* tail = before;
     for (int32_t i = 0; i < nv; ++i) {
       TVertex* v = table[i];
