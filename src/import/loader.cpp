@@ -413,8 +413,9 @@ TImportWindowView TImp_Form::View() const {
 
 void TImp_Form::StartLoadRun() {
   Ui().ProcessMessages();
+  // The readers' tables are gone; their memory is kept for the mesh passes, which give it back
+  // when they are done (or the failed load, below).
   LoadByType(g.Load.ImportFileName, g.Load.ImportLoadType);
-  TrimScratch();  // the readers' tables are gone; the mesh passes start anew
   ModalResult = mrOk;
 }
 
@@ -822,6 +823,7 @@ void LoadFile() {
     if (static_cast<int>(g.Scene.Files.size()) > g.Scene.FileCount + 1)
       g.Scene.Files.resize(g.Scene.FileCount + 1);
     RollBack(before);
+    TrimScratch();
     if (flag_2d) CallService(sv.AddRecentFile, "1" + g.Load.LoadFileName);
     g.Load.LoadingFiles = false;
     Ui().DisableShellNumberButtons();

@@ -675,7 +675,8 @@ void BuildMesh(int file_index) {
     CompactMaterials();
   Ui().CalcStatusBar();
   Ui().StatusBarText("");
-  TrimScratch();
+  // A load's later passes reuse the memory; the load gives it back when they are done.
+  if (!g.Load.LoadingFiles) TrimScratch();
 }
 
 }  // namespace vx

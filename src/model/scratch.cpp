@@ -112,7 +112,22 @@ void* AcquireScratch(size_t bytes) {
       return b.Block;
     }
   }
+  // None fits: kept blocks of as many bytes go back first (the largest first), so that keeping
+  // blocks for reuse does not add to the program's memory when they do not serve.
   const size_t capacity = CapacityFor(bytes);
+  std::vector<TKeptBlock> gone;
+  {
+    std::lock_guard<std::mutex> lock(kept_mutex);
+    for (size_t freed = 0; freed < capacity && !kept.empty(); freed += gone.back().Capacity) {
+      auto largest = std::max_element(
+          kept.begin(), kept.end(),
+          [](const TKeptBlock& a, const TKeptBlock& b) { return a.Capacity < b.Capacity; });
+      gone.push_back(*largest);
+      kept_bytes -= largest->Capacity;
+      kept.erase(largest);
+    }
+  }
+  for (const TKeptBlock& b : gone) Unmap(b.Block, b.Capacity);
   void* block;
   if (capacity >= kHugeBlockBytes) {
     block = MapHugeBlock(capacity);

@@ -5,8 +5,9 @@
 // the system again, pass after pass. Blocks from here are kept when they are given back and
 // handed out again to the next array that fits, so a page is faulted in once rather than once
 // per pass, and the large ones lie on huge pages where the system allows it. Kept blocks count in
-// the program's memory like blocks in use: TrimScratch() returns them, and the mesh passes call it
-// where a run of passes ends.
+// the program's memory like blocks in use: a block that has to be mapped anew first returns kept
+// blocks of as many bytes, and TrimScratch() returns them all where a run of passes ends (a
+// load's passes run on in the memory its reader gave back).
 //
 // TScratchVector<T> is a std::vector whose large allocations come from here. Safe from several
 // threads.

@@ -5,9 +5,11 @@
 #include "import/loader.h"
 #include "model/materials.h"
 #include "model/mesh_build.h"
+#include "model/scratch.h"
 #include "model/services.h"
 #include "support/scene_check.h"
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -177,6 +179,32 @@ TEST_F(Loader, SampleModelsLoadThroughFileLoad) {
     EXPECT_EQ(g.Scene.Files[1].SourceKind, r.source_kind);
     EXPECT_SCENE_SOUND(1);
   }
+}
+
+TEST_F(Loader, LoadsGiveBackTheirWorkingMemory) {
+  // The reader's and the mesh passes' arrays of a large load go back to the system when the load
+  // is done, whether it loaded or was cancelled.
+  ResetLoadTypeReaders();
+  const int n = 60000;
+  std::string stl(84 + 50 * static_cast<size_t>(n), '\0');
+  std::memcpy(stl.data() + 80, &n, 4);
+  for (int i = 0; i < n; ++i) {
+    const float x = static_cast<float>(i);
+    const float corner[9] = {x, 0, 0, x + 1, 0, 0, x, 1, 0};
+    std::memcpy(stl.data() + 84 + 50 * static_cast<size_t>(i) + 12, corner, sizeof corner);
+  }
+  const std::string path = WriteFile("large.stl", stl);
+  g.Load.LoadFileName = path;
+  LoadFile();
+  ASSERT_EQ(g.Scene.FileCount, 1);
+  EXPECT_EQ(g.Scene.Files[1].FacetTotal, n);
+  EXPECT_EQ(KeptScratchBytes(), 0u);
+  hooks.EscPresses = 2;  // the first press is cleared
+  hooks.Answers.assign(1, mrYes);
+  g.Load.LoadFileList = {path};
+  OpenFile(false);
+  EXPECT_EQ(g.Scene.FileCount, 1);
+  EXPECT_EQ(KeptScratchBytes(), 0u);
 }
 
 TEST_F(Loader, FailedEmptyCancelledAndThrowingLoadsLeaveTheSceneAsItWas) {
