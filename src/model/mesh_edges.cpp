@@ -279,13 +279,42 @@ bool AppendFeatureEdgesAtOnce(TShell& shell, std::span<TFacet* const> facets,
     ParallelFor(n, [&](size_t i) { facets[i]->VisitStamp = saved_stamp[i]; });
     return false;
   }
+  // Each facet's first edge in the order the walk takes them: the counts of runs of facets on
+  // all cores, then each run's numbers from its start.
+  const size_t runs = std::min<size_t>(n, 256);
+  auto run_begin = [n, runs](size_t r) { return n * r / runs; };
+  std::vector<uint32_t> run_first(runs + 1, 0);
+  ParallelFor(
+      runs,
+      [&](size_t r) {
+        uint32_t count = 0;
+        for (size_t i = run_begin(r); i < run_begin(r + 1); ++i) count += std::popcount(made[i]);
+        run_first[r + 1] = count;
+      },
+      2);
+  for (size_t r = 0; r < runs; ++r) run_first[r + 1] += run_first[r];
+  if (run_first[runs] == 0) {
+    // No edge is made: the walk only marks every edge handled.
+    ParallelFor(n, [&](size_t i) {
+      facets[i]->EdgeMarks |= 0x07;
+      facets[i]->VisitStamp = saved_stamp[i];
+    });
+    return true;
+  }
+  TScratchVector<uint32_t> first(n);
+  ParallelFor(
+      runs,
+      [&](size_t r) {
+        uint32_t at = run_first[r];
+        for (size_t i = run_begin(r); i < run_begin(r + 1); ++i) {
+          first[i] = at;
+          at += std::popcount(made[i]);
+        }
+      },
+      2);
   // The edges are taken from the pool in the order the walk takes them.
-  TScratchVector<uint32_t> first(n + 1);
-  first[0] = 0;
-  for (size_t i = 0; i < n; ++i)
-    first[i + 1] = first[i] + static_cast<uint32_t>(std::popcount(made[i]));
-  TScratchVector<TMeshEdge*> edges(first[n]);
-  TScratchVector<uint8_t> crease(first[n]);
+  TScratchVector<TMeshEdge*> edges(run_first[runs]);
+  TScratchVector<uint8_t> crease(run_first[runs]);
   gPools.MeshEdges.AllocMany(edges.size(), edges.data(), [](size_t, TMeshEdge*) {});
   ParallelFor(n, [&](size_t i) {
     TFacet* facet = facets[i];

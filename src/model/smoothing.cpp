@@ -5,10 +5,13 @@
 #include "model/geometry.h"
 #include "model/globals.h"
 #include "model/hooks.h"
+#include "model/mesh_build.h"
+#include "model/parallel.h"
 #include "model/scene_files.h"
 #include "model/services.h"
 #include "model/strips.h"
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -34,6 +37,15 @@ struct TSmoothProgress {
       NextPercent += 5.0;
     }
   }
+  // As many steps at once: the progress shows the same steps when they are done.
+  void Advance(int64_t n) {
+    Count += n;
+    while (Total > 0 &&
+           static_cast<double>(Count) / static_cast<double>(Total) * 100.0 > NextPercent) {
+      Ui().ProgressStep();
+      NextPercent += 5.0;
+    }
+  }
 };
 
 inline bool Takes(const TFacet& f, bool force) {
@@ -51,6 +63,26 @@ template <class Fn>
 void ForEachFacet(TFileSet& file, Fn&& fn) {
   for (int s = 1; s <= file.ShellCount && s < static_cast<int>(file.Shells.size()); ++s)
     for (TFacet* f = file.Shells[s].Facets; f; f = f->Next) fn(*f);
+}
+
+// Every facet of the file that the run takes made flat, a shell's facets on all cores; the
+// corner-normal entries go back to their table on this thread, in list order.
+void MakeFileFlat(TFileSet& file, bool force, TSmoothProgress& progress) {
+  for (int s = 1; s <= file.ShellCount && s < static_cast<int>(file.Shells.size()); ++s) {
+    const TFacetArray facets = ShellFacetArray(file.Shells[s]);
+    std::atomic<bool> entries{false};
+    ParallelFor(facets.size(), [&](size_t i) {
+      TFacet& f = *facets[i];
+      if (!Takes(f, force)) return;
+      f.NormalKind = kFacetFlat;
+      if (f.CornerNormals != 0) entries.store(true, std::memory_order_relaxed);
+    });
+    // The facets taken are the flat ones now: the others keep a kind that is not taken.
+    if (entries)
+      for (TFacet* f : facets)
+        if (f->NormalKind == kFacetFlat && f->CornerNormals != 0) ClearCornerNormals(*f);
+    progress.Advance(static_cast<int64_t>(facets.size()));
+  }
 }
 
 // The facets at each vertex record, in the order they were entered. A walk of one vertex's
@@ -175,13 +207,8 @@ void CalcSmoothNormals(int file_index, bool force) {
     if (ValidFileIndex(f)) MarkShellsDisplayChanged(f, 0);
 
   if (!(g.Settings.Smooth_Angle > 0)) {
-    for (int f = first; f <= last; ++f) {
-      if (!ValidFileIndex(f)) continue;
-      ForEachFacet(g.Scene.Files[f], [&](TFacet& facet) {
-        progress.Step();
-        if (Takes(facet, force)) MakeFlat(facet);
-      });
-    }
+    for (int f = first; f <= last; ++f)
+      if (ValidFileIndex(f)) MakeFileFlat(g.Scene.Files[f], force, progress);
   } else {
     bool completed = true;
     for (int f = first; f <= last && completed; ++f) completed = SmoothFile(f, force, progress);

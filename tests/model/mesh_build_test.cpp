@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <random>
 #include <string>
 #include <tuple>
@@ -320,14 +321,31 @@ TEST(MeshEdges, BothListsInOnePassEqualTheTwoBuilds) {
 // a mesh as built, with its list in another order, with links no edge matching makes (one-sided,
 // to the facet itself, two edges to one neighbour) and with a link into another shell.
 TEST(MeshEdges, AllCoresGiveTheListsAndBitsOfTheWalkInOrder) {
-  enum TCase { kAsBuilt, kShuffled, kHostileLinks, kLinkOutOfTheShell };
-  for (const TCase c : {kAsBuilt, kShuffled, kHostileLinks, kLinkOutOfTheShell}) {
+  // kSmooth: two closed shells whose facets meet at less than the crease angle (no edge made).
+  enum TCase { kAsBuilt, kShuffled, kHostileLinks, kLinkOutOfTheShell, kSmooth };
+  for (const TCase c : {kAsBuilt, kShuffled, kHostileLinks, kLinkOutOfTheShell, kSmooth}) {
     SCOPED_TRACE(static_cast<int>(c));
     ResetProgramState();
     g.Settings.Wire_Angle = 25;
     std::mt19937 rng(11);
     std::vector<test::TTriangle> tris;
-    for (int y = 0; y < 60; ++y)
+    if (c == kSmooth) {
+      constexpr int kRound = 240;  // 1.5 degrees a step
+      for (const float centre : {0.0f, 10.0f})
+        for (int y = 0; y < kRound; ++y)
+          for (int x = 0; x < kRound; ++x) {
+            auto p = [&](int i, int j) {
+              const double u = 2 * std::numbers::pi * (i % kRound) / kRound;
+              const double v = 2 * std::numbers::pi * (j % kRound) / kRound;
+              return TVector3{centre + static_cast<float>((3 + std::cos(v)) * std::cos(u)),
+                              static_cast<float>((3 + std::cos(v)) * std::sin(u)),
+                              static_cast<float>(std::sin(v))};
+            };
+            tris.push_back({p(x, y), p(x + 1, y), p(x + 1, y + 1)});
+            tris.push_back({p(x, y), p(x + 1, y + 1), p(x, y + 1)});
+          }
+    }
+    for (int y = 0; y < 60 && c != kSmooth; ++y)
       for (int x = 0; x < 100; ++x) {
         auto p = [&](int i, int j) {
           return TVector3{static_cast<float>(i), static_cast<float>(j) + (x >= 50 ? 0.5f : 0.0f),
@@ -399,8 +417,13 @@ TEST(MeshEdges, AllCoresGiveTheListsAndBitsOfTheWalkInOrder) {
     SetParallelWorkers(0);
     BuildEdgeLists(file, 0);
     const TSeen all_cores = seen();
-    EXPECT_GT(in_order.feature.size(), 300u);
-    EXPECT_GE(in_order.crease.size(), in_order.feature.size());
+    if (c == kSmooth) {
+      EXPECT_TRUE(in_order.feature.empty());  // no edge made: only the marks
+      EXPECT_TRUE(in_order.crease.empty());
+    } else {
+      EXPECT_GT(in_order.feature.size(), 300u);
+      EXPECT_GE(in_order.crease.size(), in_order.feature.size());
+    }
     EXPECT_TRUE(in_order.feature == all_cores.feature);
     EXPECT_TRUE(in_order.crease == all_cores.crease);
     EXPECT_TRUE(in_order.facets == all_cores.facets);

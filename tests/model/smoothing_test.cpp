@@ -242,6 +242,9 @@ TEST_F(Smoothing, KindsTakingPartAndTheResetToFlat) {
     SetCornerNormals(*a, own, own, own);
     CalcSmoothNormals(f, r.force);
     EXPECT_EQ(a->NormalKind, r.want_kind);
+    if (r.want_kind == kFacetFlat) {
+      EXPECT_EQ(a->CornerNormals, 0u) << "the entry went back";
+    }
     if (r.keeps_own) {
       EXPECT_TRUE(PointsEqual(CornerNormalOf(*a, 0), own));
       continue;
