@@ -7,6 +7,7 @@
 #include "model/load_phases.h"
 #include "model/mesh_build.h"
 #include "model/parallel.h"
+#include "model/position_classes.h"
 
 #include <algorithm>
 #include <atomic>
@@ -50,49 +51,10 @@ bool GatherFlatList(TFacet* head, TVertex* vertex_list, TFlatList& out) {
 }
 
 TNumbers FirstVertexAtEachPosition(std::span<TVertex* const> vertices) {
-  // The vertices are split into classes by hash, and each class is entered in list order into an
-  // open-addressing table of its own (small enough to stay in the cache), so every class finds
-  // its first vertices as one walk over the list would.
-  const size_t nv = vertices.size();
-  TNumbers hashes(nv);
-  ParallelFor(nv, [&](size_t i) {
+  return FirstAtEachPosition(vertices.size(), [vertices](size_t i) {
     const TVertex& v = *vertices[i];
-    hashes[i] = TPointKey::Hash({v.X, v.Y, v.Z});
+    return TPointKey{v.X, v.Y, v.Z};
   });
-  constexpr unsigned kClasses = 64;
-  TNumbers order;
-  std::vector<size_t> begin;
-  BucketIndicesByClass(
-      nv, kClasses, [&](size_t i) { return hashes[i] % kClasses; }, order, begin);
-  TNumbers number(nv);
-  ParallelForDynamic(kClasses, [&](size_t cls) {
-    size_t capacity = 16;
-    while (capacity < (begin[cls + 1] - begin[cls]) * 2) capacity <<= 1;
-    const size_t mask = capacity - 1;
-    TNumbers slots(capacity, kNoNumber);
-    for (size_t k = begin[cls]; k < begin[cls + 1]; ++k) {
-      const uint32_t i = order[k];
-      const TVertex& v = *vertices[i];
-      if (std::isnan(v.X) || std::isnan(v.Y) || std::isnan(v.Z)) {
-        number[i] = kNoNumber;
-        continue;
-      }
-      for (size_t s = (hashes[i] / kClasses) & mask;; s = (s + 1) & mask) {
-        const uint32_t there = slots[s];
-        if (there == kNoNumber) {
-          slots[s] = i;
-          number[i] = i;
-          break;
-        }
-        const TVertex& w = *vertices[there];
-        if (w.X == v.X && w.Y == v.Y && w.Z == v.Z) {
-          number[i] = there;
-          break;
-        }
-      }
-    }
-  });
-  return number;
 }
 
 namespace {

@@ -13,6 +13,7 @@
 #include "model/materials.h"
 #include "model/mesh_build.h"
 #include "model/parallel.h"
+#include "model/position_classes.h"
 #include "model/services.h"
 #include "model/strips.h"
 #include "model/unique_file_name.h"
@@ -294,16 +295,21 @@ bool TBlockReader::ParseShellGeometry(TByteReader& r, TShell& shell, int32_t she
     list.Facets.reserve(static_cast<size_t>(nf));
     list.Corner.reserve(3 * static_cast<size_t>(nf));
   }
-  gPools.Vertices.AllocMany(table.size(), table.data(), [&](size_t i, TVertex* v) {
+  // Point i of the array, also read from there (not from its vertex) by the passes below.
+  auto point = [points](size_t i) {
     const uint8_t* q = points + 12 * i;
     auto coordinate = [q](int k) {
       const uint8_t* at = q + 4 * k;
       return std::bit_cast<float>(static_cast<uint32_t>(at[0] | at[1] << 8 | at[2] << 16) |
                                   static_cast<uint32_t>(at[3]) << 24);
     };
-    v->X = coordinate(0);
-    v->Y = coordinate(1);
-    v->Z = coordinate(2);
+    return TPointKey{coordinate(0), coordinate(1), coordinate(2)};
+  };
+  gPools.Vertices.AllocMany(table.size(), table.data(), [&](size_t i, TVertex* v) {
+    const TPointKey p = point(i);
+    v->X = p.X;
+    v->Y = p.Y;
+    v->Z = p.Z;
     v->Owner = shell_index;
     v->Next = i + 1 < table.size() ? table[i + 1] : nullptr;
   });
@@ -496,14 +502,17 @@ bool TBlockReader::ParseShellGeometry(TByteReader& r, TShell& shell, int32_t she
         out.Keep = kOutside;
         return;
       }
-      const TVertex* v[3] = {table[rec.Corner[0]], table[rec.Corner[1]], table[rec.Corner[2]]};
-      if (!Finite(*v[0]) || !Finite(*v[1]) || !Finite(*v[2])) {
-        out.Keep = kNotFinite;
-        return;
+      TVector3 v[3];
+      for (int c = 0; c < 3; ++c) {
+        const TPointKey p = point(static_cast<size_t>(rec.Corner[c]));
+        v[c] = {p.X, p.Y, p.Z};
+        if (!std::isfinite(p.X) || !std::isfinite(p.Y) || !std::isfinite(p.Z)) {
+          out.Keep = kNotFinite;
+          return;
+        }
       }
       TVector3 nrm;
-      VectorCross(VertexPosition(*v[1]) - VertexPosition(*v[0]),
-                  VertexPosition(*v[2]) - VertexPosition(*v[0]), nrm);
+      VectorCross(v[1] - v[0], v[2] - v[0], nrm);
       VectorNormalize(nrm, nrm);
       // Refused: no area (or one too large for a float).
       if ((nrm.X == 0 && nrm.Y == 0 && nrm.Z == 0) || !std::isfinite(nrm.X) ||
@@ -514,15 +523,36 @@ bool TBlockReader::ParseShellGeometry(TByteReader& r, TShell& shell, int32_t she
       out.Normal = nrm;
       out.Keep = kKept;
     });
-    kept_at.clear();
-    for (size_t i = 0; i < n; ++i) {
-      if (tested[i].Keep == kKept)
-        kept_at.push_back(static_cast<uint32_t>(i));
-      else if (tested[i].Keep == kOutside)
-        ++b.Skipped.Triangles;
-      else if (tested[i].Keep == kNotFinite)
-        ++b.Skipped.NotNumbers;
+    // The records kept, in order: each part of the slice counts its own on all cores, then
+    // writes their places from where the parts before it end.
+    constexpr size_t kParts = 64;
+    auto part_begin = [n](size_t p) { return n * p / kParts; };
+    std::array<uint32_t, kParts + 1> part_first{};
+    std::array<uint32_t, kParts> outside{}, not_numbers{};
+    ParallelFor(
+        kParts,
+        [&](size_t p) {
+          for (size_t i = part_begin(p); i < part_begin(p + 1); ++i) {
+            part_first[p + 1] += tested[i].Keep == kKept;
+            outside[p] += tested[i].Keep == kOutside;
+            not_numbers[p] += tested[i].Keep == kNotFinite;
+          }
+        },
+        2);
+    for (size_t p = 0; p < kParts; ++p) {
+      part_first[p + 1] += part_first[p];
+      b.Skipped.Triangles += static_cast<int>(outside[p]);
+      b.Skipped.NotNumbers += static_cast<int>(not_numbers[p]);
     }
+    kept_at.resize(part_first[kParts]);
+    ParallelFor(
+        kParts,
+        [&](size_t p) {
+          uint32_t place = part_first[p];
+          for (size_t i = part_begin(p); i < part_begin(p + 1); ++i)
+            if (tested[i].Keep == kKept) kept_at[place++] = static_cast<uint32_t>(i);
+        },
+        2);
 
     const size_t count = kept_at.size();
     made.resize(count);
