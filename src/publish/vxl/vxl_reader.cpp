@@ -324,7 +324,7 @@ bool TBlockReader::ParseShellGeometry(TByteReader& r, TShell& shell, int32_t she
   // The writer stores every position once, but a damaged file may hold a point twice: corners
   // go to the first vertex at their position (their facet's normal still comes from the points
   // the record names), and the later ones and the points that are no finite number go below.
-  const TNumbers first = FirstVertexAtEachPosition(table);
+  const TNumbers first = FirstAtEachPosition(table.size(), point);
   // The records are taken apart a slice at a time. One walk in order checks that each record
   // lies in the section and follows the colours, the flags' marks and the strip's turn bits
   // (cheap, and each depending on the record before); the strip is then followed on all cores,
@@ -532,11 +532,15 @@ bool TBlockReader::ParseShellGeometry(TByteReader& r, TShell& shell, int32_t she
     ParallelFor(
         kParts,
         [&](size_t p) {
+          uint32_t kept_here = 0, outside_here = 0, not_numbers_here = 0;
           for (size_t i = part_begin(p); i < part_begin(p + 1); ++i) {
-            part_first[p + 1] += tested[i].Keep == kKept;
-            outside[p] += tested[i].Keep == kOutside;
-            not_numbers[p] += tested[i].Keep == kNotFinite;
+            kept_here += tested[i].Keep == kKept;
+            outside_here += tested[i].Keep == kOutside;
+            not_numbers_here += tested[i].Keep == kNotFinite;
           }
+          part_first[p + 1] = kept_here;
+          outside[p] = outside_here;
+          not_numbers[p] = not_numbers_here;
         },
         2);
     for (size_t p = 0; p < kParts; ++p) {
