@@ -115,15 +115,21 @@ void CompactMaterials() {
     for (int f = 1; f <= g.Scene.FileCount; ++f)
       for (int s = 1; s <= g.Scene.Files[f].ShellCount; ++s) fn(g.Scene.Files[f].Shells[s]);
   };
-  // The facets of a shell are counted on all cores, each part into a table of its own (a shared
-  // one would have every thread meet at the one colour most facets use).
+  // The facets of a large shell are counted on all cores, each part into a table of its own (a
+  // shared one would have every thread meet at the one colour most facets use).
   const size_t table = static_cast<size_t>(count) + 1;
   std::vector<int32_t> partial;
   each_shell([&](TShell& shell) {
-    const TFacetArray facets = ShellFacetArray(shell);
-    const size_t parts = facets.size() < kParallelThreshold || table > (size_t{1} << 16)
+    const size_t parts = shell.FacetCount < static_cast<int32_t>(kParallelThreshold) ||
+                                 table > (size_t{1} << 16) || ParallelWorkers() < 2
                              ? 1
                              : static_cast<size_t>(ParallelWorkers());
+    if (parts == 1) {
+      for (TFacet* f = shell.Facets; f; f = f->Next)
+        if (f->Material >= 1 && f->Material <= count) ++g.Scene.Materials[f->Material].UseCount;
+      return;
+    }
+    const TFacetArray facets = ShellFacetArray(shell);
     partial.assign(parts * table, 0);
     ParallelFor(
         parts,

@@ -2,6 +2,7 @@
 
 #include "model/geometry.h"
 #include "model/globals.h"
+#include "model/linked_lists.h"
 #include "model/load_phases.h"
 #include "model/mesh_build.h"
 #include "model/parallel.h"
@@ -48,15 +49,6 @@ double NormalCosine(const TVector3& a, const TVector3& b) {
   if (c > 1) c = 1;
   if (c < -1) c = -1;
   return c;
-}
-
-template <class Node>
-void Append(Node*& head, Node*& tail, Node* node) {
-  if (tail)
-    tail->Next = node;
-  else
-    head = node;
-  tail = node;
 }
 
 }  // namespace
@@ -158,7 +150,7 @@ void AppendBadEdges(TShell& shell, std::span<TFacet* const> facets,
       TBadEdge* e = gPools.BadEdges.Alloc();
       e->VertexA = facets[i]->Vertex[k];
       e->VertexB = facets[i]->Vertex[NextCorner(k)];
-      Append(shell.BadEdges, shell.BadEdgesTail, e);
+      AppendNode(shell.BadEdges, shell.BadEdgesTail, e);
       ++shell.BadEdgeCount;
     }
   }
@@ -216,14 +208,14 @@ void AppendFeatureEdgesInOrder(TShell& shell, std::span<TFacet* const> facets,
         e->VertexA = a;
         e->VertexB = b;
         e->Material = facet->Material;
-        Append(shell.FeatureEdges, shell.FeatureEdgesTail, e);
+        AppendNode(shell.FeatureEdges, shell.FeatureEdgesTail, e);
       }
       if (classes[i] & (8 << k)) {
         TMeshEdge* e = gPools.MeshEdges.Alloc();
         e->VertexA = a;
         e->VertexB = b;
         e->Material = facet->Material;
-        Append(shell.CreaseEdges, shell.CreaseEdgesTail, e);
+        AppendNode(shell.CreaseEdges, shell.CreaseEdgesTail, e);
       }
     }
   }
@@ -275,8 +267,11 @@ bool AppendFeatureEdgesAtOnce(TShell& shell, std::span<TFacet* const> facets,
     }
     made[i] = bits;
   });
-  if (outside.load()) {
+  auto restore_stamps = [&] {
     ParallelFor(n, [&](size_t i) { facets[i]->VisitStamp = saved_stamp[i]; });
+  };
+  if (outside.load()) {
+    restore_stamps();
     return false;
   }
   // Each facet's first edge in the order the walk takes them: the counts of runs of facets on
@@ -295,10 +290,8 @@ bool AppendFeatureEdgesAtOnce(TShell& shell, std::span<TFacet* const> facets,
   for (size_t r = 0; r < runs; ++r) run_first[r + 1] += run_first[r];
   if (run_first[runs] == 0) {
     // No edge is made: the walk only marks every edge handled.
-    ParallelFor(n, [&](size_t i) {
-      facets[i]->EdgeMarks |= 0x07;
-      facets[i]->VisitStamp = saved_stamp[i];
-    });
+    ParallelFor(n, [&](size_t i) { facets[i]->EdgeMarks |= 0x07; });
+    restore_stamps();
     return true;
   }
   TScratchVector<uint32_t> first(n);
@@ -344,11 +337,11 @@ bool AppendFeatureEdgesAtOnce(TShell& shell, std::span<TFacet* const> facets,
   });
   for (size_t e = 0; e < edges.size(); ++e) {
     if (crease[e])
-      Append(shell.CreaseEdges, shell.CreaseEdgesTail, edges[e]);
+      AppendNode(shell.CreaseEdges, shell.CreaseEdgesTail, edges[e]);
     else
-      Append(shell.FeatureEdges, shell.FeatureEdgesTail, edges[e]);
+      AppendNode(shell.FeatureEdges, shell.FeatureEdgesTail, edges[e]);
   }
-  ParallelFor(n, [&](size_t i) { facets[i]->VisitStamp = saved_stamp[i]; });
+  restore_stamps();
   return true;
 }
 

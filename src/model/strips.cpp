@@ -335,7 +335,6 @@ inline const TVector3& SentNormal(const TFacet& f, int c) { return CornerNormalO
 constexpr uint8_t kStripsDue = 1;
 constexpr uint8_t kStripsDueCheckingNormals = 2;
 
-// The shell's facets in list order.
 // Units the records of one strip become: its header, one per record, and one more per swap
 // record that finds three units of the strip before it.
 size_t StripUnitCount(const TSGIMesh& mesh, int32_t s) {

@@ -4,6 +4,7 @@
 #include "model/geometry.h"
 #include "model/globals.h"
 #include "model/hooks.h"
+#include "model/linked_lists.h"
 #include "model/materials.h"
 #include "model/mesh_build.h"
 #include "model/text_utils.h"
@@ -111,11 +112,7 @@ bool AddTriangle(uint8_t kind, const TImportFacet& facet, const TVector3& n1, co
 }
 
 void AppendRawFacets(TFileSet& file, TFacet* first, TFacet* last) {
-  if (file.RawFacets)
-    file.RawFacetsTail->Next = first;
-  else
-    file.RawFacets = first;
-  file.RawFacetsTail = last;
+  AppendRun(file.RawFacets, file.RawFacetsTail, first, last);
   g.Load.FacetsAdded = true;
   g.Scene.Data3DLoaded = true;
 }
@@ -162,11 +159,7 @@ bool AddShellFacet(uint8_t kind, int shell_index, TVertex* v1, TVertex* v2, TVer
   f->Vertex[1] = v2;
   f->Vertex[2] = v3;
   TShell& shell = g.Scene.Files[g.Load.LoadFileIndex].Shells[shell_index];
-  if (shell.Facets)
-    shell.FacetsTail->Next = f;
-  else
-    shell.Facets = f;
-  shell.FacetsTail = f;
+  AppendNode(shell.Facets, shell.FacetsTail, f);
   g.Scene.Data3DLoaded = true;
   return true;
 }
@@ -352,11 +345,7 @@ void BuildShellsFromGroups() {
 
     auto append = [](TShell& shell, TFacet* f) {
       f->Next = nullptr;
-      if (shell.Facets)
-        shell.FacetsTail->Next = f;
-      else
-        shell.Facets = f;
-      shell.FacetsTail = f;
+      AppendNode(shell.Facets, shell.FacetsTail, f);
       ++shell.FacetCount;
     };
     TFacet* f = file.RawFacets;

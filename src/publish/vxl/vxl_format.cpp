@@ -176,12 +176,15 @@ constexpr int kPartLevel = 6;
 // The zlib stream of `raw` packed a part at a time on all cores (see CompressSection).
 std::vector<uint8_t> CompressInParts(std::span<const uint8_t> raw) {
   const size_t parts = (raw.size() + kSectionPartBytes - 1) / kSectionPartBytes;
+  auto part_bytes = [&raw](size_t i) {
+    return std::min(kSectionPartBytes, raw.size() - i * kSectionPartBytes);
+  };
   std::vector<std::vector<uint8_t>> packed(parts);
   std::vector<uLong> sums(parts);
   std::atomic<bool> failed{false};
   ParallelForDynamic(parts, [&](size_t i) {
     const size_t begin = i * kSectionPartBytes;
-    const size_t size = std::min(kSectionPartBytes, raw.size() - begin);
+    const size_t size = part_bytes(i);
     const bool last = i + 1 == parts;
     z_stream z{};
     if (deflateInit2(&z, kPartLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
@@ -210,10 +213,7 @@ std::vector<uint8_t> CompressInParts(std::span<const uint8_t> raw) {
   uLong sum = sums[0];
   for (size_t i = 0; i < parts; ++i) {
     out.insert(out.end(), packed[i].begin(), packed[i].end());
-    if (i > 0)
-      sum = adler32_combine(
-          sum, sums[i],
-          static_cast<z_off_t>(std::min(kSectionPartBytes, raw.size() - i * kSectionPartBytes)));
+    if (i > 0) sum = adler32_combine(sum, sums[i], static_cast<z_off_t>(part_bytes(i)));
   }
   for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(sum >> shift));
   return out;
@@ -222,7 +222,7 @@ std::vector<uint8_t> CompressInParts(std::span<const uint8_t> raw) {
 }  // namespace
 
 std::vector<uint8_t> CompressSection(std::span<const uint8_t> raw) {
-  if (raw.size() >= 2 * kSectionPartBytes) return CompressInParts(raw);
+  if (PacksInParts(raw.size())) return CompressInParts(raw);
   std::unique_ptr<libdeflate_compressor, TCompressorDeleter> c(
       libdeflate_alloc_compressor(kCompressionLevel));
   if (!c) return {};

@@ -146,6 +146,7 @@ class TByteReader {
 // kSectionPartBytes at a time on all cores, each part ending in a full flush: the stream is as
 // standard as any, and a reader that finds the flushes can inflate its parts side by side.
 constexpr size_t kSectionPartBytes = size_t{512} << 10;
+inline bool PacksInParts(size_t raw_bytes) { return raw_bytes >= 2 * kSectionPartBytes; }
 std::vector<uint8_t> CompressSection(std::span<const uint8_t> raw);
 
 // The bytes of an inflated section. The stream's size is not known before it is inflated, so

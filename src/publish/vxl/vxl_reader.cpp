@@ -9,6 +9,7 @@
 #include "model/geometry.h"
 #include "model/globals.h"
 #include "model/hooks.h"
+#include "model/linked_lists.h"
 #include "model/load_phases.h"
 #include "model/materials.h"
 #include "model/mesh_build.h"
@@ -314,13 +315,7 @@ bool TBlockReader::ParseShellGeometry(TByteReader& r, TShell& shell, int32_t she
     v->Next = i + 1 < table.size() ? table[i + 1] : nullptr;
   });
   TVertex* const before = shell.Vertices ? shell.VerticesTail : nullptr;  // the list so far
-  if (nv > 0) {
-    if (shell.Vertices)
-      shell.VerticesTail->Next = table[0];
-    else
-      shell.Vertices = table[0];
-    shell.VerticesTail = table[nv - 1];
-  }
+  if (nv > 0) AppendRun(shell.Vertices, shell.VerticesTail, table[0], table[nv - 1]);
   // The writer stores every position once, but a damaged file may hold a point twice: corners
   // go to the first vertex at their position (their facet's normal still comes from the points
   // the record names), and the later ones and the points that are no finite number go below.
@@ -605,13 +600,7 @@ bool TBlockReader::ParseShellGeometry(TByteReader& r, TShell& shell, int32_t she
       }
       SetCornerNormals(f, corner[0], corner[1], corner[2]);
     }
-    if (count > 0) {
-      if (shell.Facets)
-        shell.FacetsTail->Next = made[0];
-      else
-        shell.Facets = made[0];
-      shell.FacetsTail = made[count - 1];
-    }
+    if (count > 0) AppendRun(shell.Facets, shell.FacetsTail, made[0], made[count - 1]);
     kept += static_cast<int32_t>(count);
 
     // Progress and cancel as after every 1024th facet made.

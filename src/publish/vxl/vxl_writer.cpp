@@ -502,18 +502,18 @@ void AppendSceneBlock(std::vector<uint8_t>& out, const TSceneWriteOptions& optio
   }
   // Each section is its own stream: the small ones are packed side by side, then each large one
   // a part at a time on all cores.
+  std::vector<uint8_t> in_parts(sections.size());
+  for (size_t i = 0; i < sections.size(); ++i)
+    in_parts[i] = PacksInParts(sections[i].Raw.Bytes().size());
   auto pack = [&sections](size_t i) {
     sections[i].Packed = CompressSection(sections[i].Raw.Bytes());
     std::vector<uint8_t>().swap(sections[i].Raw.Bytes());
   };
-  auto large = [&sections](size_t i) {
-    return sections[i].Raw.Bytes().size() >= 2 * kSectionPartBytes;
-  };
   ParallelForDynamic(sections.size(), [&](size_t i) {
-    if (!large(i)) pack(i);
+    if (!in_parts[i]) pack(i);
   });
   for (size_t i = 0; i < sections.size(); ++i)
-    if (large(i)) pack(i);
+    if (in_parts[i]) pack(i);
 
   const size_t data_start = out.size();
   TByteWriter head;
