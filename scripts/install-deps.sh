@@ -14,6 +14,7 @@ packages=(
   libocct-data-exchange-dev libocct-modeling-algorithms-dev libocct-modeling-data-dev
   libocct-foundation-dev libocct-visualization-dev libocct-ocaf-dev libtbb-dev
   libspnav-dev
+  fonts-liberation
   assimp-testmodels admesh python3-ezdxf
 )
 
