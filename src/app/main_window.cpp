@@ -4,6 +4,7 @@
 #include "app/main_window.h"
 #include "app/panels/element_list_view.h"
 #include "app/window/full_screen.h"
+#include "app/window/window_commands.h"
 #include "elements/element_list.h"
 
 #include "app/caption_panel.h"
@@ -68,7 +69,8 @@ bool IsInputEvent(QEvent::Type t) {
 
 // ---- Construction ---------------------------------------------------------------------------
 
-TglRender::TglRender(QWidget* parent) : QMainWindow(parent) {
+TglRender::TglRender(QWidget* parent)
+    : QMainWindow(parent), command_side_(std::make_unique<TWindowCommandSide>(*this)) {
   setObjectName(QStringLiteral("glRender"));
   setWindowTitle(QStringLiteral("Vexlora"));
   QFont f(QStringLiteral("Arial"));

@@ -35,6 +35,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,7 @@ class TExplorerDrop;
 class TInfoPanel;
 class TMeasurePanel;
 class TFullScreenWindow;
+class TWindowCommandSide;
 
 // The main form's own state (the program-wide records of the model hold the scene and the
 // control states).
@@ -117,6 +119,8 @@ class TglRender : public QMainWindow {
   bool ControlShown(const QString& name) const;
   // Runs a command as its controls do: nothing when it is disabled or not built.
   bool RunCommand(TCommandId id);
+  // What the window's commands work on.
+  TCommandContext& CommandContext();
   // Shows g.UiState on every control.
   void SyncControls();
   // The view: an OpenGL panel, or a plain panel where the platform has no OpenGL.
@@ -348,6 +352,7 @@ class TglRender : public QMainWindow {
   void Timer_RotateTimer();
 
   TMainFormState state_;
+  std::unique_ptr<TWindowCommandSide> command_side_;
   QWidget* gl_panel_ = nullptr;
   TFullScreenWindow* full_screen_ = nullptr;  // owned; null while the form shows the view
   TRightPanel panels_;

@@ -4,15 +4,15 @@
 
 namespace vx {
 
-void RunMode3D(TglRender& w) { w.Switch2D3D(true, false); }
-void RunMode2D(TglRender& w) { w.Switch2D3D(false, false); }
-void RunSwitch2D3D(TglRender& w) { w.Switch2D3D(!w.Is3DMode(), false); }
-void RunNewScene(TglRender& w) { w.NewSceneCommand(); }
-void RunLoad(TglRender& w) { w.LoadCommand(); }
-void RunSave(TglRender& w) { w.SaveCommand(); }
-void RunSaveAs(TglRender& w) { w.SaveAsCommand(); }
-void RunExit(TglRender& w) { w.close(); }
-void RunHelp(TglRender& w) { w.FormHelp(); }
-void RunLicenseTerms(TglRender& w) { w.ShowLicenseTerms(); }
+void RunMode3D(TCommandContext& c) { c.Form->Switch2D3D(true, false); }
+void RunMode2D(TCommandContext& c) { c.Form->Switch2D3D(false, false); }
+void RunSwitch2D3D(TCommandContext& c) { c.Form->Switch2D3D(!c.Is3DMode(), false); }
+void RunNewScene(TCommandContext& c) { c.Form->NewSceneCommand(); }
+void RunLoad(TCommandContext& c) { c.Form->LoadCommand(); }
+void RunSave(TCommandContext& c) { c.Form->SaveCommand(); }
+void RunSaveAs(TCommandContext& c) { c.Form->SaveAsCommand(); }
+void RunExit(TCommandContext& c) { c.Form->close(); }
+void RunHelp(TCommandContext& c) { c.Form->FormHelp(); }
+void RunLicenseTerms(TCommandContext& c) { c.Form->ShowLicenseTerms(); }
 
 }  // namespace vx

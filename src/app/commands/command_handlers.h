@@ -3,17 +3,17 @@
 
 namespace vx {
 
-class TglRender;
+struct TCommandContext;
 
-void RunMode3D(TglRender& w);
-void RunMode2D(TglRender& w);
-void RunSwitch2D3D(TglRender& w);
-void RunNewScene(TglRender& w);
-void RunLoad(TglRender& w);
-void RunSave(TglRender& w);
-void RunSaveAs(TglRender& w);
-void RunExit(TglRender& w);
-void RunHelp(TglRender& w);
-void RunLicenseTerms(TglRender& w);
+void RunMode3D(TCommandContext& c);
+void RunMode2D(TCommandContext& c);
+void RunSwitch2D3D(TCommandContext& c);
+void RunNewScene(TCommandContext& c);
+void RunLoad(TCommandContext& c);
+void RunSave(TCommandContext& c);
+void RunSaveAs(TCommandContext& c);
+void RunExit(TCommandContext& c);
+void RunHelp(TCommandContext& c);
+void RunLicenseTerms(TCommandContext& c);
 
 }  // namespace vx

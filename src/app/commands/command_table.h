@@ -9,6 +9,7 @@
 // disabled whatever its bit says.
 #pragma once
 
+#include "app/commands/command_context.h"
 #include "model/globals.h"
 #include "model/state/commands.h"
 
@@ -16,8 +17,6 @@
 #include <vector>
 
 namespace vx {
-
-class TglRender;
 
 enum class TControlKind : uint8_t {
   MenuItem,    // an item of a main-menu menu (the command's action itself)
@@ -50,7 +49,7 @@ struct TCommandDef {
   std::vector<TControlDef> Controls;
   TCommandKind Kind = TCommandKind::Plain;
   bool (*Checked)(const TProgramState&) = nullptr;
-  void (*Execute)(TglRender&) = nullptr;  // null: not part of this build
+  void (*Execute)(TCommandContext&) = nullptr;  // null: not part of this build
   const char* Shortcut = "";
   int RadioGroup = 0;
   // A condition of the command's own besides its enabled bit (nullptr: none).
@@ -61,6 +60,9 @@ struct TCommandDef {
 // Every command, in the order of TCommandId.
 const std::vector<TCommandDef>& CommandTable();
 const TCommandDef& CommandDef(TCommandId id);
+// Runs a command as its controls do: nothing when it is not built, its bit is off or its own
+// condition fails; the controls show the record afterwards either way. True when it ran.
+bool RunCommand(TCommandId id, TCommandContext& c);
 
 // The main menu: each menu by its object name and caption, its items in order. An item is a
 // command (its MenuItem control), a separator (named) or a submenu filled at run time (named).

@@ -102,17 +102,20 @@ struct TViewContext {
 
 }  // namespace
 
-void RunChangeWireFrameAngle(TglRender& w) {
+void RunChangeWireFrameAngle(TCommandContext& c) {
+  TglRender& w = *c.Form;
   Prepare();
   ChangeWireFrameAngle(&w);
 }
 
-void RunRecalcSmoothing(TglRender& w) {
+void RunRecalcSmoothing(TCommandContext& c) {
+  TglRender& w = *c.Form;
   Prepare();
   ChangeSmoothAngle(&w);
 }
 
-void RunBackground(TglRender& w) {
+void RunBackground(TCommandContext& c) {
+  TglRender& w = *c.Form;
   Prepare();
   QPointer<TglRender> window(&w);
   TBackgroundHost host;
@@ -129,7 +132,8 @@ void RunBackground(TglRender& w) {
   w.RedrawView();
 }
 
-void RunPreferences(TglRender& w) {
+void RunPreferences(TCommandContext& c) {
+  TglRender& w = *c.Form;
   Prepare();
   const TPreferencesBefore before = PreferencesBefore(g);
   {
@@ -177,17 +181,20 @@ void RunPreferences(TglRender& w) {
   w.SyncControls();
 }
 
-void RunTipOfTheDay(TglRender&) {
+void RunTipOfTheDay(TCommandContext&) {
   TTipDialogBox box(nullptr);
   ExecDialog(box);
 }
 
-void RunAbout(TglRender&) {
+void RunAbout(TCommandContext&) {
   TAboutBox box(nullptr);
   ExecDialog(box);
 }
 
-void RunCheckForUpdate(TglRender& w) { CheckForUpdate(w, false); }
+void RunCheckForUpdate(TCommandContext& c) {
+  TglRender& w = *c.Form;
+  CheckForUpdate(w, false);
+}
 
 void StartAutomaticUpdateCheck(TglRender& w) {
   w.State().UpdateCheckStart = 0;

@@ -8,14 +8,15 @@
 namespace vx {
 
 class TglRender;
+struct TCommandContext;
 
-void RunChangeWireFrameAngle(TglRender& w);
-void RunBackground(TglRender& w);
-void RunPreferences(TglRender& w);
-void RunTipOfTheDay(TglRender& w);
-void RunAbout(TglRender& w);
-void RunCheckForUpdate(TglRender& w);
-void RunRecalcSmoothing(TglRender& w);
+void RunChangeWireFrameAngle(TCommandContext& c);
+void RunBackground(TCommandContext& c);
+void RunPreferences(TCommandContext& c);
+void RunTipOfTheDay(TCommandContext& c);
+void RunAbout(TCommandContext& c);
+void RunCheckForUpdate(TCommandContext& c);
+void RunRecalcSmoothing(TCommandContext& c);
 
 // Binds what these commands need of the window once it is built: a double click on the logo
 // opens the about box; off-screen frames are drawn in the view's OpenGL context (the process's

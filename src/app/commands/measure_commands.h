@@ -3,9 +3,9 @@
 
 namespace vx {
 
-class TglRender;
+struct TCommandContext;
 
-void RunToolAnnotation(TglRender& w);
-void RunToolInformation(TglRender& w);
+void RunToolAnnotation(TCommandContext& c);
+void RunToolInformation(TCommandContext& c);
 
 }  // namespace vx

@@ -5,6 +5,7 @@
 #include "app/panels/element_list_view.h"
 #include "app/resource_images.h"
 #include "app/small_controls.h"
+#include "app/window/window_commands.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -254,16 +255,9 @@ bool TglRender::ControlShown(const QString& name) const {
   return a && a->isVisible();
 }
 
-bool TglRender::RunCommand(TCommandId id) {
-  const TCommandDef& def = CommandDef(id);
-  if (!def.Built() || !g.UiState.Enabled[id] || (def.EnabledIf && !def.EnabledIf(g))) {
-    SyncControls();  // a click on a stale control changes nothing
-    return false;
-  }
-  def.Execute(*this);
-  SyncControls();
-  return true;
-}
+bool TglRender::RunCommand(TCommandId id) { return vx::RunCommand(id, CommandContext()); }
+
+TCommandContext& TglRender::CommandContext() { return command_side_->Context(); }
 
 void TglRender::SyncControls() {
   if (syncing_) return;

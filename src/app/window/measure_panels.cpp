@@ -90,9 +90,9 @@ void TglRender::ShowMeasurePanels() {
   if (info_panel_) info_panel_->Show();
 }
 
-void RunToolAnnotation(TglRender& /*w*/) { ToggleAnnotationTool(); }
+void RunToolAnnotation(TCommandContext& /*c*/) { ToggleAnnotationTool(); }
 
-void RunToolInformation(TglRender& /*w*/) { ToggleInformationTool(); }
+void RunToolInformation(TCommandContext& /*c*/) { ToggleInformationTool(); }
 
 void TViewInputBinding::CreateAnnotation(TAnnotationCreator creator) {
   switch (creator) {
