@@ -1,5 +1,7 @@
 #include "fuzz/fuzz_load.h"
 
+#include "display/camera.h"
+#include "elements/element_services.h"
 #include "import/loader.h"
 #include "model/globals.h"
 #include "model/hooks.h"
@@ -8,6 +10,8 @@
 #include "support/scene_check.h"
 #include "support/service_doubles.h"
 #include "support/temp_dir.h"
+#include "tools/annotation_editing.h"
+#include "tools/tool_services.h"
 
 #include <chrono>
 #include <cstdio>
@@ -104,14 +108,29 @@ class TFuzzHooks : public TScriptedHooks {
   std::abort();
 }
 
-// A fresh program state with the service doubles bound (the window and the display are not part
-// of a fuzz run), the target's readers bound and the hooks given; the workers are one thread, so
-// a run does not depend on the machine.
+// The services a load calls after its reader, bound as the program binds them: the display's
+// fitting and pick slots, the element list with its sort on load, the custom views, the tools and
+// the annotations. What needs the window or OpenGL (painting, the window's controls) stays a
+// double.
+void BindAfterLoadServices() {
+  test::BindServiceDoubles();
+  TSceneServices doubles;
+  doubles = Services();
+  InitDisplayServices();
+  InitElementServices();
+  InitAnnotationServices();
+  InitToolServices();
+  Services().PaintFrame = doubles.PaintFrame;
+  Services().InitFrameContext = doubles.InitFrameContext;
+}
+
+// A fresh program state with the after-load services bound, the target's readers bound and the
+// hooks given; the workers are one thread, so a run does not depend on the machine.
 void StartFresh(const TTarget& target, TUiHooks* hooks) {
   ResetProgramState(true);
   ResetLoadTypeReaders();
   g.Startup.SilentMode = target.Silent;
-  test::BindServiceDoubles();
+  BindAfterLoadServices();
   if (target.Bind) target.Bind();
   SetUiHooks(hooks);
   SetParallelWorkers(1);

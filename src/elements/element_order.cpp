@@ -18,10 +18,19 @@ namespace vx {
 
 namespace {
 
+constexpr double kMaxKey = 9.0e18;
+
 int64_t RoundToKey(double v) {
-  constexpr double kMax = 9.0e18;
   if (!(v == v)) return 0;  // NaN
-  return static_cast<int64_t>(std::nearbyint(std::clamp(v, -kMax, kMax)));
+  return static_cast<int64_t>(std::nearbyint(std::clamp(v, -kMaxKey, kMaxKey)));
+}
+
+// Keys of huge parts stay at the largest key instead of wrapping.
+int64_t AddKeys(int64_t a, int64_t b) {
+  int64_t sum;
+  if (__builtin_add_overflow(a, b, &sum))
+    return a < 0 ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
+  return sum;
 }
 
 int CompareNames(const std::string& a, const std::string& b) {
@@ -204,13 +213,13 @@ void ComputeSortKeys(TVTNode* node, int kind) {
       a.Any = true;
       switch (kind) {
         case kSortByFacets:
-          a.Sum += s.FacetCount;
+          a.Sum = AddKeys(a.Sum, s.FacetCount);
           break;
         case kSortByVolume:
-          a.Sum += RoundToKey(static_cast<double>(s.Volume) * 1000.0);
+          a.Sum = AddKeys(a.Sum, RoundToKey(static_cast<double>(s.Volume) * 1000.0));
           break;
         case kSortByBadEdges:
-          a.Sum += s.BadEdgeCount;
+          a.Sum = AddKeys(a.Sum, s.BadEdgeCount);
           break;
         default:
           break;
@@ -224,7 +233,8 @@ void ComputeSortKeys(TVTNode* node, int kind) {
         const double dx = std::fabs(static_cast<double>(a.Max.X) - a.Min.X);
         const double dy = std::fabs(static_cast<double>(a.Max.Y) - a.Min.Y);
         const double dz = std::fabs(static_cast<double>(a.Max.Z) - a.Min.Z);
-        n->SortKey = RoundToKey(dx * dy * dz) * 10;
+        // Ten times the rounded volume; a box beyond the largest key keeps the largest.
+        n->SortKey = RoundToKey(std::min(dx * dy * dz, kMaxKey / 10)) * 10;
       }
     } else if (kind >= kSortByFacets && kind <= kSortByBadEdges) {
       n->SortKey = a.Sum;
@@ -233,7 +243,7 @@ void ComputeSortKeys(TVTNode* node, int kind) {
     }
     if (k == 0) break;
     TAcc& up = acc[parent_of[k]];
-    up.Sum += a.Sum;
+    up.Sum = AddKeys(up.Sum, a.Sum);
     if (a.Any) {
       up.Any = true;
       up.Min = {std::min(up.Min.X, a.Min.X), std::min(up.Min.Y, a.Min.Y),

@@ -2,6 +2,7 @@
 // VRML models, the removal of empty shells a reader built, and what viewer mode leaves out.
 #include "import_support.h"
 
+#include "elements/element_services.h"
 #include "import/common/intake.h"
 #include "import/loader.h"
 #include "model/facet_fields.h"
@@ -13,7 +14,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace vx::test {
 namespace {
@@ -210,6 +213,38 @@ TEST_F(AfterLoad, EmptyShellsAReaderBuiltAreRemoved) {
   EXPECT_EQ(file.Shells[1].FacetCount, 1);
   EXPECT_EQ(g.Scene.CustomViews[0].FileStates[1].size(), 2u);  // entry 0 and the one shell
   EXPECT_SCENE_SOUND(1);
+}
+
+// A binary STL of the given triangles (nine coordinates each).
+std::string BinaryStl(const std::vector<std::vector<float>>& triangles) {
+  std::string s(80, ' ');
+  const uint32_t count = static_cast<uint32_t>(triangles.size());
+  s.append(reinterpret_cast<const char*>(&count), 4);
+  for (const std::vector<float>& t : triangles) {
+    const float normal[3] = {0, 0, 0};
+    s.append(reinterpret_cast<const char*>(normal), sizeof normal);
+    s.append(reinterpret_cast<const char*>(t.data()), 9 * sizeof(float));
+    s.append(2, '\0');
+  }
+  return s;
+}
+
+TEST_F(AfterLoad, ASiteOfTenKilometresSortsByItsBoxWithoutWrapping) {
+  // The first triangle spans a box of 1e7 x 1e7 x 1e7 (1e21, beyond the largest key), the second
+  // one of 1 x 1 x 0. The element list's sort on load (by box volume, descending) must still put
+  // the site first.
+  InitElementServices();
+  g.Settings.SortShellsOnLoad = 3;
+  g.Settings.SortShellsOnLoadDirection = 2;
+  const std::string path = WriteFile(
+      "site.stl", BinaryStl({{0, 0, 0, 1e7f, 0, 0, 0, 1e7f, 1e7f}, {5, 5, 5, 6, 5, 5, 5, 6, 5}}));
+  ASSERT_EQ(LoadSingleFile(path), 1) << Shown();
+  const TFileSet& file = g.Scene.Files[1];
+  ASSERT_EQ(file.ShellCount, 2);
+  EXPECT_GT(file.Shells[1].BoxMax.X, 1e6f) << "the large shell comes first";
+  EXPECT_LT(file.Shells[2].BoxMax.X, 10.0f);
+  EXPECT_SCENE_SOUND(1);
+  BindServiceDoubles();
 }
 
 }  // namespace
