@@ -183,8 +183,8 @@ TEST_F(CadImport, IgesAssemblyKeepsEveryPlacement) {
 
 // The fuzz regression case whose name property holds no text (tests/data/fuzz/iges/).
 TEST_F(CadImport, AnIgesFileWithANameWithoutTextLoadsWithoutNamesAndSaysSo) {
-  const std::filesystem::path source = std::filesystem::path(__FILE__).parent_path().parent_path() /
-                                       "data/fuzz/iges/name_property_without_text";
+  const std::filesystem::path source =
+      std::filesystem::path(VX_SOURCE_ROOT) / "tests" / "data/fuzz/iges/name_property_without_text";
   std::ifstream in(source, std::ios::binary);
   ASSERT_TRUE(in) << source;
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -319,8 +319,7 @@ TEST_F(CadImport, ADamagedFileGivesAMessageAndChangesNothing) {
 // import program, and the load fails with a message, leaving a scene that already holds a file
 // as it was.
 TEST_F(CadImport, AFileThatCrashesOpenCascadeFailsTheLoadAndKeepsTheScene) {
-  const std::filesystem::path data =
-      std::filesystem::path(__FILE__).parent_path().parent_path() / "data/fuzz";
+  const std::filesystem::path data = std::filesystem::path(VX_SOURCE_ROOT) / "tests" / "data/fuzz";
   struct Row {
     const char* input;  // under tests/data/fuzz/
     const char* file;   // loaded as
