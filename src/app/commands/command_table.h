@@ -7,6 +7,23 @@
 // A command's enabled state is its bit in g.UiState.Enabled, set by the command-state procedures
 // (commands/command_states.h); a command that this build does not have (Built false) stays
 // disabled whatever its bit says.
+//
+// The rows live in one file per menu, commands/<menu>_commands.cpp: mode (3D/2D), file, publish
+// (publishing, 3D-PDF, printing, pictures), display, view, animation, tool, element_list,
+// options, help. Each file gives its rows (<Menu>CommandRows(), in any order) and its menu's
+// layout (<Menu>Menu()), declared in commands/command_rows.h.
+//
+// Adding a command:
+//   1. its id in TCommandId (model/state/commands.h), in its menu's group;
+//   2. its row in its menu's file: caption, controls, kind, Execute. Execute takes the
+//      TCommandContext and calls one procedure, of that file or below the window; a row without
+//      Execute is a command of a later build: its controls exist and stay disabled;
+//   3. its item in that file's menu layout, and its buttons in TopBarLayout or SideBarLayout
+//      (commands/command_table.cpp) or ElementListButtonLayout
+//      (commands/element_list_commands.cpp);
+//   4. the rule that enables it (commands/command_states.cpp), unless it is always enabled.
+// A new menu: a file with both functions, declared in command_rows.h and listed in CommandTable()
+// and MainMenuLayout() (commands/command_table.cpp).
 #pragma once
 
 #include "app/commands/command_context.h"
