@@ -70,8 +70,8 @@ inline TMenuItemDef Separator(const char* name, TVisibleRule visible = nullptr) 
   return item;
 }
 // A submenu: of commands (items), or filled at run time (none).
-inline TMenuItemDef Submenu(const char* name, const char* caption, std::vector<TCommandId> items = {},
-                            TVisibleRule visible = nullptr) {
+inline TMenuItemDef Submenu(const char* name, const char* caption,
+                            std::vector<TCommandId> items = {}, TVisibleRule visible = nullptr) {
   TMenuItemDef item;
   item.Kind = TMenuItemDef::Submenu;
   item.Name = name;

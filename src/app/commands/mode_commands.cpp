@@ -9,14 +9,14 @@ namespace vx {
 std::vector<TCommandDef> ModeCommandRows() {
   using namespace rows;
   return {
-    {Id::Mode3D, "&3D", {{"MM_3D", P::MenuItem}}, K::Radio, VX_CHECK(Is3D(p)), RunMode3D, "", 4},
-    {Id::Mode2D, "&2D", {{"MM_2D", P::MenuItem}}, K::Radio, VX_CHECK(Is2D(p)), RunMode2D, "", 4},
-    {Id::Switch2D3D,
-     "Switch to 2D",
-     {{"TBTop_2D_3D", P::TopButton, 81, ModeSwitch}},
-     K::Plain,
-     nullptr,
-     RunSwitch2D3D},
+      {Id::Mode3D, "&3D", {{"MM_3D", P::MenuItem}}, K::Radio, VX_CHECK(Is3D(p)), RunMode3D, "", 4},
+      {Id::Mode2D, "&2D", {{"MM_2D", P::MenuItem}}, K::Radio, VX_CHECK(Is2D(p)), RunMode2D, "", 4},
+      {Id::Switch2D3D,
+       "Switch to 2D",
+       {{"TBTop_2D_3D", P::TopButton, 81, ModeSwitch}},
+       K::Plain,
+       nullptr,
+       RunSwitch2D3D},
   };
 }
 
