@@ -1,6 +1,7 @@
 # Vexlora: build, test and run.
 #   make test            install what is missing, build, run the whole suite
 #   make test-sanitize   the same suite built with AddressSanitizer and UBSan
+#   make test-whole      every test program run once, whole, without ctest
 #   make run [FILE=...]  start the program on a generated sample gear (or on FILE)
 #   make bench           build the load benchmark (see README)
 #   make fuzz            build the readers' fuzz targets with clang and run each FUZZ_SECONDS
@@ -24,8 +25,8 @@ FUZZ_FLAGS   ?=
 FUZZ_TARGETS ?=
 FUZZ_SKIP    ?=
 
-.PHONY: all deps configure configure-sanitize configure-fuzz build test test-sanitize fuzz fuzz-seeds \
-	run bench format format-check clean
+.PHONY: all deps configure configure-sanitize configure-fuzz build test test-whole test-sanitize \
+	fuzz fuzz-seeds run bench format format-check clean
 
 all: build
 
@@ -43,6 +44,10 @@ build: configure
 
 test: build
 	cd $(BUILD) && $(XVFB) ctest --output-on-failure -j $(JOBS) --timeout 300
+
+# ctest runs every test in a process of its own; here each program runs all its tests in one.
+test-whole: build
+	$(XVFB) bash scripts/run-test-programs.sh $(BUILD) $(JOBS)
 
 configure-sanitize: deps
 	@if [ ! -f $(ASAN_BUILD)/build.ninja ] || [ -n "$(CMAKE_ARGS)" ]; then \

@@ -18,6 +18,7 @@
 namespace vx::test {
 
 void PublishTest::SetUp() {
+  services_ = Services();
   ResetProgramState();
   ResetLoadTypeReaders();
   BindNativeSceneReaders();
@@ -34,6 +35,7 @@ void PublishTest::TearDown() {
   SetUiHooks(nullptr);
   ResetLoadTypeReaders();
   ResetProgramState();
+  Services() = services_;
   std::filesystem::remove_all(dir_);
 }
 

@@ -5,6 +5,7 @@
 
 #include "model/globals.h"
 #include "model/hooks.h"
+#include "model/services.h"
 #include "publish/vxl/vxl_format.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +39,7 @@ class PublishTest : public ::testing::Test {
 
  private:
   std::string dir_;
+  TSceneServices services_;  // the bindings before the test, put back after it
 };
 
 // Two files (one with two shells in an assembly), colours, a transparent and a hidden shell,

@@ -240,6 +240,9 @@ TEST_F(PublishTest, ASavedFileStartsTheViewerAndLoadsItsScene) {
   const std::string before = SceneDump();
   const std::string path = Path("viewer.vxl");
   ASSERT_TRUE(WriteSceneFile(4, 0, path, true, true)) << MessagesText();
+  // The recorder bound for the whole program comes back after the test's own binding.
+  TSceneServices saved;
+  saved = Services();
   for (const bool silent : {false, true}) {
     SCOPED_TRACE(silent ? "silent" : "not silent");
     ResetProgramState();
@@ -255,8 +258,8 @@ TEST_F(PublishTest, ASavedFileStartsTheViewerAndLoadsItsScene) {
       EXPECT_EQ(g.Display.BackgroundRed, 0.25f);  // the file's viewer settings
     }
     EXPECT_EQ(SceneDump(), before);
-    Services().ViewerOpenFile = nullptr;
   }
+  Services().ViewerOpenFile = saved.ViewerOpenFile;
 }
 
 TEST_F(PublishTest, OneFileOfSeveralKeepsItsAnnotationsAndViews) {
