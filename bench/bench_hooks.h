@@ -3,11 +3,17 @@
 // with chord_height typed into the chord height when it is not empty.
 #pragma once
 
+#include "display/camera.h"
+#include "elements/element_services.h"
 #include "model/hooks.h"
 #include "model/services.h"
+#include "tools/annotation_editing.h"
+#include "tools/tool_services.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 // The window's service slots that a load and New Scene reach, bound to do nothing: the
 // benchmarks run without a window (the display's slots are bound by InitDisplayServices).
@@ -22,6 +28,28 @@ inline void BindBenchWindowServices() {
   s.ViewerOpenFile = [](const std::string&, int64_t) {};
   s.HideAnalysisTools = [] {};
   s.AfterSceneClear = [] {};
+  s.SetPerspectiveView = [](bool) {};
+  s.EnableSaveCommands = [] {};
+  s.RestoreElementListPanel = [] {};
+  s.UpdateToolToggleButtons = [] {};
+}
+
+// The services the program binds at start (the display's, the element list's, the annotations'
+// and the tools'), with the window's bound to do nothing. False, with the names on stderr, when
+// a needed slot is still unbound: the benchmark then stops before its first measurement instead
+// of failing an assertion in the middle of one.
+inline bool BindBenchServices(const char* program) {
+  vx::InitDisplayServices();
+  vx::InitElementServices();
+  vx::InitAnnotationServices();
+  vx::InitToolServices();
+  BindBenchWindowServices();
+  const std::vector<std::string> unbound = vx::UnboundNeededServices();
+  if (unbound.empty()) return true;
+  std::string names;
+  for (const std::string& n : unbound) names += (names.empty() ? "" : ", ") + n;
+  std::fprintf(stderr, "%s: needed services without a binding: %s\n", program, names.c_str());
+  return false;
 }
 
 class TBenchHooks : public vx::TUiHooks {

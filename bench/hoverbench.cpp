@@ -44,8 +44,7 @@ int main(int argc, char** argv) {
   const char* file_name = argv[1];
   const int width = 1280, height = 800;
   vx::ResetProgramState();
-  vx::InitDisplayServices();
-  BindBenchWindowServices();
+  if (!BindBenchServices(argv[0])) return 2;
   TBenchHooks hooks;
   vx::SetUiHooks(&hooks);
   const int file = vx::LoadSingleFile(file_name);

@@ -8,7 +8,6 @@
 #include "display/camera.h"
 #include "elements/element_list.h"
 #include "elements/element_order.h"
-#include "elements/element_services.h"
 #include "model/globals.h"
 #include "model/materials.h"
 #include "model/mesh_build.h"
@@ -60,9 +59,7 @@ int main(int argc, char** argv) {
   }
   const int shells = std::atoi(argv[1]);
   vx::ResetProgramState();
-  vx::InitDisplayServices();
-  vx::InitElementServices();
-  BindBenchWindowServices();
+  if (!BindBenchServices(argv[0])) return 2;
   TBenchHooks hooks;
   vx::SetUiHooks(&hooks);
   BuildAssembly(shells);

@@ -10,7 +10,6 @@
 //   phases: read=S intake=S weld=S neighbours=S shells=S bounds=S edges=S strips=S free=S other=S
 #include "bench_hooks.h"
 #include "display/camera.h"
-#include "elements/element_services.h"
 #include "import/loader.h"
 #include "model/globals.h"
 #include "model/hooks.h"
@@ -58,9 +57,7 @@ int main(int argc, char** argv) {
       continue;
     }
     vx::ResetProgramState();
-    vx::InitDisplayServices();
-    vx::InitElementServices();
-    BindBenchWindowServices();
+    if (!BindBenchServices(argv[0])) return 2;
     vx::BindNativeSceneReaders();
     vx::g.Settings.DrawStrips = strips;
     TBenchHooks hooks;

@@ -13,7 +13,6 @@
 #include "display/gl_state.h"
 #include "display/offscreen_context.h"
 #include "display/shell_drawing.h"
-#include "elements/element_services.h"
 #include "import/loader.h"
 #include "model/globals.h"
 #include "model/hooks.h"
@@ -85,9 +84,7 @@ int main(int argc, char** argv) {
   const char* file_name = argv[1];
 
   vx::ResetProgramState();
-  vx::InitDisplayServices();
-  vx::InitElementServices();
-  BindBenchWindowServices();
+  if (!BindBenchServices(argv[0])) return 2;
   vx::SetShellVertexArrays(!immediate);
   vx::TOffscreenFrame frame;
   std::string failure;

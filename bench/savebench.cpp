@@ -5,7 +5,6 @@
 // vx_loadbench OUT.vxl.
 #include "bench_hooks.h"
 #include "display/camera.h"
-#include "elements/element_services.h"
 #include "import/loader.h"
 #include "model/globals.h"
 #include "model/hooks.h"
@@ -24,9 +23,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   vx::ResetProgramState();
-  vx::InitDisplayServices();
-  vx::InitElementServices();
-  BindBenchWindowServices();
+  if (!BindBenchServices(argv[0])) return 2;
   vx::BindNativeSceneReaders();
   TBenchHooks hooks;
   vx::SetUiHooks(&hooks);

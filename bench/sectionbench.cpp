@@ -8,7 +8,6 @@
 #include "bench_hooks.h"
 #include "display/camera.h"
 #include "display/gl_library.h"
-#include "elements/element_services.h"
 #include "import/loader.h"
 #include "model/globals.h"
 #include "model/hooks.h"
@@ -53,9 +52,7 @@ int main(int argc, char** argv) {
   }
   const char* file_name = argv[1];
   vx::ResetProgramState();
-  vx::InitDisplayServices();
-  vx::InitElementServices();
-  BindBenchWindowServices();
+  if (!BindBenchServices(argv[0])) return 2;
   if (!vx::EnsureOpenGLLoaded()) return Fail(file_name, "no GLU library: " + vx::OpenGLLoadError());
   TBenchHooks hooks;
   vx::SetUiHooks(&hooks);

@@ -1,17 +1,98 @@
 #!/usr/bin/env bash
-# usage: smoke.sh MAKE_TORUS LOADBENCH SAVEBENCH LISTBENCH DIR
-# Makes a small torus as STL and OBJ, loads both, saves the STL as a scene and loads that back;
-# runs the element list's work on a small generated assembly.
+# usage: smoke.sh CASE BIN_DIR DIR
+# Runs one benchmark program of BIN_DIR once on a small input made in DIR and checks its output
+# line, so that no program of bench/ rots between measurements. One case per program:
+#   make_torus    a small torus as STL (file order and shuffled) and as OBJ
+#   loadbench     loads both torus files (with --phases): one line each, the same facet count
+#   savebench     saves the STL as a scene, which loads back with the same facet count
+#   listbench     the element list's work on a small generated assembly
+#   hoverbench    the measuring tool's hover over the torus
+#   sectionbench  the cut through the torus's middle gives closed contours only (two rings)
+#   renderbench   frames of the torus painted off-screen
+#   pick_bench    the pick benchmarks, each run a few times
+#   make_cad      the STEP and IGES files of the CAD benchmark, loaded by loadbench
 set -euo pipefail
-make_torus=$1 loadbench=$2 savebench=$3 listbench=$4 dir=$5
+case=$1 bin=$2 dir=$3
 mkdir -p "$dir"
-"$make_torus" 2000 "$dir/t.stl"
-"$make_torus" 2000 "$dir/t.obj" --obj
-"$loadbench" --phases "$dir/t.stl" "$dir/t.obj"
-"$savebench" "$dir/t.stl" "$dir/t.vxl"
-"$listbench" 200
-facets() { "$loadbench" "$1" | sed -n 's/.* facets=\([0-9]*\) .*/\1/p'; }
-stl=$(facets "$dir/t.stl")
-vxl=$(facets "$dir/t.vxl")
-echo "stl facets=$stl vxl facets=$vxl"
-[[ -n $stl && $stl == "$vxl" ]]
+
+# The output of a program, shown, and the one line of it that matches a pattern (the check).
+run() {
+  out=$("$@")
+  echo "$out"
+}
+expect() {
+  local pattern=$1
+  if ! grep -Eq "$pattern" <<<"$out"; then
+    echo "no output line matches: $pattern" >&2
+    exit 1
+  fi
+}
+field() { sed -n "s/.* $2=\([0-9.]*\).*/\1/p" <<<"$1" | head -n 1; }
+torus() { [ -f "$dir/t.stl" ] || "$bin/vx_make_torus" 2000 "$dir/t.stl" >/dev/null; }
+
+case $case in
+  make_torus)
+    run "$bin/vx_make_torus" 2000 "$dir/t.stl"
+    expect "^$dir/t\.stl: 2048 triangles$"
+    run "$bin/vx_make_torus" 2000 "$dir/s.stl" --shuffle
+    expect "^$dir/s\.stl: 2048 triangles$"
+    run "$bin/vx_make_torus" 2000 "$dir/t.obj" --obj
+    expect "^$dir/t\.obj: 2048 triangles$"
+    ;;
+  loadbench)
+    torus
+    "$bin/vx_make_torus" 2000 "$dir/t.obj" --obj >/dev/null
+    run "$bin/vx_loadbench" --phases "$dir/t.stl" "$dir/t.obj"
+    line='facets=2048 vertices=1024 shells=1 bad_edges=0 seconds=[0-9.]+ peak_rss_mb=[0-9]+'
+    expect "^$dir/t\.stl: $line"
+    expect "^$dir/t\.obj: $line"
+    expect '^phases:( [a-z_]+=[0-9.]+)+ other=[0-9.]+$'
+    ;;
+  savebench)
+    torus
+    run "$bin/vx_savebench" "$dir/t.stl" "$dir/t.vxl"
+    expect "^$dir/t\.stl: facets=2048 save_seconds=[0-9.]+ bytes=[0-9]+$"
+    run "$bin/vx_loadbench" "$dir/t.vxl"
+    expect "^$dir/t\.vxl: facets=2048 "
+    ;;
+  listbench)
+    run "$bin/vx_listbench" 200
+    expect '^shells=200 rebuild_ms=[0-9.]+ select_all_ms=[0-9.]+ hide_all_ms=[0-9.]+ sort_ms=[0-9.]+$'
+    ;;
+  hoverbench)
+    torus
+    run "$bin/vx_hoverbench" "$dir/t.stl"
+    expect "^$dir/t\.stl: hovers=[1-9][0-9]* hover_ms=[0-9.]+ thickness_ms=[0-9.]+ brute_thickness_ms=[0-9.]+$"
+    ;;
+  sectionbench)
+    torus
+    run "$bin/vx_sectionbench" "$dir/t.stl"
+    expect "^$dir/t\.stl: section_ms=[0-9.]+ contours=[0-9]+ closed=[0-9]+ move_ms=[0-9.]+$"
+    contours=$(field "$out" contours)
+    closed=$(field "$out" closed)
+    [[ $contours -ge 1 && $contours == "$closed" ]]
+    ;;
+  renderbench)
+    torus
+    run "$bin/vx_renderbench" "$dir/t.stl" 160 100
+    expect "^$dir/t\.stl: facets=2048 frames=30 ms_per_frame=[0-9.]+$"
+    ;;
+  pick_bench)
+    run "$bin/vx_pick_bench" --benchmark_min_time=0.001
+    for name in BM_PickIndexed BM_PickListWalk BM_BuildIndex; do
+      expect "^$name[^ ]* +[0-9.]+ ms +[0-9.]+ ms +[0-9]+"
+    done
+    ;;
+  make_cad)
+    run "$bin/vx_make_cad" "$dir/cad" 2
+    expect "^$dir/cad/grid\.stp \(2 parts, 12 B-spline faces\)$"
+    expect "^$dir/cad/car\.igs$"
+    run "$bin/vx_loadbench" "$dir/cad/grid.stp" "$dir/cad/car.igs"
+    expect "^$dir/cad/grid\.stp: facets=[1-9][0-9]* vertices=[0-9]+ shells=2 "
+    expect "^$dir/cad/car\.igs: facets=[1-9][0-9]* "
+    ;;
+  *)
+    echo "unknown case: $case" >&2
+    exit 2
+    ;;
+esac
