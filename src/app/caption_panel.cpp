@@ -1,5 +1,7 @@
 #include "app/caption_panel.h"
 
+#include "app/resource_images.h"
+
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -169,9 +171,16 @@ void TCaptionPanel::PaintCaption(QWidget* target) {
   const TCaptionLayout l = CaptionBarLayout(*title_, width(), fm.height());
   if (l.GlyphShown) {
     const TImageStrip* images = title_->ImageList();
-    p.drawImage(l.GlyphX, l.GlyphY,
-                images->Strip.copy(title_->Index() * images->CellWidth, 0, images->CellWidth,
-                                   images->CellHeight));
+    const QRect cell(title_->Index() * images->CellWidth, 0, images->CellWidth, images->CellHeight);
+    // On a screen scaled to 200 % the strip's own drawing at twice the pixels, when it has one.
+    const QImage twice =
+        target->devicePixelRatioF() > 1.5 ? DoubleDensityImage(images->Strip) : QImage();
+    if (!twice.isNull()) {
+      p.drawImage(QRect(l.GlyphX, l.GlyphY, cell.width(), cell.height()), twice,
+                  QRect(cell.topLeft() * 2, cell.size() * 2));
+    } else {
+      p.drawImage(l.GlyphX, l.GlyphY, images->Strip.copy(cell));
+    }
   }
   p.setPen(title_->TextColor());
   p.drawText(l.TextX, l.TextY + fm.ascent(), caption_);

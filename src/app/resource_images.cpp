@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <map>
 
 // The resource file is compiled into the static library; it must be registered by name.
 static void InitVexloraResources() { Q_INIT_RESOURCE(vexlora); }
@@ -60,6 +61,34 @@ void FilterImage(QImage& image, QRgb transparent, F filter) {
   }
 }
 
+// An image drawn from a resource carries the resource's name and, in order, the filters applied
+// to it since (QImage text entries travel with copies), so that the same image can be drawn
+// again at twice the pixels for screens scaled to 200 %.
+const QString kSourceKey = QStringLiteral("vx-source");
+const QString kFiltersKey = QStringLiteral("vx-filters");
+
+void NoteFilter(QImage& image, const char* filter, int amount, QRgb transparent) {
+  if (image.text(kSourceKey).isEmpty()) return;
+  image.setText(kFiltersKey, image.text(kFiltersKey) + QStringLiteral("%1 %2 %3;")
+                                                           .arg(QLatin1String(filter))
+                                                           .arg(amount)
+                                                           .arg(transparent & 0xFFFFFF, 6, 16));
+}
+
+QImage RenderResource(const QString& name, QSize size) {
+  InitVexloraResources();
+  QSvgRenderer renderer(QStringLiteral(":/vexlora/") + name);
+  if (!renderer.isValid()) return QImage();
+  if (!size.isValid()) size = renderer.defaultSize();
+  QImage image(size, QImage::Format_ARGB32);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  renderer.render(&painter);
+  painter.end();
+  image.setText(kSourceKey, name);
+  return image;
+}
+
 }  // namespace
 
 QRgb LightenColor(QRgb color, int percent) {
@@ -70,30 +99,61 @@ QRgb LightenColor(QRgb color, int percent) {
 
 void GreyBitmap(QImage& image, int offset, QRgb transparent) {
   FilterImage(image, transparent, [offset](QRgb p) { return GreyOfColor(p, offset); });
+  NoteFilter(image, "grey", offset, transparent);
 }
 
 void LightenBitmap(QImage& image, int percent, QRgb transparent) {
   FilterImage(image, transparent, [percent](QRgb p) { return LightenColor(p, percent); });
+  NoteFilter(image, "lighten", percent, transparent);
 }
 
 // ---- Images ----
 
-QImage LoadResourceImage(const QString& name, QSize size) {
-  InitVexloraResources();
-  QSvgRenderer renderer(QStringLiteral(":/vexlora/") + name);
-  if (!renderer.isValid()) return QImage();
-  if (!size.isValid()) size = renderer.defaultSize();
-  QImage image(size, QImage::Format_ARGB32);
-  image.fill(Qt::transparent);
-  QPainter painter(&image);
-  renderer.render(&painter);
-  painter.end();
-  return image;
+QImage LoadResourceImage(const QString& name, QSize size) { return RenderResource(name, size); }
+
+QImage DoubleDensityImage(const QImage& image) {
+  const QString source = image.text(kSourceKey);
+  if (source.isEmpty() || image.isNull()) return QImage();
+  const QString filters = image.text(kFiltersKey);
+  // Strips are asked for once per button: keep each drawing.
+  static std::map<QString, QImage> drawn;
+  const QString key = QStringLiteral("%1 %2x%3 %4")
+                          .arg(source)
+                          .arg(image.width())
+                          .arg(image.height())
+                          .arg(filters);
+  auto it = drawn.find(key);
+  if (it != drawn.end()) return it->second;
+  QImage out = RenderResource(source, image.size() * 2);
+  for (const QString& step : filters.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+    const QStringList f = step.split(QLatin1Char(' '));
+    if (f.size() != 3) return QImage();
+    const int amount = f[1].toInt();
+    const QRgb transparent = f[2].toUInt(nullptr, 16);
+    if (f[0] == QLatin1String("grey")) {
+      GreyBitmap(out, amount, transparent);
+    } else if (f[0] == QLatin1String("lighten")) {
+      LightenBitmap(out, amount, transparent);
+    } else {
+      return QImage();
+    }
+  }
+  out.setDevicePixelRatio(2);
+  return drawn.emplace(key, out).first->second;
 }
 
 QImage StripCell(const QImage& strip, int index) {
   if (index < 0 || (index + 1) * kGlyphCell > strip.width()) return QImage();
   return strip.copy(index * kGlyphCell, 0, kGlyphCell, kGlyphCell);
+}
+
+QImage DoubleDensityCell(const QImage& strip, int index) {
+  if (index < 0 || (index + 1) * kGlyphCell > strip.width()) return QImage();
+  const QImage twice = DoubleDensityImage(strip);
+  if (twice.isNull()) return QImage();
+  QImage cell = twice.copy(index * 2 * kGlyphCell, 0, 2 * kGlyphCell, 2 * kGlyphCell);
+  cell.setDevicePixelRatio(2);
+  return cell;
 }
 
 QImage MakeGreyStrip(const QImage& strip) {
@@ -107,9 +167,20 @@ QIcon GlyphIcon(const QImage& strip, const QImage* grey_strip, int index) {
   QIcon icon;
   QImage cell = StripCell(strip, index);
   if (cell.isNull()) return icon;
-  icon.addPixmap(QPixmap::fromImage(cell), QIcon::Normal);
-  if (grey_strip)
-    icon.addPixmap(QPixmap::fromImage(StripCell(*grey_strip, index)), QIcon::Disabled);
+  auto add = [&icon, index](const QImage& from, QIcon::Mode mode) {
+    icon.addPixmap(QPixmap::fromImage(StripCell(from, index)), mode);
+    const QImage twice = DoubleDensityCell(from, index);
+    if (!twice.isNull()) icon.addPixmap(QPixmap::fromImage(twice), mode);
+  };
+  add(strip, QIcon::Normal);
+  if (grey_strip) add(*grey_strip, QIcon::Disabled);
+  return icon;
+}
+
+QIcon ImageIcon(const QImage& image) {
+  QIcon icon(QPixmap::fromImage(image));
+  const QImage twice = DoubleDensityImage(image);
+  if (!twice.isNull()) icon.addPixmap(QPixmap::fromImage(twice));
   return icon;
 }
 
@@ -287,12 +358,12 @@ void LoadResourceImages(QWidget* main_form) {
   r.PickGlyph = LoadResourceImage(QStringLiteral("SL_Pick_16"));
   for (const char* name : kPickButtons) {
     if (auto* b = FindButton(main_form, QString::fromLatin1(name))) {
-      b->setIcon(QIcon(QPixmap::fromImage(r.PickGlyph)));
+      b->setIcon(ImageIcon(r.PickGlyph));
     }
   }
   r.ResetShellPanelGlyph = LoadResourceImage(QStringLiteral("ResetShellPanel"));
   if (auto* b = FindButton(main_form, QStringLiteral("RightPanelChangeSize_SB"))) {
-    b->setIcon(QIcon(QPixmap::fromImage(r.ResetShellPanelGlyph)));
+    b->setIcon(ImageIcon(r.ResetShellPanelGlyph));
   }
 
   r.Logo = LoadResourceImage(QStringLiteral("VEXLORA_LOGO_256"));

@@ -32,13 +32,22 @@ void LightenBitmap(QImage& image, int percent, QRgb transparent);
 
 // A resource under :/vexlora/, drawn at its own size (or `size`); a null image when missing.
 QImage LoadResourceImage(const QString& name, QSize size = QSize());
+// The same image drawn again from its resource at twice the pixels, with the grey and lighten
+// filters applied to it since, in their order; device pixel ratio 2. A null image for an image
+// that was not drawn from a resource.
+QImage DoubleDensityImage(const QImage& image);
 // Cell `index` of a strip (the square at x = 16 index); a null image past the strip's end.
 QImage StripCell(const QImage& strip, int index);
+// The cell at twice the pixels (32 x 32, device pixel ratio 2), or a null image.
+QImage DoubleDensityCell(const QImage& strip, int index);
 // The strip of disabled glyphs: grey with offset 20, then 30 percent lighter.
 QImage MakeGreyStrip(const QImage& strip);
 // A button icon from cell `index`; with a grey strip its cell is the disabled look, without
 // (low-colour display, or glyphs taken straight from the image list) the platform greys it.
+// Each look comes at 16 and, for screens scaled to 200 %, at 32 pixels.
 QIcon GlyphIcon(const QImage& strip, const QImage* grey_strip, int index);
+// An icon of a whole image, with its double-density drawing when it has one.
+QIcon ImageIcon(const QImage& image);
 void SetSpeedButtonGlyph(QAbstractButton* button, const QImage& strip, const QImage* grey_strip,
                          int index);
 

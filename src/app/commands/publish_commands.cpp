@@ -26,7 +26,7 @@ std::vector<TCommandDef> PublishCommandRows() {
       {Id::CreatePicture,
        "Create P&icture...",
        {{"MM_File_CreatePicture", P::MenuItem},
-        {"TBTop_CreatePicture", P::TopButton, 6, nullptr, "Create Picture"}}},
+        {"TBTop_CreatePicture", P::TopButton, 37, nullptr, "Create Picture"}}},
   };
 }
 
