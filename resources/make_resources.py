@@ -116,7 +116,7 @@ def arc_arrow(cx, cy, rx, ry, a0, a1, c=BLUE, w=1.5, size=0.95):
 
 def iso(x0=8, y0=2, k=6):
     """Corners of an isometric box: top T, right R, centre C, left L, lower left L2, bottom C2,
-    lower right R2, and the hidden back corner (which falls on C)."""
+    lower right R2 (the hidden back corner falls on C)."""
     return {"T": (x0, y0), "R": (x0 + k, y0 + k / 2), "C": (x0, y0 + k), "L": (x0 - k, y0 + k / 2),
             "L2": (x0 - k, y0 + 1.5 * k), "C2": (x0, y0 + 2 * k), "R2": (x0 + k, y0 + 1.5 * k)}
 
@@ -147,7 +147,7 @@ def wire_cube():
 
 # Display modes, drawn as the part looks in them: a box turned a little to the left and seen a
 # little from above, so that its hidden corner shows in the wire frame.
-BOX_FACES = {"front": (4, 5, 7, 6), "right": (5, 1, 3, 7), "top": (6, 7, 3, 2), "back": (0, 1, 3, 2)[::-1],
+BOX_FACES = {"front": (4, 5, 7, 6), "right": (5, 1, 3, 7), "top": (6, 7, 3, 2), "back": (2, 3, 1, 0),
              "left": (0, 4, 6, 2), "bottom": (0, 1, 5, 4)}
 BOX_EDGES = [(0, 1), (2, 3), (4, 5), (6, 7), (0, 2), (1, 3), (4, 6), (5, 7), (0, 4), (1, 5), (2, 6), (3, 7)]
 BOX_NORMALS = {"front": (0, 0, 1), "right": (1, 0, 0), "top": (0, 1, 0), "back": (0, 0, -1), "left": (-1, 0, 0),
@@ -164,15 +164,15 @@ def _turn(p, yaw=-32, pitch=24):
 
 
 def box3d(x0, y0, x1, y1):
-    """The eight corners (index bits: x, y, z) of a box fitted into the rectangle, rounded to
-    half pixels, and which faces face the viewer."""
+    """The eight corners (index bits: x, y, z) of a box fitted into the rectangle, on pixel
+    centres, and the faces that face the viewer."""
     corners = [_turn(((i & 1) * 2 - 1, ((i >> 1) & 1) * 2 - 1, ((i >> 2) & 1) * 2 - 1)) for i in range(8)]
     xs = [c[0] for c in corners]
     ys = [-c[1] for c in corners]
     s = min((x1 - x0) / (max(xs) - min(xs)), (y1 - y0) / (max(ys) - min(ys)))
     cx = (x0 + x1) / 2 - s * (max(xs) + min(xs)) / 2
     cy = (y0 + y1) / 2 - s * (max(ys) + min(ys)) / 2
-    # corners on pixel centres, so that the upright edges stay sharp at 16 pixels
+    # on pixel centres, the upright edges stay sharp at 16 pixels
     p = [(math.floor(cx + s * x) + 0.5, math.floor(cy + s * y) + 0.5) for x, y in zip(xs, ys)]
     visible = {f for f, n in BOX_NORMALS.items() if _turn(n)[2] > 1e-6}
     return p, visible
@@ -268,17 +268,13 @@ def view_cube(faces=(), shaded=False):
     if shaded:
         s += poly(VIEW_FACES["front"], fill=LEFT) + poly(VIEW_FACES["top"], fill=TOP) + poly(VIEW_FACES["right"], fill=RIGHT)
     hidden = any(f in ("back", "left", "bottom") for f in faces)
-    for a, b in HIDDEN_EDGES:
-        s += line(*a, *b, c=INK if hidden else LIGHT, w=0.8, cap="butt", dash=None if hidden else None)
+    for a, b in HIDDEN_EDGES if not shaded else ():
+        s += line(*a, *b, c=INK if hidden else LIGHT, w=0.8, cap="butt")
     for f in faces:
         s += poly(VIEW_FACES[f], fill=VIEW_FACE, opacity=0.85)
     for a, b in VISIBLE_EDGES:
         s += line(*a, *b, c=INK, w=1, cap="square")
     return s
-
-
-def small_view_cube(dx, dy, s=0.55):
-    return group(view_cube(shaded=True), dx, dy, s)
 
 
 # ---- Documents, folders, screens ------------------------------------------------------------
@@ -310,7 +306,8 @@ def camera(x=0, y=0, s=1):
 
 
 def magnifier(cx=6.5, cy=6.5, r=4, sign=None, lens="#e8f1fb"):
-    s = line(cx + r * 0.72, cy + r * 0.72, cx + r * 0.72 + 4, cy + r * 0.72 + 4, c=INK, w=2.4)
+    end = min(cx + r * 0.72 + 4, 14.2)  # the handle stays inside the cell
+    s = line(cx + r * 0.72, cy + r * 0.72, end, end - cx + cy, c=INK, w=2.4)
     s += circle(cx, cy, r, fill=lens, sw=1.3)
     if sign in ("+", "-"):
         s += line(cx - 2, cy, cx + 2, cy, c=INK, w=1.3, cap="butt")
@@ -336,10 +333,6 @@ def eye(open_=True, iris=BLUE):
 
 def badge_plus(x=12, y=12, c=GREEN):
     return circle(x, y, 3.5, fill=c, stroke=PAPER, sw=1) + line(x - 2, y, x + 2, y, c=PAPER, w=1.4, cap="butt") + line(x, y - 2, x, y + 2, c=PAPER, w=1.4, cap="butt")
-
-
-def badge_minus(x=12, y=12, c=RED):
-    return circle(x, y, 3.5, fill=c, stroke=PAPER, sw=1) + line(x - 2, y, x + 2, y, c=PAPER, w=1.4, cap="butt")
 
 
 def badge_cross(x=12, y=12):
@@ -375,12 +368,10 @@ def pencil(x=0, y=0, s=1):
     return group(body, x, y, s)
 
 
-def list_rows(x=1.5, y=2.5, w=13, n=4, step=3.5, hi=None):
+def list_rows(x=1.5, y=2.5, w=13, n=4, step=3.5):
     s = ""
     for i in range(n):
         yy = y + i * step
-        if hi == i:
-            s += rect(x - 0.5, yy - 1.5, w + 1, 3, fill="#9cc0ee", stroke="none")
         s += line(x + 0.5, yy, x + 1.5, yy, c=INK, w=1.2, cap="butt") + line(x + 3, yy, x + w - 1 - (i % 2) * 3, yy, c="#5a6a7c", w=1.2, cap="butt")
     return s
 
@@ -506,12 +497,11 @@ def monitor():
 
 def g_fullscreen():
     # the view grows to the whole screen
-    return (monitor() + arrow(6.5, 6.5, 3, 3, c=BLUE, w=1.3, size=0.75) + arrow(9.5, 6.5, 13, 3, c=BLUE, w=1.3, size=0.75)
-)
+    return monitor() + arrow(6.5, 7.5, 2.5, 3, c=BLUE, w=1.6, size=0.9) + arrow(9.5, 7.5, 13.5, 3, c=BLUE, w=1.6, size=0.9)
 
 
 def g_exit_fullscreen():
-    return (monitor() + arrow(3, 3, 6.8, 6.8, c=BLUE, w=1.3, size=0.75) + arrow(13, 3, 9.2, 6.8, c=BLUE, w=1.3, size=0.75))
+    return monitor() + arrow(2.5, 2.5, 7, 8, c=BLUE, w=1.6, size=0.9) + arrow(13.5, 2.5, 9, 8, c=BLUE, w=1.6, size=0.9)
 
 
 def g_section():
@@ -520,7 +510,7 @@ def g_section():
     sx, sy = -3, -1.5
     cut = [(v["C"][0] + sx, v["C"][1] + sy), (v["R"][0] + sx, v["R"][1] + sy), (v["R2"][0] + sx, v["R2"][1] + sy),
            (v["C2"][0] + sx, v["C2"][1] + sy)]
-    s = poly([v["T"], v["R"], v["R2"], v["C2"], v["L2"], v["L"]], fill="none", stroke=GREY, w=0.8, dash="1 1")
+    s = poly([v["T"], v["R"], v["R2"], v["C2"], v["L2"], v["L"]], fill="none", stroke=LIGHT, w=0.8)
     s += poly([v["T"], cut[1], cut[0], v["L"]], fill=TOP, stroke=INK)
     s += poly([v["L"], cut[0], cut[3], v["L2"]], fill=LEFT, stroke=INK)
     s += poly(cut, fill="#e04848", stroke=INK)
@@ -639,16 +629,10 @@ def g_explode_tool():
     return s
 
 
-def slab(y, h=3, x0=2.5, w=8, d=3):
-    return (poly([(x0, y), (x0 + w, y), (x0 + w + d, y - d), (x0 + d, y - d)], fill=TOP, stroke=INK, w=0.9)
-            + poly([(x0, y), (x0 + w, y), (x0 + w, y + h), (x0, y + h)], fill=LEFT, stroke=INK, w=0.9)
-            + poly([(x0 + w, y), (x0 + w + d, y - d), (x0 + w + d, y - d + h), (x0 + w, y + h)], fill=RIGHT, stroke=INK, w=0.9))
-
-
 def g_show_explosion():
     # the parts of an assembly drawn apart along their explosion lines
     s = line(8, 12, 4, 5, c=INK, w=1, dash="1 1") + line(8, 12, 12, 5, c=INK, w=1, dash="1 1")
-    return s + part(8, 9, 3.2) + part(3.5, 0.5, 3.2) + part(12.5, 0.5, 3.2)
+    return s + part(8, 9, 3.2) + part(4, 0.5, 3.2) + part(12, 0.5, 3.2)
 
 
 def g_animation_tool():
@@ -716,13 +700,13 @@ def rot_part():
 def g_rot_horizontal():
     # half a turn about the vertical axis of the screen
     return (line(8, 0.5, 8, 15.5, c=GREY, w=1) + rot_part()
-            + arc_arrow(8, 8, 7, 4.5, 180, 360, c=BLUE, w=1.6))
+            + arc_arrow(8, 8, 6.3, 4.5, 180, 360, c=BLUE, w=1.6))
 
 
 def g_rot_vertical():
     # half a turn about the horizontal axis of the screen
     return (line(0.5, 8, 15.5, 8, c=GREY, w=1) + rot_part()
-            + arc_arrow(8, 8, 4.5, 7, 90, -90, c=BLUE, w=1.6))
+            + arc_arrow(8, 8, 4.5, 6.3, 90, -90, c=BLUE, w=1.6))
 
 
 def g_rot_normal_180():
@@ -743,7 +727,7 @@ def g_hide():
 
 
 def g_show_only():
-    return rect(0.5, 0.5, 15, 15, fill="#fff6c0", stroke=YELLOW, r=2) + eye(True)
+    return rect(1, 1, 14, 14, fill="#fff6c0", stroke=YELLOW, r=2) + eye(True)
 
 
 def g_show_all():
@@ -773,7 +757,7 @@ def g_check():
 
 
 def g_reset_mode():
-    return part(7, 1.5, 5.5, faces=("#e6eaee", "#c9d0d8", "#a9b3be")) + badge_undo()
+    return part(7, 1, 5.5, faces=("#e6eaee", "#c9d0d8", "#a9b3be")) + group(undo_arrow(BLUE, 2.2), 5, 5.5, 0.68)
 
 
 def g_file(active):
@@ -858,7 +842,7 @@ def g_funnel(c):
 def g_align(n):
     s = rect(3.5, 5.5, 9, 8, fill=LEFT) if n == 1 else rect(3.5, 2.5, 9, 8, fill=LEFT)
     y = 2.5 if n == 1 else 13.5
-    return s + line(0.5, y, 15.5, y, c=RED, w=1.8)
+    return s + line(1, y, 15, y, c=RED, w=1.8, cap="butt")
 
 
 def g_angle_dir(n):

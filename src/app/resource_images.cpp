@@ -117,11 +117,8 @@ QImage DoubleDensityImage(const QImage& image) {
   const QString filters = image.text(kFiltersKey);
   // Strips are asked for once per button: keep each drawing.
   static std::map<QString, QImage> drawn;
-  const QString key = QStringLiteral("%1 %2x%3 %4")
-                          .arg(source)
-                          .arg(image.width())
-                          .arg(image.height())
-                          .arg(filters);
+  const QString key =
+      QStringLiteral("%1 %2x%3 %4").arg(source).arg(image.width()).arg(image.height()).arg(filters);
   auto it = drawn.find(key);
   if (it != drawn.end()) return it->second;
   QImage out = RenderResource(source, image.size() * 2);

@@ -2,7 +2,11 @@
 #include "model/globals.h"
 #include "qt_test_app.h"
 
+#include <QFile>
+#include <QPainter>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSvgRenderer>
 #include <QToolButton>
 #include <QWidget>
 
@@ -115,6 +119,78 @@ TEST_F(ResourceTest, StripCellsAreSixteenPixelSquares) {
   }
   EXPECT_TRUE(StripCell(strip, cells).isNull());
   EXPECT_TRUE(StripCell(strip, -1).isNull());
+}
+
+// For screens scaled to 200 %: the strip drawn again at 32 pixels, through the same filters.
+TEST_F(ResourceTest, TheStripComesAtTwiceThePixelsWithItsFilters) {
+  const QImage strip = LoadResourceImage("Toolbar_256");
+  QImage grey = MakeGreyStrip(strip);
+  const QImage twice = DoubleDensityImage(grey);
+  ASSERT_EQ(twice.size(), strip.size() * 2);
+  EXPECT_EQ(twice.devicePixelRatio(), 2.0);
+  QImage expected = LoadResourceImage("Toolbar_256", strip.size() * 2);
+  GreyBitmap(expected, 20, kTransparentKey);
+  LightenBitmap(expected, 30, kTransparentKey);
+  EXPECT_TRUE(twice.convertToFormat(QImage::Format_ARGB32) == expected);
+  // The grey copy of the image list (offset 60 only) differs from it.
+  QImage list_grey = strip;
+  GreyBitmap(list_grey, 60, kTransparentKey);
+  EXPECT_FALSE(DoubleDensityImage(list_grey) == twice);
+
+  // Each big cell is the small one's drawing: averaged down, its coverage matches.
+  for (int k : {0, 23, 99, 162}) {
+    SCOPED_TRACE(k);
+    const QImage big = DoubleDensityCell(strip, k);
+    ASSERT_EQ(big.size(), QSize(32, 32));
+    const QImage down = big.scaled(16, 16, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                            .convertToFormat(QImage::Format_ARGB32);
+    const QImage small = StripCell(strip, k);
+    long diff = 0;
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x)
+        diff += std::abs(qAlpha(down.pixel(x, y)) - qAlpha(small.pixel(x, y)));
+    EXPECT_LT(diff / 256, 24) << "mean coverage difference";
+  }
+  EXPECT_TRUE(DoubleDensityCell(strip, static_cast<int>(strip.width() / kGlyphCell)).isNull());
+  // An image that was not drawn from a resource has no bigger drawing.
+  QImage plain(16, 16, QImage::Format_ARGB32);
+  plain.fill(Qt::red);
+  EXPECT_TRUE(DoubleDensityImage(plain).isNull());
+}
+
+// A glyph that reaches past its square shows as a stray mark on its neighbour's button.
+TEST_F(ResourceTest, EveryGlyphStaysInsideItsCell) {
+  ASSERT_FALSE(LoadResourceImage("Toolbar_256").isNull());  // registers the resources
+  QFile file(":/vexlora/Toolbar_256");
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QString strip = QString::fromUtf8(file.readAll());
+  static const QRegularExpression kCell(R"re(<g transform="translate\((\d+),0\)">(.*)</g>)re");
+  int cells = 0;
+  for (auto it = kCell.globalMatch(strip); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    const int k = m.captured(1).toInt() / kGlyphCell;
+    SCOPED_TRACE(k);
+    // The glyph alone, in the middle one of three cells.
+    const QString alone =
+        QStringLiteral(
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"48\" height=\"16\" "
+            "viewBox=\"0 0 48 16\"><g transform=\"translate(16,0)\">%1</g></svg>")
+            .arg(m.captured(2));
+    QSvgRenderer renderer(alone.toUtf8());
+    ASSERT_TRUE(renderer.isValid());
+    QImage image(48, 16, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    renderer.render(&painter);
+    painter.end();
+    int outside = 0;
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 48; ++x)
+        if ((x < 16 || x >= 32) && qAlpha(image.pixel(x, y)) != 0) ++outside;
+    EXPECT_EQ(outside, 0);
+    ++cells;
+  }
+  EXPECT_GT(cells, 100);
 }
 
 // Equal up to the rounding of the premultiplied form that pixmaps keep: a channel of a pixel

@@ -86,7 +86,8 @@ TEST_F(WindowGlyphs, EveryCommandShowsAGlyphOfItsOwnAtBothScales) {
         const TShownGlyph& a = shown[i];
         const TShownGlyph& b = shown[j];
         if (a.Command == b.Command) {
-          EXPECT_TRUE(a.Image == b.Image) << a.Control << " and " << b.Control << " run one command";
+          EXPECT_TRUE(a.Image == b.Image)
+              << a.Control << " and " << b.Control << " run one command";
         } else {
           // Not one glyph, nor two that differ in a few pixels only.
           EXPECT_GE(VisiblyDifferentPixels(a.Image, b.Image), 8 * ratio * ratio)
@@ -96,10 +97,12 @@ TEST_F(WindowGlyphs, EveryCommandShowsAGlyphOfItsOwnAtBothScales) {
     }
   }
 
-  const QString scale = w.devicePixelRatioF() > 1.5 ? QStringLiteral("-200") : QStringLiteral("-100");
+  const QString scale =
+      w.devicePixelRatioF() > 1.5 ? QStringLiteral("-200") : QStringLiteral("-100");
   test::Shoot(Control<QToolBar>(w, "ToolBarTop"), QStringLiteral("ToolBarTop") + scale);
   test::Shoot(Control<QToolBar>(w, "ToolBarSide"), QStringLiteral("ToolBarSide") + scale);
-  test::Shoot(Control<QWidget>(w, "EList_FunctionPanel"), QStringLiteral("ElementListButtons") + scale);
+  test::Shoot(Control<QWidget>(w, "EList_FunctionPanel"),
+              QStringLiteral("ElementListButtons") + scale);
   test::Shoot(&w, QStringLiteral("GlyphsWindow") + scale);
 }
 
