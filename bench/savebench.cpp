@@ -9,7 +9,7 @@
 #include "model/globals.h"
 #include "model/hooks.h"
 #include "publish/vxl/vxl_reader.h"
-#include "publish/vxl/vxl_writer.h"
+#include "publish/writers.h"
 
 #include <sys/stat.h>
 
@@ -35,15 +35,22 @@ int main(int argc, char** argv) {
     return 1;
   }
   const auto start = std::chrono::steady_clock::now();
-  const bool ok = vx::WriteSceneFile(4, 0, argv[2], false, true);
+  vx::TWriteRequest request;
+  request.Writer = vx::TWriterId::SceneFile;
+  request.Source = vx::TWriteSource::Scene;
+  request.Targets = {argv[2]};
+  request.Options.Include2D = false;
+  request.Options.Viewer = vx::CurrentViewerStart();
+  vx::TWriteReport report;
+  const vx::TStatus status = vx::RunWriter(vx::g.Scene, request, report);
+  const bool ok = status.Ok();
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   vx::SetUiHooks(nullptr);
   struct stat st {};
   if (!ok || ::stat(argv[2], &st) != 0) {
     std::printf("%s: error: %s\n", argv[1],
-                hooks.first_message.empty() ? "the file could not be written"
-                                            : hooks.first_message.c_str());
+                status.Message.empty() ? "the file could not be written" : status.Message.c_str());
     return 1;
   }
   int facets = 0;

@@ -47,6 +47,7 @@ bool TAtomicFile::Open(const std::string& path) {
   }
   temp_path_ = name.data();
   buffer_.clear();
+  flushed_ = 0;
   buffer_.reserve(kBufferSize);
   return true;
 }
@@ -63,6 +64,7 @@ bool TAtomicFile::Flush() {
     }
     done += static_cast<size_t>(n);
   }
+  flushed_ += buffer_.size();
   buffer_.clear();
   return true;
 }
@@ -76,6 +78,34 @@ bool TAtomicFile::Write(const void* data, size_t n) {
     p += take;
     n -= take;
     if (buffer_.size() == kBufferSize && !Flush()) return false;
+  }
+  return true;
+}
+
+bool TAtomicFile::WriteAt(uint64_t offset, const void* data, size_t n) {
+  if (failed_ || fd_ < 0) return false;
+  if (offset > Size() || n > Size() - offset) {
+    errno = EINVAL;
+    SetError("write past the end");
+    return false;
+  }
+  const uint8_t* p = static_cast<const uint8_t*>(data);
+  if (offset >= flushed_) {
+    std::memcpy(buffer_.data() + (offset - flushed_), p, n);
+    return true;
+  }
+  if (offset + n > flushed_ && !Flush()) return false;
+  while (n > 0) {
+    const ssize_t w = ::pwrite(fd_, p, n, static_cast<off_t>(offset));
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
+      if (w == 0) errno = EIO;
+      SetError("write failed");
+      return false;
+    }
+    p += w;
+    offset += static_cast<uint64_t>(w);
+    n -= static_cast<size_t>(w);
   }
   return true;
 }

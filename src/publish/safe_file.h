@@ -23,6 +23,11 @@ class TAtomicFile {
   // Buffered; false once any write failed (later writes do nothing).
   bool Write(const void* data, size_t n);
   bool Write(std::span<const uint8_t> bytes) { return Write(bytes.data(), bytes.size()); }
+  // Overwrites n bytes of what was written, from `offset` on (a size known only at the end);
+  // false when they reach past the end or the write fails.
+  bool WriteAt(uint64_t offset, const void* data, size_t n);
+  // The bytes written so far.
+  uint64_t Size() const { return flushed_ + buffer_.size(); }
   // Flushes and syncs the data, gives the file the target's permissions (or the usual ones for
   // a new file) and renames it over the target. False, and the target untouched, on failure.
   bool Commit();
@@ -37,6 +42,7 @@ class TAtomicFile {
   int fd_ = -1;
   std::string path_, temp_path_, error_;
   std::vector<uint8_t> buffer_;
+  uint64_t flushed_ = 0;  // bytes handed to the file
   bool failed_ = false;
 };
 

@@ -4,8 +4,7 @@
 #include "model/globals.h"
 #include "model/hooks.h"
 #include "model/services.h"
-#include "publish/stl/stl_writer.h"
-#include "publish/vxl/vxl_writer.h"
+#include "publish/write_status.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,24 +15,6 @@
 namespace vx {
 
 namespace {
-
-struct TWriterEntry {
-  const char* Description;
-  const char* Pattern;
-  const char* Extension;
-};
-
-// Filter entries of the writers, by writer index.
-constexpr TWriterEntry kWriters[8] = {
-    {"", "", ""},
-    {"Executable *.exe", "*.exe", ".exe"},
-    {"Vexlora Format *.vxl", "*.vxl", ".vxl"},
-    {"Colored STL binary-Format *.stl", "*.stl", ".stl"},
-    {"STL binary-Format *.stl (without colors)", "*.stl", ".stl"},
-    {"VRML 2.0 *.wrl", "*.wrl", ".wrl"},
-    {"3D-Studio *.3ds", "*.3ds", ".3ds"},
-    {"POV-Ray (inc), Moray (udo)", "*.inc", ".inc"},
-};
 
 std::string Lower(std::string s) {
   for (char& c : s)
@@ -59,8 +40,19 @@ std::string ExtensionOf(const std::string& path) {
 
 bool Is3DMode() { return !g.UiState.ViewChecks.Mode2D; }
 
+// The one way a save command asks (or tells, in the middle of its questions).
 int Ask(const std::string& text, TMsgDlgType type, uint32_t buttons) {
   return CenteredMessageDlg(text, type, buttons);
+}
+
+// The one way a save command reports how it ended: the failure's message, then the writer's
+// warnings. Nothing for success or a cancel.
+void ShowSaveStatus(const TStatus& status, const TWriteReport& report) {
+  std::vector<std::pair<std::string, TMsgDlgType>> boxes;
+  if (!status.Ok() && !status.Message.empty())
+    boxes.emplace_back(status.Message, TMsgDlgType::Error);
+  for (const std::string& w : report.Warnings) boxes.emplace_back(w, TMsgDlgType::Warning);
+  for (const auto& [text, type] : boxes) CenteredMessageDlg(text, type, mbOK);
 }
 
 std::string Format1(const char* format, const std::string& arg) {
@@ -69,26 +61,32 @@ std::string Format1(const char* format, const std::string& arg) {
   return buf.data();
 }
 
+std::string OverwriteQuestion(const std::string& path) {
+  return Format1("File %s exists! Do you want to overwrite it?", BaseOf(path));
+}
+
 // The dialog's entries for the wanted writers that this build has; writers[k] is the writer of
 // entry k + 1.
 struct TDialogFilters {
   std::vector<TFileFilter> Filters;
-  std::vector<int> Writers;
-  int EntryOf(int writer) const {
+  std::vector<TWriterId> Writers;
+  int EntryOf(TWriterId writer) const {
     for (size_t k = 0; k < Writers.size(); ++k)
       if (Writers[k] == writer) return static_cast<int>(k) + 1;
     return 1;
   }
-  int WriterOf(int entry) const {
-    return entry >= 1 && entry <= static_cast<int>(Writers.size()) ? Writers[entry - 1] : 0;
+  TWriterId WriterOf(int entry) const {
+    return entry >= 1 && entry <= static_cast<int>(Writers.size()) ? Writers[entry - 1]
+                                                                   : TWriterId::None;
   }
 };
 
-TDialogFilters Filters(std::initializer_list<int> writers) {
+TDialogFilters Filters(std::initializer_list<TWriterId> writers) {
   TDialogFilters d;
-  for (int w : writers) {
-    if (!SaveWriterAvailable(w)) continue;
-    d.Filters.push_back({kWriters[w].Description, kWriters[w].Pattern});
+  for (TWriterId w : writers) {
+    const TWriterRow* row = FindWriter(w);
+    if (!row || !row->Write) continue;
+    d.Filters.push_back({row->Caption, row->Pattern});
     d.Writers.push_back(w);
   }
   return d;
@@ -139,17 +137,71 @@ std::string QuickSavePath(const TFileSet& f, const std::string& ext) {
   return f.Folder + f.Name + ext;
 }
 
+// The dialog's common checks of a typed name: the program's own name is refused, an existing
+// file is overwritten only when the user says so. False: the dialog opens again.
+bool NameAccepted(const std::string& target) {
+  if (RefusedProgramName(target)) {
+    Ask("File Name Vexlora.exe is not allowed!", TMsgDlgType::Error, mbOK);
+    return false;
+  }
+  return true;
+}
+
+bool OverwriteAccepted(const std::string& target) {
+  return !FileExists(target) ||
+         Ask(OverwriteQuestion(target), TMsgDlgType::Confirmation, mbYes | mbNo) == mrYes;
+}
+
+// What the scene file or viewer program of a save without the publish dialog holds: the 2D
+// data in 2D mode, the 3D data in 3D mode, and for the whole scene the questions about the
+// other half. False when the user stopped the save.
+bool AskSceneContent(TWriteRequest& request, bool publish) {
+  TWriteOptions& o = request.Options;
+  o.Include2D = g.Scene.Data2DLoaded && !Is3DMode();
+  o.Include3D = g.Scene.Data3DLoaded && Is3DMode();
+  if (publish && !g.Startup.SilentMode) {
+    // The publish dialog decides what a publish carries; this build has none to show.
+    return false;
+  }
+  if (request.Source != TWriteSource::Scene) return true;
+  if (Is3DMode() && !g.Scene.Data3DLoaded) {
+    o.Include2D = Ask("There are no 3D-Data loaded.\r\n\r\nSave only 2D-Data?",
+                      TMsgDlgType::Confirmation, mbYes | mbNo) == mrYes;
+    return o.Include2D;
+  }
+  if (!Is3DMode() && !g.Scene.Data2DLoaded) {
+    o.Include3D = Ask("There are no 2D-Data loaded.\r\n\r\nSave only 3D-Data?",
+                      TMsgDlgType::Confirmation, mbYes | mbNo) == mrYes;
+    return o.Include3D;
+  }
+  if (!Is3DMode() && g.Scene.Data3DLoaded)
+    o.Include3D = Ask("All 2D-Data will be saved to a single File.\r\n\r\nSave 3D-Data in the same "
+                      "File also?",
+                      TMsgDlgType::Information, mbYes | mbNo) == mrYes;
+  if (Is3DMode() && g.Scene.Data2DLoaded)
+    o.Include2D = Ask("All 3D-Data will be saved to a single File.\r\n\r\nSave 2D-Data in the same "
+                      "File also?",
+                      TMsgDlgType::Information, mbYes | mbNo) == mrYes;
+  return true;
+}
+
+// The second file of a two-file writer: the target's stem with the second extension.
+std::string SecondTarget(const TWriterRow& row, const std::string& target) {
+  const size_t cut = target.size() >= 4 ? target.size() - 4 : 0;
+  return target.substr(0, cut) + row.SecondExtension;
+}
+
 }  // namespace
 
-bool SaveWriterAvailable(int writer_index) { return writer_index >= 2 && writer_index <= 4; }
-
 std::string ForceSaveExtension(const std::string& typed, int writer_index) {
-  if (writer_index < 1 || writer_index > 7) return typed;
-  const std::string ext = kWriters[writer_index].Extension;
+  const TWriterRow* row = FindWriter(writer_index);
+  if (!row || row->Id == TWriterId::None) return typed;
+  const std::string ext = row->Extension;
   const std::string have = Lower(ExtensionOf(typed));
-  if (writer_index == 7) {
-    if (have == ".inc" || have == ".udo") return typed.substr(0, typed.size() - 4) + ".inc";
-    return typed + ".inc";
+  if (row->SecondExtension) {
+    if (have == ext || have == row->SecondExtension)
+      return typed.substr(0, typed.size() - have.size()) + ext;
+    return typed + ext;
   }
   return have == ext ? typed : typed + ext;
 }
@@ -161,65 +213,153 @@ std::string SaveBaseName(const std::string& path) {
   return base.substr(0, base.find(ext));
 }
 
-void SaveCurrentFile() {
-  g.Publish.SaveFailed = false;
-  if (!Is3DMode()) {
-    SaveFileAs(-1);
-    return;
+TWriteRequest MakeSaveRequest(int file_index, TWriterId writer, const std::string& target,
+                              bool force_coloured) {
+  TWriteRequest r;
+  r.Writer = writer;
+  r.Source = file_index > 0   ? TWriteSource::File
+             : file_index < 0 ? TWriteSource::Drawing2D
+                              : TWriteSource::Scene;
+  r.FileIndex = file_index > 0 ? file_index : 0;
+  r.Targets = {target};
+  r.Options.Coloured =
+      (writer == TWriterId::StlColoured && g.Settings.SaveColored) || force_coloured;
+  r.Options.SmoothAngle = g.Settings.Smooth_Angle;
+  return r;
+}
+
+bool AskWriterOptions(const TWriterRow& row, TWriteRequest& request) {
+  constexpr uint32_t kBoxes = kAskSmooth | kAskColours | kAskSecondFile;
+  if (!(row.Options & kBoxes)) return true;
+  TOptionsDialogView view;
+  view.Caption = "Save options";
+  view.Shown[0] = (row.Options & kAskSmooth) != 0;
+  view.Shown[1] = (row.Options & kAskColours) != 0;
+  view.Shown[2] = (row.Options & kAskSecondFile) != 0;
+  if ((row.Options & kAskSmoothAsShown) && !g.UiState.Display.Smooth) view.Checked[0] = false;
+  if (Ui().OptionsDialog(view) != mrOk) return false;
+  TWriteOptions& o = request.Options;
+  if (view.Shown[0]) o.Smooth = view.Checked[0];
+  if (view.Shown[1]) o.Coloured = view.Checked[1];
+  if (view.Shown[2]) {
+    o.WithSecondFile = view.Checked[2];
+    request.Targets.resize(1);
+    const std::string second = SecondTarget(row, request.Target());
+    if (o.WithSecondFile && FileExists(second) &&
+        Ask(OverwriteQuestion(second), TMsgDlgType::Confirmation, mbYes | mbNo) != mrYes)
+      o.WithSecondFile = false;
+    if (o.WithSecondFile) request.Targets.push_back(second);
   }
+  return true;
+}
+
+TStatus AskBeforeWriting(TWriteRequest& request, bool publish) {
+  if (!CanWrite(request.Target()))
+    return TStatus::Error(TStatusCode::Refused, kCannotOpenForWriting);
+  const TWriterRow* row = FindWriter(request.Writer);
+  if (!row || !row->Write) return TStatus::Error(TStatusCode::Refused, kWriterNotBuilt);
+  const bool one_file = request.Source == TWriteSource::File && g.Scene.Data3DLoaded &&
+                        request.FileIndex >= 1 && request.FileIndex <= g.Scene.FileCount;
+  // A writer of one loaded file writes nothing for the whole scene.
+  if (!row->WholeScene && !one_file) return TStatus::Error(TStatusCode::Refused, "");
+  if (row->Options & kAskSceneContent) {
+    if (!AskSceneContent(request, publish)) return TStatus::Error(TStatusCode::Refused, "");
+    if (!publish) g.Publish.PublishDisplayFlags |= kPublishNoViewerSettings;
+    request.Options.Viewer = CurrentViewerStart();
+  }
+  if (!AskWriterOptions(*row, request)) return TStatus::Error(TStatusCode::Refused, "");
+  return TStatus::Success();
+}
+
+TStatus SaveFileByType(TWriteRequest request, bool publish) {
+  TWriteReport report;
+  TStatus status = AskBeforeWriting(request, publish);
+  if (status.Ok()) {
+    const int index = request.SavedFile();
+    TFileSet* file = g.Scene.Data3DLoaded && index >= 1 && index <= g.Scene.FileCount
+                         ? &g.Scene.Files[index]
+                         : nullptr;
+    // A file saved as native or STL file once is saved without its dialog from the next save on.
+    const bool direct_after = file && (file->SaveKind == 2 || file->SaveKind == 3);
+    const TWriterRow& row = *FindWriter(request.Writer);
+    if (file && row.SaveKind != 0) file->SaveKind = row.SaveKind;
+    Ui().StatusBusy();
+    report.Text = [](const std::string& text) { Ui().StatusBarText(text); };
+    report.Step = [] { Ui().ProgressStep(); };
+    status = RunWriter(g.Scene, request, report);
+    Ui().ProgressSet(0);
+    Ui().StatusBarText("");
+    if (status.Ok()) {
+      if (file) {
+        file->Modified = 0;
+        if (direct_after) file->DirectSave = 1;
+        file->FullPath = request.Target();
+      } else if ((row.Options & kAskSceneContent) && request.Options.Include3D) {
+        for (int f = 1; f <= g.Scene.FileCount; ++f) g.Scene.Files[f].Modified = 0;
+      }
+    } else if (file) {
+      file->Modified = 1;
+    }
+  }
+  Ui().StatusReady();
+  ShowSaveStatus(status, report);
+  return status;
+}
+
+TStatus SaveCurrentFile() {
+  if (!Is3DMode()) return SaveFileAs(-1);
+  TStatus status;
   for (int i = 1; i <= g.Scene.FileCount; ++i) {
     TFileSet& f = g.Scene.Files[i];
     if (!f.DirectSave) {
-      SaveFileAs(i);
+      status = SaveFileAs(i);
     } else if (!(f.SaveKind == 3 && !f.Modified)) {
       const std::string ext = f.SaveKind == 3 ? ".stl" : f.SaveKind == 2 ? ".vxl" : "";
-      g.Publish.ExportFileName = QuickSavePath(f, ext);
-      SaveFileByType(i, f.SaveKind, false, false);
+      status = SaveFileByType(
+          MakeSaveRequest(i, static_cast<TWriterId>(f.SaveKind), QuickSavePath(f, ext)), false);
     }
-    if (g.Publish.SaveFailed) break;
+    // A save that did not start (a target that cannot be written, a No) goes on with the next
+    // file; a cancelled dialog or a failed writer stops the save.
+    if (!status.Ok() && status.Code != TStatusCode::Refused) break;
   }
+  return status;
 }
 
-void SaveFileAs(int file_index) {
+TStatus SaveFileAs(int file_index) {
   const bool is_2d = file_index < 0;
-  if (!is_2d && (file_index < 1 || file_index > g.Scene.FileCount)) {
-    g.Publish.SaveFailed = true;
-    return;
-  }
-  TSaveDialogRequest request;
+  if (!is_2d && (file_index < 1 || file_index > g.Scene.FileCount)) return TStatus::Cancel();
+  TSaveDialogRequest dialog;
   TDialogFilters filters;
   if (!is_2d) {
     const TFileSet& f = g.Scene.Files[file_index];
-    filters = Filters({1, 2, 3, 4, 5, 6, 7});
-    request.Title = "3D File Save as: " + f.Name;
-    request.InitialDir = f.Folder;
-    request.FilterIndex = filters.EntryOf(f.SaveKind);
-    request.FileName = f.Name;
+    filters = Filters({TWriterId::ViewerExe, TWriterId::SceneFile, TWriterId::StlColoured,
+                       TWriterId::StlPlain, TWriterId::Vrml2, TWriterId::Studio3ds,
+                       TWriterId::PovRayMoray});
+    dialog.Title = "3D File Save as: " + f.Name;
+    dialog.InitialDir = f.Folder;
+    dialog.FilterIndex = filters.EntryOf(static_cast<TWriterId>(f.SaveKind));
+    dialog.FileName = f.Name;
   } else {
-    filters = Filters({1, 2});
-    request.Title = "2D File Save";
+    filters = Filters({TWriterId::ViewerExe, TWriterId::SceneFile});
+    dialog.Title = "2D File Save";
   }
-  request.Filters = filters.Filters;
-  int writer = 0;
-  std::string base;
+  dialog.Filters = filters.Filters;
+  TWriterId writer = TWriterId::None;
+  std::string target, base;
   for (;;) {
     std::string typed;
-    int entry = request.FilterIndex;
-    if (!Ui().SaveFileDialog(request, typed, entry)) {
-      g.Publish.SaveFailed = true;
+    int entry = dialog.FilterIndex;
+    if (!Ui().SaveFileDialog(dialog, typed, entry)) {
       Ui().StatusReady();
-      return;
+      return TStatus::Cancel();
     }
-    request.FileName = typed;
-    request.FilterIndex = entry;
+    dialog.FileName = typed;
+    dialog.FilterIndex = entry;
     writer = filters.WriterOf(entry);
-    if (writer == 0) continue;
-    g.Publish.ExportFileName = ForceSaveExtension(typed, writer);
-    if (RefusedProgramName(g.Publish.ExportFileName)) {
-      Ask("File Name Vexlora.exe is not allowed!", TMsgDlgType::Error, mbOK);
-      continue;
-    }
-    base = SaveBaseName(g.Publish.ExportFileName);
+    if (writer == TWriterId::None) continue;
+    target = ForceSaveExtension(typed, static_cast<int>(writer));
+    if (!NameAccepted(target)) continue;
+    base = SaveBaseName(target);
     if (!is_2d && NameLoadedExcept(base, file_index)) {
       int n = 1;
       while (NameLoadedExcept(base + "__" + std::to_string(n), 0)) ++n;
@@ -229,11 +369,7 @@ void SaveFileAs(int file_index) {
               TMsgDlgType::Confirmation, mbOK | mbCancel) != mrOk)
         continue;
     }
-    if (FileExists(g.Publish.ExportFileName) &&
-        Ask(Format1("File %s exists! Do you want to overwrite it?",
-                    BaseOf(g.Publish.ExportFileName)),
-            TMsgDlgType::Confirmation, mbYes | mbNo) != mrYes)
-      continue;
+    if (!OverwriteAccepted(target)) continue;
     break;
   }
   if (g.Scene.Data3DLoaded && file_index > 0) {
@@ -242,128 +378,55 @@ void SaveFileAs(int file_index) {
       f.Name = ShortString(base);
       f.Modified = 1;
     }
-    f.Folder = ShortString(FolderOf(g.Publish.ExportFileName));
+    f.Folder = ShortString(FolderOf(target));
     if (TVTNode* node = g.Scene.ElementTree.FindByIndex(file_index, 0)) node->Name = f.Name;
     CallService(Services().RefreshElementList);
   }
-  SaveFileByType(file_index, writer, false, writer == 3);
+  return SaveFileByType(
+      MakeSaveRequest(file_index, writer, target, writer == TWriterId::StlColoured), false);
 }
 
 bool PublishFileDialog(bool publish, int filter_index) {
   if (!publish) --filter_index;
-  // The complete save offers the native file and VRML (writer 5) as entries 1 and 2.
-  const TDialogFilters filters = publish ? Filters({1, 2}) : Filters({2, 5});
-  TSaveDialogRequest request;
-  request.Filters = filters.Filters;
-  request.Title = publish ? "Publish File" : "Save Complete";
-  request.FilterIndex =
-      filters.EntryOf(publish ? filter_index : (filter_index >= 1 ? filter_index + 1 : 2));
+  // The complete save offers the native file and VRML as entries 1 and 2.
+  const TDialogFilters filters = publish ? Filters({TWriterId::ViewerExe, TWriterId::SceneFile})
+                                         : Filters({TWriterId::SceneFile, TWriterId::Vrml2});
+  TSaveDialogRequest dialog;
+  dialog.Filters = filters.Filters;
+  dialog.Title = publish ? "Publish File" : "Save Complete";
+  dialog.FilterIndex = filters.EntryOf(
+      static_cast<TWriterId>(publish ? filter_index : (filter_index >= 1 ? filter_index + 1 : 2)));
   if (g.Scene.FileCount == 1) {
-    request.InitialDir = g.Scene.Files[1].Folder;
-    request.FileName = g.Scene.Files[1].Name;
+    dialog.InitialDir = g.Scene.Files[1].Folder;
+    dialog.FileName = g.Scene.Files[1].Name;
   }
-  int writer = 0;
+  TWriterId writer = TWriterId::None;
+  std::string target;
   if (g.Startup.SilentMode) {
-    g.Publish.ExportFileName =
+    target =
         !g.Startup.OutputExeName.empty()
             ? g.Startup.OutputExeName
             : (g.Scene.FileCount >= 1 ? g.Scene.Files[1].Folder + g.Scene.Files[1].Name + ".exe"
                                       : std::string(".exe"));
-    writer = 1;
+    writer = TWriterId::ViewerExe;
   } else {
     for (;;) {
       std::string typed;
-      int entry = request.FilterIndex;
-      if (!Ui().SaveFileDialog(request, typed, entry)) {
+      int entry = dialog.FilterIndex;
+      if (!Ui().SaveFileDialog(dialog, typed, entry)) {
         Ui().StatusReady();
         return false;
       }
-      request.FileName = typed;
-      request.FilterIndex = entry;
+      dialog.FileName = typed;
+      dialog.FilterIndex = entry;
       writer = filters.WriterOf(entry);
-      if (writer == 0) continue;
-      g.Publish.ExportFileName = ForceSaveExtension(typed, writer);
-      if (RefusedProgramName(g.Publish.ExportFileName)) {
-        Ask("File Name Vexlora.exe is not allowed!", TMsgDlgType::Error, mbOK);
-        continue;
-      }
-      if (FileExists(g.Publish.ExportFileName) &&
-          Ask(Format1("File %s exists! Do you want to overwrite it?",
-                      BaseOf(g.Publish.ExportFileName)),
-              TMsgDlgType::Confirmation, mbYes | mbNo) != mrYes)
-        continue;
+      if (writer == TWriterId::None) continue;
+      target = ForceSaveExtension(typed, static_cast<int>(writer));
+      if (!NameAccepted(target) || !OverwriteAccepted(target)) continue;
       break;
     }
   }
-  return SaveFileByType(0, writer, publish, false);
-}
-
-bool SaveFileByType(int file_index, int writer_index, bool publish, bool force_coloured) {
-  const std::string& target = g.Publish.ExportFileName;
-  if (!CanWrite(target)) {
-    Ask("Cannot open File for writing!", TMsgDlgType::Error, mbOK);
-    Ui().StatusReady();
-    return false;
-  }
-  const bool one_file = g.Scene.Data3DLoaded && file_index > 0 && file_index <= g.Scene.FileCount;
-  const bool direct_after = one_file && (g.Scene.Files[file_index].SaveKind == 2 ||
-                                         g.Scene.Files[file_index].SaveKind == 3);
-  bool written = false;
-  if (!SaveWriterAvailable(writer_index)) {
-    Ask("Files of this kind cannot be written by this version yet.", TMsgDlgType::Error, mbOK);
-  } else if (writer_index == 2) {
-    bool include_2d = g.Scene.Data2DLoaded && !Is3DMode();
-    bool include_3d = g.Scene.Data3DLoaded && Is3DMode();
-    bool go = true;
-    if (publish && !g.Startup.SilentMode) {
-      // The publish dialog decides what a publish carries; this build has none to show.
-      go = false;
-    } else if (file_index == 0) {
-      bool asked = false;
-      if (Is3DMode() && !g.Scene.Data3DLoaded) {
-        asked = true;
-        go = Ask("There are no 3D-Data loaded.\r\n\r\nSave only 2D-Data?",
-                 TMsgDlgType::Confirmation, mbYes | mbNo) == mrYes;
-        include_2d = go;
-      } else if (!Is3DMode() && !g.Scene.Data2DLoaded) {
-        asked = true;
-        go = Ask("There are no 2D-Data loaded.\r\n\r\nSave only 3D-Data?",
-                 TMsgDlgType::Confirmation, mbYes | mbNo) == mrYes;
-        include_3d = go;
-      }
-      if (!asked && !Is3DMode() && g.Scene.Data3DLoaded) {
-        include_3d =
-            Ask("All 2D-Data will be saved to a single File.\r\n\r\nSave 3D-Data in the same "
-                "File also?",
-                TMsgDlgType::Information, mbYes | mbNo) == mrYes;
-      }
-      if (!asked && Is3DMode() && g.Scene.Data2DLoaded) {
-        include_2d =
-            Ask("All 3D-Data will be saved to a single File.\r\n\r\nSave 2D-Data in the same "
-                "File also?",
-                TMsgDlgType::Information, mbYes | mbNo) == mrYes;
-      }
-    }
-    if (go) {
-      if (!publish) g.Publish.PublishDisplayFlags |= kPublishNoViewerSettings;
-      Ui().StatusBusy();
-      written = WriteSceneFile(4, file_index < 0 ? 0 : file_index, target, include_2d, include_3d);
-      if (written && file_index <= 0 && include_3d)
-        for (int f = 1; f <= g.Scene.FileCount; ++f) g.Scene.Files[f].Modified = 0;
-    }
-  } else if (one_file) {
-    Ui().StatusBusy();
-    const bool coloured = (writer_index == 3 && g.Settings.SaveColored) || force_coloured;
-    written = WriteBinarySTL(file_index, target, coloured);
-  }
-  if (written && one_file) {
-    TFileSet& f = g.Scene.Files[file_index];
-    f.Modified = 0;
-    if (direct_after) f.DirectSave = 1;
-    f.FullPath = target;
-  }
-  Ui().StatusReady();
-  return written;
+  return SaveFileByType(MakeSaveRequest(0, writer, target), publish).Ok();
 }
 
 }  // namespace vx

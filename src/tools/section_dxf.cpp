@@ -313,7 +313,6 @@ void ExportSectionDXF() {
                               ? SectionExportMatrix(panel.PlaneIndex, g.Display.SectionPlane[3])
                               : TMatrix4();
   const std::string name = ChooseDxfFileName();
-  g.Publish.ExportFileName = name;
   if (!WriteSectionDXF(name, transform_to_xy, matrix))
     CenteredMessageDlg("Cannot Create DXF File!", TMsgDlgType::Error, mbOK);
   if (rebuilt) {

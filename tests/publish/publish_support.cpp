@@ -4,6 +4,7 @@
 #include "model/facet_fields.h"
 #include "model/materials.h"
 #include "publish/vxl/vxl_reader.h"
+#include "publish/writers.h"
 #include "support/fixture_seeds.h"
 #include "support/mesh_fixtures.h"
 #include "support/temp_dir.h"
@@ -46,6 +47,18 @@ std::string PublishTest::MessagesText() const {
 }
 
 int PublishTest::Load(const std::string& path) { return LoadSingleFile(path); }
+
+bool WriteSceneToFile(const std::string& path, bool include_2d, bool include_3d) {
+  TWriteRequest request;
+  request.Writer = TWriterId::SceneFile;
+  request.Source = TWriteSource::Scene;
+  request.Targets = {path};
+  request.Options.Include2D = include_2d;
+  request.Options.Include3D = include_3d;
+  request.Options.Viewer = CurrentViewerStart();
+  TWriteReport report;
+  return RunWriter(g.Scene, request, report).Ok();
+}
 
 namespace {
 

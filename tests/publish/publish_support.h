@@ -52,6 +52,11 @@ void BuildSampleScene();
 // use, annotations, views with their shell states, animations, the 2D drawing and its colours.
 std::string SceneDump();
 
+// The native scene file of the whole scene written to `path` by its writer row, with the viewer
+// start settings the program holds now (no questions, no file records changed). True when it
+// was written.
+bool WriteSceneToFile(const std::string& path, bool include_2d, bool include_3d);
+
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> ReadBytes(const std::string& path);
 

@@ -52,7 +52,7 @@ TEST_F(PublishTest, SaveAsWritesTheChosenFormatAndRenamesTheFile) {
   g.Scene.Files[f].Modified = 1;
   // Entry 1 of the dialog is the native file (this build writes no executables).
   hooks.SaveAnswers.push_back({Path("second"), 1});
-  SaveFileAs(f);
+  const TStatus status = SaveFileAs(f);
   ASSERT_EQ(hooks.SaveRequests.size(), 1u);
   const TSaveDialogRequest& r = hooks.SaveRequests[0];
   EXPECT_EQ(r.Title, "3D File Save as: first");
@@ -66,14 +66,14 @@ TEST_F(PublishTest, SaveAsWritesTheChosenFormatAndRenamesTheFile) {
   EXPECT_EQ(g.Scene.Files[f].Name, "second__1");
   EXPECT_EQ(g.Scene.Files[f].SaveKind, 2);
   EXPECT_EQ(g.Scene.Files[f].Modified, 0);
-  EXPECT_FALSE(g.Publish.SaveFailed);
+  EXPECT_TRUE(status.Ok());
 }
 
 TEST_F(PublishTest, CancelledOrRefusedSavesKeepTheModifiedFlag) {
   const int f = OneOctahedron("part");
   g.Scene.Files[f].Modified = 1;
-  SaveFileAs(f);  // no answer: the dialog is cancelled
-  EXPECT_TRUE(g.Publish.SaveFailed);
+  // No answer: the dialog is cancelled.
+  EXPECT_EQ(SaveFileAs(f).Code, TStatusCode::Cancelled);
   EXPECT_EQ(g.Scene.Files[f].Modified, 1);
   // The program's own name is refused and the dialog opens again; then the overwrite question
   // is answered No, then the dialog is cancelled.
@@ -93,7 +93,8 @@ TEST_F(PublishTest, CancelledOrRefusedSavesKeepTheModifiedFlag) {
 
 TEST_F(PublishTest, QuickSaveWritesLoadedNativeFilesWithoutAsking) {
   OneOctahedron("part");
-  ASSERT_TRUE(WriteSceneFile(4, 1, Path("part.vxl"), false, true));
+  ASSERT_TRUE(
+      SaveFileByType(MakeSaveRequest(1, TWriterId::SceneFile, Path("part.vxl")), false).Ok());
   ResetProgramState();
   ASSERT_EQ(Load(Path("part.vxl")), 1);
   TFileSet& f = g.Scene.Files[1];
@@ -107,9 +108,9 @@ TEST_F(PublishTest, QuickSaveWritesLoadedNativeFilesWithoutAsking) {
   // A file from another format asks for a name; cancelling stops the save of the later files.
   OneOctahedron("other");
   g.Scene.Files[2].DirectSave = 0;
-  SaveCurrentFile();
+  const TStatus status = SaveCurrentFile();
   EXPECT_EQ(hooks.SaveRequests.size(), 1u);
-  EXPECT_TRUE(g.Publish.SaveFailed);
+  EXPECT_EQ(status.Code, TStatusCode::Cancelled);
 }
 
 TEST_F(PublishTest, CompleteSaveWritesTheWholeScene) {
@@ -133,17 +134,16 @@ TEST_F(PublishTest, AFailingWriteKeepsTheOldFile) {
   const std::vector<uint8_t> old(5000, 0x42);
   WriteBytes(path, old);
   g.Scene.Files[1].Modified = 1;
-  g.Publish.ExportFileName = path;
   std::signal(SIGXFSZ, SIG_IGN);
   rlimit before{};
   getrlimit(RLIMIT_FSIZE, &before);
   rlimit small = before;
   small.rlim_cur = 600;
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  const bool written = SaveFileByType(1, 2, false, false);
+  const TStatus status = SaveFileByType(MakeSaveRequest(1, TWriterId::SceneFile, path), false);
   setrlimit(RLIMIT_FSIZE, &before);
-  EXPECT_FALSE(written);
-  EXPECT_TRUE(g.Publish.SaveFailed);
+  EXPECT_FALSE(status.Ok());
+  EXPECT_EQ(status.Code, TStatusCode::IoError);  // the writer failed
   EXPECT_NE(MessagesText().find("I/O error while saving a File"), std::string::npos);
   EXPECT_EQ(ReadBytes(path), old);
   EXPECT_EQ(g.Scene.Files[1].Modified, 1);
@@ -153,7 +153,9 @@ TEST_F(PublishTest, AFailingWriteKeepsTheOldFile) {
   hooks.Messages.clear();
   small.rlim_cur = 200;
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  EXPECT_FALSE(WriteBinarySTL(1, Path("kept.stl"), true));
+  EXPECT_FALSE(
+      SaveFileByType(MakeSaveRequest(1, TWriterId::StlColoured, Path("kept.stl"), true), false)
+          .Ok());
   setrlimit(RLIMIT_FSIZE, &before);
   EXPECT_FALSE(std::filesystem::exists(Path("kept.stl")));
   EXPECT_EQ(g.Scene.Files[1].Modified, 1);
@@ -162,8 +164,9 @@ TEST_F(PublishTest, AFailingWriteKeepsTheOldFile) {
 TEST_F(PublishTest, UnwritableTargetsAreRefused) {
   OneOctahedron("part");
   g.Scene.Files[1].Modified = 1;
-  g.Publish.ExportFileName = Path("no/such/folder/x.vxl");
-  EXPECT_FALSE(SaveFileByType(1, 2, false, false));
+  EXPECT_FALSE(
+      SaveFileByType(MakeSaveRequest(1, TWriterId::SceneFile, Path("no/such/folder/x.vxl")), false)
+          .Ok());
   EXPECT_NE(MessagesText().find("Cannot open File for writing!"), std::string::npos);
   EXPECT_EQ(g.Scene.Files[1].Modified, 1);
 }
@@ -179,6 +182,7 @@ TEST(StlColour, WordsRoundHalfToEven) {
 TEST_F(PublishTest, StlHeaderAndRecordsFollowTheLayout) {
   AddMaterial(1, 0, 0);
   const int f = BuildTestMesh(Octahedron(), "part");
+  g.Scene.Data3DLoaded = true;
   g.Scene.Files[f].Shells[1].Visible = 0;  // hidden shells are written as well
   struct Case {
     std::string Name;
@@ -186,7 +190,8 @@ TEST_F(PublishTest, StlHeaderAndRecordsFollowTheLayout) {
   };
   for (const Case& c : {Case{"eleven.stl", false}, Case{std::string(71, 'n') + ".stl", true}}) {
     SCOPED_TRACE(c.Name);
-    ASSERT_TRUE(WriteBinarySTL(f, Path(c.Name), c.Coloured));
+    const TWriterId writer = c.Coloured ? TWriterId::StlColoured : TWriterId::StlPlain;
+    ASSERT_TRUE(SaveFileByType(MakeSaveRequest(f, writer, Path(c.Name), c.Coloured), false).Ok());
     const std::vector<uint8_t> b = ReadBytes(Path(c.Name));
     ASSERT_EQ(b.size(), 84 + 8 * 50u);
     const size_t named = std::min<size_t>(c.Name.size(), c.Coloured ? 70 : 76);
@@ -205,7 +210,7 @@ TEST_F(PublishTest, StlHeaderAndRecordsFollowTheLayout) {
 TEST_F(PublishTest, StlLoadsBackAndAdmeshAcceptsIt) {
   const int f = OneOctahedron("part");
   const std::string path = Path("octa.stl");
-  ASSERT_TRUE(WriteBinarySTL(f, path, true));
+  ASSERT_TRUE(SaveFileByType(MakeSaveRequest(f, TWriterId::StlColoured, path, true), false).Ok());
   std::multiset<std::string> before;
   for (const TFacet* fc = g.Scene.Files[f].Shells[1].Facets; fc; fc = fc->Next) {
     std::string t;

@@ -224,7 +224,7 @@ TEST_F(PublishTest, WholeSceneComesBackEqual) {
   BuildSampleScene();
   const std::string before = SceneDump();
   const std::string path = Path("scene.vxl");
-  ASSERT_TRUE(WriteSceneFile(4, 0, path, true, true)) << MessagesText();
+  ASSERT_TRUE(WriteSceneToFile(path, true, true)) << MessagesText();
   ResetProgramState();
   ASSERT_GT(Load(path), 0) << MessagesText();
   EXPECT_EQ(SceneDump(), before);
@@ -239,7 +239,7 @@ TEST_F(PublishTest, ASavedFileStartsTheViewerAndLoadsItsScene) {
   g.Display.BackgroundRed = 0.25f;
   const std::string before = SceneDump();
   const std::string path = Path("viewer.vxl");
-  ASSERT_TRUE(WriteSceneFile(4, 0, path, true, true)) << MessagesText();
+  ASSERT_TRUE(WriteSceneToFile(path, true, true)) << MessagesText();
   // The recorder bound for the whole program comes back after the test's own binding.
   TSceneServices saved;
   saved = Services();
@@ -290,7 +290,7 @@ TEST_F(PublishTest, OneFileOfSeveralKeepsItsAnnotationsAndViews) {
 TEST_F(PublishTest, LoadingTwiceMatchesTheViewsAndAddsTheAnimationAgain) {
   BuildSampleScene();
   const std::string path = Path("twice.vxl");
-  ASSERT_TRUE(WriteSceneFile(4, 0, path, false, true));
+  ASSERT_TRUE(WriteSceneToFile(path, false, true));
   ResetProgramState();
   ASSERT_GT(Load(path), 0);
   ASSERT_GT(Load(path), 0) << MessagesText();

@@ -1,6 +1,7 @@
-// The running save or export and the viewer start settings that the native scene file carries:
-// the target path, the failure flag of the writers, and the display flags, start message and
-// start view that a publish sets and a load of native data reads back.
+// The viewer start settings that the native scene file carries: the display flags, start
+// message and start view that a publish sets and a load of native data reads back. A save
+// passes its target and gets its failure back through its request and status
+// (publish/writers.h), not through here.
 #pragma once
 
 #include <cstdint>
@@ -18,8 +19,6 @@ enum : uint8_t {
 };
 
 struct TPublishState {
-  std::string ExportFileName;  // full path of the running save or export
-  bool SaveFailed = false;     // set by a writer whose output failed, or a cancelled Save As
   uint8_t PublishDisplayFlags = 0;
   std::string PublishedMessage;  // start message of the viewer, at most 2000 characters
   // -1 slide show, -2 2D master view, 0 3D master view, n >= 1 custom view n, -255 none.

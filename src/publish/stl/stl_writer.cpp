@@ -1,9 +1,7 @@
 #include "publish/stl/stl_writer.h"
 
-#include "model/globals.h"
-#include "model/hooks.h"
-#include "publish/safe_file.h"
 #include "publish/vxl/vxl_format.h"
+#include "publish/write_status.h"
 
 #include <algorithm>
 #include <cstring>
@@ -29,14 +27,20 @@ uint16_t StlColorWord(float red, float green, float blue) {
                                ComponentBits(blue) << 10);
 }
 
-bool WriteBinarySTL(int file_index, const std::string& file_name, bool coloured) {
-  TFileSet& file = g.Scene.Files[file_index];
-  Ui().StatusBarText("Save STL file: " + file.Name);
-  file.SaveKind = 3;
+TStatus WriteBinarySTL(const TSceneState& scene, const TWriteRequest& request, TByteSink& sink,
+                       TWriteReport& report) {
+  const int file_index = request.FileIndex;
+  if (request.Source != TWriteSource::File || file_index < 1 || file_index > scene.FileCount ||
+      file_index >= static_cast<int>(scene.Files.size()))
+    return TStatus::Error(TStatusCode::Refused, "");
+  const TFileSet& file = scene.Files[file_index];
+  const bool coloured = request.Options.Coloured;
+  report.Status("Save STL file: " + file.Name);
   float threshold = 5.0f;
 
   uint8_t header[84];
   std::memset(header, ' ', 80);
+  const std::string& file_name = request.Target();
   const size_t slash = file_name.find_last_of('/');
   const std::string base = slash == std::string::npos ? file_name : file_name.substr(slash + 1);
   std::memcpy(header, base.data(), std::min<size_t>(base.size(), 76));
@@ -45,16 +49,15 @@ bool WriteBinarySTL(int file_index, const std::string& file_name, bool coloured)
   const uint32_t count = static_cast<uint32_t>(std::max(file.FacetTotal, 0));
   for (int i = 0; i < 4; ++i) header[80 + i] = static_cast<uint8_t>(count >> (8 * i));
 
-  TAtomicFile out;
-  bool ok = out.Open(file_name) && out.Write(header, sizeof header);
-  const auto& materials = g.Scene.Materials;
+  bool ok = sink.Write(header, sizeof header);
+  const auto& materials = scene.Materials;
   int64_t written = 0;
   uint8_t rec[50];
   for (int s = 1; ok && s <= file.ShellCount; ++s) {
     for (const TFacet* f = file.Shells[s].Facets; ok && f; f = f->Next) {
       if (file.FacetTotal > 0 &&
           static_cast<double>(written) / file.FacetTotal * 100.0 > threshold) {
-        Ui().ProgressStep();
+        report.ProgressStep();
         threshold += 5.0f;
       }
       PutFloat(rec, f->Normal.X);
@@ -66,30 +69,23 @@ bool WriteBinarySTL(int file_index, const std::string& file_name, bool coloured)
         PutFloat(rec + 20 + 12 * c, f->Vertex[c]->Z);
       }
       uint16_t word = 0;
-      if (coloured && f->Material >= 1 && f->Material <= g.Scene.MaterialCount &&
+      if (coloured && f->Material >= 1 && f->Material <= scene.MaterialCount &&
           f->Material < static_cast<int32_t>(materials.size())) {
         const TSceneMaterial& m = materials[f->Material];
         word = StlColorWord(m.Red, m.Green, m.Blue);
       }
       rec[48] = static_cast<uint8_t>(word);
       rec[49] = static_cast<uint8_t>(word >> 8);
-      ok = out.Write(rec, sizeof rec);
+      ok = sink.Write(rec, sizeof rec);
       ++written;
     }
   }
-  // The count in the header must describe the records: a file whose totals disagree with its
-  // lists is not written.
-  ok = ok && written == static_cast<int64_t>(count) && out.Commit();
-  if (!ok) {
-    out.Discard();
-    Ui().StatusReady();
-    g.Publish.SaveFailed = true;
-    CenteredMessageDlg("I/O error while saving a File", TMsgDlgType::Error, mbOK);
-    file.Modified = 1;
+  if (!ok) return IoErrorWhileSaving();
+  if (written != static_cast<int64_t>(count)) {
+    report.Detail = "the file's facet lists do not hold its facet total";
+    return TStatus::Error(TStatusCode::Failed, kIoErrorWhileSaving);
   }
-  Ui().ProgressSet(0);
-  Ui().StatusBarText("");
-  return ok;
+  return TStatus::Success();
 }
 
 }  // namespace vx

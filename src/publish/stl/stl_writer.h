@@ -7,8 +7,9 @@
 // stored (no shell transform) and the attribute word. Every shell is written, shown or not.
 #pragma once
 
+#include "publish/writers.h"
+
 #include <cstdint>
-#include <string>
 
 namespace vx {
 
@@ -16,10 +17,10 @@ namespace vx {
 // 0..4, green 5..9, blue 10..14.
 uint16_t StlColorWord(float red, float green, float blue);
 
-// Writes Files[file_index] to file_name through a temporary file beside it, so a failed write
-// leaves an existing file as it was. SaveKind becomes 3. On failure: the status lamp ready,
-// SaveFailed, "I/O error while saving a File" and the file marked modified again. The progress
-// bar goes to 0 and the status text is cleared in every case. True when the file was written.
-bool WriteBinarySTL(int file_index, const std::string& file_name, bool coloured);
+// The writer of both STL rows: file request.FileIndex, coloured when request.Options.Coloured.
+// Fails (writing nothing more) when the sink fails or when the file's facet lists do not hold
+// FacetTotal facets, since the count in the header must describe the records.
+TStatus WriteBinarySTL(const TSceneState& scene, const TWriteRequest& request, TByteSink& sink,
+                       TWriteReport& report);
 
 }  // namespace vx

@@ -247,8 +247,7 @@ void WriteInt(TByteWriter& w, bool bytes, int32_t v) {
 
 int32_t ReadInt(TByteReader& r, bool bytes) { return bytes ? r.U8() : r.I32(); }
 
-void WriteColor2D(TByteWriter& w, int32_t color) {
-  const auto& c = g.Scene.Colors2D;
+void WriteColor2D(TByteWriter& w, const std::vector<TSceneMaterial>& c, int32_t color) {
   if (color >= 1 && color < static_cast<int32_t>(c.size())) {
     w.U8(ColorByte(c[color].Red));
     w.U8(ColorByte(c[color].Green));
@@ -284,7 +283,8 @@ struct TRunState {
 
 }  // namespace
 
-void WriteDrawing2D(TByteWriter& w, const TGeometry2D& d) {
+void WriteDrawing2D(TByteWriter& w, const TGeometry2D& d,
+                    const std::vector<TSceneMaterial>& colours) {
   w.I32(1);
   w.F32(d.LineTypeScale);
   const int32_t counts[8] = {d.GetLayerCount2D(), d.GetPolylineCount2D(), d.GetSplineCount2D(),
@@ -315,7 +315,7 @@ void WriteDrawing2D(TByteWriter& w, const TGeometry2D& d) {
     WriteInt(w, bytes, static_cast<int32_t>(pts.size()));
     if (dash) WriteInt(w, bytes, static_cast<int32_t>(dashes.size()));
     if (f & kE02) WriteInt(w, bytes, p.GroupId);
-    if (f & kEColor) WriteColor2D(w, p.Color);
+    if (f & kEColor) WriteColor2D(w, colours, p.Color);
     if (f & kE40) w.F32(p.Width);
     WritePoints2D(w, pts);
     if (dash) WriteFloats(w, dashes);
@@ -337,7 +337,7 @@ void WriteDrawing2D(TByteWriter& w, const TGeometry2D& d) {
     WriteInt(w, bytes, static_cast<int32_t>(ctl.size()));
     WriteInt(w, bytes, static_cast<int32_t>(knots.size()));
     if (dash) WriteInt(w, bytes, static_cast<int32_t>(dashes.size()));
-    if (f & kEColor) WriteColor2D(w, s.Color);
+    if (f & kEColor) WriteColor2D(w, colours, s.Color);
     if (f & kE40) w.F32(s.Width);
     WritePoints2D(w, ctl);
     WriteFloats(w, knots);
@@ -357,7 +357,7 @@ void WriteDrawing2D(TByteWriter& w, const TGeometry2D& d) {
     WriteInt(w, bytes, a.Layer);
     if (dash) WriteInt(w, bytes, static_cast<int32_t>(dashes.size()));
     if (f & kE02) WriteInt(w, bytes, a.GroupId);
-    if (f & kEColor) WriteColor2D(w, a.Color);
+    if (f & kEColor) WriteColor2D(w, colours, a.Color);
     if (f & kE40) w.F32(a.Width);
     for (const TVector3* p : {&a.P1, &a.P2, &a.P3, &a.P4}) w.Point2D(*p);
     if (dash) WriteFloats(w, dashes);
@@ -371,7 +371,7 @@ void WriteDrawing2D(TByteWriter& w, const TGeometry2D& d) {
     w.U8(f);
     WriteInt(w, bytes, s.Layer);
     if (f & kE02) WriteInt(w, bytes, s.GroupId);
-    if (f & kEColor) WriteColor2D(w, s.Color);
+    if (f & kEColor) WriteColor2D(w, colours, s.Color);
     for (const TVector3& c : s.Corners) w.Point2D(c);
   }
   run = TRunState();
@@ -385,7 +385,7 @@ void WriteDrawing2D(TByteWriter& w, const TGeometry2D& d) {
     w.U8(f);
     WriteInt(w, bytes, a.Layer);
     WriteInt(w, bytes, static_cast<int32_t>(pts.size()));
-    if (f & kEColor) WriteColor2D(w, a.Color);
+    if (f & kEColor) WriteColor2D(w, colours, a.Color);
     if (f & kE40) w.F32(a.Width);
     WritePoints2D(w, pts);
   }
@@ -396,7 +396,7 @@ void WriteDrawing2D(TByteWriter& w, const TGeometry2D& d) {
     if (bytes) f |= kEBytes;
     w.U8(f);
     WriteInt(w, bytes, p.Layer);
-    if (f & kEColor) WriteColor2D(w, p.Color);
+    if (f & kEColor) WriteColor2D(w, colours, p.Color);
     w.Point2D(p.Position);
   }
   run = TRunState();
@@ -414,7 +414,7 @@ void WriteDrawing2D(TByteWriter& w, const TGeometry2D& d) {
     w.U8(f);
     WriteInt(w, bytes, t.Layer);
     if (f & kE02) WriteInt(w, bytes, t.GroupId);
-    if (f & kEColor) WriteColor2D(w, t.Color);
+    if (f & kEColor) WriteColor2D(w, colours, t.Color);
     if (f & kE04) w.F32(t.WidthFactor);
     if (f & kE40) w.F32(t.Rotation);
     if (f & kE80) w.F32(t.Height);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "model/drawing2d.h"
+#include "model/state/scene_state.h"
 #include "model/view_records.h"
 #include "publish/vxl/vxl_format.h"
 
@@ -36,8 +37,10 @@ void WriteViewEntryOld(TByteWriter& w, const TcView& v, const TVector3& scene_si
 TStoredView ReadViewEntry(TByteReader& r);
 TStoredView ReadViewEntryOld(TByteReader& r, float ani_time, bool render_marker);
 
-// The 2D drawing section (format 1). Colours come from g.Scene.Colors2D.
-void WriteDrawing2D(TByteWriter& w, const TGeometry2D& d);
+// The 2D drawing section (format 1), its colours numbered as in `colours` (the scene's
+// Colors2D).
+void WriteDrawing2D(TByteWriter& w, const TGeometry2D& d,
+                    const std::vector<TSceneMaterial>& colours);
 
 // Reads the section into a new drawing; its colours go to g.Load.ImportColors as the 2D import
 // leaves them. Entities whose layer number names no layer go to layer 0 and are counted in

@@ -3,15 +3,13 @@
 #include "model/facet_fields.h"
 #include "model/geometry.h"
 #include "model/globals.h"
-#include "model/hooks.h"
 #include "model/parallel.h"
 #include "model/strips.h"
-#include "publish/safe_file.h"
 #include "publish/vxl/vxl_format.h"
 #include "publish/vxl/vxl_records.h"
+#include "publish/write_status.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 #include <cstring>
 
@@ -24,44 +22,40 @@ namespace {
 constexpr size_t kMessageMax = 2000;
 
 // The files a save takes, in file order.
-std::vector<int> SavedFiles(int file_index) {
+std::vector<int> SavedFiles(const TSceneState& scene, int file_index) {
   std::vector<int> files;
   if (file_index > 0) {
     files.push_back(file_index);
   } else {
-    for (int f = 1; f <= g.Scene.FileCount; ++f) files.push_back(f);
+    for (int f = 1; f <= scene.FileCount; ++f) files.push_back(f);
   }
   return files;
 }
 
-int TotalShells(const std::vector<int>& files) {
+int TotalShells(const TSceneState& scene, const std::vector<int>& files) {
   int n = 0;
-  for (int f : files) n += g.Scene.Files[f].ShellCount;
+  for (int f : files) n += scene.Files[f].ShellCount;
   return n;
 }
 
 // ---- 0x01 -------------------------------------------------------------------------------------
 
-void WriteSettings(TByteWriter& w) {
-  const TPublishState& p = g.Publish;
-  w.U8(p.PublishDisplayFlags);
-  w.CountedString(p.PublishedMessage.substr(0, kMessageMax));
-  w.F32(g.Display.BackgroundRed);
-  w.F32(g.Display.BackgroundGreen);
-  w.F32(g.Display.BackgroundBlue);
-  w.F32(g.Display.BackgroundTop);
-  w.U8(g.Display.BackgroundBlend ? 1 : 0);
-  w.I32(p.PublishStartView);
-  w.F32(g.Settings.Wire_Angle);
-  w.F32(g.Settings.Smooth_Angle);
+void WriteSettings(TByteWriter& w, const TViewerStart& v) {
+  w.U8(v.DisplayFlags);
+  w.CountedString(v.Message.substr(0, kMessageMax));
+  for (float c : v.Background) w.F32(c);
+  w.U8(v.BackgroundBlend ? 1 : 0);
+  w.I32(v.StartView);
+  w.F32(v.WireAngle);
+  w.F32(v.SmoothAngle);
 }
 
 // ---- 0x88 -------------------------------------------------------------------------------------
 
-void WriteNames(TByteWriter& w, const std::vector<int>& files) {
-  w.I32(TotalShells(files));
+void WriteNames(TByteWriter& w, const TSceneState& scene, const std::vector<int>& files) {
+  w.I32(TotalShells(scene, files));
   for (int f : files) {
-    const TFileSet& file = g.Scene.Files[f];
+    const TFileSet& file = scene.Files[f];
     for (int s = 1; s <= file.ShellCount; ++s)
       w.CountedString(file.Shells[s].Path + file.Shells[s].Name);
   }
@@ -73,9 +67,9 @@ bool AnchorQualifies(int file, int shell, int saved_file) {
   return file < 0 || (file == 0 && shell == 1) || file == saved_file;
 }
 
-std::vector<const TAnnotation*> ChosenAnnotations(int file_index) {
+std::vector<const TAnnotation*> ChosenAnnotations(const TSceneState& scene, int file_index) {
   std::vector<const TAnnotation*> chosen;
-  for (const auto& a : g.Scene.Annotations) {
+  for (const auto& a : scene.Annotations) {
     if (!a) continue;
     if (file_index == 0 || (AnchorQualifies(a->File1, a->Shell1, file_index) &&
                             AnchorQualifies(a->File2, a->Shell2, file_index)))
@@ -184,9 +178,9 @@ uint8_t KindFlags(const TFacet& f) {
   return kRecSmooth;
 }
 
-void MaterialColor(int32_t material, uint8_t rgb[3]) {
-  const auto& m = g.Scene.Materials;
-  if (material >= 1 && material <= g.Scene.MaterialCount &&
+void MaterialColor(const TSceneState& scene, int32_t material, uint8_t rgb[3]) {
+  const auto& m = scene.Materials;
+  if (material >= 1 && material <= scene.MaterialCount &&
       material < static_cast<int32_t>(m.size())) {
     rgb[0] = ColorByte(m[material].Red);
     rgb[1] = ColorByte(m[material].Green);
@@ -197,6 +191,7 @@ void MaterialColor(int32_t material, uint8_t rgb[3]) {
 }
 
 struct TGeometryProgress {
+  const TWriteReport* Report = nullptr;
   int64_t Total = 0;
   int64_t Done = 0;
   float Threshold = 5.0f;
@@ -204,15 +199,15 @@ struct TGeometryProgress {
     Done += n;
     if (Total <= 0) return;
     while (static_cast<double>(Done) / static_cast<double>(Total) * 100.0 > Threshold) {
-      Ui().ProgressStep();
+      if (Report) Report->ProgressStep();
       Threshold += 5.0f;
     }
   }
 };
 
 // Vertex block and triangle records of one shell with facets.
-void WriteShellGeometry(TByteWriter& w, const TShell& shell, TSGIMesh& mesh,
-                        TGeometryProgress& progress) {
+void WriteShellGeometry(TByteWriter& w, const TSceneState& scene, const TShell& shell,
+                        TSGIMesh& mesh, TGeometryProgress& progress) {
   std::vector<TVertex*> vertices;
   std::vector<int32_t> saved_owner;
   for (TVertex* v = shell.Vertices; v; v = v->Next) {
@@ -283,7 +278,7 @@ void WriteShellGeometry(TByteWriter& w, const TShell& shell, TSGIMesh& mesh,
     }
     if (first || f.Material != previous_material) {
       r.Flags |= kRecColor;
-      MaterialColor(f.Material, r.Color);
+      MaterialColor(scene, f.Material, r.Color);
     }
     first = false;
     previous_material = f.Material;
@@ -312,21 +307,23 @@ void WriteShellGeometry(TByteWriter& w, const TShell& shell, TSGIMesh& mesh,
   for (int32_t i = 0; i < nv; ++i) vertices[i]->Owner = saved_owner[i];
 }
 
-void WriteGeometry(TByteWriter& w, const std::vector<int>& files) {
+void WriteGeometry(TByteWriter& w, const TSceneState& scene, const std::vector<int>& files,
+                   const TWriteReport* report) {
   TGeometryProgress progress;
+  progress.Report = report;
   w.I32(static_cast<int32_t>(files.size()));
-  for (int f : files) progress.Total += g.Scene.Files[f].FacetTotal;
+  for (int f : files) progress.Total += scene.Files[f].FacetTotal;
   w.I32(static_cast<int32_t>(std::min<int64_t>(progress.Total, INT32_MAX)));
   for (int f : files) {
-    const TFileSet& file = g.Scene.Files[f];
+    const TFileSet& file = scene.Files[f];
     WriteFileEntry(w, file);
     for (int s = 1; s <= file.ShellCount; ++s) WriteShellEntry(w, file.Shells[s]);
   }
   TSGIMesh mesh;
   for (int f : files) {
-    const TFileSet& file = g.Scene.Files[f];
+    const TFileSet& file = scene.Files[f];
     for (int s = 1; s <= file.ShellCount; ++s)
-      if (file.Shells[s].Facets) WriteShellGeometry(w, file.Shells[s], mesh, progress);
+      if (file.Shells[s].Facets) WriteShellGeometry(w, scene, file.Shells[s], mesh, progress);
   }
   w.I32(0);  // no old note records
 }
@@ -334,8 +331,8 @@ void WriteGeometry(TByteWriter& w, const std::vector<int>& files) {
 // ---- Views ------------------------------------------------------------------------------------
 
 // The saved views (indices into CustomViews) in array order.
-std::vector<int> ChosenViews(const std::vector<int>& files) {
-  const auto& views = g.Scene.CustomViews;
+std::vector<int> ChosenViews(const TSceneState& scene, const std::vector<int>& files) {
+  const auto& views = scene.CustomViews;
   std::vector<uint8_t> keep(views.size(), 0);
   for (size_t i = 0; i < views.size(); ++i) {
     const TcView& v = views[i];
@@ -343,11 +340,11 @@ std::vector<int> ChosenViews(const std::vector<int>& files) {
     for (int f : files) {
       if (f >= static_cast<int>(v.FileStates.size())) continue;
       const auto& states = v.FileStates[f];
-      for (int s = 1; s <= g.Scene.Files[f].ShellCount && s < static_cast<int>(states.size()); ++s)
+      for (int s = 1; s <= scene.Files[f].ShellCount && s < static_cast<int>(states.size()); ++s)
         if (states[s].Visible) keep[i] = 1;
     }
   }
-  for (const TAnimation& a : g.Scene.Animations)
+  for (const TAnimation& a : scene.Animations)
     for (int32_t v : a.ViewIndices)
       if (v >= 0 && v < static_cast<int32_t>(views.size())) keep[v] = 1;
   std::vector<int> chosen;
@@ -357,11 +354,12 @@ std::vector<int> ChosenViews(const std::vector<int>& files) {
 }
 
 // Scene box in the view's rotated frame: the corners of the saved shells' boxes.
-void ViewSceneBox(const TcView& v, const std::vector<int>& files, TVector3& size, TVector3& min) {
+void ViewSceneBox(const TSceneState& scene, const TcView& v, const std::vector<int>& files,
+                  TVector3& size, TVector3& min) {
   TVector3 lo{1e20f, 1e20f, 1e20f}, hi{-1e20f, -1e20f, -1e20f};
   bool any = false;
   for (int f : files) {
-    const TFileSet& file = g.Scene.Files[f];
+    const TFileSet& file = scene.Files[f];
     for (int s = 1; s <= file.ShellCount; ++s) {
       const TShell& shell = file.Shells[s];
       if (!shell.Facets) continue;
@@ -383,14 +381,15 @@ void ViewSceneBox(const TcView& v, const std::vector<int>& files, TVector3& size
   min = lo;
 }
 
-void WriteViewStates(TByteWriter& w, const TcView& v, const std::vector<int>& files) {
+void WriteViewStates(TByteWriter& w, const TSceneState& scene, const TcView& v,
+                     const std::vector<int>& files) {
   if (v.Kind != kViewKind3D) {
     w.I32(0);
     return;
   }
-  w.I32(TotalShells(files));
+  w.I32(TotalShells(scene, files));
   for (int f : files) {
-    for (int s = 1; s <= g.Scene.Files[f].ShellCount; ++s) {
+    for (int s = 1; s <= scene.Files[f].ShellCount; ++s) {
       const bool has =
           f < static_cast<int>(v.FileStates.size()) && s < static_cast<int>(v.FileStates[f].size());
       WriteShellViewState(w, has ? v.FileStates[f][s] : TShellViewState());
@@ -398,20 +397,21 @@ void WriteViewStates(TByteWriter& w, const TcView& v, const std::vector<int>& fi
   }
 }
 
-void WriteViewsOld(TByteWriter& w, const std::vector<int>& chosen, const std::vector<int>& files) {
+void WriteViewsOld(TByteWriter& w, const TSceneState& scene, const std::vector<int>& chosen,
+                   const std::vector<int>& files) {
   w.I32(static_cast<int32_t>(chosen.size()));
   for (int i : chosen) {
-    const TcView& v = g.Scene.CustomViews[i];
+    const TcView& v = scene.CustomViews[i];
     TVector3 size, min;
-    ViewSceneBox(v, files, size, min);
+    ViewSceneBox(scene, v, files, size, min);
     WriteViewEntryOld(w, v, size, min);
     if (v.Kind != kViewKind3D) {
       w.I32(0);
       continue;
     }
-    w.I32(TotalShells(files));
+    w.I32(TotalShells(scene, files));
     for (int f : files) {
-      for (int s = 1; s <= g.Scene.Files[f].ShellCount; ++s) {
+      for (int s = 1; s <= scene.Files[f].ShellCount; ++s) {
         const bool has = f < static_cast<int>(v.FileStates.size()) &&
                          s < static_cast<int>(v.FileStates[f].size());
         w.U8(has ? v.FileStates[f][s].Visible : 1);
@@ -420,22 +420,23 @@ void WriteViewsOld(TByteWriter& w, const std::vector<int>& chosen, const std::ve
   }
 }
 
-void WriteViews(TByteWriter& w, const std::vector<int>& chosen, const std::vector<int>& files) {
+void WriteViews(TByteWriter& w, const TSceneState& scene, const std::vector<int>& chosen,
+                const std::vector<int>& files) {
   w.I32(static_cast<int32_t>(chosen.size()));
   for (int i : chosen) {
-    const TcView& v = g.Scene.CustomViews[i];
+    const TcView& v = scene.CustomViews[i];
     TVector3 size, min;
-    ViewSceneBox(v, files, size, min);
+    ViewSceneBox(scene, v, files, size, min);
     WriteViewEntry(w, v, size, min);
-    WriteViewStates(w, v, files);
+    WriteViewStates(w, scene, v, files);
   }
 }
 
-void WriteAnimations(TByteWriter& w, const std::vector<int>& chosen) {
-  std::vector<int32_t> number(g.Scene.CustomViews.size(), -1);
+void WriteAnimations(TByteWriter& w, const TSceneState& scene, const std::vector<int>& chosen) {
+  std::vector<int32_t> number(scene.CustomViews.size(), -1);
   for (size_t k = 0; k < chosen.size(); ++k) number[chosen[k]] = static_cast<int32_t>(k);
-  w.I32(static_cast<int32_t>(g.Scene.Animations.size()));
-  for (const TAnimation& a : g.Scene.Animations) {
+  w.I32(static_cast<int32_t>(scene.Animations.size()));
+  for (const TAnimation& a : scene.Animations) {
     w.ShortString(a.Name, 100);
     std::vector<std::pair<int32_t, float>> keys;
     for (size_t k = 0; k < a.ViewIndices.size(); ++k) {
@@ -451,26 +452,28 @@ void WriteAnimations(TByteWriter& w, const std::vector<int>& chosen) {
   }
 }
 
-void Write2DViews(TByteWriter& w) {
+void Write2DViews(TByteWriter& w, const TSceneState& scene) {
   int32_t n = 0;
-  for (const TcView& v : g.Scene.CustomViews) n += v.Kind == kViewKind2D;
+  for (const TcView& v : scene.CustomViews) n += v.Kind == kViewKind2D;
   w.I32(n);
-  for (const TcView& v : g.Scene.CustomViews)
+  for (const TcView& v : scene.CustomViews)
     if (v.Kind == kViewKind2D) WriteViewEntryOld(w, v, TVector3(), TVector3());
 }
 
-bool Has2DViews() {
-  for (const TcView& v : g.Scene.CustomViews)
+bool Has2DViews(const TSceneState& scene) {
+  for (const TcView& v : scene.CustomViews)
     if (v.Kind == kViewKind2D) return true;
   return false;
 }
 
 }  // namespace
 
-void AppendSceneBlock(std::vector<uint8_t>& out, const TSceneWriteOptions& options) {
-  const std::vector<int> files = SavedFiles(options.FileIndex);
+void AppendSceneBlock(std::vector<uint8_t>& out, const TSceneState& scene,
+                      const TSceneWriteOptions& options, const TViewerStart& viewer,
+                      const TWriteReport* report) {
+  const std::vector<int> files = SavedFiles(scene, options.FileIndex);
   const bool single = options.FileIndex > 0;
-  const bool with_2d = options.Include2D && g.Scene.Drawing2D != nullptr;
+  const bool with_2d = options.Include2D && scene.Drawing2D != nullptr;
 
   // Raw contents of the sections present, in the order they are stored.
   struct TSection {
@@ -483,22 +486,22 @@ void AppendSceneBlock(std::vector<uint8_t>& out, const TSceneWriteOptions& optio
     sections.push_back(TSection{tag, {}, {}});
     return sections.back().Raw;
   };
-  WriteSettings(add(kTagSettings));
-  const std::vector<const TAnnotation*> annotations = ChosenAnnotations(options.FileIndex);
-  const std::vector<int> views = ChosenViews(files);
+  WriteSettings(add(kTagSettings), viewer);
+  const std::vector<const TAnnotation*> annotations = ChosenAnnotations(scene, options.FileIndex);
+  const std::vector<int> views = ChosenViews(scene, files);
   if (options.Include3D) {
-    WriteNames(add(kTagNames), files);
+    WriteNames(add(kTagNames), scene, files);
     if (!annotations.empty()) WriteAnnotations(add(kTagAnnotations), annotations, single);
-    WriteGeometry(add(kTagGeometry), files);
+    WriteGeometry(add(kTagGeometry), scene, files, report);
     if (!views.empty()) {
-      WriteViewsOld(add(kTagViewsOld), views, files);
-      WriteViews(add(kTagViews), views, files);
+      WriteViewsOld(add(kTagViewsOld), scene, views, files);
+      WriteViews(add(kTagViews), scene, views, files);
     }
   }
-  if (!g.Scene.Animations.empty()) WriteAnimations(add(kTagAnimations), views);
+  if (!scene.Animations.empty()) WriteAnimations(add(kTagAnimations), scene, views);
   if (with_2d) {
-    WriteDrawing2D(add(kTag2D), *g.Scene.Drawing2D);
-    if (Has2DViews()) Write2DViews(add(kTag2DViews));
+    WriteDrawing2D(add(kTag2D), *scene.Drawing2D, scene.Colors2D);
+    if (Has2DViews(scene)) Write2DViews(add(kTag2DViews), scene);
   }
   // Each section is its own stream: the small ones are packed side by side, then each large one
   // a part at a time on all cores.
@@ -542,36 +545,30 @@ void AppendSceneBlock(std::vector<uint8_t>& out, const TSceneWriteOptions& optio
   for (const TSection& s : sections) out.insert(out.end(), s.Packed.begin(), s.Packed.end());
 }
 
-bool WriteSceneFile(uint8_t target_kind, int file_index, const std::string& file_name,
-                    bool include_2d, bool include_3d) {
-  assert(target_kind == 4);
-  (void)target_kind;
-  const bool one = file_index > 0 && file_index <= g.Scene.FileCount;
+void AppendSceneBlock(std::vector<uint8_t>& out, const TSceneWriteOptions& options) {
+  AppendSceneBlock(out, g.Scene, options, CurrentViewerStart(), nullptr);
+}
+
+TStatus WriteSceneFile(const TSceneState& scene, const TWriteRequest& request, TByteSink& sink,
+                       TWriteReport& report) {
+  const bool one = request.Source == TWriteSource::File && request.FileIndex > 0 &&
+                   request.FileIndex <= scene.FileCount &&
+                   request.FileIndex < static_cast<int>(scene.Files.size());
+  const std::string& file_name = request.Target();
   const size_t slash = file_name.find_last_of('/');
   const std::string shown =
-      one ? g.Scene.Files[file_index].Name
+      one ? scene.Files[request.FileIndex].Name
           : (slash == std::string::npos ? file_name : file_name.substr(slash + 1));
-  Ui().StatusBarText("Save Vexlora File: " + shown);
-  if (one) g.Scene.Files[file_index].SaveKind = 2;
+  report.Status("Save Vexlora File: " + shown);
 
   TSceneWriteOptions options;
-  options.FileIndex = one ? file_index : 0;
-  options.Include2D = include_2d;
-  options.Include3D = include_3d;
-  options.ViewOnly = g.Load.ViewOnlyData;
+  options.FileIndex = one ? request.FileIndex : 0;
+  options.Include2D = request.Options.Include2D;
+  options.Include3D = request.Options.Include3D;
+  options.ViewOnly = request.Options.Viewer.ViewOnly;
   std::vector<uint8_t> block;
-  AppendSceneBlock(block, options);
-  std::string error;
-  const bool ok = WriteFileAtomically(file_name, block, error);
-  if (!ok) {
-    Ui().StatusReady();
-    g.Publish.SaveFailed = true;
-    CenteredMessageDlg("I/O error while saving a File", TMsgDlgType::Error, mbOK);
-    if (one) g.Scene.Files[file_index].Modified = 1;
-  }
-  Ui().ProgressSet(0);
-  Ui().StatusBarText("");
-  return ok;
+  AppendSceneBlock(block, scene, options, request.Options.Viewer, &report);
+  return sink.Write(block) ? TStatus::Success() : IoErrorWhileSaving();
 }
 
 }  // namespace vx

@@ -6,6 +6,8 @@
 // (vertex and facet scratch fields used for numbering are given back).
 #pragma once
 
+#include "publish/writers.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -19,18 +21,18 @@ struct TSceneWriteOptions {
   bool ViewOnly = false;  // the header's view-only byte
 };
 
-// Appends the block to `out`; its data start is out.size() at the call. Steps the progress bar
-// while the geometry is written.
+// Appends the block of `scene` to `out`; its data start is out.size() at the call. `viewer` is
+// the start settings section. Steps the report's progress (when given) while the geometry is
+// written.
+void AppendSceneBlock(std::vector<uint8_t>& out, const TSceneState& scene,
+                      const TSceneWriteOptions& options, const TViewerStart& viewer,
+                      const TWriteReport* report);
+// The same for g.Scene with the viewer start settings the program holds now.
 void AppendSceneBlock(std::vector<uint8_t>& out, const TSceneWriteOptions& options);
 
-// Writes a plain native scene file (target kind 4) to file_name: the whole file goes to a
-// temporary file beside the target, which replaces the target only when it is complete, so a
-// failed write leaves an existing file as it was. With file_index > 0 that file's SaveKind
-// becomes 2. Reads g.Publish (display flags, message, start view), g.Load.ViewOnlyData, the
-// background, Wire_Angle and Smooth_Angle. On failure: the status lamp ready, SaveFailed, the
-// box "I/O error while saving a File" and the saved file marked modified again. In every case
-// the progress bar goes to 0 and the status text is cleared. True when the file was written.
-bool WriteSceneFile(uint8_t target_kind, int file_index, const std::string& file_name,
-                    bool include_2d, bool include_3d);
+// The writer of the native scene file row: the block of request.SavedFile() (0: every file)
+// with the request's content choice and viewer start settings, written to the sink in one go.
+TStatus WriteSceneFile(const TSceneState& scene, const TWriteRequest& request, TByteSink& sink,
+                       TWriteReport& report);
 
 }  // namespace vx
