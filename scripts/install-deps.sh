@@ -16,6 +16,9 @@ packages=(
   libspnav-dev
   fonts-liberation
   assimp-testmodels admesh python3-ezdxf
+  # The association tool's database tools, and the desktop's tools its tests compare with.
+  shared-mime-info desktop-file-utils xdg-utils libglib2.0-bin hicolor-icon-theme
+  libgdk-pixbuf2.0-bin librsvg2-common
 )
 
 # A German number locale, so the tests can show that typed and read numbers ignore it.
