@@ -22,7 +22,6 @@ namespace vx {
 
 namespace {
 
-constexpr size_t kViewNameMax = 50;
 constexpr float kNoGradient = -255.0f;
 
 bool Mode2D() { return g.UiState.ViewChecks.Mode2D; }
@@ -605,6 +604,21 @@ void ApplyViewMenuItem(int position) {
 
 void ApplyMasterView() {
   ApplyCustomView(TcView(), true, Mode2D() ? kMasterView2D : kMasterView3D);
+}
+
+std::vector<int> ViewsOfCurrentMode() {
+  std::vector<int> views;
+  const bool mode_2d = Mode2D();
+  for (size_t i = 0; i < g.Scene.CustomViews.size(); ++i)
+    if ((g.Scene.CustomViews[i].Kind == kViewKind2D) == mode_2d)
+      views.push_back(static_cast<int>(i));
+  return views;
+}
+
+std::string OverwriteViewQuestion(const std::string& name) {
+  return "Custom View exists. Overwrite Custom View " + name +
+         "?\r\nYes: Overwrite.\r\nNo: Create new Custom View with same name.\r\nAbort: Back to "
+         "name input.";
 }
 
 TViewNameCheck CheckViewName(const std::string& name, int& existing) {

@@ -71,9 +71,19 @@ void DeleteSelectedCustomView();
 void PreviousCustomView();
 void NextCustomView();
 
-// The name dialog's OK: the decision on the typed name. Blank: refused with "Please enter a
-// Name!"; a view of exactly that name exists: the overwrite question; else a new view.
+// ---- The custom view name dialog ----
+// The longest name a view takes.
+inline constexpr size_t kViewNameMax = 50;
+// The views the dialog offers to replace: the indices of the 2D views in 2D mode, of all other
+// views in 3D mode, in the order of the list.
+std::vector<int> ViewsOfCurrentMode();
+// The dialog's OK: the decision on the typed name. Blank (empty or blanks only): refused with
+// "Please enter a Name!"; the first view (of either kind) whose name equals the text exactly,
+// letter case and blanks included: the overwrite question (OverwriteViewQuestion) for view
+// `existing`; else a new view.
 enum class TViewNameCheck { Blank, New, Exists };
 TViewNameCheck CheckViewName(const std::string& name, int& existing);
+// "Custom View exists. Overwrite Custom View NAME?" and the meaning of its three answers.
+std::string OverwriteViewQuestion(const std::string& name);
 
 }  // namespace vx

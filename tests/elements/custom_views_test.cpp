@@ -315,6 +315,19 @@ TEST_F(CustomViews, TheNameDialogsDecision) {
   EXPECT_EQ(CheckViewName("front", existing), TViewNameCheck::New) << "letter case counts";
   EXPECT_EQ(CheckViewName("Front", existing), TViewNameCheck::Exists);
   EXPECT_EQ(existing, 0);
+  EXPECT_EQ(CheckViewName(" Front", existing), TViewNameCheck::New) << "blanks count";
+  // The name of a 2D view is found from 3D mode too: Yes replaces it with a 3D view.
+  TcView plan;
+  plan.Name = "plan";
+  plan.Kind = kViewKind2D;
+  g.Scene.CustomViews.push_back(plan);
+  EXPECT_EQ(CheckViewName("plan", existing), TViewNameCheck::Exists);
+  EXPECT_EQ(existing, 1);
+  // The drop-down offers the views of the current mode only.
+  g.UiState.ViewChecks.Mode2D = false;
+  EXPECT_EQ(ViewsOfCurrentMode(), std::vector<int>{0});
+  g.UiState.ViewChecks.Mode2D = true;
+  EXPECT_EQ(ViewsOfCurrentMode(), std::vector<int>{1});
 }
 
 TEST_F(CustomViews, DeletingFromTheComboAsksTwiceForAnAnimatedView) {

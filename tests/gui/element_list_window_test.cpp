@@ -12,8 +12,10 @@
 #include "model/display_records.h"
 #include "model/globals.h"
 #include "model/scene_files.h"
+#include "model/view_records.h"
 #include "support/temp_dir.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QColorDialog>
@@ -26,10 +28,12 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -412,6 +416,110 @@ TEST_F(ElementListWindow, ACustomViewSavedFromTheBoxComesBackFromTheCombo) {
   QApplication::processEvents();
   EXPECT_EQ(ShellAt(1, 1).Visible, 1);
   EXPECT_EQ(DifferentPixels(all, Frame(w)), 0);
+  Close(w);
+}
+
+// "Save Custom View" through the real name dialog: the edit takes 50 characters, a blank name
+// is refused and the dialog stays, letter case makes a new name, the drop-down offers only the
+// views of the current mode and copies a name, and an existing name asks first (Abort: back to
+// the name; Yes: that view is replaced; No: a second view of the same name).
+TEST_F(ElementListWindow, TheViewNameDialogRefusesBlankNamesAndAsksBeforeReplacingAView) {
+  TglRender w;
+  Open(w);
+  TcView flat;
+  flat.Name = "flat";
+  flat.Kind = kViewKind2D;
+  g.Scene.CustomViews.push_back(flat);  // not offered in 3D mode
+  // One click of "Save Custom View" with the dialog worked by `work`, which returns whether
+  // the dialog is left open (then it is cancelled).
+  auto save = [&](const std::function<void(QDialog&, QLineEdit&)>& work) {
+    test::TDialogScript script({{QStringLiteral("EnterCViewNameBox"), [&](QDialog& d) {
+                                   test::ShowForScript(d);
+                                   auto* edit = d.findChild<QLineEdit*>(QStringLiteral("EN_Edit1"));
+                                   EXPECT_NE(edit, nullptr);
+                                   if (edit) work(d, *edit);
+                                   if (d.isVisible()) d.reject();
+                                   return d.result();
+                                 }}});
+    Click(w, "cViews_Save");
+  };
+  auto ok = [](QDialog& d) {
+    d.findChild<QPushButton*>(QStringLiteral("ButtonOk"))->click();
+    QApplication::processEvents();
+  };
+  auto names = [] {
+    std::vector<std::string> n;
+    for (const TcView& v : g.Scene.CustomViews) n.push_back(v.Name);
+    return n;
+  };
+
+  save([&](QDialog& d, QLineEdit& edit) {
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("Enter Name"));
+    QTest::keyClicks(&edit, QString(60, QLatin1Char('x')));
+    EXPECT_EQ(edit.text(), QString(50, QLatin1Char('x'))) << "the edit takes no more";
+    edit.setText(QStringLiteral("all"));
+    ok(d);
+  });
+  EXPECT_EQ(names(), (std::vector<std::string>{"all", "flat"}));
+
+  save([&](QDialog& d, QLineEdit& edit) {
+    const size_t shown = hooks_.Messages.size();
+    edit.setText(QStringLiteral("   "));
+    ok(d);
+    EXPECT_EQ(hooks_.LastMessage(), "Please enter a Name!");
+    EXPECT_TRUE(d.isVisible()) << "the dialog stays open";
+    EXPECT_TRUE(edit.text().isEmpty());
+    QTest::keyClicks(&edit, QStringLiteral("All"));
+    QTest::keyClick(&edit, Qt::Key_Return);  // Enter is Ok
+    EXPECT_EQ(hooks_.Messages.size(), shown + 1) << "another letter case is a new name";
+  });
+  EXPECT_EQ(names(), (std::vector<std::string>{"all", "All", "flat"}));
+
+  Click(w, "EList_Function_HideAll");
+  save([&](QDialog& d, QLineEdit& edit) {
+    auto* views = d.findChild<QComboBox*>(QStringLiteral("EN_cViewsCB"));
+    ASSERT_NE(views, nullptr);
+    EXPECT_EQ(views->currentText(), QStringLiteral("..."));
+    views->showPopup();
+    ASSERT_EQ(views->count(), 3) << "the 3D views only";
+    EXPECT_EQ(views->itemText(1), QStringLiteral("all"));
+    EXPECT_EQ(views->itemText(2), QStringLiteral("All"));
+    if (const char* dir = std::getenv("VX_SHOT_DIR"))
+      views->view()->window()->grab().save(QString::fromLatin1(dir) +
+                                           QStringLiteral("/EnterCViewNameBox-views.png"));
+    views->view()->setCurrentIndex(views->model()->index(1, 0));
+    QTest::keyClick(views->view()->viewport(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(edit.text(), QStringLiteral("all")) << "choosing copies the name";
+    EXPECT_EQ(views->count(), 1);
+    EXPECT_EQ(views->currentText(), QStringLiteral("..."));
+    if (const char* dir = std::getenv("VX_SHOT_DIR"))
+      d.grab().save(QString::fromLatin1(dir) + QStringLiteral("/EnterCViewNameBox-chosen.png"));
+    hooks_.Answers = {mrAbort, mrYes};
+    ok(d);
+    EXPECT_EQ(hooks_.LastMessage(),
+              "Custom View exists. Overwrite Custom View all?\r\nYes: Overwrite.\r\nNo: Create new "
+              "Custom View with same name.\r\nAbort: Back to name input.");
+    EXPECT_TRUE(d.isVisible()) << "Abort goes back to the name";
+    EXPECT_EQ(edit.text(), QStringLiteral("all"));
+    ok(d);
+  });
+  ASSERT_EQ(names(), (std::vector<std::string>{"all", "All", "flat"}));
+  EXPECT_EQ(g.Scene.CustomViews[0].FileStates.at(1).at(1).Visible, 0) << "Yes replaced it";
+  EXPECT_EQ(g.Scene.CustomViews[1].FileStates.at(1).at(1).Visible, 1);
+
+  save([&](QDialog& d, QLineEdit& edit) {
+    edit.setText(QStringLiteral("all"));
+    hooks_.Answers = {mrNo};
+    ok(d);
+  });
+  EXPECT_EQ(names(), (std::vector<std::string>{"all", "All", "all", "flat"}));
+
+  save([&](QDialog& d, QLineEdit& edit) {
+    edit.setText(QStringLiteral("new"));
+    d.findChild<QPushButton*>(QStringLiteral("ButtonAbort"))->click();
+  });
+  EXPECT_EQ(names().size(), 4u) << "Cancel stores nothing";
   Close(w);
 }
 

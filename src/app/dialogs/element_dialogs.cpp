@@ -1,16 +1,23 @@
 #include "app/dialogs/element_dialogs.h"
 
+#include "app/caption_panel.h"
+#include "app/help_file.h"
+#include "app/resource_images.h"
+#include "elements/custom_views.h"
 #include "elements/move_destination.h"
 #include "model/globals.h"
+#include "model/hooks.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -144,35 +151,120 @@ bool RunMoveShellsBox(QWidget* parent, TDestinationDialog& dialog) {
   return box.exec() == QDialog::Accepted && dialog.Chosen >= 0;
 }
 
-TEnterCViewNameBox::TEnterCViewNameBox(QWidget* parent) : QDialog(parent) {
-  setObjectName(QStringLiteral("EnterCViewNameBox"));
-  setWindowTitle(QStringLiteral("Custom View Name"));
+// ---- Custom view name dialog --------------------------------------------------------------------
+
+namespace {
+
+// "Or replace View:": "..." and, filled when it drops down, the views of the current mode (each
+// item's data the view's index), drawn with the icon of its kind.
+class TCViewsNameCombo : public QComboBox {
+ public:
+  explicit TCViewsNameCombo(QWidget* parent) : QComboBox(parent) { Reset(); }
+  void Reset() {
+    const QSignalBlocker block(this);
+    clear();
+    addItem(QStringLiteral("..."), -1);
+    setCurrentIndex(0);
+  }
+  void showPopup() override {
+    {
+      const QSignalBlocker block(this);
+      Reset();
+      const TResourceImages& images = ResourceImages();
+      for (int i : ViewsOfCurrentMode()) {
+        const TcView& v = g.Scene.CustomViews[static_cast<size_t>(i)];
+        const QImage& kind = v.Kind == kViewKind2D ? images.Bitmap2D : images.Bitmap3D;
+        addItem(kind.isNull() ? QIcon() : QIcon(QPixmap::fromImage(kind)),
+                QString::fromStdString(v.Name), i);
+      }
+      setCurrentIndex(0);
+    }
+    QComboBox::showPopup();
+  }
+};
+
+}  // namespace
+
+TEnterCViewNameBox::TEnterCViewNameBox(QWidget* parent)
+    : TVxDialog(parent, QStringLiteral("EnterCViewNameBox"), QStringLiteral("Enter Name")) {
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(new QLabel(QStringLiteral("Name of the Custom View:"), this));
-  combo_ = new QComboBox(this);
-  combo_->setObjectName(QStringLiteral("cViewName_CB"));
-  combo_->setEditable(true);
-  combo_->setMinimumWidth(260);
-  for (const TcView& v : g.Scene.CustomViews) combo_->addItem(QString::fromStdString(v.Name));
-  combo_->setCurrentText(QStringLiteral("View %1").arg(g.Scene.CustomViews.size() + 1));
-  layout->addWidget(combo_);
-  layout->addWidget(OkCancel(this));
+  AddCaptionBar(this, layout, QStringLiteral("Save Custom View as:"), 146)
+      ->setObjectName(QStringLiteral("EN_CPTop"));
+  edit_ = new QLineEdit(this);
+  edit_->setObjectName(QStringLiteral("EN_Edit1"));
+  edit_->setMaxLength(static_cast<int>(kViewNameMax));
+  layout->addWidget(edit_);
+  auto* label = new QLabel(QStringLiteral("Or replace View:"), this);
+  label->setObjectName(QStringLiteral("EN_Label1"));
+  layout->addWidget(label);
+  views_ = new TCViewsNameCombo(this);
+  views_->setObjectName(QStringLiteral("EN_cViewsCB"));
+  views_->setIconSize(QSize(16, 16));
+  label->setBuddy(views_);
+  layout->addWidget(views_);
+  // Choosing a view only copies its name; Ok decides whether it is replaced.
+  connect(views_, QOverload<int>::of(&QComboBox::activated), this, [this](int item) {
+    const int index = views_->itemData(item).toInt();
+    if (item > 0 && index >= 0 && index < static_cast<int>(g.Scene.CustomViews.size()))
+      edit_->setText(QString::fromStdString(g.Scene.CustomViews[static_cast<size_t>(index)].Name));
+    static_cast<TCViewsNameCombo*>(views_)->Reset();
+  });
+  layout->addStretch(1);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  AddButton(
+      this, buttons, "ButtonOk", QStringLiteral("Ok"), [this] { ButtonOkClick(); }, true);
+  AddButton(this, buttons, "ButtonAbort", QStringLiteral("Cancel"), [this] { reject(); });
+  layout->addLayout(buttons);
+  FixClientSize(240, 141);
 }
 
-std::string TEnterCViewNameBox::Name() const {
-  return combo_->currentText().trimmed().toStdString();
+std::string TEnterCViewNameBox::Name() const { return edit_->text().toStdString(); }
+
+void TEnterCViewNameBox::ButtonOkClick() {
+  int existing = -1;
+  switch (CheckViewName(Name(), existing)) {
+    case TViewNameCheck::Blank:
+      CenteredMessageDlg("Please enter a Name!", TMsgDlgType::Confirmation, mbOK);
+      edit_->clear();
+      edit_->setFocus();
+      return;
+    case TViewNameCheck::New:
+      accept();
+      return;
+    case TViewNameCheck::Exists:
+      switch (CenteredMessageDlg(OverwriteViewQuestion(Name()), TMsgDlgType::Confirmation,
+                                 mbYes | mbNo | mbAbort)) {
+        case mrYes:
+          overwrite_ = existing;
+          accept();
+          return;
+        case mrNo:
+          accept();
+          return;
+        default:  // Abort: back to the name
+          edit_->setFocus();
+          return;
+      }
+  }
 }
 
-int TEnterCViewNameBox::Overwrite() const {
-  const std::string name = Name();
-  for (size_t i = 0; i < g.Scene.CustomViews.size(); ++i)
-    if (g.Scene.CustomViews[i].Name == name) return static_cast<int>(i);
-  return -1;
+void TEnterCViewNameBox::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_F1) {
+    ShowHelp(g.Startup.HelpFileName, kHelpContext);
+    return;
+  }
+  TVxDialog::keyPressEvent(e);
+}
+
+void TEnterCViewNameBox::showEvent(QShowEvent* e) {
+  TVxDialog::showEvent(e);
+  edit_->setFocus();
 }
 
 bool RunEnterCViewNameBox(QWidget* parent, std::string& name, int& overwrite) {
   TEnterCViewNameBox box(parent);
-  if (box.exec() != QDialog::Accepted || box.Name().empty()) return false;
+  if (ExecDialog(box) != QDialog::Accepted) return false;
   name = box.Name();
   overwrite = box.Overwrite();
   return true;

@@ -3,6 +3,7 @@
 // choice. Each modal one returns true on OK with the choice written back.
 #pragma once
 
+#include "app/dialogs/dialog_support.h"
 #include "elements/element_hooks.h"
 
 #include <QDialog>
@@ -15,6 +16,7 @@ class QCheckBox;
 class QColor;
 class QComboBox;
 class QDialogButtonBox;
+class QKeyEvent;
 class QLineEdit;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -43,19 +45,32 @@ class TMoveShellsBox : public QDialog {
 };
 bool RunMoveShellsBox(QWidget* parent, TDestinationDialog& dialog);
 
-// The name of a new custom view, or one of the views' names to replace it.
-class TEnterCViewNameBox : public QDialog {
+// The name under which the display is stored as a custom view ("Enter Name"): an edit of at
+// most 50 characters, and "Or replace View:", a drop-down of the views of the current mode
+// that copies the chosen view's name into the edit. Ok refuses a blank name ("Please enter a
+// Name!") and asks before it replaces a view of exactly the typed name: Yes replaces it, No
+// stores a second view of that name, Abort goes back to the name.
+class TEnterCViewNameBox : public TVxDialog {
  public:
+  static constexpr int kHelpContext = 10800;
   explicit TEnterCViewNameBox(QWidget* parent = nullptr);
-  // The trimmed name; the index of the view of that name (-1: none, a new view).
+  // The edit's text, as typed.
   std::string Name() const;
-  int Overwrite() const;
+  // The view to replace: -1 for a new view, else its index in the list.
+  int Overwrite() const { return overwrite_; }
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override;
+  void showEvent(QShowEvent* e) override;
 
  private:
-  QComboBox* combo_;
+  void ButtonOkClick();
+  QLineEdit* edit_;
+  QComboBox* views_;
+  int overwrite_ = -1;
 };
-// The name of a new custom view or one of the existing views to replace (`overwrite` its index,
-// -1 for a new view).
+// Runs the name dialog (through ExecDialog); true on Ok with the name and the view to replace
+// (-1: a new view).
 bool RunEnterCViewNameBox(QWidget* parent, std::string& name, int& overwrite);
 
 // Find in the element list: a text with wildcards and "Match case"; Find calls OnFind with the
