@@ -139,6 +139,20 @@ TEST_F(DialogLayout, TheProgramsOwnDialogs) {
          dialog.Chosen = 0;
          return std::make_unique<TMoveShellsBox>(nullptr, dialog);
        }},
+      {"MoveShellsBox-group",
+       [] {
+         static TDestinationDialog dialog;
+         dialog = TDestinationDialog();
+         dialog.Mode = TDestinationDialog::GroupMode;
+         dialog.Caption = "Combine Shells - Select new Destination";
+         dialog.NameText = "Group";
+         dialog.Nodes = {{"gear_housing_left.stl", 2, -1, -1, true},
+                         {"bearing assembly with a long name", 4, -1, 0, true},
+                         {"Group", 0, -1, 0, false}};
+         dialog.Initial = dialog.Chosen = 0;
+         dialog.Group = 2;
+         return std::make_unique<TMoveShellsBox>(nullptr, dialog);
+       }},
       {"EnterCViewNameBox", [] { return std::make_unique<TEnterCViewNameBox>(); }},
       {"FindElementBox", [] { return std::make_unique<TFindElementBox>(); }},
       {"CViewEditorBox", [] { return std::make_unique<TCViewEditorBox>(); }},

@@ -31,6 +31,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <cstdlib>
 #include <functional>
@@ -520,6 +521,171 @@ TEST_F(ElementListWindow, TheViewNameDialogRefusesBlankNamesAndAsksBeforeReplaci
     d.findChild<QPushButton*>(QStringLiteral("ButtonAbort"))->click();
   });
   EXPECT_EQ(names().size(), 4u) << "Cancel stores nothing";
+  Close(w);
+}
+
+// The item of the destination dialog's tree whose text is `text` (null when there is none).
+QTreeWidgetItem* DestinationItem(QDialog& d, const QString& text) {
+  auto* tree = d.findChild<QTreeWidget*>(QStringLiteral("MS_AssemblyTreeView"));
+  if (!tree) return nullptr;
+  const QList<QTreeWidgetItem*> found =
+      tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+  return found.isEmpty() ? nullptr : found.first();
+}
+
+// Whether the row of `item` is drawn on yellow (the marked node) in the tree as shown.
+bool DrawnYellow(QTreeWidgetItem* item) {
+  QTreeWidget* tree = item->treeWidget();
+  const QRect r = tree->visualItemRect(item);
+  const QImage shot = tree->viewport()->grab().toImage();
+  const QColor c = shot.pixelColor(r.right() - 4, r.center().y());
+  return c.red() > 240 && c.green() > 240 && c.blue() < 30;
+}
+
+// Element List > (Re)Arrange through the real destination dialog: the active file opens with
+// its assemblies, the chosen node is drawn on yellow, "Rename" works only on nodes made in the
+// dialog, and of two new assemblies only the chosen one is made, under its renamed name.
+TEST_F(ElementListWindow, TheDestinationDialogMakesOnlyTheChosenNewAssembly) {
+  TglRender w;
+  OpenWindow(w);
+  w.ExplorerDropDropped({test::WriteNamedAssembly()});
+  ASSERT_TRUE(Spin([] { return g.Scene.FileCount == 2; })) << hooks_.LastMessage();
+  list_ = w.findChild<TElementListWidget*>(QStringLiteral("ShellListView"));
+  ASSERT_NE(list_, nullptr);
+  ASSERT_GE(RowNamed("body"), 0);
+  SelectRow(RowNamed("body"));
+  bool shown = false;
+  {
+    test::TDialogScript script(
+        {{QStringLiteral("MoveShellsBox"), [&](QDialog& d) {
+            test::ShowForScript(d);
+            shown = true;
+            auto* rename = d.findChild<QPushButton*>(QStringLiteral("MS_ButtonRename"));
+            auto* note = d.findChild<QLabel*>(QStringLiteral("MS_La1"));
+            auto* tree = d.findChild<QTreeWidget*>(QStringLiteral("MS_AssemblyTreeView"));
+            EXPECT_TRUE(rename && note && tree);
+            if (!rename || !note || !tree) return static_cast<int>(QDialog::Rejected);
+            EXPECT_EQ(note->text(),
+                      QStringLiteral(
+                          "Empty Files or Assemblies will not be created - only the used one"));
+            EXPECT_EQ(d.findChild<QLineEdit*>(QStringLiteral("MS_Edit")), nullptr)
+                << "group mode only";
+            QTreeWidgetItem* file = DestinationItem(d, QString::fromStdString(FileAt(2).Name));
+            QTreeWidgetItem* wheels = DestinationItem(d, QStringLiteral("wheels"));
+            EXPECT_TRUE(file && wheels);
+            if (!file || !wheels) return static_cast<int>(QDialog::Rejected);
+            EXPECT_TRUE(file->isExpanded() && wheels->isExpanded())
+                << "the active file opens whole";
+            EXPECT_EQ(DestinationItem(d, QStringLiteral("body")), nullptr) << "no shells";
+            EXPECT_TRUE(DrawnYellow(tree->currentItem())) << "the topmost node is chosen";
+            EXPECT_FALSE(rename->isEnabled()) << "nodes of the element tree keep their names";
+            // Two new assemblies under "wheels".
+            for (int i = 0; i < 2; ++i) {
+              tree->setCurrentItem(wheels);
+              EXPECT_FALSE(rename->isEnabled());
+              d.findChild<QPushButton*>(QStringLiteral("MS_ButtonNewAssembly"))->click();
+            }
+            QTreeWidgetItem* second = DestinationItem(d, QStringLiteral("NewAssembly:1"));
+            EXPECT_NE(DestinationItem(d, QStringLiteral("NewAssembly")), nullptr);
+            EXPECT_TRUE(second);
+            if (!second) return static_cast<int>(QDialog::Rejected);
+            EXPECT_EQ(tree->currentItem(), second);
+            EXPECT_EQ(second->parent(), wheels);
+            EXPECT_TRUE(rename->isEnabled());
+            EXPECT_TRUE(DrawnYellow(second));
+            EXPECT_FALSE(DrawnYellow(wheels)) << "only the chosen node is yellow";
+            // Rename it to the first one's name: the name is made unique again.
+            rename->click();
+            QApplication::processEvents();
+            auto* editor = tree->viewport()->findChild<QLineEdit*>();
+            EXPECT_NE(editor, nullptr) << "Rename edits the node in place";
+            if (!editor) return static_cast<int>(QDialog::Rejected);
+            editor->selectAll();
+            QTest::keyClicks(editor, QStringLiteral("NewAssembly"));
+            QTest::keyClick(editor, Qt::Key_Return);
+            QApplication::processEvents();
+            EXPECT_EQ(
+                hooks_.LastMessage(),
+                "You already have a Assembly with this Name on this Level.\r\n\r\nTo be unique "
+                "the Name will be changed.");
+            EXPECT_EQ(second->text(0), QStringLiteral("NewAssembly:2"));
+            if (const char* dir = std::getenv("VX_SHOT_DIR"))
+              d.grab().save(QString::fromLatin1(dir) +
+                            QStringLiteral("/MoveShellsBox-rearrange.png"));
+            d.findChild<QPushButton*>(QStringLiteral("ButtonOk"))->click();
+            return d.result();
+          }}});
+    Click(w, "MM_EL_Arrange");
+  }
+  ASSERT_TRUE(shown);
+  TShell* body = ShellNamed("body");
+  ASSERT_NE(body, nullptr);
+  EXPECT_NE(body->Path.find("wheels+:+NewAssembly:2"), std::string::npos) << body->Path;
+  Click(w, "MM_EL_ExpandAll");
+  EXPECT_GE(RowNamed("NewAssembly:2"), 0);
+  EXPECT_EQ(RowNamed("NewAssembly"), -1) << "the unused new assembly is not made";
+  Close(w);
+}
+
+// Combining two shells through the real destination dialog in group mode: the group's node,
+// drawn on yellow, follows the chosen parent and takes the name typed under "Name:".
+TEST_F(ElementListWindow, TheGroupDialogPutsTheNamedGroupUnderTheChosenAssembly) {
+  TglRender w;
+  OpenWindow(w);
+  w.ExplorerDropDropped({test::WriteNamedAssembly()});
+  ASSERT_TRUE(Spin([] { return g.Scene.FileCount == 2; })) << hooks_.LastMessage();
+  list_ = w.findChild<TElementListWidget*>(QStringLiteral("ShellListView"));
+  ASSERT_NE(list_, nullptr);
+  Click(w, "MM_EL_ExpandAll");
+  ASSERT_GE(RowNamed("left"), 0);
+  SelectRow(RowNamed("left"));
+  SelectRow(RowNamed("body"), Qt::ControlModifier);
+  ASSERT_EQ(g.UiState.SplitCombineTag, kSplitCombineCombine);
+  bool shown = false;
+  {
+    test::TDialogScript script(
+        {{QStringLiteral("MoveShellsBox"), [&](QDialog& d) {
+            test::ShowForScript(d);
+            shown = true;
+            EXPECT_EQ(d.findChild<QPushButton*>(QStringLiteral("MS_ButtonRename")), nullptr);
+            EXPECT_EQ(d.findChild<QPushButton*>(QStringLiteral("MS_ButtonNewFile")), nullptr);
+            EXPECT_EQ(d.findChild<QLabel*>(QStringLiteral("MS_La1")), nullptr);
+            auto* label = d.findChild<QLabel*>(QStringLiteral("MS_La2"));
+            auto* name = d.findChild<QLineEdit*>(QStringLiteral("MS_Edit"));
+            EXPECT_TRUE(label && name);
+            if (!label || !name) return static_cast<int>(QDialog::Rejected);
+            EXPECT_EQ(label->text(), QStringLiteral("Name:"));
+            EXPECT_EQ(DestinationItem(d, QString::fromStdString(FileAt(1).Name)), nullptr)
+                << "only the group's file";
+            QTreeWidgetItem* file = DestinationItem(d, QString::fromStdString(FileAt(2).Name));
+            QTreeWidgetItem* group = DestinationItem(d, QStringLiteral("Group"));
+            QTreeWidgetItem* wheels = DestinationItem(d, QStringLiteral("wheels"));
+            EXPECT_TRUE(file && group && wheels);
+            if (!file || !group || !wheels) return static_cast<int>(QDialog::Rejected);
+            EXPECT_EQ(group->parent(), file);
+            EXPECT_TRUE(DrawnYellow(group));
+            EXPECT_FALSE(DrawnYellow(file)) << "the group's node is marked, not its parent";
+            name->selectAll();
+            QTest::keyClicks(name, QStringLiteral("pair"));
+            EXPECT_EQ(group->text(0), QStringLiteral("pair")) << "the node takes the name as typed";
+            group->treeWidget()->setCurrentItem(wheels);
+            QApplication::processEvents();
+            EXPECT_EQ(group->parent(), wheels);
+            EXPECT_TRUE(DrawnYellow(group));
+            if (const char* dir = std::getenv("VX_SHOT_DIR"))
+              d.grab().save(QString::fromLatin1(dir) +
+                            QStringLiteral("/MoveShellsBox-group-chosen.png"));
+            d.findChild<QPushButton*>(QStringLiteral("ButtonOk"))->click();
+            return d.result();
+          }}});
+    Click(w, "MM_EL_SplitCombine");
+  }
+  ASSERT_TRUE(shown);
+  TShell* pair = ShellNamed("pair");
+  ASSERT_NE(pair, nullptr);
+  EXPECT_NE(pair->Path.find("wheels"), std::string::npos) << pair->Path;
+  EXPECT_EQ(ShellNamed("left"), nullptr);
+  EXPECT_EQ(ShellNamed("body"), nullptr);
   Close(w);
 }
 

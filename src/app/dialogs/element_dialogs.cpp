@@ -16,88 +16,171 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace vx {
 
+// ---- Destination dialog -------------------------------------------------------------------------
+
 namespace {
 
-QDialogButtonBox* OkCancel(QDialog* dialog) {
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-  QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-  return buttons;
+// Draws no selection: the dialog marks its one node by the item's yellow background instead.
+class TDestinationDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    QStyleOptionViewItem o(option);
+    o.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+    o.palette.setColor(QPalette::Text, Qt::black);
+    QStyledItemDelegate::paint(painter, o, index);
+  }
+};
+
+// The element list's glyph of a node's image: the group (a new element), the active or the
+// group's file, another file, an assembly.
+QIcon DestinationIcon(int image) {
+  static const QImage own = LoadResourceImage(QStringLiteral("Toolbar_256"));
+  const QImage& loaded = ResourceImages().ImageListToolBar;
+  const QImage& strip = loaded.isNull() ? own : loaded;
+  const int glyph = image == 0 ? 83 : image == 2 ? 85 : image == 3 ? 86 : 87;
+  return strip.isNull() ? QIcon() : GlyphIcon(strip, nullptr, glyph);
 }
 
 }  // namespace
 
-// ---- Destination dialog -------------------------------------------------------------------------
-
 TMoveShellsBox::TMoveShellsBox(QWidget* parent, TDestinationDialog& dialog)
-    : QDialog(parent), d_(dialog) {
-  setObjectName(QStringLiteral("MoveShellsBox"));
-  setWindowTitle(QString::fromStdString(d_.Caption));
+    : TVxDialog(parent, QStringLiteral("MoveShellsBox"), QString::fromStdString(dialog.Caption)),
+      d_(dialog) {
+  const bool group = d_.Mode == TDestinationDialog::GroupMode;
   auto* layout = new QVBoxLayout(this);
-  auto* top = new QLabel(QString::fromStdString(d_.Caption), this);
-  top->setWordWrap(true);
-  layout->addWidget(top);
-  if (d_.Mode == TDestinationDialog::GroupMode) {
-    name_ = new QLineEdit(QString::fromStdString(d_.NameText), this);
-    name_->setObjectName(QStringLiteral("MoveShells_Name"));
-    layout->addWidget(name_);
+  AddCaptionBar(this, layout, QString::fromStdString(d_.Caption), 108)
+      ->setObjectName(QStringLiteral("MS_CPTop"));
+  if (!group) {
+    auto* note = new QLabel(
+        QStringLiteral("Empty Files or Assemblies will not be created - only the used one"), this);
+    note->setObjectName(QStringLiteral("MS_La1"));
+    note->setWordWrap(true);
+    layout->addWidget(note);
   }
   tree_ = new QTreeWidget(this);
-  tree_->setObjectName(QStringLiteral("MoveShells_Tree"));
+  tree_->setObjectName(QStringLiteral("MS_AssemblyTreeView"));
   tree_->setHeaderHidden(true);
+  tree_->setIndentation(19);
+  tree_->setRootIsDecorated(!group);
+  tree_->setIconSize(QSize(16, 16));
+  tree_->setItemDelegate(new TDestinationDelegate(tree_));
+  tree_->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
   tree_->setMinimumSize(300, 260);
+  // The selection shows only where the marked node is the chosen one (re-arrange mode).
+  QPalette palette = tree_->palette();
+  palette.setColor(QPalette::Highlight, group ? palette.color(QPalette::Base) : QColor(Qt::yellow));
+  palette.setColor(QPalette::HighlightedText, Qt::black);
+  tree_->setPalette(palette);
   layout->addWidget(tree_, 1);
-  auto* buttons = new QHBoxLayout();
-  auto* new_file = new QPushButton(QStringLiteral("New File"), this);
-  new_file->setObjectName(QStringLiteral("MoveShells_NewFile"));
-  auto* new_assembly = new QPushButton(QStringLiteral("New Assembly"), this);
-  new_assembly->setObjectName(QStringLiteral("MoveShells_NewAssembly"));
-  buttons->addWidget(new_file);
-  buttons->addWidget(new_assembly);
+  if (group) {
+    auto* row = new QHBoxLayout;
+    auto* label = new QLabel(QStringLiteral("Name:"), this);
+    label->setObjectName(QStringLiteral("MS_La2"));
+    name_ = new QLineEdit(QString::fromStdString(d_.NameText), this);
+    name_->setObjectName(QStringLiteral("MS_Edit"));
+    label->setBuddy(name_);
+    row->addWidget(label);
+    row->addWidget(name_, 1);
+    layout->addLayout(row);
+    // The group's node carries the name as it is typed.
+    connect(name_, &QLineEdit::textChanged, this, [this](const QString& text) {
+      d_.NameText = text.toStdString();
+      if (d_.Group < 0 || d_.Group >= static_cast<int>(items_.size())) return;
+      d_.Nodes[static_cast<size_t>(d_.Group)].Text = d_.NameText;
+      filling_ = true;
+      items_[static_cast<size_t>(d_.Group)]->setText(0, text);
+      filling_ = false;
+    });
+  } else {
+    auto* row = new QHBoxLayout;
+    AddButton(this, row, "MS_ButtonNewFile", QStringLiteral("New File"), [this] {
+      const int node = AddDestinationFile(d_);
+      AddItem(node);
+      Select(node);
+    });
+    AddButton(this, row, "MS_ButtonNewAssembly", QStringLiteral("New Assembly"), [this] {
+      const int node = AddDestinationAssembly(d_, Current());
+      if (node < 0) return;
+      AddItem(node);
+      Select(node);
+      tree_->scrollToItem(items_[static_cast<size_t>(node)]);
+    });
+    rename_ = AddButton(this, row, "MS_ButtonRename", QStringLiteral("Rename"), [this] {
+      const int node = Current();
+      if (node >= 0 && d_.Nodes[static_cast<size_t>(node)].State >= 1)
+        tree_->editItem(items_[static_cast<size_t>(node)], 0);
+    });
+    row->addStretch(1);
+    layout->addLayout(row);
+  }
+  auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
+  ok_ = AddButton(
+      this, buttons, "ButtonOk", QStringLiteral("Ok"), [this] { accept(); }, true);
+  AddButton(this, buttons, "ButtonAbort", QStringLiteral("Cancel"), [this] { reject(); });
   layout->addLayout(buttons);
-  ok_ = OkCancel(this);
-  layout->addWidget(ok_);
-  connect(new_file, &QPushButton::clicked, this, [this] {
-    const int node = AddDestinationFile(d_);
-    Fill();
-    Select(node);
-  });
-  connect(new_assembly, &QPushButton::clicked, this, [this] {
-    const int node = AddDestinationAssembly(d_, Current());
-    Fill();
-    if (node >= 0) Select(node);
-  });
+  ok_->setEnabled(false);
+  if (rename_) rename_->setEnabled(false);
+
+  // The end of an in-place rename: the text the rules accept.
   connect(tree_, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int) {
     if (filling_) return;
     const int node = item->data(0, Qt::UserRole).toInt();
     const std::string text = RenameDestinationNode(d_, node, item->text(0).toStdString());
-    d_.Nodes[static_cast<size_t>(node)].Text = text;
     filling_ = true;
     item->setText(0, QString::fromStdString(text));
     filling_ = false;
   });
   connect(tree_, &QTreeWidget::currentItemChanged, this, [this] {
-    if (filling_) return;
-    const int node = Current();
-    if (node >= 0 && d_.Nodes[static_cast<size_t>(node)].Image != 0) {
-      ChooseDestinationNode(d_, node);
-      if (d_.Mode == TDestinationDialog::GroupMode) {
-        Fill();
-        Select(d_.Group);
-      }
-    }
-    Enable();
+    if (!filling_) Choose();
   });
-  Fill();
-  Select(d_.Mode == TDestinationDialog::GroupMode ? d_.Group : d_.Chosen);
+
+  filling_ = true;
+  items_.assign(d_.Nodes.size(), nullptr);
+  for (size_t i = 0; i < d_.Nodes.size(); ++i) AddItem(static_cast<int>(i));
+  // The active file (or the group's file) opens with everything below it.
+  if (d_.Initial >= 0 && d_.Initial < static_cast<int>(items_.size())) {
+    std::vector<QTreeWidgetItem*> open{items_[static_cast<size_t>(d_.Initial)]};
+    while (!open.empty()) {
+      QTreeWidgetItem* it = open.back();
+      open.pop_back();
+      it->setExpanded(true);
+      for (int c = 0; c < it->childCount(); ++c) open.push_back(it->child(c));
+    }
+  }
+  filling_ = false;
+  // The topmost node is chosen (in group mode the group's node goes under it).
+  if (!items_.empty()) Select(group && d_.Chosen >= 0 ? d_.Chosen : 0);
+  Mark();
+  FixClientSize(320, 380);
+}
+
+QTreeWidgetItem* TMoveShellsBox::AddItem(int node) {
+  const TDestinationNode& n = d_.Nodes[static_cast<size_t>(node)];
+  if (items_.size() < d_.Nodes.size()) items_.resize(d_.Nodes.size(), nullptr);
+  // Parents come before their children in the node list.
+  QTreeWidgetItem* parent = n.Parent >= 0 ? items_[static_cast<size_t>(n.Parent)] : nullptr;
+  const bool was_filling = filling_;
+  filling_ = true;
+  auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree_);
+  item->setText(0, QString::fromStdString(n.Text));
+  item->setIcon(0, DestinationIcon(n.Image));
+  item->setData(0, Qt::UserRole, node);
+  if (n.State >= 1) item->setFlags(item->flags() | Qt::ItemIsEditable);
+  items_[static_cast<size_t>(node)] = item;
+  filling_ = was_filling;
+  return item;
 }
 
 void TMoveShellsBox::accept() {
@@ -109,46 +192,57 @@ int TMoveShellsBox::Current() const {
   QTreeWidgetItem* item = tree_->currentItem();
   return item ? item->data(0, Qt::UserRole).toInt() : -1;
 }
+
 void TMoveShellsBox::Select(int node) {
   if (node < 0 || node >= static_cast<int>(items_.size())) return;
-  filling_ = true;
-  tree_->setCurrentItem(items_[static_cast<size_t>(node)]);
-  filling_ = false;
-  Enable();
-}
-void TMoveShellsBox::Enable() { ok_->button(QDialogButtonBox::Ok)->setEnabled(d_.Chosen >= 0); }
-void TMoveShellsBox::Fill() {
-  filling_ = true;
-  tree_->clear();
-  items_.assign(d_.Nodes.size(), nullptr);
-  // Parents come before their children in the node list.
-  for (size_t i = 0; i < d_.Nodes.size(); ++i) {
-    const TDestinationNode& n = d_.Nodes[i];
-    QTreeWidgetItem* item = n.Parent >= 0 && items_[static_cast<size_t>(n.Parent)]
-                                ? new QTreeWidgetItem(items_[static_cast<size_t>(n.Parent)])
-                                : new QTreeWidgetItem(tree_);
-    item->setText(0, QString::fromStdString(n.Text));
-    item->setData(0, Qt::UserRole, static_cast<int>(i));
-    if (n.State == 1) item->setFlags(item->flags() | Qt::ItemIsEditable);
-    if (n.Image == 2) {
-      QFont f = item->font(0);
-      f.setBold(true);
-      item->setFont(0, f);
-    }
-    items_[i] = item;
+  if (tree_->currentItem() == items_[static_cast<size_t>(node)]) {
+    Choose();
+  } else {
+    tree_->setCurrentItem(items_[static_cast<size_t>(node)]);
   }
-  for (size_t i = 0; i < d_.Nodes.size(); ++i)
-    if (d_.Nodes[i].Expanded || static_cast<int>(i) == d_.Initial) items_[i]->setExpanded(true);
-  if (d_.Initial >= 0 && d_.Initial < static_cast<int>(items_.size()))
-    for (QTreeWidgetItem* it = items_[static_cast<size_t>(d_.Initial)]; it; it = it->parent())
-      it->setExpanded(true);
-  tree_->expandAll();
-  filling_ = false;
+}
+
+void TMoveShellsBox::Choose() {
+  const int node = Current();
+  if (node < 0) return;
+  ok_->setEnabled(true);
+  if (node != d_.Group) {
+    const int group_parent = d_.Group >= 0 ? d_.Nodes[static_cast<size_t>(d_.Group)].Parent : -1;
+    ChooseDestinationNode(d_, node);
+    if (d_.Mode == TDestinationDialog::GroupMode && d_.Group >= 0) {
+      // The group's node follows the choice of its parent.
+      filling_ = true;
+      QTreeWidgetItem* group = items_.size() > static_cast<size_t>(d_.Group)
+                                   ? items_[static_cast<size_t>(d_.Group)]
+                                   : nullptr;
+      if (group && group_parent != node) {
+        if (QTreeWidgetItem* old = group->parent()) old->removeChild(group);
+        items_[static_cast<size_t>(node)]->addChild(group);
+      } else if (!group) {
+        AddItem(d_.Group);
+      }
+      items_[static_cast<size_t>(d_.Group)]->setText(0, QString::fromStdString(d_.NameText));
+      filling_ = false;
+    }
+    if (rename_) rename_->setEnabled(d_.Nodes[static_cast<size_t>(node)].State > 0);
+    items_[static_cast<size_t>(node)]->setExpanded(true);
+  }
+  Mark();
+}
+
+void TMoveShellsBox::Mark() {
+  const int marked = d_.Mode == TDestinationDialog::GroupMode ? d_.Group : Current();
+  const bool was_filling = filling_;
+  filling_ = true;
+  for (size_t i = 0; i < items_.size(); ++i)
+    if (items_[i])
+      items_[i]->setBackground(0, static_cast<int>(i) == marked ? QBrush(Qt::yellow) : QBrush());
+  filling_ = was_filling;
 }
 
 bool RunMoveShellsBox(QWidget* parent, TDestinationDialog& dialog) {
   TMoveShellsBox box(parent, dialog);
-  return box.exec() == QDialog::Accepted && dialog.Chosen >= 0;
+  return ExecDialog(box) == QDialog::Accepted && dialog.Chosen >= 0;
 }
 
 // ---- Custom view name dialog --------------------------------------------------------------------

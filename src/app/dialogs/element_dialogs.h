@@ -16,6 +16,7 @@ class QCheckBox;
 class QColor;
 class QComboBox;
 class QDialogButtonBox;
+class QPushButton;
 class QKeyEvent;
 class QLineEdit;
 class QTreeWidget;
@@ -23,26 +24,32 @@ class QTreeWidgetItem;
 
 namespace vx {
 
-// The destination tree of `dialog` with "New File" and "New Assembly" (and the group's name in
-// group mode); OK needs a chosen node. The box edits `dialog`, which must outlive it.
-class TMoveShellsBox : public QDialog {
+// "Select new Destination": the files and assemblies of `dialog` as a tree. Re-arrange mode
+// offers "New File", "New Assembly" and "Rename" (only for a node made in the dialog); group
+// mode shows the group's node under the chosen parent, named by "Name:". The chosen node (in
+// group mode the group's node) is drawn on yellow. Ok needs a chosen node. The box edits
+// `dialog`, which must outlive it.
+class TMoveShellsBox : public TVxDialog {
  public:
   TMoveShellsBox(QWidget* parent, TDestinationDialog& dialog);
   void accept() override;
 
  private:
   int Current() const;
+  QTreeWidgetItem* AddItem(int node);
+  void Choose();
+  void Mark();
   void Select(int node);
-  void Enable();
-  void Fill();
 
   TDestinationDialog& d_;
   QTreeWidget* tree_;
   QLineEdit* name_ = nullptr;
-  QDialogButtonBox* ok_;
+  QPushButton* rename_ = nullptr;
+  QPushButton* ok_ = nullptr;
   std::vector<QTreeWidgetItem*> items_;
   bool filling_ = false;
 };
+// Runs the destination dialog (through ExecDialog); true on Ok with a chosen node.
 bool RunMoveShellsBox(QWidget* parent, TDestinationDialog& dialog);
 
 // The name under which the display is stored as a custom view ("Enter Name"): an edit of at
