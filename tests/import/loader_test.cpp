@@ -333,6 +333,63 @@ TEST_F(Loader, Unbound2DImportSaysItCannotReadDrawings) {
   EXPECT_EQ(hooks.ImportWindows.at(0).TypeLabel, "Import 2D - File");
 }
 
+// A binary STL of a grid of `facets` triangles at height z (rows of 48, one connected piece)
+// whose header gives `count`, cut to `size` bytes (0: whole).
+std::string GridStl(int facets, int32_t count, size_t size = 0, float z = 0) {
+  std::string s(80, ' ');
+  s.append(reinterpret_cast<const char*>(&count), 4);
+  for (int i = 0; i < facets; ++i) {
+    const float x = static_cast<float>(i % 48 / 2), y = static_cast<float>(i / 48);
+    const float tri[2][9] = {{x, y, z, x + 1, y, z, x + 1, y + 1, z},
+                             {x, y, z, x + 1, y + 1, z, x, y + 1, z}};
+    const float normal[3] = {0, 0, 1};
+    s.append(reinterpret_cast<const char*>(normal), sizeof normal);
+    s.append(reinterpret_cast<const char*>(tri[i % 2]), sizeof tri[0]);
+    s.append(2, '\0');
+  }
+  if (size) s.resize(size);
+  return s;
+}
+
+TEST_F(Loader, BinaryStlCountsAgainstSizes) {
+  ResetLoadTypeReaders();
+  const char kMismatch[] = "File length does not match No. of Facets!\r\n";
+  const struct {
+    const char* label;
+    std::string bytes;
+    int facets;
+    const char* reason;  // after the message's first line; null: no message
+  } rows[] = {
+      {"count as the size", GridStl(1368, 1368), 1368, nullptr},
+      {"count 0xFFFFFFFF", GridStl(1368, -1), 1368, nullptr},
+      {"count 0", GridStl(1368, 0), 1368, nullptr},
+      {"count above the size", GridStl(1368, 2000), 1368,
+       "The header gives 2000 facets, the file holds 1368."},
+      {"count of half the facets", GridStl(1368, 684), 684,
+       "The 34200 bytes after facet 684 are no further block of facets."},
+      {"cut short: 30,000 of 57,684 bytes", GridStl(1152, 1152, 30000), 598,
+       "The header gives 1152 facets, the file holds 598."},
+      {"a second solid", GridStl(96, 96) + GridStl(48, 48, 0, 5), 144, nullptr},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.label);
+    ResetProgramState();
+    hooks.Messages.clear();
+    ASSERT_EQ(LoadSingleFile(WriteFile("grid.stl", r.bytes)), 1) << MessagesText();
+    const TFileSet& file = g.Scene.Files[1];
+    EXPECT_EQ(file.FacetTotal, r.facets);
+    // Never facet data read as further solids: one grid is one shell, two solids are two.
+    EXPECT_EQ(file.ShellCount, r.facets == 144 ? 2 : 1);
+    if (r.reason) {
+      ASSERT_EQ(hooks.Messages.size(), 1u);
+      EXPECT_EQ(hooks.Messages[0].Text, kMismatch + std::string(r.reason));
+    } else {
+      EXPECT_TRUE(hooks.Messages.empty()) << MessagesText();
+    }
+    EXPECT_SCENE_SOUND(1);
+  }
+}
+
 TEST_F(Loader, UnopenableFileIsReportedAndTheNextLoads) {
   g.Load.LoadFileList = {Dir() + "missing.obj", Dir(), WriteFile("ok.obj", "x")};
   OpenFile(false);

@@ -115,31 +115,59 @@ class StlReader : public ::testing::Test {
 const char kLengthMismatch[] = "File length does not match No. of Facets!";
 const char kLoadError[] = "Error while loading File!";
 
+// The reason a length message gives after its first line, or "" for no message.
+std::string LengthMismatchReason(const std::vector<TScriptedHooks::Message>& messages) {
+  for (const auto& m : messages)
+    if (m.Text.rfind(kLengthMismatch, 0) == 0) {
+      const size_t line = m.Text.find("\r\n");
+      return line == std::string::npos ? "(no reason)" : m.Text.substr(line + 2);
+    }
+  return "";
+}
+
+// The count of a block against the bytes the file holds: a count is taken only where it fits the
+// size; a negative or unknown one reads what the size holds; a further block is read only when
+// its count fits the bytes left; every disagreement keeps what was read and says why.
 TEST_F(StlReader, BinaryBlocksAndCounts) {
   struct Row {
     const char* name;
     Bytes data;
     int facets;
-    bool mismatch_message;
+    const char* reason;  // the length message's second line; "" for no message
   } rows[] = {
-      {"count matches", StlBlock(Strip(3), 3), 3, false},
-      {"count 0 reads the records present", StlBlock(Strip(4), 0), 4, false},
-      {"count larger than the records: quiet", StlBlock(Strip(2), 50), 2, false},
-      {"negative count: no records, then the rest is read as a block",
-       StlBlock({}, -5) + StlBlock(Strip(2), 2), 2, false},
-      {"6 extra bytes warn", StlBlock(Strip(2), 2) + Bytes(6, 0), 2, true},
-      {"84 extra bytes warn", StlBlock(Strip(2), 2) + Bytes(84, 0), 2, true},
-      {"5 extra bytes are tolerated", StlBlock(Strip(2), 2) + Bytes(5, 0), 2, false},
-      {"a second block follows", StlBlock(Strip(2), 2) + StlBlock(Strip(3, 5), 3), 5, false},
-      {"short last record ends quietly",
+      {"count matches", StlBlock(Strip(3), 3), 3, ""},
+      {"count 0 reads the records present", StlBlock(Strip(4), 0), 4, ""},
+      {"count -1 (0xFFFFFFFF) reads the records present", StlBlock(Strip(4), -1), 4, ""},
+      {"count larger than the records: the file is cut short", StlBlock(Strip(2), 50), 2,
+       "The header gives 50 facets, the file holds 2."},
+      {"count 1,000,000 on three records", StlBlock(Strip(3), 1000000), 3,
+       "The header gives 1000000 facets, the file holds 3."},
+      {"6 extra bytes warn", StlBlock(Strip(2), 2) + Bytes(6, 0), 2, "6 bytes follow facet 2."},
+      {"84 extra bytes warn", StlBlock(Strip(2), 2) + Bytes(84, 0), 2, "84 bytes follow facet 2."},
+      {"5 extra bytes are tolerated", StlBlock(Strip(2), 2) + Bytes(5, 0), 2, ""},
+      {"a second block follows", StlBlock(Strip(2), 2) + StlBlock(Strip(3, 5), 3), 5, ""},
+      {"three blocks", StlBlock(Strip(2), 2) + StlBlock(Strip(3, 5), 3) + StlBlock(Strip(1, 9), 1),
+       6, ""},
+      {"a second block of count 0 reads the records present",
+       StlBlock(Strip(2), 2) + StlBlock(Strip(3, 5), 0), 5, ""},
+      {"a count below the records: the rest is no block of its own", StlBlock(Strip(6), 3), 3,
+       "The 150 bytes after facet 3 are no further block of facets."},
+      {"a second block whose count is too large is not read",
+       StlBlock(Strip(2), 2) + StlBlock(Strip(3, 5), 4), 2,
+       "The 234 bytes after facet 2 are no further block of facets."},
+      {"a second block that leaves 6 bytes over is not read",
+       StlBlock(Strip(2), 2) + StlBlock(Strip(3, 5), 3) + Bytes(6, 0), 2,
+       "The 240 bytes after facet 2 are no further block of facets."},
+      {"short last record",
        [] {
          Bytes b = StlBlock(Strip(3), 3);
          b.resize(b.size() - 20);
          return b;
        }(),
-       2, false},
-      {"empty file", Bytes{}, 0, false},
-      {"header only: nothing is read and the length is reported", Bytes(84, 0), 0, true},
+       2, "The header gives 3 facets, the file holds 2."},
+      {"empty file", Bytes{}, 0, ""},
+      {"header only: nothing is read and the length is reported", Bytes(84, 0), 0,
+       "84 bytes follow facet 0."},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -149,8 +177,7 @@ TEST_F(StlReader, BinaryBlocksAndCounts) {
     EXPECT_TRUE(g.Load.LoadSucceeded);
     EXPECT_EQ(g.Scene.Files[file].FacetTotal, r.facets);
     EXPECT_SCENE_SOUND(file);
-    const bool warned = !hooks_.Messages.empty() && hooks_.Messages[0].Text == kLengthMismatch;
-    EXPECT_EQ(warned, r.mismatch_message);
+    EXPECT_EQ(LengthMismatchReason(hooks_.Messages), r.reason);
     EXPECT_EQ(g.Scene.Files[file].SourceKind, 3);
     EXPECT_EQ(g.Scene.Files[file].SaveKind, 3);
     EXPECT_EQ(g.Scene.Files[file].DirectSave, 1);
@@ -187,26 +214,23 @@ TEST_F(StlReader, EveryPrefixOfABinaryFileLoadsCleanly) {
                  full.begin() + static_cast<long>(n));  // exact size: ASan sees over-reads
     const int file = LoadBytes(prefix, ReadBinarySTLFrom);
     ASSERT_TRUE(g.Load.LoadSucceeded);
-    // The complete records of the prefix, and the bytes the reader takes for them: a record cut
-    // off counts one byte more than it has, a header cut off counts nothing.
+    // The direct rule: the first block reads the whole records present (up to its count) and
+    // says so when they are fewer; the second is read only when it is whole. Anything else the
+    // file holds beyond 5 bytes is reported.
     const int64_t len = static_cast<int64_t>(n);
     int records = 0;
-    int64_t taken = 0;
-    for (const auto& [start, count] : {std::pair<int64_t, int>{0, 3}, {234, 2}}) {
-      if (len <= start + 84) break;
-      const int64_t body = len - start - 84;
-      const int whole = static_cast<int>(std::min<int64_t>(body / 50, count));
-      records += whole;
-      taken = start + 84 + whole * 50;
-      if (whole < count) {
-        if (body % 50) taken += body % 50 + 1;
-        break;
+    bool mismatch = len > 5;
+    if (len > 84) {
+      records = static_cast<int>(std::min<int64_t>((len - 84) / 50, 3));
+      mismatch = (len - 84) / 50 < 3;
+      if (records == 3) {
+        mismatch = len - 234 > 5 && len != 418;
+        if (len == 418) records = 5;
       }
     }
     EXPECT_EQ(g.Scene.Files[file].FacetTotal, records);
-    const bool mismatch = std::llabs(taken - len) > 5;
-    EXPECT_EQ(MessageTexts(),
-              mismatch ? std::vector<std::string>{kLengthMismatch} : std::vector<std::string>{});
+    EXPECT_EQ(!LengthMismatchReason(hooks_.Messages).empty(), mismatch);
+    EXPECT_EQ(hooks_.Messages.size(), mismatch ? 1u : 0u);
     EXPECT_SCENE_SOUND(file);
   }
 }

@@ -70,6 +70,21 @@ bool NameEndsWithS(const std::string& name) {
 
 // ---- Binary STL --------------------------------------------------------------------------------
 
+namespace {
+
+// The reason lines of the length message.
+std::string CountTooLarge(int32_t count, int64_t room) {
+  return "The header gives " + std::to_string(count) + " facets, the file holds " +
+         std::to_string(room) + ".";
+}
+
+std::string NoFurtherBlock(int64_t bytes, int64_t records) {
+  return "The " + std::to_string(bytes) + " bytes after facet " + std::to_string(records) +
+         " are no further block of facets.";
+}
+
+}  // namespace
+
 void ReadBinarySTLFrom(TByteSource& src) {
   TPhaseScope phase(kPhaseIntake);
   MarkSource(3, 1, kLoadFlagStl);
@@ -95,6 +110,10 @@ void ReadBinarySTLFrom(TByteSource& src) {
   gPools.Facets.Reserve(records_in_file);
   gPools.Vertices.Reserve(records_in_file / 2);
 
+  // Why the count disagrees with the size, for the message at the end (empty: it does not).
+  std::string mismatch;
+  bool first_block = true;
+  int64_t records_read = 0;
   while (size > g.Load.BytesRead + 84 && !short_read) {
     uint8_t head[84];
     const size_t got = src.Read(head, 84);
@@ -105,8 +124,24 @@ void ReadBinarySTLFrom(TByteSource& src) {
     g.Load.BytesRead += 84;
     int32_t count;
     std::memcpy(&count, head + 80, 4);
-    // A count of 0 means "unknown": read what is there. A count is never trusted beyond the data.
-    int64_t records = count == 0 ? 1000000 : count;
+    // A count is never trusted beyond the data: 0 (unknown) or a negative one reads the records
+    // the size holds, and so does a larger one, which says the file is cut short. A further
+    // block is one only when its count fits the bytes left (to 5 bytes, or with room for yet
+    // another block); else its header is facet data of a wrong count, and the read ends.
+    const int64_t after_head = size - g.Load.BytesRead;
+    const int64_t room = after_head / 50;
+    int64_t records = count <= 0 ? room : count;
+    if (!first_block) {
+      const int64_t rest = after_head - records * 50;
+      if (records > room || (rest > 5 && rest <= 84)) {
+        mismatch = NoFurtherBlock(after_head + 84, records_read);
+        break;
+      }
+    } else if (records > room) {
+      mismatch = CountTooLarge(count, room);
+      records = room;
+    }
+    first_block = false;
     bool header_colour = false;
     uint8_t rgb[3] = {0, 0, 0};
     // The three colour bytes must lie inside the 80-byte header.
@@ -165,6 +200,7 @@ void ReadBinarySTLFrom(TByteSource& src) {
       }
       intake.Commit(std::span(prepared.data(), whole), colours);
       records -= static_cast<int64_t>(whole);
+      records_read += static_cast<int64_t>(whole);
       if (n < want) {  // the data ended inside this solid
         if (n % 50) g.Load.BytesRead += n % 50 + 1;
         short_read = true;
@@ -173,8 +209,11 @@ void ReadBinarySTLFrom(TByteSource& src) {
     }
   }
   MergeImportColors();
-  if (size >= 0 && std::llabs(g.Load.BytesRead - size) > 5)
-    ReportReadError("File length does not match No. of Facets!");
+  if (mismatch.empty() && size >= 0 && std::llabs(g.Load.BytesRead - size) > 5)
+    mismatch = std::to_string(size - g.Load.BytesRead) + " bytes follow facet " +
+               std::to_string(records_read) + ".";
+  if (!mismatch.empty())
+    ReportReadError("File length does not match No. of Facets!\r\n" + mismatch);
   g.Load.LoadSucceeded = true;
   if (NameEndsWithS(g.Scene.Files[g.Load.LoadFileIndex].Name))
     MakeSingleShell(g.Load.LoadFileIndex);
