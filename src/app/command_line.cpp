@@ -93,6 +93,7 @@ TCommandLineOptions ParseCommandLine(const std::vector<std::string>& args, bool 
       o.FileToLoad = item;
       break;
     }
+    o.NotFiles.push_back(item);
   }
   if (o.FileToLoad.empty()) o.SilentMode = false;
   return o;

@@ -14,7 +14,9 @@
 // missing or has an empty value, the password is taken from the environment variable
 // VEXLORA_ZIP_PASSWORD (which never switches zipping on by itself).
 // Of the remaining items, the first that names an existing file is the one file loaded; items
-// that are options are never taken as files, other items are dropped silently.
+// that are options are never taken as files. The items before it that name no file (or all of
+// them when none does) are listed in NotFiles, so that the program can say what is wrong with
+// each; the items after it are not looked at.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +36,7 @@ struct TCommandLineOptions {
   std::string OutputExeName;
   uint8_t ViewerLanguage = 0;  // 0 English, 1 German
   std::string FileToLoad;      // empty: nothing to load (then SilentMode is false)
+  std::vector<std::string> NotFiles;
 };
 
 // args: the items after the program's name. file_exists answers whether a path names an

@@ -687,8 +687,17 @@ void RunCADLauncher(int kind, const std::string& path, bool& cad) {
 
 }  // namespace
 
+std::string OpenErrorText(const std::string& problem) {
+  return "I/O error while opening a File\r\n" + problem;
+}
+
 void LoadFile() {
   TSceneServices& sv = Services();
+  // Only regular files are read: a FIFO or a device would block the read or never end it.
+  if (const std::string problem = FileReadProblem(g.Load.LoadFileName); !problem.empty()) {
+    ErrorBox(OpenErrorText(problem));
+    return;
+  }
   g.Load.ShellsPrebuilt = false;
   g.Load.PrebuiltVerticesDistinct = false;
   g.Load.PrebuiltLinks = false;
@@ -797,7 +806,8 @@ void LoadFile() {
 
   if (!handled) {
     ErrorBox(path + " is not a valid File Type.");
-  } else if (!g.Load.FacetsAdded && !g.Load.LoadFailureReported) {
+  } else if (!g.Load.FacetsAdded && !g.Load.LoadFailureReported && !g.Load.LoadCancelled) {
+    // (A read the user cancelled before its first facet has nothing to report.)
     if (e == ".dxf") {
       if (AskBox("No Facets found in File: " + path + "\r\n" + "Load DXF-File as 2D-File?",
                  TMsgDlgType::Confirmation, mbYes | mbNo) == mrYes)
@@ -881,13 +891,9 @@ void OpenFile(bool show_dialog) {
       g.Load.LoadingFiles = true;
       g.Load.LoadFileName = name;
       --g.Load.FilesToLoad;
-      {
-        TFileSource probe;
-        std::error_code ec;
-        if (!probe.Open(name) || std::filesystem::is_directory(name, ec)) {
-          ErrorBox("I/O error while opening a File");
-          continue;
-        }
+      if (const std::string problem = FileReadProblem(name); !problem.empty()) {
+        ErrorBox(OpenErrorText(problem));
+        continue;
       }
       const bool rp_layout = AskService(sv.RPLayoutActive, false);
       if (!rp_layout && AskService(sv.Is3DDisplay, true)) CallService(sv.RestoreElementListPanel);

@@ -62,8 +62,12 @@ void SetCADFileLauncher(TCADLauncher launcher);
 const std::vector<TFileFilter>& OpenDialogFilters();
 constexpr int kFilterDxf3D = 21;
 
+// OpenFile and LoadFile read regular files only: a name that does not lead to one is refused
+// with OpenErrorText, before anything is opened, and the next name goes on.
 void OpenFile(bool show_dialog);
 void LoadFile();
+// The message of a file that cannot be read, from its FileReadProblem (model/byte_source.h).
+std::string OpenErrorText(const std::string& problem);
 // Loads one file the way File > Load does (without its dialog); the new file record's index, or
 // 0 when nothing was kept.
 int LoadSingleFile(const std::string& path);

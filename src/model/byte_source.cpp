@@ -1,18 +1,48 @@
 #include "model/byte_source.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 
 namespace vx {
 
 bool TFileSource::Open(const std::string& path) {
   Close();
-  file_ = std::fopen(path.c_str(), "rb");
-  if (!file_) return false;
   failed_ = false;
-  if (std::fseek(file_, 0, SEEK_END) == 0) {
-    size_ = std::ftell(file_);
-    std::fseek(file_, 0, SEEK_SET);
+  error_number_ = 0;
+  // Looked at before it is opened: opening a FIFO waits for a writer, and opening a device can
+  // act on it. The descriptor is looked at again, in case the name changed in between.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    error_number_ = errno;
+    return false;
   }
+  if (!S_ISREG(st.st_mode)) {
+    error_number_ = S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
+    return false;
+  }
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    error_number_ = errno;
+    return false;
+  }
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    error_number_ = S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
+    ::close(fd);
+    return false;
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  file_ = ::fdopen(fd, "rb");
+  if (!file_) {
+    error_number_ = errno;
+    ::close(fd);
+    return false;
+  }
+  size_ = static_cast<int64_t>(st.st_size);
   return true;
 }
 
@@ -30,6 +60,34 @@ size_t TFileSource::Read(void* dst, size_t n) {
 }
 
 bool TFileSource::Seek(int64_t offset) { return file_ && std::fseek(file_, offset, SEEK_SET) == 0; }
+
+std::string FileReadProblem(const std::string& path, int error_number) {
+  switch (error_number) {
+    case 0:
+      return std::string();
+    case ENOENT:
+    case ENOTDIR:
+      return path + " does not exist.";
+    case EACCES:
+    case EPERM:
+      return path + " cannot be read: permission denied.";
+    case ELOOP:
+      return path + " cannot be read: its symbolic links lead round in a loop.";
+    case EISDIR:
+      return path + " is a folder, not a file.";
+    case ENODEV:
+      return path + " is not a regular file.";
+    case ENAMETOOLONG:
+      return path + " cannot be read: the name is too long.";
+    default:
+      return path + " cannot be read: " + std::strerror(error_number) + ".";
+  }
+}
+
+std::string FileReadProblem(const std::string& path) {
+  TFileSource probe;
+  return probe.Open(path) ? std::string() : FileReadProblem(path, probe.ErrorNumber());
+}
 
 size_t TMemorySource::Read(void* dst, size_t n) {
   const size_t left = size_ - pos_;

@@ -27,7 +27,11 @@ class TFileSource : public TByteSource {
   TFileSource(const TFileSource&) = delete;
   TFileSource& operator=(const TFileSource&) = delete;
 
+  // Opens a regular file for reading. Anything else (a folder, a FIFO, a device, a socket) is
+  // refused without being opened, so that no open blocks and no device is touched; ErrorNumber()
+  // then says why (EISDIR for a folder, ENODEV for the others).
   bool Open(const std::string& path);
+  int ErrorNumber() const { return error_number_; }
   void Close();
   bool IsOpen() const { return file_ != nullptr; }
   size_t Read(void* dst, size_t n) override;
@@ -39,7 +43,15 @@ class TFileSource : public TByteSource {
   std::FILE* file_ = nullptr;
   int64_t size_ = -1;
   bool failed_ = false;
+  int error_number_ = 0;
 };
+
+// Why `path` cannot be read as a file, as a sentence that names it ("... does not exist.", "...
+// is a folder.", "... is not a regular file.", "... cannot be read: permission denied." ...),
+// or empty when it can. Nothing that is not a regular file is opened.
+std::string FileReadProblem(const std::string& path);
+// The same sentence for an error number of TFileSource::Open.
+std::string FileReadProblem(const std::string& path, int error_number);
 
 class TMemorySource : public TByteSource {
  public:

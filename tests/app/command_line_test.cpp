@@ -132,6 +132,20 @@ TEST(CommandLine, Table) {
   }
 }
 
+TEST(CommandLine, ItemsBeforeTheFileThatNameNoFileAreListed) {
+  auto exists = [](const std::string& p) { return p == "/data/Model.STL"; };
+  const struct {
+    std::vector<std::string> args;
+    std::vector<std::string> not_files;
+  } rows[] = {
+      {{"/data/a", "/s", "/data/b", "/data/Model.STL", "/data/c"}, {"/data/a", "/data/b"}},
+      {{"/data/Model.STL", "/data/c"}, {}},
+      {{"/zip", "/data/a"}, {"/data/a"}},
+  };
+  for (const auto& r : rows)
+    EXPECT_EQ(ParseCommandLine(r.args, false, exists, nullptr).NotFiles, r.not_files);
+}
+
 TEST(CommandLine, LongValuesAreCutAtCharacterBoundaries) {
   // 254 ASCII bytes and a two-byte character: the character does not fit into 255 bytes.
   const std::string value = std::string(254, 'a') + "\xc3\xa9";

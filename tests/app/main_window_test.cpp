@@ -412,12 +412,25 @@ TEST_F(MainWindowTest, SwitchTo2DAndBack) {
 
 TEST_F(MainWindowTest, CommandLineLoadsTheFirstExistingFile) {
   const std::string model = WriteFile("Cmd.stl", test::kTetraStl);
-  window_->AfterShow({"/de", "/missing.stl", model, "/o:Out"});
+  const std::string folder = dir_.path().toStdString();
+  testing::internal::CaptureStderr();
+  window_->AfterShow({"/de", "/missing.stl", folder, "/dev/zero", model, "/o:Out"});
+  const std::string errors = testing::internal::GetCapturedStderr();
   ASSERT_EQ(g.Scene.FileCount, 1);
   EXPECT_EQ(std::string(g.Scene.Files[1].Name), "Cmd");
   EXPECT_EQ(g.Startup.ViewerLanguage, 1);
   EXPECT_EQ(g.Startup.OutputExeName, "Out.exe");
   EXPECT_FALSE(g.Startup.SilentMode);
+  // The items before it that name no file say why, on standard error and in a box each.
+  const std::vector<std::string> problems = {"/missing.stl does not exist.",
+                                             folder + " is a folder, not a file.",
+                                             "/dev/zero is not a regular file."};
+  std::string expected;
+  for (const std::string& p : problems) expected += "Vexlora: " + p + "\n";
+  EXPECT_EQ(errors, expected);
+  ASSERT_GE(hooks_.Messages.size(), problems.size());
+  for (size_t i = 0; i < problems.size(); ++i)
+    EXPECT_EQ(hooks_.Messages[i].Text, "I/O error while opening a File\r\n" + problems[i]);
 }
 
 TEST_F(MainWindowTest, PaintRefreshesTheRenderState) {

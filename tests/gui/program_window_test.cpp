@@ -17,10 +17,14 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QOpenGLWidget>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -96,6 +100,61 @@ TEST_F(ProgramWindow, DroppedModelIsLoadedAndAFailedLoadLeavesTheWindowWorking) 
   QColor centre, corner;
   ReadFrame(w, centre, corner);
   EXPECT_NE(centre, corner);
+  hooks_.SetWindow(nullptr);
+}
+
+// File > Load of a FIFO and of a device named as a model: each is refused at once with its reason
+// (an open would wait for a writer, a read of the device would never end), and a model with a line
+// that runs on for megabytes stops inside the line when Esc is pressed. The window works on.
+TEST_F(ProgramWindow, OddFilesAreRefusedAndEscEndsALongLine) {
+  TglRender w;
+  OpenWindow(w);
+  const int before = g.Scene.FileCount;
+  const std::string fifo = test::ProcessTempPath("vx_gui_pipe.stl").string();
+  const std::string device = test::ProcessTempPath("vx_gui_zero.stl").string();
+  std::filesystem::remove(fifo);
+  std::filesystem::remove(device);
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", device);
+  for (const std::string& path : {fifo, device}) {
+    SCOPED_TRACE(path);
+    hooks_.Messages.clear();
+    hooks_.OpenAnswers = {{path}};
+    w.Action("MM_File_Load")->trigger();
+    EXPECT_EQ(g.Scene.FileCount, before);
+    ASSERT_EQ(hooks_.Messages.size(), 1u);
+    EXPECT_EQ(hooks_.LastMessage(),
+              "I/O error while opening a File\r\n" + path + " is not a regular file.");
+  }
+  std::filesystem::remove(fifo);
+  std::filesystem::remove(device);
+
+  // Esc is pressed once the read has begun; the question is answered Yes.
+  const std::string long_line = test::ProcessTempPath("vx_gui_long_line.stl").string();
+  std::ofstream(long_line) << "solid x\n" << std::string(8 << 20, 'x');
+  QTimer esc;
+  esc.setInterval(1);
+  QObject::connect(&esc, &QTimer::timeout, &w, [&] {
+    if (!g.Load.LoadingFiles || g.Load.BytesRead == 0) return;
+    esc.stop();
+    QCoreApplication::postEvent(&w,
+                                new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+  });
+  esc.start();
+  hooks_.Messages.clear();
+  hooks_.Answers = {mrYes};
+  hooks_.OpenAnswers = {{long_line}};
+  w.Action("MM_File_Load")->trigger();
+  EXPECT_FALSE(esc.isActive()) << "the read had begun";
+  EXPECT_EQ(g.Scene.FileCount, before);
+  ASSERT_EQ(hooks_.Messages.size(), 1u) << hooks_.LastMessage();
+  EXPECT_EQ(hooks_.LastMessage(), "Cancel loading?");
+  EXPECT_LT(g.Load.BytesRead, 1 << 20) << "the read ended inside the line";
+  std::filesystem::remove(long_line);
+
+  hooks_.OpenAnswers = {{WriteBox("vx_gui_after_odd_files.stl", 2, 3)}};
+  w.Action("MM_File_Load")->trigger();
+  EXPECT_EQ(g.Scene.FileCount, before + 1);
   hooks_.SetWindow(nullptr);
 }
 

@@ -9,6 +9,10 @@
 #include "model/services.h"
 #include "support/scene_check.h"
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -395,8 +399,112 @@ TEST_F(Loader, UnopenableFileIsReportedAndTheNextLoads) {
   OpenFile(false);
   EXPECT_EQ(g.Scene.FileCount, 1);
   ASSERT_EQ(hooks.Messages.size(), 2u);
-  EXPECT_EQ(hooks.Messages[0].Text, "I/O error while opening a File");
-  EXPECT_EQ(hooks.Messages[1].Text, "I/O error while opening a File");
+  EXPECT_EQ(hooks.Messages[0].Text,
+            "I/O error while opening a File\r\n" + Dir() + "missing.obj does not exist.");
+  EXPECT_EQ(hooks.Messages[1].Text,
+            "I/O error while opening a File\r\n" + Dir() + " is a folder, not a file.");
+}
+
+// The message File > Load shows for `path` (empty: none), loaded by a process of a user without
+// rights to other users' files when `as_nobody` (the tests run as root, who may read anything).
+std::string OpenMessage(TScriptedHooks& hooks, const std::string& path, bool as_nobody) {
+  auto load = [&] {
+    hooks.Messages.clear();
+    g.Load.LoadFileList = {path};
+    OpenFile(false);
+    return std::string(hooks.Messages.empty() ? "" : hooks.Messages[0].Text) +
+           (g.Scene.FileCount == 0 ? "" : " (loaded)");
+  };
+  if (!as_nobody || geteuid() != 0) return load();
+  int fds[2];
+  if (pipe(fds) != 0) return "no pipe";
+  const pid_t child = fork();
+  if (child == 0) {
+    close(fds[0]);
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(1);
+    const std::string text = load();
+    if (write(fds[1], text.data(), text.size()) < 0) _exit(2);
+    _exit(0);
+  }
+  close(fds[1]);
+  std::string text;
+  char buf[512];
+  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
+    text.append(buf, static_cast<size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return text;
+}
+
+TEST_F(Loader, FilesThatAreNoRegularFilesAreRefusedWithoutBlocking) {
+  ResetLoadTypeReaders();
+  const std::string fifo = Dir() + "pipe.stl", zero = Dir() + "zero.stl", loop = Dir() + "loop.stl",
+                    other = Dir() + "other.stl", closed = WriteFile("closed.stl", kAsciiStl),
+                    folder = Dir() + "folder.stl";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_EQ(symlink("/dev/zero", zero.c_str()), 0);
+  ASSERT_EQ(symlink(other.c_str(), loop.c_str()), 0);
+  ASSERT_EQ(symlink(loop.c_str(), other.c_str()), 0);
+  ASSERT_EQ(chmod(closed.c_str(), 0600), 0);
+  std::filesystem::create_directory(folder);
+  const std::string io = "I/O error while opening a File\r\n";
+  const struct {
+    std::string path;
+    bool as_nobody;
+    std::string message;
+  } rows[] = {
+      {fifo, false, io + fifo + " is not a regular file."},
+      {zero, false, io + zero + " is not a regular file."},
+      {"/dev/null", false, io + "/dev/null is not a regular file."},
+      {Dir() + "missing.stl", false, io + Dir() + "missing.stl does not exist."},
+      {Dir() + "closed.stl/part.stl", false, io + Dir() + "closed.stl/part.stl does not exist."},
+      {loop, false, io + loop + " cannot be read: its symbolic links lead round in a loop."},
+      {folder, false, io + folder + " is a folder, not a file."},
+      {closed, true, io + closed + " cannot be read: permission denied."},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.path);
+    ResetProgramState();
+    const TSceneSnapshot before = TakeSceneSnapshot();
+    EXPECT_EQ(OpenMessage(hooks, r.path, r.as_nobody), r.message);
+    EXPECT_EQ(g.Scene.FileCount, 0);
+    for (const std::string& change : CheckSceneUnchanged(before)) ADD_FAILURE() << change;
+  }
+  // The loader's own entry refuses them too, and the file itself still loads.
+  hooks.Messages.clear();
+  EXPECT_EQ(LoadSingleFile(fifo), 0);
+  ASSERT_EQ(hooks.Messages.size(), 1u);
+  EXPECT_EQ(hooks.Messages[0].Text, io + fifo + " is not a regular file.");
+  EXPECT_EQ(LoadSingleFile(closed), 1) << MessagesText();
+}
+
+// A text file whose second line runs on for 4 MB without an end: Esc pressed while it is read
+// ends the read inside the line, and nothing of it is kept.
+TEST_F(Loader, EscEndsAReadInsideALongLine) {
+  ResetLoadTypeReaders();
+  const std::string line(4 << 20, 'x');
+  const struct {
+    const char* name;
+    std::string start;
+  } rows[] = {
+      {"long.stl", "solid x\n"},
+      {"long.slp", "solid x\n"},
+      {"long.asc", "Named object: \"x\"\n"},
+      {"long.dxf", "0\n"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    ResetProgramState();
+    hooks.Messages.clear();
+    hooks.Answers = {mrYes};
+    hooks.EscPresses = 2;  // the loader clears the first before the read
+    const std::string text = r.start + line;
+    EXPECT_EQ(LoadSingleFile(WriteFile(r.name, text)), 0);
+    EXPECT_EQ(MessagesText(), "Cancel loading?\n");
+    EXPECT_LT(g.Load.BytesRead, static_cast<int64_t>(text.size()) / 8) << "ended inside the line";
+    EXPECT_EQ(g.Scene.FileCount, 0);
+  }
 }
 
 TEST_F(Loader, DisplayNamesAndBinaryTest) {

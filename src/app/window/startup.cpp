@@ -15,6 +15,7 @@
 #include "display/trackball.h"
 #include "elements/view_transitions.h"
 #include "import/loader.h"
+#include "model/byte_source.h"
 #include "model/globals.h"
 #include "model/rp_platform.h"
 #include "model/services.h"
@@ -266,9 +267,19 @@ void TglRender::showEvent(QShowEvent* e) {
 void TglRender::AfterShow(const std::vector<std::string>& args) {
   g.Startup.SilentMode = false;
   const TCommandLineOptions o = ParseCommandLine(
-      args, g.Startup.ViewerMode,
-      [](const std::string& p) { return QFileInfo(QString::fromStdString(p)).isFile(); },
+      args, g.Startup.ViewerMode, [](const std::string& p) { return FileReadProblem(p).empty(); },
       std::getenv(kZipPasswordEnvironment));
+  // What is wrong with each path that names no file goes to standard error, and to the user
+  // unless the program runs as a batch.
+  for (const std::string& item : o.NotFiles) {
+    const std::string problem = FileReadProblem(item);
+    if (problem.empty()) continue;
+    std::fprintf(stderr, "Vexlora: %s\n", problem.c_str());
+    if (!o.SilentMode) {
+      SetMouseCursor(0);
+      CenteredMessageDlg(OpenErrorText(problem), TMsgDlgType::Error, mbOK);
+    }
+  }
   g.Startup.SilentMode = o.SilentMode;
   g.Startup.ZipPassword = o.ZipPassword;
   g.Startup.StartMessage = o.StartMessage;

@@ -1,5 +1,6 @@
 #include "import/common/line_reader.h"
 
+#include "import/common/intake.h"
 #include "model/globals.h"
 #include "model/text_utils.h"
 
@@ -12,7 +13,19 @@ namespace vx {
 TLineReaderBinding::TLineReaderBinding(TByteSource& source) : file_(source) {}
 
 void TLineReaderBinding::FillLineBuffer(int& count) {
-  count = static_cast<int>(file_.Read(buffer_, sizeof buffer_));
+  // A line that runs on for long lets the window catch up and Esc end the read, as facets do.
+  if (taken_ - line_start_ >= kLongLinePump && taken_ - pumped_at_ >= kLongLinePump) {
+    pumped_at_ = taken_;
+    PumpLoadMessages();
+    if (g.Load.LoadCancelled) {
+      cancelled_ = eof_ = true;
+      count = 0;
+      pos_ = 0;
+      return;
+    }
+  }
+  count = cancelled_ ? 0 : static_cast<int>(file_.Read(buffer_, sizeof buffer_));
+  taken_ += count;
   pos_ = 0;
   if (count == 0) eof_ = true;
 }
@@ -51,6 +64,7 @@ std::string CleanLine(std::string s) {
 
 void TLineReaderBinding::ReadTextLine(bool exact, std::string& line) {
   line.clear();
+  line_start_ = taken_;
   char c;
   if (exact) {
     line_number_ = line_ends_ + 1;
@@ -88,7 +102,7 @@ void TLineReaderBinding::ReadTextLine(bool exact, std::string& line) {
       if (eof_) break;
     }
   }
-  if (eof_) g.Mesh.OperationFailed = true;
+  if (eof_ && !cancelled_) g.Mesh.OperationFailed = true;
   CleanLineInPlace(line);
 }
 
@@ -143,6 +157,7 @@ void TLineReaderBinding::ReadKeywordLine(std::string& keyword, float& x, float& 
   std::string words[5];
   int count = 0;
   char c;
+  line_start_ = taken_;
   do {
     c = ReadBufferedChar();
   } while ((c == '\n' || c == '\r') && !eof_);
@@ -160,7 +175,7 @@ void TLineReaderBinding::ReadKeywordLine(std::string& keyword, float& x, float& 
     }
     c = ReadBufferedChar();
   }
-  if (eof_) g.Mesh.OperationFailed = true;
+  if (eof_ && !cancelled_) g.Mesh.OperationFailed = true;
   for (auto& w : words) w = Trim(w);
   keyword = words[0];
   for (char& ch : keyword) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
