@@ -60,19 +60,6 @@ bool EndsWith(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-void ErrorBox(const std::string& text) {
-  Ui().SetMouseCursor(0);
-  CenteredMessageDlg(text, TMsgDlgType::Error, mbOK);
-  Ui().StatusBusy();
-}
-
-int AskBox(const std::string& text, TMsgDlgType type, uint32_t buttons) {
-  Ui().SetMouseCursor(0);
-  const int answer = CenteredMessageDlg(text, type, buttons);
-  Ui().StatusBusy();
-  return answer;
-}
-
 // ---- Freeing what a load created ---------------------------------------------------------------
 
 template <class T>
@@ -260,8 +247,7 @@ const char* FormatLabel(int load_type) {
 }
 
 void ReportNotReadable(const std::string& format, const std::string& file_name) {
-  g.Load.LoadFailureReported = true;
-  ErrorBox(format + " Files cannot be read by this version yet:\r\n" + file_name);
+  ReportLoadError(format + " Files cannot be read by this version yet:\r\n" + file_name);
 }
 
 }  // namespace
@@ -463,15 +449,16 @@ void LoadByType(const std::string& file_name, int load_type) {
 
 bool Import2DCADFile(const std::string& file_name) {
   if (Services().Import2DCADFile) return Services().Import2DCADFile(file_name);
-  ErrorBox("2D drawings (DXF, DWG, HPGL) cannot be read by this version yet:\r\n" + file_name);
+  ReportReadError("2D drawings (DXF, DWG, HPGL) cannot be read by this version yet:\r\n" +
+                  file_name);
   return false;
 }
 
 void Load2DFile(const std::string& file_name) {
   TSceneServices& sv = Services();
   if (AskService(sv.Drawing2DExists, false)) {
-    if (AskBox("Create new 2D-Drawing and delete used 2D-Data?", TMsgDlgType::Confirmation,
-               mbYes | mbNo) != mrYes)
+    if (AskDuringRead("Create new 2D-Drawing and delete used 2D-Data?", TMsgDlgType::Confirmation,
+                      mbYes | mbNo) != mrYes)
       return;
     CallService(sv.DiscardDrawing2D);
     g.Scene.Data2DLoaded = false;
@@ -570,9 +557,9 @@ void AfterLoadProcessing(bool cad) {
         if (!yes) {
           const std::string question = units == 1 ? "Convert the imported File to mm?"
                                                   : "Convert the imported File to inch?";
-          yes = AskBox("The Units of File: " + file.Name + " are " + g.Load.CADUnitString + "\r\n" +
-                           question,
-                       TMsgDlgType::Information, mbYes | mbNo) == mrYes;
+          yes = AskDuringRead("The Units of File: " + file.Name + " are " + g.Load.CADUnitString +
+                                  "\r\n" + question,
+                              TMsgDlgType::Information, mbYes | mbNo) == mrYes;
         }
         if (yes) ScaleFileAboutOrigin(f, factor);
       }
@@ -612,7 +599,7 @@ void AfterLoadProcessing(bool cad) {
                   "This File is saved with a newer minor Version of Vexlora V%d.\r\nSome elements "
                   "could not be loaded.\r\n\r\nYou can download the newest version form ",
                   NativeVersion);
-    AskBox(text + g.Startup.WebAddress, TMsgDlgType::Information, mbOK);
+    ReportReadNote(text + g.Startup.WebAddress);
     Ui().RedrawView();
   }
 }
@@ -628,8 +615,7 @@ void LoadExeFile(const std::string& path) {
   const TExeScan scan = ScanExeData(path);
   g.Mesh.OperationFailed = !scan.Found;
   if (!scan.Found) {
-    g.Load.LoadFailureReported = true;
-    ErrorBox("This EXE File is not supported.");
+    ReportLoadError("This EXE File is not supported.");
     return;
   }
   g.Load.SceneDataOffset = scan.Offset;
@@ -637,17 +623,15 @@ void LoadExeFile(const std::string& path) {
   g.Load.LoadedMinorVersion = scan.MinorVersion;
   const bool v6 = scan.Version == 6;
   if (g.Load.ViewOnlyData && !g.Startup.ViewerMode) {
-    g.Load.LoadFailureReported = true;
-    ErrorBox(v6 ? "This EXE File is protected.\r\nYou cannot load it back into Vexlora now!"
-                : "This EXE File is protected.\r\nYou cannot load it back into Vexlora!");
+    ReportLoadError(v6 ? "This EXE File is protected.\r\nYou cannot load it back into Vexlora now!"
+                       : "This EXE File is protected.\r\nYou cannot load it back into Vexlora!");
     return;
   }
   if (g.Load.ViewOnlyData && !g.Startup.ExeCarriesData) {
-    AskBox(v6 ? "This EXE File is protected.\r\nMeasurement and Analysis functions will be "
-                "diabled now!"
-              : "This EXE File is protected.\r\nMeasurement and Analysis functions will be "
-                "diabled!",
-           TMsgDlgType::Information, mbOK);
+    ReportReadNote(v6 ? "This EXE File is protected.\r\nMeasurement and Analysis functions will "
+                        "be diabled now!"
+                      : "This EXE File is protected.\r\nMeasurement and Analysis functions will "
+                        "be diabled!");
     CallService(Services().HideAnalysisTools);
   }
   int type = 0;
@@ -695,7 +679,7 @@ void LoadFile() {
   TSceneServices& sv = Services();
   // Only regular files are read: a FIFO or a device would block the read or never end it.
   if (const std::string problem = FileReadProblem(g.Load.LoadFileName); !problem.empty()) {
-    ErrorBox(OpenErrorText(problem));
+    ReportReadError(OpenErrorText(problem));
     return;
   }
   g.Load.ShellsPrebuilt = false;
@@ -720,9 +704,10 @@ void LoadFile() {
     } else {
       name = UniqueFileName(name);
       if (!g.Startup.SilentMode &&
-          AskBox("A File with this name is already loaded.\r\nOK : Load and Rename as new File: " +
-                     name + "\r\n" + "Cancel : Cancel loading",
-                 TMsgDlgType::Confirmation, mbOK | mbCancel) != mrOk)
+          AskDuringRead(
+              "A File with this name is already loaded.\r\nOK : Load and Rename as new File: " +
+                  name + "\r\n" + "Cancel : Cancel loading",
+              TMsgDlgType::Confirmation, mbOK | mbCancel) != mrOk)
         return;
     }
   }
@@ -805,15 +790,15 @@ void LoadFile() {
     handled = false;
 
   if (!handled) {
-    ErrorBox(path + " is not a valid File Type.");
+    ReportReadError(path + " is not a valid File Type.");
   } else if (!g.Load.FacetsAdded && !g.Load.LoadFailureReported && !g.Load.LoadCancelled) {
     // (A read the user cancelled before its first facet has nothing to report.)
     if (e == ".dxf") {
-      if (AskBox("No Facets found in File: " + path + "\r\n" + "Load DXF-File as 2D-File?",
-                 TMsgDlgType::Confirmation, mbYes | mbNo) == mrYes)
+      if (AskDuringRead("No Facets found in File: " + path + "\r\n" + "Load DXF-File as 2D-File?",
+                        TMsgDlgType::Confirmation, mbYes | mbNo) == mrYes)
         Start2DImport(path);
     } else {
-      ErrorBox("No Facets found in File: " + path);
+      ReportReadError("No Facets found in File: " + path);
     }
   }
 
@@ -892,7 +877,7 @@ void OpenFile(bool show_dialog) {
       g.Load.LoadFileName = name;
       --g.Load.FilesToLoad;
       if (const std::string problem = FileReadProblem(name); !problem.empty()) {
-        ErrorBox(OpenErrorText(problem));
+        ReportReadError(OpenErrorText(problem));
         continue;
       }
       const bool rp_layout = AskService(sv.RPLayoutActive, false);

@@ -1,5 +1,6 @@
 #include "import/common/intake.h"
 
+#include "import/common/read_report.h"
 #include "model/facet_fields.h"
 #include "model/geometry.h"
 #include "model/globals.h"
@@ -49,10 +50,8 @@ void PumpLoadMessages() {
   TUiHooks& ui = Ui();
   ui.ProcessMessages();
   if (!g.Load.EscCheckEnabled || !ui.EscPressedSinceLastQuery()) return;
-  ui.SetMouseCursor(0);
-  if (CenteredMessageDlg("Cancel loading?", TMsgDlgType::Confirmation, mbYes | mbNo) == mrYes)
+  if (AskDuringRead("Cancel loading?", TMsgDlgType::Confirmation, mbYes | mbNo) == mrYes)
     g.Load.LoadCancelled = true;
-  ui.StatusBusy();
   ui.EscPressedSinceLastQuery();  // clears the pressed-since-last-query state
 }
 

@@ -22,17 +22,25 @@ std::string DroppedMessagesText(size_t count) {
 
 namespace {
 
-void ShowBox(const TReadMessage& m) {
+// The one box of a load: a message of its report, or a question.
+int LoadBox(const std::string& text, TMsgDlgType type, uint32_t buttons,
+            const std::string& caption) {
   TUiHooks& ui = Ui();
   ui.SetMouseCursor(0);
-  if (m.Caption.empty())
-    CenteredMessageDlg(m.Text, m.Box, mbOK);
-  else
-    ui.CaptionedMessageDlg(m.Caption, m.Text, m.Box, mbOK, 0);
+  const int answer = caption.empty() ? CenteredMessageDlg(text, type, buttons)
+                                     : ui.CaptionedMessageDlg(caption, text, type, buttons, 0);
   ui.StatusBusy();
+  return answer;
 }
 
+void ShowBox(const TReadMessage& m) { LoadBox(m.Text, m.Box, mbOK, m.Caption); }
+
 }  // namespace
+
+int AskDuringRead(const std::string& text, TMsgDlgType type, uint32_t buttons,
+                  const std::string& caption) {
+  return LoadBox(text, type, buttons, caption);
+}
 
 void TReadReport::Show() {
   // Taken out first: a box may let the window run other work.

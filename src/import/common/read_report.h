@@ -1,7 +1,9 @@
 // The messages of one read. Readers do not open message boxes while they read: they add their
 // messages here, and the report is shown once when the read has ended, each message in its own
 // box, in the order the reader found them. Questions that need an answer during the read
-// ("Cancel loading?", a missing inline file) are asked at once through the hooks.
+// ("Cancel loading?", a missing inline file, whether to replace the 2D drawing) are asked at
+// once through AskDuringRead. Below the window these two are the only ways a load reaches the
+// user.
 //
 // The loader opens the report of a load (LoadByType); a reader run on its own opens one with its
 // TReadRun, so its messages are shown when it returns.
@@ -78,5 +80,11 @@ void ReportLoadError(const std::string& text, int64_t line = 0);
 // TMsgDlgType::Custom), optionally with its own caption.
 void ReportReadNote(const std::string& text, TMsgDlgType box = TMsgDlgType::Information,
                     const std::string& caption = std::string());
+
+// A question that belongs to the load itself and cannot wait for its end: asked at once with
+// the normal cursor, the busy state back after it. Returns the button pressed. `caption`, when
+// given, replaces the caption of the box type.
+int AskDuringRead(const std::string& text, TMsgDlgType type, uint32_t buttons,
+                  const std::string& caption = std::string());
 
 }  // namespace vx

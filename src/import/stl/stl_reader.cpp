@@ -383,12 +383,8 @@ bool ReadGzipHeader(TByteSource& s) {
       if (tail.size() > 4) tail.erase(0, 1);
     }
     if (tail != ".slp") {
-      Ui().SetMouseCursor(0);
-      const int answer =
-          CenteredMessageDlg("Compressed File does not seem to be a SLP-File. Cancel loading?",
-                             TMsgDlgType::Confirmation, mbYes | mbNo);
-      Ui().StatusBusy();
-      if (answer == mrYes) {
+      if (AskDuringRead("Compressed File does not seem to be a SLP-File. Cancel loading?",
+                        TMsgDlgType::Confirmation, mbYes | mbNo) == mrYes) {
         g.Load.LoadFailureReported = true;
         return false;
       }

@@ -1,5 +1,6 @@
 #include "import/vrml/vrml_tree.h"
 
+#include "import/common/read_report.h"
 #include "import/vrml/vrml_numbers.h"
 #include "model/hooks.h"
 
@@ -712,11 +713,9 @@ void TScanner::ReadInline(TNode& node, int depth) {
     std::error_code ec;
     const bool exists = !rel.empty() && std::filesystem::is_regular_file(path, ec);
     if (!exists) {
-      Ui().SetMouseCursor(0);
-      const int answer = Ui().CaptionedMessageDlg(st_.ErrorCaption, written + st_.MissingInlineText,
-                                                  TMsgDlgType::Error, mbYes | mbNo, 0);
-      Ui().StatusBusy();
-      if (answer != mrYes) st_.ErrorFlag = true;
+      if (AskDuringRead(written + st_.MissingInlineText, TMsgDlgType::Error, mbYes | mbNo,
+                        st_.ErrorCaption) != mrYes)
+        st_.ErrorFlag = true;
     } else if (!st_.ErrorFlag && !st_.CancelFlag) {
       const std::string canonical = CanonicalName(path.string());
       if (std::find(st_.OpenFiles.begin(), st_.OpenFiles.end(), canonical) != st_.OpenFiles.end()) {

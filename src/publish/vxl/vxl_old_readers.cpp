@@ -1,6 +1,7 @@
 // The readers of versions 1 to 6 of the native scene file, the native-file loader and the
 // binding of every native reader into the loader's dispatch.
 #include "import/common/intake.h"
+#include "import/common/read_report.h"
 #include "import/loader.h"
 #include "model/byte_source.h"
 #include "model/globals.h"
@@ -32,12 +33,6 @@ std::string ExtensionOf(const std::string& path) {
   const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
   const size_t p = base.find_last_of('.');
   return p == std::string::npos ? std::string() : base.substr(p);
-}
-
-void ErrorBox(const std::string& text) {
-  Ui().SetMouseCursor(0);
-  CenteredMessageDlg(text, TMsgDlgType::Error, mbOK);
-  Ui().StatusBusy();
 }
 
 // The bytes after the header: the rest of a plain file, or the inflated stream of a published
@@ -220,10 +215,7 @@ void ReportMissingReferences(int bad_materials, int bad_notes = 0) {
     lines += "\r\n" + std::to_string(bad_materials) +
              " triangle(s) with a colour the file does not hold: given the default colour";
   if (lines.empty()) return;
-  Ui().SetMouseCursor(0);
-  CenteredMessageDlg("Some data of this File refer to data it does not hold:" + lines,
-                     TMsgDlgType::Warning, mbOK);
-  Ui().StatusBusy();
+  ReportReadWarning("Some data of this File refer to data it does not hold:" + lines);
 }
 
 void GiveNewShellsViewStates(int file_index) {
@@ -253,8 +245,7 @@ void ReadV1ToV3(uint8_t version, bool in_program, const std::string& file_name) 
   std::string error;
   const size_t header = in_program ? 10 : 4;
   if (!OldBody(file_name, in_program, header, file, inflated, start, error)) {
-    g.Load.LoadFailureReported = true;
-    ErrorBox("Error while loading!\r\n" + error);
+    ReportLoadError("Error while loading!\r\n" + error);
     return;
   }
   const std::span<const uint8_t> body = in_program ? std::span<const uint8_t>(inflated)
@@ -290,8 +281,7 @@ void ReadV1ToV3(uint8_t version, bool in_program, const std::string& file_name) 
     }
   }
   if (!r.Ok()) {
-    g.Load.LoadFailureReported = true;
-    ErrorBox("Error while loading!\r\n" + r.Error());
+    ReportLoadError("Error while loading!\r\n" + r.Error());
     return;
   }
   InitVertexHash();
@@ -304,8 +294,7 @@ void ReadV1ToV3(uint8_t version, bool in_program, const std::string& file_name) 
   FreeVertexHash();
   if (g.Load.LoadCancelled) return;
   if (!r.Ok()) {
-    g.Load.LoadFailureReported = true;
-    ErrorBox("Error while loading!\r\n" + r.Error());
+    ReportLoadError("Error while loading!\r\n" + r.Error());
     return;
   }
   // Facets keep their colour numbers: the colours go behind the materials now.
@@ -360,10 +349,7 @@ void ReadSceneV4(uint8_t load_kind, uint8_t version, const std::string& file_nam
   auto fail = [&](const std::string& why, int file_count) {
     if (file_count > 0) DiscardPartialLoad(first, file_count, annotations_before);
     if (first < static_cast<int>(g.Scene.Files.size())) g.Scene.Files[first].Name = slot_name;
-    if (!why.empty()) {
-      g.Load.LoadFailureReported = true;
-      ErrorBox("Error while loading File: " + file_name + "\r\n" + why);
-    }
+    if (!why.empty()) ReportLoadError("Error while loading File: " + file_name + "\r\n" + why);
     Ui().ProgressSet(0);
     Ui().StatusBarText("");
   };
@@ -544,9 +530,8 @@ void LoadSceneFile(const std::string& file_name) {
   g.Load.LoadedVersion = version;
   g.Load.LoadedMinorVersion = 0;
   if (std::memcmp(head, kMagic, 3) != 0 || version == 0 || version > kWrittenVersion) {
-    g.Load.LoadFailureReported = true;
-    ErrorBox("Wrong File version! Abort loading!\r\nCheck on-line at " + g.Startup.WebAddress +
-             " for a newer version!");
+    ReportLoadError("Wrong File version! Abort loading!\r\nCheck on-line at " +
+                    g.Startup.WebAddress + " for a newer version!");
   } else if (version == 1) {
     ReadSceneV1(file_name);
   } else if (version <= 3) {

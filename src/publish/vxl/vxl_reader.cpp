@@ -1,6 +1,7 @@
 #include "publish/vxl/vxl_reader.h"
 
 #include "import/common/intake.h"
+#include "import/common/read_report.h"
 #include "import/common/shell_removal.h"
 #include "import/loader.h"
 #include "model/byte_source.h"
@@ -763,16 +764,13 @@ bool TBlockReader::Parse(TParsedBlock& b) {
   auto present = [&](uint8_t tag) { return slots_[tag].Present; };
   auto drop = [&](uint8_t tag) { slots_[tag].Present = false; };
   if (too_long(kTagGeometry)) {
-    Ui().SetMouseCursor(0);
-    CenteredMessageDlg("File size Error. 3D-Data section is to short.\r\nAbort loading.",
-                       TMsgDlgType::Error, mbOK);
+    ReportLoadError("File size Error. 3D-Data section is to short.\r\nAbort loading.");
     error_.clear();
     return false;
   }
   if (too_long(kTag2D)) {
     if (present(kTagGeometry)) {
-      Ui().SetMouseCursor(0);
-      if (CenteredMessageDlg(
+      if (AskDuringRead(
               "File size Error. 2D-Data section is to short.\r\nContinue to load 3D-Part only?",
               TMsgDlgType::Error, mbYes | mbNo) != mrYes) {
         error_.clear();
@@ -781,9 +779,7 @@ bool TBlockReader::Parse(TParsedBlock& b) {
       drop(kTag2D);
       drop(kTag2DViews);
     } else {
-      Ui().SetMouseCursor(0);
-      CenteredMessageDlg("File size Error. 2D-Data section is to short.\r\nAbort loading.",
-                         TMsgDlgType::Error, mbOK);
+      ReportLoadError("File size Error. 2D-Data section is to short.\r\nAbort loading.");
       error_.clear();
       return false;
     }
@@ -832,14 +828,12 @@ bool TBlockReader::Parse(TParsedBlock& b) {
     return false;
   if (present(kTag2D)) {
     if (AskService(Services().Drawing2DExists, g.Scene.Drawing2D != nullptr)) {
-      Ui().SetMouseCursor(0);
       char text[600];
       std::snprintf(text, sizeof text, "File %s contains 2D-Data.",
                     g.Scene.Files[g.Load.LoadFileIndex].Name.c_str());
-      b.Replace2D = CenteredMessageDlg(std::string(text) +
-                                           "\r\n\r\nCreate new 2D-Drawing and delete used 2D-Data?",
-                                       TMsgDlgType::Confirmation, mbYes | mbNo) == mrYes;
-      Ui().StatusBusy();
+      b.Replace2D = AskDuringRead(std::string(text) +
+                                      "\r\n\r\nCreate new 2D-Drawing and delete used 2D-Data?",
+                                  TMsgDlgType::Confirmation, mbYes | mbNo) == mrYes;
       if (!b.Replace2D) return true;
     }
     if (!Section(kTag2D, storage, s)) return false;
@@ -1016,11 +1010,7 @@ void Commit(TParsedBlock& b, const std::string& file_name, const std::string& sl
   if (b.CutSections)
     skipped = "This File is cut off: some custom views or animations could not be loaded." +
               (skipped.empty() ? std::string() : "\r\n\r\n" + skipped);
-  if (!skipped.empty()) {
-    Ui().SetMouseCursor(0);
-    CenteredMessageDlg(skipped, TMsgDlgType::Warning, mbOK);
-    Ui().StatusBusy();
-  }
+  if (!skipped.empty()) ReportReadWarning(skipped);
 }
 
 }  // namespace
@@ -1048,11 +1038,7 @@ void ReadSceneV7Bytes(uint8_t mode, std::span<const uint8_t> data, size_t data_s
     g.Load.LoadSucceeded = true;
   } else {
     if (!reader.Error().empty() && !reader.Cancelled()) {
-      g.Load.LoadFailureReported = true;
-      Ui().SetMouseCursor(0);
-      CenteredMessageDlg("Error while loading File: " + file_name + "\r\n" + reader.Error(),
-                         TMsgDlgType::Error, mbOK);
-      Ui().StatusBusy();
+      ReportLoadError("Error while loading File: " + file_name + "\r\n" + reader.Error());
     } else if (!reader.Cancelled()) {
       g.Load.LoadFailureReported = true;
     }
@@ -1065,10 +1051,7 @@ bool ReadSceneFileBytes(const std::string& file_name, std::vector<uint8_t>& data
   std::optional<TPhaseScope> reading(std::in_place, kPhaseRead);
   const bool read = ReadWholeFile(file_name, data);
   reading.reset();
-  if (!read) {
-    g.Load.LoadFailureReported = true;
-    CenteredMessageDlg("I/O error while opening a File", TMsgDlgType::Error, mbOK);
-  }
+  if (!read) ReportLoadError("I/O error while opening a File");
   return read;
 }
 
