@@ -341,7 +341,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TNameCase{{"Part", "Part", "Part", "part"}, {"Part", "Part:1", "Part:2", "part:3"}},
         TNameCase{{"   ", "  "}, {"", ":1"}},
-        TNameCase{{"a\"b", "it's", "x[1]", "t\tab", "del\x7f"}, {"a_b", "it_s", "x_1]", "t_ab", "del_"}},
+        TNameCase{{"a\"b", "it's", "x[1]", "t\tab", "del\x7f"},
+                  {"a_b", "it_s", "x_1]", "t_ab", "del_"}},
         TNameCase{{"  padded \r\n"}, {"padded"}},
         // The longer name is checked again: "A:1" is taken, so the second "A" goes on to "A:1:1".
         TNameCase{{"A", "A:1", "A"}, {"A", "A:1", "A:1:1"}},
@@ -385,7 +386,8 @@ TEST(IdtfWriter, TwoShellsOfOneMaterialListItTwice) {
                     {{0, 1, 0}, {0.25f, 0.5f, 0.75f}});
   const std::string text = WriteScene();
   for (const char* name : {"Material0", "Material1"}) {
-    const size_t at = text.find(std::string("    RESOURCE_NAME \"") + name + "\"\r\n"
+    const size_t at = text.find(std::string("    RESOURCE_NAME \"") + name +
+                                "\"\r\n"
                                 "    MATERIAL_AMBIENT 0.250000 0.500000 0.750000\r\n");
     EXPECT_NE(at, std::string::npos) << name;
   }
@@ -415,7 +417,8 @@ TEST(IdtfWriter, HiddenShellsAreExportedLikeTheOthers) {
   BuildFixtureScene("f", {hidden}, {{1, 1, 1}});
   const std::string text = WriteScene();
   EXPECT_NE(text.find("NODE_NAME \"Hidden\""), std::string::npos);
-  EXPECT_NE(text.find("RESOURCE_NAME \"Hidden_Res\"\r\n    MODEL_TYPE \"MESH\""), std::string::npos);
+  EXPECT_NE(text.find("RESOURCE_NAME \"Hidden_Res\"\r\n    MODEL_TYPE \"MESH\""),
+            std::string::npos);
 }
 
 TEST(IdtfWriter, TwoFilesNameTheirOwnFileNodesAsParents) {
@@ -498,7 +501,8 @@ INSTANTIATE_TEST_SUITE_P(
         TCameraCase{"Back", ViewMatrixBack, {1, 0, 0, 0, 0, 0, 1, 0, 0, -1, 0, 0, 1, 12, 3, 1}},
         TCameraCase{"Right", ViewMatrixRight, {0, -1, 0, 0, 0, 0, 1, 0, -1, 0, 0, 0, 11, 2, 3, 1}},
         TCameraCase{"Left", ViewMatrixLeft, {0, 1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, -9, 2, 3, 1}},
-        TCameraCase{"Bottom", ViewMatrixBottom, {-1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1, 0, 1, 2, -7, 1}}),
+        TCameraCase{
+            "Bottom", ViewMatrixBottom, {-1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1, 0, 1, 2, -7, 1}}),
     [](const auto& row) { return std::string(row.param.Name); });
 
 TEST(PdfCamera, TheIsometricViewLooksDownTheDiagonal) {
@@ -539,11 +543,11 @@ const float kCubeSize = static_cast<float>(1.05 * std::sqrt(300.0));
 
 INSTANTIATE_TEST_SUITE_P(
     Boxes, CameraBox,
-    ::testing::Values(TBoxCase{"Unit", {0, 0, 0}, {3, 4, 0}, {1.5f, 2, 0}, 5.25f},
-                      TBoxCase{"Point", {2, 2, 2}, {2, 2, 2}, {2, 2, 2}, kCubeSize},
-                      TBoxCase{"Empty", {1e20f, 1e20f, 1e20f}, {-1e20f, -1e20f, -1e20f},
-                               {0, 0, 0}, kCubeSize},
-                      TBoxCase{"Infinite", {-INFINITY, 0, 0}, {1, 1, 1}, {0, 0, 0}, kCubeSize}),
+    ::testing::Values(
+        TBoxCase{"Unit", {0, 0, 0}, {3, 4, 0}, {1.5f, 2, 0}, 5.25f},
+        TBoxCase{"Point", {2, 2, 2}, {2, 2, 2}, {2, 2, 2}, kCubeSize},
+        TBoxCase{"Empty", {1e20f, 1e20f, 1e20f}, {-1e20f, -1e20f, -1e20f}, {0, 0, 0}, kCubeSize},
+        TBoxCase{"Infinite", {-INFINITY, 0, 0}, {1, 1, 1}, {0, 0, 0}, kCubeSize}),
     [](const auto& row) { return std::string(row.param.Name); });
 
 TEST(PdfCamera, EveryShellHiddenTakesAllShells) {

@@ -297,17 +297,19 @@ TStatus WriteIDTF(const TSceneState& scene, const TIdtfOptions& options, std::st
   for (int f = 1; f <= file_count; ++f) {
     const TFileSet& file = scene.Files[f];
     total += std::max(file.FacetTotal, 0);
-    const int shell_count = std::min<int>(file.ShellCount, static_cast<int>(file.Shells.size()) - 1);
+    const int shell_count =
+        std::min<int>(file.ShellCount, static_cast<int>(file.Shells.size()) - 1);
     for (int s = 1; s <= shell_count; ++s) shells.push_back({f, s, &file.Shells[s], nullptr, {}});
   }
   std::unordered_map<int64_t, const TExportNode*> shell_nodes;
   for (const TExportNode& n : report.Nodes) {
     if (n.ShellIndex < 1) continue;
-    shell_nodes.emplace(static_cast<int64_t>(n.FileIndex) << 32 | static_cast<uint32_t>(n.ShellIndex),
-                        &n);
+    shell_nodes.emplace(
+        static_cast<int64_t>(n.FileIndex) << 32 | static_cast<uint32_t>(n.ShellIndex), &n);
   }
   for (TExportShell& ref : shells) {
-    auto it = shell_nodes.find(static_cast<int64_t>(ref.File) << 32 | static_cast<uint32_t>(ref.Shell));
+    auto it =
+        shell_nodes.find(static_cast<int64_t>(ref.File) << 32 | static_cast<uint32_t>(ref.Shell));
     if (it == shell_nodes.end())
       return Damaged("shell " + std::to_string(ref.Shell) + " of file " + std::to_string(ref.File) +
                      " is not in the element tree");
@@ -403,7 +405,8 @@ TStatus WriteIDTF(const TSceneState& scene, const TIdtfOptions& options, std::st
     for (const TFacet* f = shell.Facets; f; f = f->Next, k += 3) {
       for (int c = 0; c < 3; ++c) {
         const int32_t at = vertex_index.Find(f->Vertex[c]);
-        if (at < 0) return Damaged("a facet of " + ref.Node->Name + " has a corner outside its shell");
+        if (at < 0)
+          return Damaged("a facet of " + ref.Node->Name + " has a corner outside its shell");
         corner_vertices[k + static_cast<size_t>(c)] = at;
       }
       if (f->NormalKind == kFacetFlat) {
@@ -441,7 +444,8 @@ TStatus WriteIDTF(const TSceneState& scene, const TIdtfOptions& options, std::st
     out.Line(6, "}");
     out.Line(6, "MESH_FACE_POSITION_LIST {");
     for (size_t i = 0; i < facets; ++i) {
-      if (total > 0 && static_cast<double>(written) / static_cast<double>(total) * 100.0 > threshold) {
+      if (total > 0 &&
+          static_cast<double>(written) / static_cast<double>(total) * 100.0 > threshold) {
         if (options.ProgressStep) options.ProgressStep();
         threshold += 5.0;
       }

@@ -8,10 +8,10 @@ namespace vx {
 
 // The camera data of the document's eight views, from the box of the scene.
 struct TPdfCamera {
-  TVector3 Centre;     // the middle of the box
-  float Size = 0;      // 1.05 x the box's diagonal; a box without extent counts as 10 x 10 x 10
-  float Distance = 0;  // (Size / 2) / tan(15 degrees): the whole box inside a 30 degree view
-  TVector3 EyeOffset;  // (0, 0, -Distance)
+  TVector3 Centre;         // the middle of the box
+  float Size = 0;          // 1.05 x the box's diagonal; a box without extent counts as 10 x 10 x 10
+  float Distance = 0;      // (Size / 2) / tan(15 degrees): the whole box inside a 30 degree view
+  TVector3 EyeOffset;      // (0, 0, -Distance)
   float FieldOfView = 30;  // degrees, perspective views
   float OrthoScale = 0;    // 1 / Size, orthographic views
 };
