@@ -3,6 +3,7 @@
 #include "app/glyph_outlines.h"
 #include "app/main_window.h"
 #include "app/resource_images.h"
+#include "app/window/element_list_controller.h"
 #include "app/window_rules.h"
 #include "display/spacemouse.h"
 #include "display/trackball.h"
@@ -290,7 +291,9 @@ void TViewInputBinding::RestartHighlightTimer() { form_->RestartHighlightTimer()
 
 void TViewInputBinding::FocusViewOnMouseMove() { form_->FocusViewOnMouseMove(); }
 
-void TViewInputBinding::ShowViewPopup(int x, int y) { last_popup_ = form_->ShowViewPopup(x, y); }
+void TViewInputBinding::ShowViewPopup(int x, int y) {
+  last_popup_ = form_->ElementList().ShowViewPopup(x, y);
+}
 
 void TViewInputBinding::LeaveFullScreen() { form_->LeaveFullScreen(); }
 

@@ -57,6 +57,9 @@ void ViewFormKeyUp(QKeyEvent* e);
 void ApplyViewCursor(QWidget* panel, int id);
 // The zoom window, window selection or 2D move line over the frame, while one is drawn.
 void PaintRubberBand(QWidget* panel);
+// Off-screen frames are drawn in the OpenGL context of `view` while it has one (the process's
+// window-less context otherwise).
+void BindOffscreenContext(QWidget* view);
 
 // The window side of the switchboard: runs the form's timers and commands, opens the view's
 // context menu, and feeds the 3D mouse (when its daemon runs). Tools not part of this build

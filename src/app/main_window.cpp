@@ -3,13 +3,16 @@
 
 #include "app/main_window.h"
 #include "app/panels/element_list_view.h"
+#include "app/window/element_list_controller.h"
 #include "app/window/full_screen.h"
+#include "app/window/tool_panels.h"
 #include "app/window/window_commands.h"
 #include "elements/element_list.h"
 
 #include "app/caption_panel.h"
-#include "app/commands/dialog_commands.h"
-#include "app/dialogs/license_terms_box.h"
+#include "app/commands/command_states.h"
+#include "app/commands/file_commands.h"
+#include "app/commands/help_commands.h"
 #include "app/explorer_drop.h"
 #include "app/gl_panel.h"
 #include "app/help_file.h"
@@ -33,6 +36,8 @@
 #include <QDateTime>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QProgressBar>
 #include <QScreen>
 #include <QSplitter>
@@ -65,12 +70,33 @@ bool IsInputEvent(QEvent::Type t) {
   }
 }
 
+// The logo's double click opens the about box.
+class TLogoDoubleClick : public QObject {
+ public:
+  TLogoDoubleClick(TglRender& w, QObject* logo) : QObject(logo), w_(&w) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() == QEvent::MouseButtonDblClick &&
+        static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton && w_) {
+      w_->RunCommand(TCommandId::About);
+      return true;
+    }
+    return QObject::eventFilter(watched, e);
+  }
+
+ private:
+  QPointer<TglRender> w_;
+};
+
 }  // namespace
 
 // ---- Construction ---------------------------------------------------------------------------
 
 TglRender::TglRender(QWidget* parent)
-    : QMainWindow(parent), command_side_(std::make_unique<TWindowCommandSide>(*this)) {
+    : QMainWindow(parent),
+      command_side_(std::make_unique<TWindowCommandSide>(*this)),
+      tool_panels_(std::make_unique<TToolPanels>(*this, panels_)) {
   setObjectName(QStringLiteral("glRender"));
   setWindowTitle(QStringLiteral("Vexlora"));
   QFont f(QStringLiteral("Arial"));
@@ -81,6 +107,7 @@ TglRender::TglRender(QWidget* parent)
 
   BuildCommandActions();
   BuildPanels();
+  element_list_ = new TElementListController(*this);
   BuildMenus();
   BuildToolBars();
   BuildElementListButtons();
@@ -119,7 +146,8 @@ TglRender::TglRender(QWidget* parent)
   InitProgramState();
   if (g.Startup.ViewerMode) StartViewer();
   LoadResourceImages(this);
-  InstallDialogCommands(*this);
+  if (QLabel* logo = panels_.LogoImage) logo->installEventFilter(new TLogoDoubleClick(*this, logo));
+  BindOffscreenContext(gl_panel_);
   SyncControls();
   if (g.Startup.ExeCarriesData && !g.Mesh.OperationFailed) {
     timer_free_viewer_loader_->setProperty("vxTag", 1);
@@ -185,6 +213,10 @@ void TglRender::StopRotationTimers() {
 void TglRender::StopHighlightTimer() { timer_highlite_->stop(); }
 
 void TglRender::RestartHighlightTimer() { timer_highlite_->start(600); }
+
+void TglRender::RestartHighlightTimer(int interval_ms) { timer_highlite_->start(interval_ms); }
+
+void TglRender::DisableShellNumberButtons() { DisableShowHideUndo(); }
 
 bool TglRender::HighlightRunning() const { return timer_highlite_->isActive(); }
 
@@ -333,7 +365,7 @@ void TglRender::FormResize() {
     }
   }
   panels_.StatusPanel->setFixedHeight(StatusPanelHeightFor(g.UiState.RightPanelWidth));
-  PlaceToolPanels();
+  tool_panels_->Place(gl_panel_);
 }
 
 // ---- Help -------------------------------------------------------------------------------------
@@ -348,13 +380,6 @@ int TglRender::HelpContext() const {
   in.MirrorPanel = !panels_.Floating[kMirrorPanel]->isHidden();
   in.DragNTransPanel = !panels_.Floating[kDragNTransPanel]->isHidden();
   return HelpContextFor(in);
-}
-
-void TglRender::FormHelp() { ShowHelp(g.Startup.HelpFileName, HelpContext()); }
-
-void TglRender::ShowLicenseTerms() {
-  TLicenseTermsBox box(this);
-  box.exec();
 }
 
 // ---- Closing ----------------------------------------------------------------------------------
@@ -403,7 +428,7 @@ bool UpdateCheckInterrupted(double now_seconds, double start_seconds) {
 }
 
 void TglRender::closeEvent(QCloseEvent* e) {
-  if (LoadRunning() || g.Load.LoadingFiles) {
+  if (LoadRunning(CommandContext()) || g.Load.LoadingFiles) {
     StatusBarText("A file is being loaded: press Esc to cancel it, then close the window.");
     e->ignore();
     return;
@@ -428,12 +453,12 @@ void TglRender::closeEvent(QCloseEvent* e) {
   }
   // An automatic update check cut short by the close must not leave automatic checks off.
   if (UpdateCheckInterrupted(static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0,
-                             state_.UpdateCheckStart))
+                             CommandContext().State.UpdateCheckStart))
     SaveAllowOnlineUpdate(true);
   vx::StopAutoRotation();
   CallService(Services().ClearPickSlots, 0);
   ClearListSelectionQuiet();
-  if (g.Scene.Data3DLoaded || g.Scene.FileCount > 0) FreeScene();
+  if (g.Scene.Data3DLoaded || g.Scene.FileCount > 0) ClearScene();
   if (g.Scene.Data2DLoaded) {
     FreeDrawing2D();
     g.Scene.Data2DLoaded = false;

@@ -8,11 +8,15 @@
 // SyncControls() shows the record on every control (enabled, ticked, shown) after each command
 // and whenever code below the window reports a change (Ui().UiStateChanged()).
 //
-// The window's parts live in files by job: window/command_ui.cpp (menus, tool bars, actions,
-// SyncControls), window/right_panel.cpp (the right panel and the floating panels),
-// window/file_commands.cpp (Load, recent files, New Scene), window/mode_switch.cpp (the command
-// states and the 2D/3D switch), window/startup.cpp (program-wide initialisation, the viewer
-// start, the command line and drops), window/window_hooks.cpp (the core hooks).
+// What the commands do lives in the command files (commands/<menu>_commands.cpp), which reach
+// the window through their context (commands/command_context.h, bound to the window by
+// window/window_commands.h). The window's own parts live in files by job: window/command_ui.cpp
+// (menus, tool bars, actions, SyncControls), window/right_panel.cpp (the right panel),
+// window/tool_panels.h (the controls of the tool panels), window/element_list_controller.h (the
+// element list's control, dialogs and context menus), window/file_menu.cpp (the Save-as caption
+// and the recent files), window/mode_switch.cpp (the 2D/3D switch), window/startup.cpp
+// (program-wide initialisation, the viewer start, the command line and drops),
+// window/window_hooks.cpp (the core hooks).
 //
 // Everything runs on the GUI thread. Long work (loading) re-enters the event loop through
 // fProcessMessages, which drops keyboard and mouse input meanwhile (Esc is latched for the
@@ -25,9 +29,6 @@
 #include "app/window/focus_rules.h"
 #include "app/window/right_panel.h"
 #include "app/window_rules.h"
-#include "elements/element_hooks.h"
-#include "elements/element_menus.h"
-#include "tools/annotation_tool.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -41,18 +42,16 @@
 
 class QAction;
 class QActionGroup;
-class QColor;
-class QDialog;
 class QMenu;
 class QTimer;
 class QToolBar;
 
 namespace vx {
 
+class TElementListController;
 class TExplorerDrop;
-class TInfoPanel;
-class TMeasurePanel;
 class TFullScreenWindow;
+class TToolPanels;
 class TWindowCommandSide;
 
 // The main form's own state (the program-wide records of the model hold the scene and the
@@ -69,16 +68,8 @@ struct TMainFormState {
   int TrackballWidth = 0, TrackballHeight = 0;
   int ExitCode = 0;              // the program's exit status (batch mode reports failure)
   int TopButtonWidth = 27;       // buttons of ToolBarTop: 35 in viewer mode, 31 on wide screens
-  double UpdateCheckStart = 0;   // seconds since the epoch when an update check started; 0 none
   bool RedrawAfterMenu = false;  // the tag of MenuFadeOutTimer: redraw once the menu has faded
-  bool RotScreenCenterMemory = false;  // Rotate about Screen Center while perspective is on
 };
-
-// The shells shown exploded (their placement in force); 0 while the annotations show or the
-// explosion display is off.
-int CountExplodedShells();
-// Options > Use Animation: the check toggles, the transition time becomes 1.5 s or 0.
-void ToggleUseAnimation();
 
 // Closing: an automatic update check that started less than 20 seconds ago was interrupted.
 bool UpdateCheckInterrupted(double now_seconds, double start_seconds);
@@ -126,6 +117,8 @@ class TglRender : public QMainWindow {
   // The view: an OpenGL panel, or a plain panel where the platform has no OpenGL.
   QWidget* OpenGLPanel() const { return gl_panel_; }
   const TRightPanel& Panels() const { return panels_; }
+  TElementListController& ElementList() { return *element_list_; }
+  TToolPanels& ToolPanels() { return *tool_panels_; }
   TExplorerDrop* ExplorerDropTarget() const { return drop_; }
 
   // ---- Status bar, busy lamp, redraw, tool code ----
@@ -159,48 +152,13 @@ class TglRender : public QMainWindow {
   void FocusViewOnMouseMove() { focus_rules_.Apply(g.Display.FullScreenActive); }
   TFocusRules& FocusRules() { return focus_rules_; }
 
-  // ---- View menu ----
-  void ZoomWindowCommand();
-  void ZoomOutCommand();
-  void ZoomFitCommand();
-  void PreviousViewCommand();
-  void LoadViewCommand();
-  void SaveViewCommand();
-  void StandardViewCommand(const TMatrix4& rotation);
-  void AlignViewCommand();
-  // axis: 0 the screen's right, 1 its up, 2 towards the viewer.
-  void RotateViewCommand(int axis, float angle);
-
-  // ---- Display menu ----
-  void ToggleRotateScreenCentre();
-  void SetPerspectiveView(bool on);
-  void TogglePerspectiveCommand();
-  void SetRenderMode(uint8_t mode);
-  void SetFastMove(TFastMoveMode mode);
-  void SetBackFaces(TBackFaceChoice choice);
-  // Bad edges, the absolute coordinate system, the orientation, transparency, black and white
-  // lines: the check toggles and the view is redrawn.
-  void ToggleDisplayCheck(bool TDisplayChecks::*check);
-  void ToggleAnnotationsDisplay();
-  void ToggleExplodeDisplay();
-  void ToggleSmoothDisplay();
-
   // ---- Render state and panel ----
   void SetCurrentRenderState();
 
-  // ---- Command states and the 2D/3D switch ----
-  void DisableEditCommands();
-  void EnableEditCommands();
-  void DisableSaveCommands();
-  void EnableSaveCommands();
-  void EnableToolCommands(bool enable);
-  void UpdateToolToggleButtons();
+  // ---- The viewer's commands and the 2D/3D switch ----
   void SetViewerModeCommands();
-  void HideAnalysisTools();
   void Switch2D3D(bool to_3d, bool fit);
   bool Is3DMode() const { return !g.UiState.ViewChecks.Mode2D; }
-  // UpdateElementListCommands for the selected rows of the element list.
-  void UpdateElementListCommands(const TListSelection& selection);
 
   // ---- Full screen (window/full_screen.cpp) ----
   // View > Fullscreen: on a true-colour display with no tool open (2D mode and the slide show
@@ -214,77 +172,24 @@ class TglRender : public QMainWindow {
   TFullScreenWindow* FullScreenWindow() const { return full_screen_; }
 
   // ---- Rendering context (window/render_context.cpp) ----
-  // Options > Hardware Acceleration: the warning when it is switched on (unless "Don't show me
-  // again." was ticked), the check and the stored setting inverted, the panel rebuilt.
-  void ToggleHardwareAcceleration();
   // Replaces the OpenGL panel by a new one with a new context (the floating and section panels
   // move over, the old panel and its context are released, the background pictures' textures
   // are made again); false while the full-screen window holds the view.
   bool RecreateGLPanel();
 
-  // ---- File commands ----
+  // ---- File menu (window/file_menu.cpp) ----
+  // The menu's run-time parts as it opens: the Save-as caption, the enabled publish items, the
+  // recent files (entries whose file is gone are dropped).
   void UpdateFileMenu();
   void FillRecentFilesMenu(QMenu* menu);
-  void LoadCommand();
-  // File > Save: every loaded file under its own name (Save As for files it cannot rewrite), or
-  // the drawing in 2D. File > Save ... as: the current file (the drawing in 2D) under a new name.
-  void SaveCommand();
-  void SaveAsCommand();
-  void NewSceneCommand();
-  int AskNewSceneOptions();
-  void NewScene(int mask);
-  void MRULoad(const std::string& path, bool is_3d);
-  bool LoadRunning() const { return load_depth_ > 0; }
-  // Answers the New Scene dialog instead of showing it (tests): given whether the 2D and 3D
-  // boxes are enabled and checked, returns the mask (0 = No).
-  std::function<int(bool enable_2d, bool check_2d, bool enable_3d, bool check_3d)> NewSceneAsker;
 
-  // ---- Element list and custom views (window/element_list_window.cpp, element_popups.cpp) ----
-  // Dialogs the element commands ask that other parts of the program provide; they start bound
-  // to the program's dialogs (the colour to a plain colour dialog) and may be rebound (tests
-  // answer them).
-  std::function<bool(const QColor* initial, QColor& chosen)> ChooseColour;
-  std::function<bool(TSortChoice& choice)> AskSortOptions;
-  // The element list's own dialogs, run modally: the destination dialog and the custom view
-  // name dialog.
-  std::function<bool(TDestinationDialog& dialog)> ChooseDestination;
-  std::function<bool(std::string& name, int& overwrite)> AskViewName;
-  // The commands of the Element List menu and of the list's buttons.
-  void ElementListCommand(TCommandId id);
-  // Element List > Delete Selection and the list menu's Delete: only without a tool or with the
-  // build-platform layout.
-  void DeleteSelectionCommand();
-  void SplitOrCombineSelection();
-  // Element List > (Re)Arrange selected Elements: the destination dialog, then the move.
-  void RearrangeSelection();
-  // Tools > Custom View Editor: the editor over the element list's page, modally.
-  void ShowCViewEditor();
-  // The find dialog over the element list.
-  void FindInListCommand();
-  // The element list's buttons: the selected rows' shells shown, hidden (show/hide modes),
-  // transparent or not, given a new colour.
-  void ElementsShowHide(int mode);
-  void ElementsTransparency(bool on);
-  void ElementsNewColour();
-  // RightPanelChangeSize_SB: 154 becomes 308, any other width up to 308 becomes 154, a wider
-  // one 308.
-  void ToggleRightPanelWidth();
-  // Opens the view's context menu for a click at (x, y) and returns it (null: none opens), and
-  // the element list's.
-  QMenu* ShowViewPopup(int x, int y);
-  void PrepareElementListPopup();
   // The undo of show/hide and Previous View no longer match the shells.
   void DisableShellNumberButtons();
-  // ---- Annotation and information tools (window/measure_panels.cpp) ----
-  // The note dialog of the background texts; a plain text box by default.
-  TNoteDialog NoteDialog;
 
   // ---- Start-up and drops ----
   void InitProgramState();
-  // Help (F1, Help > Help, the Help button): the topic by the active tool and panels.
-  void FormHelp();
+  // The help topic by the active tool and panels (Help > Help, F1).
   int HelpContext() const;
-  void ShowLicenseTerms();
   // Saves the whole scene when closing (the complete save of the native file); true when
   // saved. Tests replace it.
   std::function<bool()> SaveSceneForClose;
@@ -317,31 +222,7 @@ class TglRender : public QMainWindow {
   QWidget* RightPanelPageWidget(int32_t page) const;
   void ShowPanelsOfRecord();
   void BuildStatusBar();
-  // window/tool_panels.cpp: the controls of the floating tool panels and of the section panel,
-  // shown from the record and placed over the view.
-  void BuildToolPanels();
-  void ShowToolPanels();
-  void PlaceToolPanels();
   void BuildTimers();
-  // window/measure_panels.cpp: the annotation and information pages, built into their page
-  // widgets and shown from the record.
-  void BuildMeasurePanels();
-  void ShowMeasurePanels();
-  // window/file_commands.cpp
-  // Runs a load (OpenFile without or with its dialog) inside the busy bracket, then refreshes
-  // the status bar and the view.
-  void RunLoad(bool show_dialog);
-  void FreeScene();
-  // window/mode_switch.cpp
-  void Fit2DCamera();
-  // window/element_list_window.cpp
-  TListSelection ElementListSelection() const;
-  void BindElementList();
-  void UnbindElementList();
-  void BuildElementListMenus();
-  void SyncElementListPanel();
-  void ShowElementListPopup(const QPoint& global);
-  void RunViewPopupAction(QAction* action);
   // window/startup.cpp
   void StartViewer();
   void ApplyTopButtonWidth(int width);
@@ -356,8 +237,8 @@ class TglRender : public QMainWindow {
   QWidget* gl_panel_ = nullptr;
   TFullScreenWindow* full_screen_ = nullptr;  // owned; null while the form shows the view
   TRightPanel panels_;
-  TMeasurePanel* measure_panel_ = nullptr;
-  TInfoPanel* info_panel_ = nullptr;
+  std::unique_ptr<TToolPanels> tool_panels_;
+  TElementListController* element_list_ = nullptr;  // a child of the window
   TFocusRules focus_rules_;
   TExplorerDrop* drop_ = nullptr;
   QToolBar* top_bar_ = nullptr;
@@ -382,16 +263,6 @@ class TglRender : public QMainWindow {
   QTimer* timer_wheel_ = nullptr;
   QTimer* timer_highlite_ = nullptr;
   QTimer* menu_fade_out_timer_ = nullptr;
-  int load_depth_ = 0;
-  // The view's context menu: the view point of the click that opened it and the element each
-  // item names (its position in the menu; (0, 0) for items that name none).
-  int popup_x_ = 0, popup_y_ = 0;
-  std::vector<std::pair<int, int>> popup_targets_;
-  // The element list's menu as last prepared, the find dialog and its last text.
-  TElementListMenu list_menu_;
-  QPointer<QDialog> find_dialog_;
-  std::string find_text_;
-  bool find_match_case_ = false;
   int pump_depth_ = 0;
   bool esc_latched_ = false;
   bool closing_ = false;

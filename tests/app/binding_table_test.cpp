@@ -44,7 +44,7 @@ class BindingTable : public ::testing::Test {
     g.Display.Viewport = {0, 0, 600, 500};
     g.Display.AspectRatio = 600.0 / 500.0;
     g.Settings.AniTime = 0;  // every view change jumps
-    window_->EnableToolCommands(true);
+    EnableToolCommands(window_->CommandContext(), true);
     ZoomToFit();
     FitZoomToViewport(false);
   }

@@ -1,4 +1,5 @@
 #include "app/main_window.h"
+#include "app/commands/file_commands.h"
 #include "app/explorer_drop.h"
 #include "app/gl_panel.h"
 #include "display/camera.h"
@@ -167,7 +168,7 @@ TEST_F(MainWindowTest, LoadThroughTheOpenDialogUpdatesTheStatusBar) {
   EXPECT_TRUE(window_->CommandEnabled("MM_File_Save"));
   EXPECT_TRUE(window_->Action("MM_File_Save")->isEnabled());
   // A cancelled dialog loads nothing.
-  window_->LoadCommand();
+  LoadCommand(window_->CommandContext());
   EXPECT_EQ(g.Scene.FileCount, 1);
   EXPECT_TRUE(hooks_.Messages.empty());
 }
@@ -222,7 +223,7 @@ TEST_F(MainWindowTest, RecentFilesMenuFollowsTheList) {
   EXPECT_EQ(g.Scene.FileCount, 3);
   EXPECT_EQ(std::string(g.Scene.Files[3].Name), "b__1");
   // A file that vanishes after the menu was built gives a message.
-  window_->MRULoad(a, true);
+  MRULoad(window_->CommandContext(), a, true);
   ASSERT_FALSE(hooks_.Messages.empty());
   EXPECT_EQ(hooks_.LastMessage(), "File does not exist!");
   EXPECT_EQ(g.Scene.FileCount, 3);
@@ -251,7 +252,7 @@ TEST_F(MainWindowTest, DroppedFileUrlsAreLoadedByExtension) {
 TEST_F(MainWindowTest, NewSceneFreesTheScene) {
   int asked = 0;
   int answer = 0;
-  window_->NewSceneAsker = [&](bool e2, bool c2, bool e3, bool c3) {
+  window_->CommandContext().Dialogs.NewSceneOptions = [&](bool e2, bool c2, bool e3, bool c3) {
     ++asked;
     EXPECT_FALSE(e2);
     EXPECT_FALSE(c2);
@@ -259,7 +260,7 @@ TEST_F(MainWindowTest, NewSceneFreesTheScene) {
     EXPECT_TRUE(c3);
     return answer;
   };
-  window_->NewSceneCommand();  // nothing loaded: no question
+  NewSceneCommand(window_->CommandContext());  // nothing loaded: no question
   EXPECT_EQ(asked, 0);
   window_->ExplorerDropDropped({WriteFile("t.stl", test::kTetraStl)});
   ASSERT_EQ(g.Scene.FileCount, 1);
@@ -347,31 +348,31 @@ TEST_F(MainWindowTest, ProcessMessagesDropsInputAndLatchesEsc) {
 
 TEST_F(MainWindowTest, CommandStatesFollowTheRules) {
   TglRender& w = *window_;
-  w.EnableToolCommands(true);
+  EnableToolCommands(w.CommandContext(), true);
   EXPECT_TRUE(w.CommandEnabled("ToolPainter_MI"));
   EXPECT_TRUE(w.CommandEnabled("MM_File_Save"));
   EXPECT_FALSE(w.CommandEnabled("EList_Function_UndoShowHide"));
   EXPECT_FALSE(w.CommandEnabled("MM_EL_Activate"));       // no row selected
   EXPECT_FALSE(w.Action("ToolPainter_MI")->isEnabled());  // the tool is not built
-  w.EnableToolCommands(false);
+  EnableToolCommands(w.CommandContext(), false);
   EXPECT_FALSE(w.CommandEnabled("ToolPainter_MI"));
   EXPECT_FALSE(w.CommandEnabled("MM_EL_SplitCombine"));
   EXPECT_FALSE(w.CommandEnabled("MM_File_Save"));
   g.Scene.Data2DLoaded = true;
-  w.EnableToolCommands(false);
+  EnableToolCommands(w.CommandContext(), false);
   EXPECT_FALSE(w.CommandEnabled("MM_File_Save"));  // 2D data in 3D mode
   EXPECT_TRUE(w.CommandEnabled("TBTop_SaveAll"));
   g.Scene.Data2DLoaded = false;
   // A tool open releases the annotation toggle; closing it puts it back.
   g.UiState.ToggleButtons.AnnotationsDown = true;
-  w.UpdateToolToggleButtons();
+  UpdateToolToggleButtons(w.CommandContext());
   EXPECT_TRUE(w.Action("TBTop_ShowAnnotations")->isChecked());
   g.UiState.Tools.Painter = true;
-  w.UpdateToolToggleButtons();
+  UpdateToolToggleButtons(w.CommandContext());
   EXPECT_FALSE(w.Action("TBTop_ShowAnnotations")->isChecked());
   EXPECT_FALSE(w.CommandEnabled("MM_Displ_Annotations"));
   g.UiState.Tools.Painter = false;
-  w.UpdateToolToggleButtons();
+  UpdateToolToggleButtons(w.CommandContext());
   EXPECT_TRUE(w.Action("TBTop_ShowAnnotations")->isChecked());
   EXPECT_TRUE(w.CommandEnabled("MM_Displ_Annotations"));
 }

@@ -1,5 +1,6 @@
 // The main window's life cycle: help, the close question, settings kept from one run to the
 // next, the viewer start and its start dialog, and the window's small rules.
+#include "app/commands/help_commands.h"
 #include "app/dialogs/license_terms_box.h"
 #include "app/dialogs/new_scene_box.h"
 #include "app/dialogs/start_exe_box.h"
@@ -152,7 +153,7 @@ TEST_F(WindowLifeTest, F1OpensTheTopicOfTheActiveToolOrSaysThePageIsMissing) {
   g.UiState.SectionShown = false;
   EXPECT_EQ(w.HelpContext(), 11255);
   g.UiState.Tools.Painter = true;
-  w.FormHelp();
+  HelpCommand(w.CommandContext());
   ASSERT_EQ(opened.size(), 2u);
   EXPECT_EQ(opened[1].fragment(), "context-11215");
 }
@@ -349,7 +350,7 @@ TEST_F(WindowLifeTest, AnUpdateCheckCutShortByTheCloseLeavesAutomaticChecksOn) {
     SCOPED_TRACE(ago);
     TglRender& w = Open();
     SaveAllowOnlineUpdate(false);
-    w.State().UpdateCheckStart = now - ago;
+    w.CommandContext().State.UpdateCheckStart = now - ago;
     ASSERT_TRUE(CloseAndDestroy());
     Rebind();
     EXPECT_EQ(LoadAllowOnlineUpdate(), ago < 20.0);

@@ -140,7 +140,7 @@ TEST_F(WindowCommands, NewSceneFromTheMenuAndTheButtonEmptiesTheView) {
   OpenWindow(w);
   const QImage loaded = Frame(w);
   int asked = 0;
-  w.NewSceneAsker = [&](bool, bool, bool enable_3d, bool check_3d) {
+  w.CommandContext().Dialogs.NewSceneOptions = [&](bool, bool, bool enable_3d, bool check_3d) {
     ++asked;
     EXPECT_TRUE(enable_3d && check_3d);
     return kNewScene3D;
@@ -180,7 +180,7 @@ TEST_F(WindowCommands, TheRightPanelFollowsItsPageAndANewSceneReturnsToTheList) 
   EXPECT_FALSE(w.Menu(QStringLiteral("MM_ElementList"))->menuAction()->isEnabled());
   EXPECT_TRUE(w.findChild<QWidget*>(QStringLiteral("MovePanel"))->isVisible());
 
-  w.NewSceneAsker = [](bool, bool, bool, bool) { return kNewScene3D; };
+  w.CommandContext().Dialogs.NewSceneOptions = [](bool, bool, bool, bool) { return kNewScene3D; };
   w.Action("MM_File_NewScene")->trigger();
   EXPECT_EQ(g.UiState.RightPanelMode, kRightPanelElementList);
   EXPECT_EQ(pages->currentWidget()->objectName(), QStringLiteral("ShellPanel"));

@@ -2,6 +2,7 @@
 // buttons, the Element List menu, the context menus of the view and of the list, and the custom
 // views box, driven by synthetic mouse and key events and checked against the scene and the
 // frame read back from the view.
+#include "app/window/element_list_controller.h"
 #include "gui_fixture.h"
 #include "support/dialog_script.h"
 
@@ -88,7 +89,8 @@ class ElementListWindow : public test::GuiWindowTest {
   }
   // The views saved from now on are new views named `names`, in turn.
   static void NameNewViews(TglRender& w, std::vector<std::string> names) {
-    w.AskViewName = [names = std::move(names)](std::string& name, int& overwrite) mutable {
+    w.ElementList().AskViewName = [names = std::move(names)](std::string& name,
+                                                             int& overwrite) mutable {
       name = names.front();
       names.erase(names.begin());
       overwrite = -1;
@@ -219,7 +221,7 @@ TEST_F(ElementListWindow, TheElementListMenuRunsItsCommandsOnTheSelectedRows) {
 
   // Sort by name, falling: the rows of the assembly read Shell 3, Shell 2, Shell 1.
   bool asked = false;
-  w.AskSortOptions = [&asked](TSortChoice& c) {
+  w.ElementList().AskSortOptions = [&asked](TSortChoice& c) {
     asked = true;
     c.FileIndex = 0;
     c.Key = 5;
@@ -235,7 +237,7 @@ TEST_F(ElementListWindow, TheElementListMenuRunsItsCommandsOnTheSelectedRows) {
 
   // (Re)Arrange: the selected shell goes into the box's file.
   SelectRow(3);
-  w.ChooseDestination = [](TDestinationDialog& d) {
+  w.ElementList().ChooseDestination = [](TDestinationDialog& d) {
     for (size_t i = 0; i < d.Nodes.size(); ++i)
       if (d.Nodes[i].Parent < 0 && d.Nodes[i].Text == FileAt(1).Name)
         d.Chosen = static_cast<int>(i);
@@ -251,7 +253,7 @@ TEST_F(ElementListWindow, TheElementListMenuRunsItsCommandsOnTheSelectedRows) {
   SelectRow(file2_first);
   SelectRow(file2_first + 1, Qt::ControlModifier);
   ASSERT_EQ(g.UiState.SplitCombineTag, kSplitCombineCombine);
-  w.ChooseDestination = [](TDestinationDialog&) { return true; };
+  w.ElementList().ChooseDestination = [](TDestinationDialog&) { return true; };
   Click(w, "MM_EL_SplitCombine");
   EXPECT_EQ(FileAt(2).ShellCount, 1);
 
@@ -399,7 +401,7 @@ TEST_F(ElementListWindow, ACustomViewSavedFromTheBoxComesBackFromTheCombo) {
   TglRender w;
   Open(w);
   const QImage all = Frame(w);
-  w.AskViewName = [](std::string& name, int& overwrite) {
+  w.ElementList().AskViewName = [](std::string& name, int& overwrite) {
     name = "all";
     overwrite = -1;
     return true;

@@ -1,5 +1,9 @@
 #include "app/commands/command_states.h"
 
+#include "app/commands/command_context.h"
+#include "elements/element_list.h"
+#include "model/scene_files.h"
+
 #include <initializer_list>
 
 namespace vx {
@@ -159,5 +163,55 @@ void UpdateToolToggleButtons(TUiState& s) {
 }
 
 void SetViewerModeEnables(TUiState& s) { SetAll(s, {Id::Print, Id::CreatePicture}, true); }
+
+// ---- Over a command context -----------------------------------------------------------------
+
+TListSelection ElementListSelection() {
+  TListSelection sel;
+  sel.RowCount = ElementRowCount();
+  for (int r = 0; r < sel.RowCount; ++r) {
+    if (!RowSelected(r)) continue;
+    const TVTNode* n = RowNode(r);
+    TListRowInfo info;
+    info.File = n->FileIndex;
+    info.Shell = IsShellNode(n) ? n->ShellIndex : 0;
+    info.Assembly = n->IsAssembly;
+    info.Unsplit = IsShellNode(n) && ValidShellIndex(n->FileIndex, n->ShellIndex) &&
+                   ShellAt(n->FileIndex, n->ShellIndex).Unsplit;
+    if (n->Parent) {
+      info.FirstChild = n->Parent->Children.front() == n;
+      info.LastChild = n->Parent->Children.back() == n;
+    }
+    sel.Rows.push_back(info);
+  }
+  sel.SelectedIndex = sel.Rows.size() == 1 ? FirstSelectedRow() : -1;
+  return sel;
+}
+
+void EnableToolCommands(TCommandContext& c, bool enable) {
+  EnableToolCommands(c.UiState, enable, ElementListSelection(), c.Scene.Data3DLoaded,
+                     c.Scene.Data2DLoaded, c.Is3DMode());
+  c.Sync();
+}
+
+void EnableSaveCommands(TCommandContext& c) {
+  EnableSaveCommands(c.UiState, c.Scene.Data3DLoaded);
+  c.Sync();
+}
+
+void UpdateElementListCommands(TCommandContext& c) {
+  UpdateElementListCommands(c.UiState, ElementListSelection(), c.Scene.Data3DLoaded);
+  c.Sync();
+}
+
+void UpdateToolToggleButtons(TCommandContext& c) {
+  UpdateToolToggleButtons(c.UiState);
+  c.Sync();
+}
+
+void HideAnalysisTools(TCommandContext& c) {
+  c.UiState.AnalysisToolsHidden = true;
+  c.Sync();
+}
 
 }  // namespace vx

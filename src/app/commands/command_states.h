@@ -1,6 +1,8 @@
 // The rules that enable and disable the window's commands as the program's state changes:
 // nothing loaded, 3D or 2D data, 3D or 2D mode, a tool open, the element list's selection, the
 // published viewer. They only write the window control record (g.UiState); the window shows it.
+// The last section runs them over a command context: the rule with the scene's and the element
+// list's state, then the controls show the record.
 #pragma once
 
 #include "model/state/ui_state.h"
@@ -8,6 +10,8 @@
 #include <vector>
 
 namespace vx {
+
+struct TCommandContext;
 
 // One selected row of the element list as the command states see it.
 struct TListRowInfo {
@@ -50,5 +54,16 @@ void UpdateToolToggleButtons(TUiState& s);
 
 // The published viewer's commands: printing and pictures stay enabled.
 void SetViewerModeEnables(TUiState& s);
+
+// ---- Over a command context -----------------------------------------------------------------
+
+// The selected rows of the element list (g.Scene.List) as the rules see them.
+TListSelection ElementListSelection();
+void EnableToolCommands(TCommandContext& c, bool enable);
+void EnableSaveCommands(TCommandContext& c);
+void UpdateElementListCommands(TCommandContext& c);
+void UpdateToolToggleButtons(TCommandContext& c);
+// Hides measuring and analysis for a view-only document.
+void HideAnalysisTools(TCommandContext& c);
 
 }  // namespace vx

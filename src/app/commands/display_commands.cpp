@@ -1,11 +1,152 @@
 // The Display menu's commands and the tool buttons that repeat them.
 
-#include "app/commands/command_rows.h"
+#include "app/commands/display_commands.h"
 
-#include "app/commands/dialog_commands.h"
-#include "app/main_window.h"
+#include "app/commands/command_rows.h"
+#include "app/dialogs/change_angle_box.h"
+#include "display/camera.h"
+#include "display/pick_modes.h"
+#include "display/trackball.h"
+#include "elements/view_transitions.h"
+#include "model/dialog_answers.h"
+#include "model/geometry.h"
+#include "model/hooks.h"
+#include "model/scene_files.h"
 
 namespace vx {
+
+int CountExplodedShells() {
+  const TDisplayChecks& d = g.UiState.Display;
+  if (d.Annotations || !d.Explode) return 0;
+  int n = 0;
+  ForEachFile([&](int, const TFileSet& f) {
+    for (int s = 1; s <= f.ShellCount && s < static_cast<int>(f.Shells.size()); ++s)
+      n += f.Shells[static_cast<size_t>(s)].HasTransform ? 1 : 0;
+  });
+  return n;
+}
+
+void ToggleRotateScreenCentre(TCommandContext& c) {
+  TViewChecks& v = c.UiState.ViewChecks;
+  TCamera& cam = g.Display.ViewState;
+  if (!v.RotateScreenCenter && c.Is3DMode()) {
+    if (UpdateRotationCentre()) cam.RotateAboutCentre = 1;
+  } else if (cam.RotateAboutCentre) {
+    // The view stays where it is: the centre goes into the pan.
+    const TVector3 d{-cam.RotationCentre.X - cam.ModelOffset.X,
+                     -cam.RotationCentre.Y - cam.ModelOffset.Y,
+                     -cam.RotationCentre.Z - cam.ModelOffset.Z};
+    TVector3 turned;
+    VectorTransform(d, cam.Rotation, turned);
+    cam.Pan.X = turned.X;
+    cam.Pan.Y = turned.Y;
+  }
+  v.RotateScreenCenter = !v.RotateScreenCenter;
+  c.Redraw();
+}
+
+void SetPerspectiveView(TCommandContext& c, bool on) {
+  TViewChecks& v = c.UiState.ViewChecks;
+  TCamera& cam = g.Display.ViewState;
+  v.PerspectiveView = on;
+  if (on) {
+    cam.EyeDistance = VectorLength(TVector3{
+        cam.BoxMax.X - cam.BoxMin.X, cam.BoxMax.Y - cam.BoxMin.Y, cam.BoxMax.Z - cam.BoxMin.Z});
+    c.State.RotScreenCenterMemory = v.RotateScreenCenter;
+    v.RotateScreenCenter = false;
+  } else {
+    v.RotateScreenCenter = c.State.RotScreenCenterMemory;
+    cam.RotateAboutCentre = 0;
+  }
+  c.UiState.Enabled.Set(TCommandId::RotateScreenCenter, !on);
+}
+
+void TogglePerspectiveCommand(TCommandContext& c) {
+  c.UiState.Enabled.Set(TCommandId::LoadView, false);
+  c.UiState.ViewChecks.LoadViewEnabled = c.UiState.ViewChecks.PrevViewEnabled = false;
+  g.Display.PreviousView.Valid = g.Display.SavedView.Valid = 0;
+  SetPerspectiveView(c, !c.UiState.ViewChecks.PerspectiveView);
+  c.Window.RefreshRenderState();
+  GotoStandardView(true, false, g.Display.ViewState.Rotation);
+  c.Redraw();
+}
+
+void SetRenderMode(TCommandContext& c, uint8_t mode) {
+  c.UiState.Display.RenderMode = mode;
+  if (g.Settings.ResetLokalShadeMode) {
+    ForEachFile([](int, TFileSet& f) {
+      for (int s = 1; s <= f.ShellCount && s < static_cast<int>(f.Shells.size()); ++s)
+        f.Shells[static_cast<size_t>(s)].RenderMode = -1;
+    });
+  }
+  c.Redraw();
+}
+
+void SetFastMove(TCommandContext& c, TFastMoveMode mode) {
+  c.UiState.Display.FastMove = mode;
+  g.Display.FastMoveActive = mode == TFastMoveMode::On;
+}
+
+void SetBackFaces(TCommandContext& c, TBackFaceChoice choice) {
+  c.UiState.Display.BackFaces = choice;
+  c.Redraw();
+}
+
+void ToggleDisplayCheck(TCommandContext& c, bool TDisplayChecks::*check) {
+  TDisplayChecks& d = c.UiState.Display;
+  d.*check = !(d.*check);
+  c.Redraw();
+}
+
+void ToggleAnnotationsDisplay(TCommandContext& c) {
+  TDisplayChecks& d = c.UiState.Display;
+  if (!d.Annotations && d.Explode) {
+    if (CountExplodedShells() > 0)
+      MessageDlgDontShowAgain("To show Annotations the Explosion will be collapsed.",
+                              TMsgDlgType::Information, mbOK, 0, "Dlg_DisplayAnnotations");
+    d.Explode = false;
+    c.UiState.ToggleButtons.ExplodeDown = false;
+  }
+  d.Annotations = !d.Annotations;
+  c.UiState.ToggleButtons.AnnotationsDown = d.Annotations;
+  c.Redraw();
+}
+
+void ToggleExplodeDisplay(TCommandContext& c) {
+  TDisplayChecks& d = c.UiState.Display;
+  if (!d.Explode && d.Annotations) {
+    if (!c.Scene.Annotations.empty())
+      MessageDlgDontShowAgain("To show Explosions the Annotations will be turned off.",
+                              TMsgDlgType::Information, mbOK, 0, "Dlg_DisplayExplode");
+    d.Annotations = false;
+    c.UiState.ToggleButtons.AnnotationsDown = false;
+  }
+  if (!d.Explode) {
+    d.Explode = true;
+    c.UiState.ToggleButtons.ExplodeDown = true;
+    c.Sync();
+    AnimateExplosion(true);
+  } else {
+    AnimateExplosion(false);
+    d.Explode = false;
+    c.UiState.ToggleButtons.ExplodeDown = false;
+  }
+  g.Display.CurrentRenderState.RefreshOnPaint = 1;
+  c.Window.RefreshRenderState();
+}
+
+void ToggleSmoothDisplay(TCommandContext& c) {
+  c.UiState.Display.Smooth = !c.UiState.Display.Smooth;
+  // A running rotation picks up the new display at once.
+  c.Window.RestartRunningRotation();
+  c.Redraw();
+}
+
+void RecalcSmoothingCommand(TCommandContext& c) {
+  StopAutoRotation();
+  CancelZoomInMode();
+  ChangeSmoothAngle(c.Window.DialogParent());
+}
 
 namespace {
 
@@ -33,19 +174,19 @@ std::vector<TCommandDef> DisplayCommandRows() {
        {{"MM_Displ_RotateScreenCenter", P::MenuItem, -1, Is3D}},
        K::Check,
        VX_CHECK(p.UiState.ViewChecks.RotateScreenCenter),
-       [](TCommandContext& c) { c.Form->ToggleRotateScreenCentre(); }},
+       ToggleRotateScreenCentre},
       {Id::Perspective,
        "Perspective View",
        {{"MM_Displ_PerspectiveView", P::MenuItem, -1, Is3D}},
        K::Check,
        VX_CHECK(p.UiState.ViewChecks.PerspectiveView),
-       [](TCommandContext& c) { c.Form->TogglePerspectiveCommand(); }},
+       TogglePerspectiveCommand},
       {Id::Shade,
        "Shade",
        {{"MM_Displ_Shade", P::MenuItem, -1, Is3D}, {"TBSide_Shade", P::SideButton, 55}},
        K::Radio,
        RenderModeIs<kModeShaded>,
-       [](TCommandContext& c) { c.Form->SetRenderMode(kModeShaded); },
+       [](TCommandContext& c) { SetRenderMode(c, kModeShaded); },
        "",
        1},
       {Id::ShadeWithEdges,
@@ -54,7 +195,7 @@ std::vector<TCommandDef> DisplayCommandRows() {
         {"TBSide_ShadeWithEdges", P::SideButton, 57}},
        K::Radio,
        RenderModeIs<kModeShadedEdges>,
-       [](TCommandContext& c) { c.Form->SetRenderMode(kModeShadedEdges); },
+       [](TCommandContext& c) { SetRenderMode(c, kModeShadedEdges); },
        "",
        1},
       {Id::ShadeWithTriangles,
@@ -63,7 +204,7 @@ std::vector<TCommandDef> DisplayCommandRows() {
         {"TBSide_ShadeWithTriangles", P::SideButton, 9}},
        K::Radio,
        RenderModeIs<kModeShadedTriangles>,
-       [](TCommandContext& c) { c.Form->SetRenderMode(kModeShadedTriangles); },
+       [](TCommandContext& c) { SetRenderMode(c, kModeShadedTriangles); },
        "",
        1},
       {Id::HiddenLine,
@@ -71,7 +212,7 @@ std::vector<TCommandDef> DisplayCommandRows() {
        {{"MM_Displ_HiddenLine", P::MenuItem, -1, Is3D}, {"TBSide_HiddenLine", P::SideButton, 20}},
        K::Radio,
        RenderModeIs<kModeHiddenLine>,
-       [](TCommandContext& c) { c.Form->SetRenderMode(kModeHiddenLine); },
+       [](TCommandContext& c) { SetRenderMode(c, kModeHiddenLine); },
        "",
        1},
       {Id::HiddenLineBW,
@@ -79,7 +220,7 @@ std::vector<TCommandDef> DisplayCommandRows() {
        {{"MM_Displ_HiddenLineBW", P::MenuItem, -1, Is3D}},
        K::Radio,
        RenderModeIs<kModeHiddenLineBW>,
-       [](TCommandContext& c) { c.Form->SetRenderMode(kModeHiddenLineBW); },
+       [](TCommandContext& c) { SetRenderMode(c, kModeHiddenLineBW); },
        "",
        1},
       {Id::WireFrame,
@@ -87,7 +228,7 @@ std::vector<TCommandDef> DisplayCommandRows() {
        {{"MM_Displ_WireFrame", P::MenuItem, -1, Is3D}, {"TBSide_WireFrame", P::SideButton, 63}},
        K::Radio,
        RenderModeIs<kModeWireFrame>,
-       [](TCommandContext& c) { c.Form->SetRenderMode(kModeWireFrame); },
+       [](TCommandContext& c) { SetRenderMode(c, kModeWireFrame); },
        "",
        1},
       {Id::Triangles,
@@ -95,7 +236,7 @@ std::vector<TCommandDef> DisplayCommandRows() {
        {{"MM_Displ_Triangles", P::MenuItem, -1, Is3D}},
        K::Radio,
        RenderModeIs<kModeTriangles>,
-       [](TCommandContext& c) { c.Form->SetRenderMode(kModeTriangles); },
+       [](TCommandContext& c) { SetRenderMode(c, kModeTriangles); },
        "",
        1},
       {Id::Points,
@@ -103,7 +244,7 @@ std::vector<TCommandDef> DisplayCommandRows() {
        {{"MM_Displ_Points", P::MenuItem, -1, Is3D}},
        K::Radio,
        RenderModeIs<kModePoints>,
-       [](TCommandContext& c) { c.Form->SetRenderMode(kModePoints); },
+       [](TCommandContext& c) { SetRenderMode(c, kModePoints); },
        "",
        1},
       {Id::FastMoveOn,
@@ -111,7 +252,7 @@ std::vector<TCommandDef> DisplayCommandRows() {
        {{"MM_Disp_FastMoveOn", P::MenuItem}},
        K::Radio,
        FastMoveIs<TFastMoveMode::On>,
-       [](TCommandContext& c) { c.Form->SetFastMove(TFastMoveMode::On); },
+       [](TCommandContext& c) { SetFastMove(c, TFastMoveMode::On); },
        "",
        2},
       {Id::FastMoveOff,
@@ -119,7 +260,7 @@ std::vector<TCommandDef> DisplayCommandRows() {
        {{"MM_Disp_FastMoveOff", P::MenuItem}},
        K::Radio,
        FastMoveIs<TFastMoveMode::Off>,
-       [](TCommandContext& c) { c.Form->SetFastMove(TFastMoveMode::Off); },
+       [](TCommandContext& c) { SetFastMove(c, TFastMoveMode::Off); },
        "",
        2},
       {Id::FastMoveAuto,
@@ -127,7 +268,7 @@ std::vector<TCommandDef> DisplayCommandRows() {
        {{"MM_Disp_FastMoveAuto", P::MenuItem}},
        K::Radio,
        FastMoveIs<TFastMoveMode::Auto>,
-       [](TCommandContext& c) { c.Form->SetFastMove(TFastMoveMode::Auto); },
+       [](TCommandContext& c) { SetFastMove(c, TFastMoveMode::Auto); },
        "",
        2},
       {Id::BackfacesSameColor,
@@ -136,7 +277,7 @@ std::vector<TCommandDef> DisplayCommandRows() {
         {"TBTop_BackfacesSame", P::TopButton, 40, Editor3D, "Back Faces same Color"}},
        K::Radio,
        BackFacesAre<TBackFaceChoice::SameColor>,
-       [](TCommandContext& c) { c.Form->SetBackFaces(TBackFaceChoice::SameColor); },
+       [](TCommandContext& c) { SetBackFaces(c, TBackFaceChoice::SameColor); },
        "",
        3},
       {Id::BackfacesBackColor,
@@ -145,7 +286,7 @@ std::vector<TCommandDef> DisplayCommandRows() {
         {"TBTop_BackfacesRed", P::TopButton, 14, Editor3D, "Back Faces red"}},
        K::Radio,
        BackFacesAre<TBackFaceChoice::BackColor>,
-       [](TCommandContext& c) { c.Form->SetBackFaces(TBackFaceChoice::BackColor); },
+       [](TCommandContext& c) { SetBackFaces(c, TBackFaceChoice::BackColor); },
        "",
        3},
       {Id::BackfacesNone,
@@ -154,7 +295,7 @@ std::vector<TCommandDef> DisplayCommandRows() {
         {"TBTop_BackfacesNone", P::TopButton, 15, Editor3D, "No Back Faces"}},
        K::Radio,
        BackFacesAre<TBackFaceChoice::None>,
-       [](TCommandContext& c) { c.Form->SetBackFaces(TBackFaceChoice::None); },
+       [](TCommandContext& c) { SetBackFaces(c, TBackFaceChoice::None); },
        "",
        3},
       {Id::ShowBadEdges,
@@ -162,67 +303,67 @@ std::vector<TCommandDef> DisplayCommandRows() {
        {{"MM_Displ_BadEdges", P::MenuItem, -1, Is3D}},
        K::Check,
        VX_CHECK(p.UiState.Display.BadEdges),
-       [](TCommandContext& c) { c.Form->ToggleDisplayCheck(&TDisplayChecks::BadEdges); }},
+       [](TCommandContext& c) { ToggleDisplayCheck(c, &TDisplayChecks::BadEdges); }},
       {Id::ShowCS0,
        "Show absolute Coordinate System",
        {{"MM_Displ_CS0", P::MenuItem, -1, Is3D}},
        K::Check,
        VX_CHECK(p.UiState.Display.CS0),
-       [](TCommandContext& c) { c.Form->ToggleDisplayCheck(&TDisplayChecks::CS0); }},
+       [](TCommandContext& c) { ToggleDisplayCheck(c, &TDisplayChecks::CS0); }},
       {Id::ShowOrientation,
        "Show Orientation",
        {{"MM_Displ_Orientation", P::MenuItem, -1, Is3D}},
        K::Check,
        VX_CHECK(p.UiState.Display.Orientation),
-       [](TCommandContext& c) { c.Form->ToggleDisplayCheck(&TDisplayChecks::Orientation); }},
+       [](TCommandContext& c) { ToggleDisplayCheck(c, &TDisplayChecks::Orientation); }},
       {Id::ShowAnnotations,
        "Show Annotations",
        {{"MM_Displ_Annotations", P::MenuItem, -1, Is3D}},
        K::Check,
        VX_CHECK(p.UiState.Display.Annotations),
-       [](TCommandContext& c) { c.Form->ToggleAnnotationsDisplay(); }},
+       ToggleAnnotationsDisplay},
       {Id::ShowAnnotationsButton,
        "Show Annotations",
        {{"TBTop_ShowAnnotations", P::TopButton, 16, Is3D}},
        K::Check,
        VX_CHECK(p.UiState.ToggleButtons.AnnotationsDown),
-       [](TCommandContext& c) { c.Form->ToggleAnnotationsDisplay(); }},
+       ToggleAnnotationsDisplay},
       {Id::Transparency,
        "Transparency",
        {{"MM_Displ_Transparency", P::MenuItem, -1, Is3D}},
        K::Check,
        VX_CHECK(p.UiState.Display.Transparency),
-       [](TCommandContext& c) { c.Form->ToggleDisplayCheck(&TDisplayChecks::Transparency); }},
+       [](TCommandContext& c) { ToggleDisplayCheck(c, &TDisplayChecks::Transparency); }},
       {Id::ShowExplode,
        "Show Explosion",
        {{"MM_Displ_Explode", P::MenuItem, -1, Is3D}},
        K::Check,
        VX_CHECK(p.UiState.Display.Explode),
-       [](TCommandContext& c) { c.Form->ToggleExplodeDisplay(); }},
+       ToggleExplodeDisplay},
       {Id::ShowExplodeButton,
        "Show Explosion",
        {{"TBTop_ShowExplode", P::TopButton, 41, Is3D}},
        K::Check,
        VX_CHECK(p.UiState.ToggleButtons.ExplodeDown),
-       [](TCommandContext& c) { c.Form->ToggleExplodeDisplay(); }},
+       ToggleExplodeDisplay},
       {Id::SmoothDisplay,
        "Smooth Display",
        {{"MM_Displ_Smooth", P::MenuItem, -1, Is3D}},
        K::Check,
        VX_CHECK(p.UiState.Display.Smooth),
-       [](TCommandContext& c) { c.Form->ToggleSmoothDisplay(); }},
+       ToggleSmoothDisplay},
       {Id::CalcSmoothing,
        "Calculate Smoothing...",
        {{"MM_Disp_CalcSmoothing", P::MenuItem, -1, Is3D}},
        K::Plain,
        nullptr,
-       RunRecalcSmoothing},
+       RecalcSmoothingCommand},
       {Id::BlackWhiteLines,
        "Black and White Lines",
        {{"MM_Displ_BlackWhite", P::MenuItem, -1, Is2D}, {"TBTop_BWLines", P::TopButton, 7, Is2D}},
        K::Check,
        VX_CHECK(p.UiState.Display.BlackWhite),
-       [](TCommandContext& c) { c.Form->ToggleDisplayCheck(&TDisplayChecks::BlackWhite); }},
+       [](TCommandContext& c) { ToggleDisplayCheck(c, &TDisplayChecks::BlackWhite); }},
   };
 }
 

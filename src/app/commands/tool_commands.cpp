@@ -1,12 +1,16 @@
 // The Tools menu's commands and their top tool buttons.
 
-#include "app/commands/command_rows.h"
+#include "app/commands/tool_commands.h"
 
-#include "app/commands/measure_commands.h"
+#include "app/commands/command_rows.h"
+#include "app/dialogs/cview_editor_box.h"
 #include "app/dialogs/property_editor_box.h"
-#include "app/main_window.h"
+#include "elements/custom_views.h"
+#include "elements/element_hooks.h"
+#include "tools/annotation_tool.h"
 #include "tools/explode_tool.h"
 #include "tools/placement_tool.h"
+#include "tools/tool_pages.h"
 #include "tools/transform_panels.h"
 #include "tools/transform_undo.h"
 
@@ -22,6 +26,21 @@ bool AnimationButton(const TProgramState& p) {
 }
 
 }  // namespace
+
+void CustomViewEditorCommand(TCommandContext& c) {
+  RestoreElementListPanel();
+  c.UiState.Tools.CViewEditor = true;
+  c.Sync();
+  {
+    TCViewEditorBox editor(c.Window.DialogParent());
+    editor.exec();
+  }
+  FillViewCombo(-1);
+  c.UiState.Tools.CViewEditor = false;
+  ElementListView().Repaint();
+  c.Sync();
+  c.Redraw();
+}
 
 std::vector<TCommandDef> ToolCommandRows() {
   using namespace rows;
@@ -69,27 +88,27 @@ std::vector<TCommandDef> ToolCommandRows() {
         {"TBTop_ToolcViewEditor", P::TopButton, 53, Editor3D, "Custom View Editor"}},
        K::Check,
        VX_CHECK(p.UiState.Tools.CViewEditor),
-       [](TCommandContext& c) { c.Form->ShowCViewEditor(); }},
+       CustomViewEditorCommand},
       {Id::ToolPropertyEditor,
        "Property Editor...",
        {{"ToolPropertyEditor_MI", P::MenuItem, -1, NotViewer},
         {"TBTop_ToolPropertyEditor", P::TopButton, 54, Editor3D, "Property Editor"}},
        K::Check,
        VX_CHECK(p.UiState.Tools.PropertyEditor),
-       [](TCommandContext& c) { ShowPropertyEditor(*c.Form); }},
+       ShowPropertyEditor},
       {Id::ToolAnnotation,
        "Measure and Annotate",
        {{"ToolAnnotation_MI", P::MenuItem, -1, AnalysisItem},
         {"TBTop_ToolAnnotation", P::TopButton, 42, Analysis3D}},
        K::Check,
        VX_CHECK(p.UiState.Tools.Annotation),
-       RunToolAnnotation},
+       [](TCommandContext&) { ToggleAnnotationTool(); }},
       {Id::ToolInformation,
        "Information",
        {{"ToolInformation_MI", P::MenuItem}, {"TBTop_ToolInformation", P::TopButton, 18, Is3D}},
        K::Check,
        VX_CHECK(p.UiState.Tools.Information),
-       RunToolInformation},
+       [](TCommandContext&) { ToggleInformationTool(); }},
       {Id::ToolPainter,
        "Painter",
        {{"ToolPainter_MI", P::MenuItem}, {"TBTop_ToolPainter", P::TopButton, 43, Is3D}},

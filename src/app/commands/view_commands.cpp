@@ -1,13 +1,99 @@
 // The View menu's commands, which the side tool bar, the top tool bar (in 2D) and the view's
 // context menu repeat.
 
-#include "app/commands/command_rows.h"
+#include "app/commands/view_commands.h"
 
-#include "app/main_window.h"
+#include "app/commands/command_rows.h"
+#include "display/camera.h"
+#include "display/pick_modes.h"
+#include "display/trackball.h"
+#include "display/view_input.h"
+#include "display/view_orientation.h"
+#include "elements/view_transitions.h"
 #include "model/constants.h"
+#include "model/drawing2d.h"
 #include "tools/section_tool.h"
 
 namespace vx {
+
+namespace {
+
+// In 2D with a drawing the coordinates readout starts empty again.
+void Reset2DReadout(TCommandContext& c) {
+  if (c.Is3DMode() || !c.Scene.Data2DLoaded) return;
+  c.Window.SetStatusPanel(0, "x: ");
+  c.Window.SetStatusPanel(1, "y: ");
+  c.Redraw();
+}
+
+}  // namespace
+
+void ZoomWindowCommand(TCommandContext& c) {
+  if (g.Display.FullScreenActive) return;
+  StopAutoRotation();
+  ResetInteractionModes();
+  if (g.Input.ZoomInMode != TZoomInMode::Off) {
+    CancelZoomInMode();
+  } else {
+    g.Input.ZoomInMode = TZoomInMode::Armed;
+    c.Window.SetViewCursor(kCursorPanelZoomWindow);
+  }
+}
+
+void ZoomOutCommand(TCommandContext& c) {
+  if (g.Display.FullScreenActive) return;
+  TSavedView v;
+  CaptureViewState(v);
+  v.Zoom = ZoomedOutFactor(g.Display.ViewState, g.Display.Viewport, g.Display.AspectRatio) *
+           g.Display.ViewState.HalfSize;
+  RestoreView(v);
+  Reset2DReadout(c);
+}
+
+void ZoomFitCommand(TCommandContext& c) {
+  if (c.Is3DMode()) {
+    GotoStandardView(true, true, g.Display.ViewState.Rotation);
+    return;
+  }
+  if (!c.Scene.Drawing2D) return;
+  ResetInteractionModes();
+  StorePreviousView();
+  TVector3 lo, hi;
+  c.Scene.Drawing2D->GetBounds2D(lo, hi);
+  SetCamera2DBox(lo, hi);
+  Reset2DReadout(c);
+  FitToScreen();
+}
+
+void PreviousViewCommand(TCommandContext& c) {
+  RestoreView(g.Display.PreviousView);
+  Reset2DReadout(c);
+}
+
+void LoadViewCommand(TCommandContext& c) {
+  RestoreView(g.Display.SavedView);
+  Reset2DReadout(c);
+}
+
+void SaveViewCommand(TCommandContext& c) {
+  StoreSavedView();
+  c.UiState.Enabled.Set(TCommandId::LoadView, true);
+}
+
+void StandardViewCommand(TCommandContext&, const TMatrix4& rotation) {
+  GotoStandardView(true, true, rotation);
+}
+
+void AlignViewCommand(TCommandContext&) {
+  GotoStandardView(false, true, NearestAxisView(g.Display.ViewState.Rotation));
+}
+
+void RotateViewCommand(TCommandContext& c, int axis, float angle) {
+  GotoStandardView(false, true, TurnedAboutScreenAxis(g.Display.ViewState.Rotation, axis, angle));
+  if (c.UiState.ViewChecks.RotateScreenCenter && c.Is3DMode()) {
+    if (UpdateRotationCentre()) g.Display.ViewState.RotateAboutCentre = 1;
+  }
+}
 
 std::vector<TCommandDef> ViewCommandRows() {
   using namespace rows;
@@ -23,7 +109,7 @@ std::vector<TCommandDef> ViewCommandRows() {
        {{"MM_View_Fullscreen", P::MenuItem}, {"TBTop_Fullscreen", P::TopButton, 17}},
        K::Plain,
        nullptr,
-       [](TCommandContext& c) { c.Form->FullscreenCommand(); }},
+       [](TCommandContext& c) { c.Window.FullScreen(); }},
       {Id::ZoomWindow,
        "Zoom Window",
        {{"MM_View_ZoomIn", P::MenuItem},
@@ -31,7 +117,7 @@ std::vector<TCommandDef> ViewCommandRows() {
         {"TBSide_ZoomIn", P::SideButton, 34}},
        K::Check,
        VX_CHECK(p.Input.ZoomInMode != TZoomInMode::Off),
-       [](TCommandContext& c) { c.Form->ZoomWindowCommand(); },
+       ZoomWindowCommand,
        "F2"},
       {Id::ZoomOut,
        "Zoom Out",
@@ -40,7 +126,7 @@ std::vector<TCommandDef> ViewCommandRows() {
         {"TBSide_ZoomOut", P::SideButton, 11}},
        K::Plain,
        nullptr,
-       [](TCommandContext& c) { c.Form->ZoomOutCommand(); },
+       ZoomOutCommand,
        "F3"},
       {Id::FitToScreen,
        "Fit to Screen",
@@ -49,7 +135,7 @@ std::vector<TCommandDef> ViewCommandRows() {
         {"TBSide_FitScreen", P::SideButton, 12}},
        K::Plain,
        nullptr,
-       [](TCommandContext& c) { c.Form->ZoomFitCommand(); },
+       ZoomFitCommand,
        "F4"},
       {Id::PreviousView,
        "Previous View",
@@ -58,7 +144,7 @@ std::vector<TCommandDef> ViewCommandRows() {
         {"TBSide_PrevView", P::SideButton, 36}},
        K::Plain,
        nullptr,
-       [](TCommandContext& c) { c.Form->PreviousViewCommand(); },
+       PreviousViewCommand,
        "F5",
        0,
        VX_CHECK(p.UiState.ViewChecks.PrevViewEnabled)},
@@ -67,7 +153,7 @@ std::vector<TCommandDef> ViewCommandRows() {
        {{"MM_View_LoadView", P::MenuItem}, {"TBSide_LoadView", P::SideButton, 21}},
        K::Plain,
        nullptr,
-       [](TCommandContext& c) { c.Form->LoadViewCommand(); },
+       LoadViewCommand,
        "F9",
        0,
        VX_CHECK(p.UiState.ViewChecks.LoadViewEnabled)},
@@ -76,84 +162,84 @@ std::vector<TCommandDef> ViewCommandRows() {
        {{"MM_View_SaveView", P::MenuItem}, {"TBSide_SaveView", P::SideButton, 64}},
        K::Plain,
        nullptr,
-       [](TCommandContext& c) { c.Form->SaveViewCommand(); },
+       SaveViewCommand,
        "F10"},
       {Id::ViewFront,
        "Front",
        {{"MM_View_Front", P::MenuItem, -1, Is3D}, {"TBSide_FrontView", P::SideButton, 23}},
        K::Plain,
        nullptr,
-       [](TCommandContext& c) { c.Form->StandardViewCommand(ViewMatrixFront); }},
+       [](TCommandContext& c) { StandardViewCommand(c, ViewMatrixFront); }},
       {Id::ViewBack,
        "Back",
        {{"MM_View_Back", P::MenuItem, -1, Is3D}, {"TBSide_BackView", P::SideButton, 24}},
        K::Plain,
        nullptr,
-       [](TCommandContext& c) { c.Form->StandardViewCommand(ViewMatrixBack); }},
+       [](TCommandContext& c) { StandardViewCommand(c, ViewMatrixBack); }},
       {Id::ViewLeft,
        "Left",
        {{"MM_View_Left", P::MenuItem, -1, Is3D}, {"TBSide_LeftView", P::SideButton, 25}},
        K::Plain,
        nullptr,
-       [](TCommandContext& c) { c.Form->StandardViewCommand(ViewMatrixLeft); }},
+       [](TCommandContext& c) { StandardViewCommand(c, ViewMatrixLeft); }},
       {Id::ViewRight,
        "Right",
        {{"MM_View_Right", P::MenuItem, -1, Is3D}, {"TBSide_RightView", P::SideButton, 26}},
        K::Plain,
        nullptr,
-       [](TCommandContext& c) { c.Form->StandardViewCommand(ViewMatrixRight); }},
+       [](TCommandContext& c) { StandardViewCommand(c, ViewMatrixRight); }},
       {Id::ViewTop,
        "Top",
        {{"MM_View_Top", P::MenuItem, -1, Is3D}, {"TBSide_TopView", P::SideButton, 27}},
        K::Plain,
        nullptr,
-       [](TCommandContext& c) { c.Form->StandardViewCommand(ViewMatrixTop); }},
+       [](TCommandContext& c) { StandardViewCommand(c, ViewMatrixTop); }},
       {Id::ViewBottom,
        "Bottom",
        {{"MM_View_Bottom", P::MenuItem, -1, Is3D}, {"TBSide_BottomView", P::SideButton, 28}},
        K::Plain,
        nullptr,
-       [](TCommandContext& c) { c.Form->StandardViewCommand(ViewMatrixBottom); }},
+       [](TCommandContext& c) { StandardViewCommand(c, ViewMatrixBottom); }},
       {Id::View3D,
        "3D View",
        {{"MM_View_3D", P::MenuItem, -1, Is3D}, {"TBSide_3DView", P::SideButton, 35}},
        K::Plain,
        nullptr,
-       [](TCommandContext& c) { c.Form->StandardViewCommand(ViewMatrix3D); }},
+       [](TCommandContext& c) { StandardViewCommand(c, ViewMatrix3D); }},
       {Id::AlignView,
        "Align View",
        {{"MM_View_AlignView", P::MenuItem, -1, Is3D}, {"TBSide_AlignView", P::SideButton, 29}},
        K::Plain,
        nullptr,
-       [](TCommandContext& c) { c.Form->AlignViewCommand(); }},
+       AlignViewCommand},
       {Id::RotateHorizontal180,
        "Rotate horizontal 180",
        {{"MM_View_RotViewHor180", P::MenuItem, -1, Is3D},
         {"TBSide_ViewRotHor180", P::SideButton, 30}},
        K::Plain,
        nullptr,
-       [](TCommandContext& c) { c.Form->RotateViewCommand(0, 180); }},
+       [](TCommandContext& c) { RotateViewCommand(c, 0, 180); }},
       {Id::RotateVertical180,
        "Rotate vertical 180",
        {{"MM_View_RotViewVert180", P::MenuItem, -1, Is3D},
         {"TBSide_ViewRotVert180", P::SideButton, 31}},
        K::Plain,
        nullptr,
-       [](TCommandContext& c) { c.Form->RotateViewCommand(1, 180); }},
+       [](TCommandContext& c) { RotateViewCommand(c, 1, 180); }},
       {Id::RotateNormal180,
        "Rotate normal 180",
        {{"MM_View_RotViewNorm180", P::MenuItem, -1, Is3D},
         {"TBSide_ViewRotNorm180", P::SideButton, 32}},
        K::Plain,
        nullptr,
-       [](TCommandContext& c) { c.Form->RotateViewCommand(2, 180); }},
+       [](TCommandContext& c) { RotateViewCommand(c, 2, 180); }},
       {Id::RotateNormal90,
        "Rotate normal 90",
        {{"MM_View_RotViewNorm90", P::MenuItem, -1, Is3D},
         {"TBSide_ViewRotNorm90", P::SideButton, 33}},
        K::Plain,
        nullptr,
-       [](TCommandContext& c) { c.Form->RotateViewCommand(2, 90); }},
+       [](TCommandContext& c) { RotateViewCommand(c, 2, 90); }},
   };
 }
 

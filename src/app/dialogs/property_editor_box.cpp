@@ -1,9 +1,9 @@
 #include "app/dialogs/property_editor_box.h"
 
 #include "app/caption_panel.h"
+#include "app/commands/command_context.h"
 #include "app/dialogs/color_pick_dlg.h"
 #include "app/dialogs/options_box.h"
-#include "app/main_window.h"
 #include "app/panels/element_list_view.h"
 #include "app/resource_images.h"
 #include "elements/element_hooks.h"
@@ -572,21 +572,21 @@ void TPropertyEditor::done(int result) {
 
 // ---- The command --------------------------------------------------------------------------------
 
-void ShowPropertyEditor(TglRender& w) {
+void ShowPropertyEditor(TCommandContext& c) {
   RestoreElementListPanel();
-  g.UiState.Tools.PropertyEditor = true;
-  w.SyncControls();
+  c.UiState.Tools.PropertyEditor = true;
+  c.Sync();
   {
     TPropertyEditorHost host;
-    host.StartHighlight = [&w](int ms) { w.RestartHighlightTimer(ms); };
-    host.StopHighlight = [&w] { w.StopHighlightTimer(); };
-    TPropertyEditor editor(std::move(host), &w);
+    host.StartHighlight = [&c](int ms) { c.Window.RestartHighlightTimer(ms); };
+    host.StopHighlight = [&c] { c.Window.StopHighlightTimer(); };
+    TPropertyEditor editor(std::move(host), c.Window.DialogParent());
     ExecDialog(editor);
   }
-  g.UiState.Tools.PropertyEditor = false;
+  c.UiState.Tools.PropertyEditor = false;
   ElementListView().Repaint();
-  w.SyncControls();
-  w.RedrawView();
+  c.Sync();
+  c.Redraw();
 }
 
 }  // namespace vx

@@ -25,7 +25,7 @@ class QToolButton;
 
 namespace vx {
 
-class TglRender;
+struct TCommandContext;
 class TCaptionPanel;
 
 // What the editor needs of the window: the highlight timer (TimerHighlite). Empty functions do
@@ -136,6 +136,6 @@ class TPropertyEditor : public TVxDialog {
 
 // Tools > Property Editor: the element list's page is shown, the command ticked while the
 // dialog runs, then the element list repainted and the view redrawn.
-void ShowPropertyEditor(TglRender& w);
+void ShowPropertyEditor(TCommandContext& c);
 
 }  // namespace vx

@@ -5,6 +5,7 @@
 #include "app/panels/element_list_view.h"
 #include "app/resource_images.h"
 #include "app/small_controls.h"
+#include "app/window/tool_panels.h"
 #include "app/window/window_commands.h"
 
 #include <QAction>
@@ -276,7 +277,7 @@ void TglRender::SyncControls() {
   for (const auto& [entry, visible] : menu_entries_) entry->setVisible(!visible || visible(g));
   side_bar_->setVisible(Is3DMode());
   ShowPanelsOfRecord();
-  ShowMeasurePanels();
+  tool_panels_->ShowPages();
 
   // Run-time captions and glyphs.
   QAction* to_2d = CommandAction(TCommandId::Switch2D3D);

@@ -1,4 +1,4 @@
-// The window's side of the command states and the switch between the 3D and the 2D mode.
+// The viewer's reduced commands and the switch between the 3D and the 2D mode.
 
 #include "app/explorer_drop.h"
 #include "app/main_window.h"
@@ -12,51 +12,10 @@
 
 namespace vx {
 
-void TglRender::DisableEditCommands() {
-  vx::DisableEditCommands(g.UiState);
-  SyncControls();
-}
-
-void TglRender::EnableEditCommands() {
-  vx::EnableEditCommands(g.UiState, g.Scene.Data3DLoaded);
-  SyncControls();
-}
-
-void TglRender::DisableSaveCommands() {
-  vx::DisableSaveCommands(g.UiState);
-  SyncControls();
-}
-
-void TglRender::EnableSaveCommands() {
-  vx::EnableSaveCommands(g.UiState, g.Scene.Data3DLoaded);
-  SyncControls();
-}
-
-void TglRender::EnableToolCommands(bool enable) {
-  vx::EnableToolCommands(g.UiState, enable, ElementListSelection(), g.Scene.Data3DLoaded,
-                         g.Scene.Data2DLoaded, Is3DMode());
-  SyncControls();
-}
-
-void TglRender::UpdateElementListCommands(const TListSelection& selection) {
-  vx::UpdateElementListCommands(g.UiState, selection, g.Scene.Data3DLoaded);
-  SyncControls();
-}
-
-void TglRender::UpdateToolToggleButtons() {
-  vx::UpdateToolToggleButtons(g.UiState);
-  SyncControls();
-}
-
 void TglRender::SetViewerModeCommands() {
   ApplyTopButtonWidth(35);
   SetViewerModeEnables(g.UiState);
   if (drop_) drop_->SetEnabled(false);
-  SyncControls();
-}
-
-void TglRender::HideAnalysisTools() {
-  g.UiState.AnalysisToolsHidden = true;
   SyncControls();
 }
 
@@ -93,7 +52,7 @@ void TglRender::Switch2D3D(bool to_3d, bool fit) {
     panels_.StatusBarPanels[0]->setText(QStringLiteral("x: "));
     panels_.StatusBarPanels[1]->setText(QStringLiteral("y: "));
     UpdateStatusBar(0, 0, 0);
-    EnableToolCommands(g.Scene.Data2DLoaded);
+    EnableToolCommands(CommandContext(), g.Scene.Data2DLoaded);
   } else {
     g.UiState.ViewChecks.Mode2D = false;
     if (!was_3d) {
@@ -111,13 +70,13 @@ void TglRender::Switch2D3D(bool to_3d, bool fit) {
     CallService(Services().ZoomToFit);
     RestoreStandardView(0);
     if (fit) FitToScreen();
-    EnableToolCommands(g.Scene.Data3DLoaded);
+    EnableToolCommands(CommandContext(), g.Scene.Data3DLoaded);
   }
   g.Display.CurrentRenderState.RefreshOnPaint = 1;
   panels_.Right->update();
   CalcStatusBar();
   StatusBarText("");
-  UpdateToolToggleButtons();
+  UpdateToolToggleButtons(CommandContext());
   RedrawView();
 }
 

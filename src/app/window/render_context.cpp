@@ -1,36 +1,55 @@
-// Options > Hardware Acceleration and the rebuilding of the OpenGL panel with a new context.
+// The rebuilding of the OpenGL panel with a new context (Options > Hardware Acceleration), and
+// the context of off-screen frames.
 #include "app/caption_panel.h"
 #include "app/gl_panel.h"
 #include "app/main_window.h"
+#include "display/offscreen_context.h"
+#include "display/offscreen_render.h"
 #include "model/annotations.h"
 #include "model/globals.h"
 #include "model/hooks.h"
 #include "model/settings.h"
 
+#include <QOpenGLWidget>
+#include <QPointer>
 #include <QSplitter>
 
+#include <memory>
 #include <vector>
 
 namespace vx {
 
 namespace {
 
-constexpr const char* kHardwareWarning =
-    "Enabling Hardware Acceleration may result in graphical Problems.\r\n\r\n"
-    "If you try Hardware Acceleration first time on this computer,\r\n"
-    "its advised to save your changes in all open Programs before continuing.";
+// The view's context for off-screen frames while it has one.
+struct TViewContext {
+  QPointer<QOpenGLWidget> Panel;
+  bool UsedPanel = false;
+};
 
 }  // namespace
 
-void TglRender::ToggleHardwareAcceleration() {
-  TOptionChecks& options = g.UiState.Options;
-  if (!options.HardwareAcceleration)
-    MessageDlgDontShowAgain(kHardwareWarning, TMsgDlgType::Warning, mbOK, 0, "Dlg_HWAcceleration");
-  options.HardwareAcceleration = !options.HardwareAcceleration;
-  g.Settings.HardwareAcceleration = !g.Settings.HardwareAcceleration;
-  // The renderer follows the stored choice when the program starts next.
-  StoreHardwareAcceleration(g.Settings.HardwareAcceleration);
-  RecreateGLPanel();
+void BindOffscreenContext(QWidget* view) {
+  auto context = std::make_shared<TViewContext>();
+  context->Panel = qobject_cast<QOpenGLWidget*>(view);
+  TOffscreenContextBinding binding;
+  binding.Acquire = [context] {
+    context->UsedPanel = context->Panel && context->Panel->isValid();
+    if (context->UsedPanel) {
+      context->Panel->makeCurrent();
+      return true;
+    }
+    std::string failure;
+    return MakeOffscreenContextCurrent(failure);
+  };
+  binding.Release = [context] {
+    if (context->UsedPanel && context->Panel) {
+      context->Panel->doneCurrent();
+    } else {
+      ReleaseOffscreenContext();
+    }
+  };
+  SetOffscreenContextBinding(std::move(binding));
 }
 
 bool TglRender::RecreateGLPanel() {

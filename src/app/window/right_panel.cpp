@@ -7,6 +7,8 @@
 #include "app/panels/custom_views_box.h"
 #include "app/panels/element_list_view.h"
 #include "app/small_controls.h"
+#include "app/window/element_list_controller.h"
+#include "app/window/tool_panels.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -151,7 +153,7 @@ void TglRender::BuildPanels() {
     p.ToolPages[i] = Named(new QWidget(p.Pages), kToolPageNames[i]);
     p.Pages->addWidget(p.ToolPages[i]);
   }
-  BuildMeasurePanels();
+  tool_panels_->BuildPages();
 
   p.StatusPanel = Named(new QWidget(p.Right), "StatusPanel");
   p.StatusPanel->setFixedHeight(176);
@@ -160,6 +162,7 @@ void TglRender::BuildPanels() {
   p.Light->setEnabled(false);
   auto* light_layout = new QVBoxLayout(p.Light);
   p.LightNormal = Named(new QRadioButton(QStringLiteral("Normal"), p.Light), "Light_RB5");
+  connect(p.LightNormal, &QRadioButton::toggled, this, [](bool on) { g.UiState.LightNormal = on; });
   light_layout->addWidget(p.LightNormal);
   status_layout->addWidget(p.Light);
   p.Background2D =
@@ -221,7 +224,7 @@ void TglRender::BuildPanels() {
   p.SectionTrack->setTickInterval(100);
   p.SectionTrack->setTickPosition(QSlider::TicksBelow);
   p.Section->hide();
-  BuildToolPanels();
+  tool_panels_->BuildFloating();
 }
 
 QWidget* TglRender::RightPanelPageWidget(int32_t page) const {
@@ -270,10 +273,14 @@ void TglRender::ShowPanelsOfRecord() {
                             u.Transform.ScaleVisible, u.Transform.MirrorVisible,
                             u.DragTranslate.Visible,  u.Explode.Visible};
   for (size_t i = 0; i < p.Floating.size(); ++i) p.Floating[i]->setVisible(floating[i]);
-  ShowToolPanels();
+  tool_panels_->Show(gl_panel_);
+  // The check boxes and presets of the status panel that other code may change.
+  if (p.SmallLines->isChecked() != u.Panel2D.SmallLines)
+    p.SmallLines->setChecked(u.Panel2D.SmallLines);
+  if (p.LightNormal->isChecked() != u.LightNormal) p.LightNormal->setChecked(u.LightNormal);
   if (QMenu* list_menu = Menu(QStringLiteral("MM_ElementList")))
     list_menu->menuAction()->setEnabled(u.ElementListMenuEnabled);
-  SyncElementListPanel();
+  if (element_list_) element_list_->Sync();
 }
 
 void TglRender::BuildStatusBar() {

@@ -3,12 +3,16 @@
 // dropped files and the timers of the carried data and of the continuous rotation.
 
 #include "app/command_line.h"
-#include "app/commands/dialog_commands.h"
+#include "app/commands/command_states.h"
+#include "app/commands/display_commands.h"
+#include "app/commands/file_commands.h"
+#include "app/commands/help_commands.h"
 #include "app/explorer_drop.h"
 #include "app/gl_panel.h"
 #include "app/main_window.h"
 #include "app/small_controls.h"
 #include "app/viewer_mode.h"
+#include "app/window/element_list_controller.h"
 #include "display/camera.h"
 #include "display/gl_state.h"
 #include "display/pick_modes.h"
@@ -48,19 +52,19 @@ void TglRender::BindServices() {
   SaveSceneForClose = [] { return PublishFileDialog(false, 0); };
   TSceneServices& sv = Services();
   sv.Switch2D3D = [this](bool to_3d, bool fit) { Switch2D3D(to_3d, fit); };
-  sv.EnableToolCommands = [this](bool enable) { EnableToolCommands(enable); };
+  sv.EnableToolCommands = [this](bool enable) { EnableToolCommands(CommandContext(), enable); };
   sv.AddRecentFile = [](const std::string& entry) { AddRecentFile(entry); };
   sv.Is3DDisplay = [this] { return Is3DMode(); };
   sv.StartViewTransition = StartViewTransition;
   sv.PaintScene = [this] { gl_panel_->repaint(); };
-  sv.HideAnalysisTools = [this] { HideAnalysisTools(); };
+  sv.HideAnalysisTools = [this] { HideAnalysisTools(CommandContext()); };
   sv.ViewerOpenFile = [](const std::string& file, int64_t offset) { ViewerOpenFile(file, offset); };
   sv.RestoreElementListPanel = [] { RestoreElementListPanel(); };
-  sv.UpdateToolToggleButtons = [this] { UpdateToolToggleButtons(); };
-  sv.EnableSaveCommands = [this] { EnableSaveCommands(); };
-  sv.SetPerspectiveView = [this](bool on) { SetPerspectiveView(on); };
+  sv.UpdateToolToggleButtons = [this] { UpdateToolToggleButtons(CommandContext()); };
+  sv.EnableSaveCommands = [this] { EnableSaveCommands(CommandContext()); };
+  sv.SetPerspectiveView = [this](bool on) { SetPerspectiveView(CommandContext(), on); };
   sv.AfterSceneClear = [this] {
-    EnableToolCommands(false);
+    EnableToolCommands(CommandContext(), false);
     if (Is3DMode()) {
       ResetCamera();
       g.Display.StandardViewStore[0].Valid = g.Display.StandardViewStore[1].Valid = 0;
@@ -73,11 +77,11 @@ void TglRender::BindServices() {
     g.UiState.Enabled.Set(TCommandId::LoadView, false);
     SyncControls();
   };
-  BindElementList();
+  element_list_->Bind();
 }
 
 void TglRender::UnbindServices() {
-  UnbindElementList();
+  element_list_->Unbind();
   TSceneServices& sv = Services();
   sv.Switch2D3D = nullptr;
   sv.EnableToolCommands = nullptr;
@@ -217,7 +221,7 @@ void TglRender::StartViewer() {
     g.Startup.ViewerStartCancelled = false;
     CallService(Services().ViewerOpenFile, g.Startup.OwnExePath, kExeDataStart);
     g.UiState.Options.HardwareAcceleration = g.Settings.HardwareAcceleration;
-    if (g.Load.ViewOnlyData) HideAnalysisTools();
+    if (g.Load.ViewOnlyData) HideAnalysisTools(CommandContext());
     if (!g.Mesh.OperationFailed) {
       // The carried settings are read: the window may minimise again and opens maximised.
       state_.MinimizeAllowed = true;
@@ -289,7 +293,7 @@ void TglRender::AfterShow(const std::vector<std::string>& args) {
   if (!o.FileToLoad.empty()) {
     fProcessMessages();
     g.Load.LoadFileList = {o.FileToLoad};
-    RunLoad(false);
+    RunLoad(CommandContext(), false);
     g.Load.LoadFileList.clear();
   }
   if (g.Startup.SilentMode) {
@@ -302,7 +306,7 @@ void TglRender::AfterShow(const std::vector<std::string>& args) {
     close();
     return;
   }
-  StartAutomaticUpdateCheck(*this);
+  StartAutomaticUpdateCheck(CommandContext());
   fProcessMessages();
   if (g.Startup.ShowTips) RunCommand(TCommandId::TipOfTheDay);
 }
@@ -311,7 +315,7 @@ void TglRender::ExplorerDropDropped(const std::vector<std::string>& files) {
   g.Load.LoadFileList.clear();
   for (const std::string& f : files)
     if (DropExtensionAccepted(f)) g.Load.LoadFileList.push_back(f);
-  if (!g.Load.LoadFileList.empty()) RunLoad(false);
+  if (!g.Load.LoadFileList.empty()) RunLoad(CommandContext(), false);
   g.Load.LoadFileList.clear();
 }
 
@@ -325,7 +329,7 @@ void TglRender::TimerFreeViewerLoaderTimer() {
                  QString::fromStdString(g.Startup.OwnExePath));
   const QString name = QFileInfo(QString::fromStdString(g.Startup.OwnExePath)).fileName();
   if (name.size() > 4) QApplication::setApplicationName(name.left(name.size() - 4));
-  RunLoad(false);
+  RunLoad(CommandContext(), false);
   g.Load.LoadFileList.clear();
   // A document of only one kind needs no 3D/2D switch.
   if (g.Scene.Data3DLoaded != g.Scene.Data2DLoaded) g.UiState.ModeSwitchHidden = true;

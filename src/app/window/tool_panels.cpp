@@ -1,31 +1,112 @@
-// The controls of the floating tool panels (move, rotate, scale, mirror, drag-and-translate,
-// explode) and of the section panel: created once into their caption panels, shown from
-// g.UiState whenever the window shows the record, and placed over the view.
+// The controls of the tool panels: the floating panels over the view (move, rotate, scale,
+// mirror, drag-and-translate, explode), the section panel and the placement page, and the pages
+// of the annotation and information tools.
+
+#include "app/window/tool_panels.h"
 
 #include "app/caption_panel.h"
-#include "app/main_window.h"
+#include "app/dialogs/dialog_support.h"
+#include "app/dialogs/note_box.h"
 #include "app/panels/drag_translate_panel.h"
 #include "app/panels/explode_panel.h"
+#include "app/panels/measure_panels.h"
 #include "app/panels/mirror_panel.h"
 #include "app/panels/move_panel.h"
 #include "app/panels/place_panel.h"
 #include "app/panels/rotate_panel.h"
 #include "app/panels/scale_panel.h"
 #include "app/panels/section_panel.h"
+#include "app/picture_decoder.h"
 #include "app/small_controls.h"
+#include "display/screen_labels.h"
 #include "model/globals.h"
 
+#include <QComboBox>
+#include <QFont>
+#include <QFontMetrics>
 #include <QFrame>
+#include <QImage>
 #include <QLayout>
+#include <QPainter>
+#include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <QWidget>
 
 #include <algorithm>
+#include <string>
 
 namespace vx {
 
-void TglRender::BuildToolPanels() {
+namespace {
+
+// "Enter Note Text" for the background texts: the lines and the height as typed go in, and come
+// back after Ok.
+bool RunNoteBox(QWidget* parent, std::vector<std::string>& lines, std::string& height) {
+  TNoteBox box(parent);
+  QStringList shown;
+  for (const std::string& l : lines) shown << QString::fromStdString(l);
+  box.Memo()->setPlainText(shown.join(QLatin1Char('\n')));
+  if (!height.empty()) box.TextHeight()->setCurrentText(QString::fromStdString(height));
+  if (ExecDialog(box) != QDialog::Accepted) return false;
+  lines.clear();
+  for (const QString& l : box.Lines()) lines.push_back(l.toStdString());
+  height = std::to_string(box.Height());
+  return true;
+}
+
+// The labels of the view in the system's "Arial".
+class TQtLabelTextSource : public TLabelTextSource {
+ public:
+  int TextWidth(const std::string& line, int font_height) const override {
+    return QFontMetrics(Font(font_height)).horizontalAdvance(QString::fromStdString(line));
+  }
+  int TextHeight(int font_height) const override {
+    return QFontMetrics(Font(font_height)).height();
+  }
+  void DrawLine(TLabelBitmap& b, int x, int y, const std::string& line,
+                int font_height) const override {
+    if (b.Width <= 0 || b.Height <= 0) return;
+    QImage image(b.Rgb.data(), b.Width, b.Height, b.Width * 3, QImage::Format_RGB888);
+    QPainter painter(&image);
+    const QFont font = Font(font_height);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(x, y + QFontMetrics(font).ascent(), QString::fromStdString(line));
+  }
+
+ private:
+  static QFont Font(int font_height) {
+    QFont f(QStringLiteral("Arial"));
+    f.setPixelSize(std::max(1, font_height));
+    return f;
+  }
+};
+
+}  // namespace
+
+TToolPanels::TToolPanels(QWidget& form, TRightPanel& panels) : form_(form), panels_(panels) {}
+
+TToolPanels::~TToolPanels() = default;
+
+void TToolPanels::BuildPages() {
+  static const TQtLabelTextSource label_text;
+  SetLabelTextSource(&label_text);
+  static const TQtPictureDecoder pictures;
+  SetPictureDecoder(&pictures);
+  NoteDialog = [this](std::vector<std::string>& lines, std::string& height) {
+    return RunNoteBox(&form_, lines, height);
+  };
+  measure_panel_ = new TMeasurePanel(panels_.ToolPages[0], &NoteDialog);
+  info_panel_ = new TInfoPanel(panels_.ToolPages[7]);
+}
+
+void TToolPanels::ShowPages() {
+  if (measure_panel_) measure_panel_->Show();
+  if (info_panel_) info_panel_->Show();
+}
+
+void TToolPanels::BuildFloating() {
   TRightPanel& p = panels_;
   const char* const captions[6] = {"Move",   "Rotate",       "Scale",
                                    "Mirror", "Drag'n Trans", "Assembly Explode"};
@@ -39,7 +120,7 @@ void TglRender::BuildToolPanels() {
   p.FloatingControls[kExplodePanel] = new TExplodePanel(p.Floating[kExplodePanel]);
   p.SectionControls = new TSectionPanel(p.Section, p.SectionTrack);
   // The placement page's controls scroll when the right panel is lower than they need.
-  QWidget* page = RightPanelPageWidget(kRightPanelPlacement);
+  QWidget* page = p.ToolPages[6];  // PlacePanel
   auto* page_layout = new QVBoxLayout(page);
   page_layout->setContentsMargins(0, 0, 0, 0);
   auto* scroll = new QScrollArea(page);
@@ -54,7 +135,7 @@ void TglRender::BuildToolPanels() {
   page_layout->addWidget(scroll);
 }
 
-void TglRender::ShowToolPanels() {
+void TToolPanels::Show(QWidget* view) {
   TRightPanel& p = panels_;
   for (size_t i = 0; i < p.Floating.size(); ++i) {
     if (p.Floating[i]->isHidden()) continue;
@@ -66,29 +147,29 @@ void TglRender::ShowToolPanels() {
     if (g.UiState.SectionShown) p.SectionControls->Show();
   }
   if (g.UiState.RightPanelMode == kRightPanelPlacement) p.PlaceControls->Show();
-  PlaceToolPanels();
+  Place(view);
   std::string& focus = g.UiState.FocusRequest;
   if (!focus.empty()) {
-    if (auto* target = findChild<QWidget*>(QString::fromStdString(focus));
+    if (auto* target = form_.findChild<QWidget*>(QString::fromStdString(focus));
         target && target->isVisible())
       target->setFocus(Qt::OtherFocusReason);
     focus.clear();
   }
 }
 
-void TglRender::PlaceToolPanels() {
-  if (!gl_panel_) return;
+void TToolPanels::Place(QWidget* view) {
+  if (!view) return;
   TRightPanel& p = panels_;
   // The transform panels stand at the top right of the view, the drag and explode panels below
   // them at the right edge; the section panel runs along the bottom.
   for (size_t i = 0; i < p.Floating.size(); ++i) {
     TCaptionPanel* panel = p.Floating[i];
-    panel->move(std::max(0, gl_panel_->width() - panel->width()), 0);
+    panel->move(std::max(0, view->width() - panel->width()), 0);
     panel->raise();
   }
   if (p.Section && p.Section->layout()) {
     const int h = p.Section->sizeHint().height();
-    p.Section->setGeometry(0, std::max(0, gl_panel_->height() - h), gl_panel_->width(), h);
+    p.Section->setGeometry(0, std::max(0, view->height() - h), view->width(), h);
     p.Section->raise();
   }
 }

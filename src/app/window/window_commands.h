@@ -14,10 +14,25 @@ class TWindowCommandSide : public TCommandWindow {
   TCommandContext& Context() { return context_; }
 
   void RedrawView() override;
+  void PaintNow() override;
   void SyncControls() override;
+  void RefreshRenderState() override;
+  void RelayOut() override;
   void CalcStatusBar() override;
   void StatusBarUpdateSelected() override;
   void SetStatusPanel(int panel, const std::string& text) override;
+  void StatusReady() override;
+  void SetViewCursor(int id) override;
+  void RestartRunningRotation() override;
+  void RestartHighlightTimer(int interval_ms) override;
+  void StopHighlightTimer() override;
+  void Switch2D3D(bool to_3d, bool fit) override;
+  void FullScreen() override;
+  bool RecreateView() override;
+  int HelpContext() override;
+  void ShowFindInList() override;
+  void ClearLayerList() override;
+  void Close() override;
   QWidget* DialogParent() override;
 
  private:

@@ -325,6 +325,7 @@ struct TUiState {
   TSectionPanelState Section;
   TToggleButtons ToggleButtons;
   TPanel2DState Panel2D;
+  bool LightNormal = false;  // the status panel's light preset "Normal" (Light_RB5) is chosen
   TCustomViewsBoxState CustomViewsBox;
   int32_t RightPanelMode = kRightPanelElementList;
   // The right panel's width (RightPanel, in logical pixels) and the width it had when the

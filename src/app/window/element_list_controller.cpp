@@ -1,12 +1,20 @@
-// The context menus of the view and of the element list: the element menu for a click on a
-// shown element (PM_RightMouse), the menu of hidden shells for a click on empty space
-// (PM_RightMouse2, rebuilt each time, in pages of 30 entries) and the element list's menu
-// (PM_ElementList), whose items follow the selected rows.
+// The window's side of the element list: the list control and the custom views box bound to
+// the element list, the dialogs the element commands ask for, the context menus of the view and
+// of the list, the find dialog, and the right panel's width.
 
+#include "app/window/element_list_controller.h"
+
+#include "app/commands/command_states.h"
+#include "app/commands/element_list_commands.h"
+#include "app/dialogs/dialog_support.h"
+#include "app/dialogs/element_dialogs.h"
+#include "app/dialogs/sort_tree_box.h"
 #include "app/main_window.h"
+#include "app/panels/custom_views_box.h"
 #include "app/panels/element_list_view.h"
 #include "app/resource_images.h"
 #include "display/camera.h"
+#include "display/draw_state.h"
 #include "display/pick.h"
 #include "display/pick_modes.h"
 #include "display/view_input.h"
@@ -14,17 +22,38 @@
 #include "elements/element_list.h"
 #include "elements/element_menus.h"
 #include "elements/element_ops.h"
+#include "elements/move_destination.h"
 #include "model/globals.h"
 #include "model/scene_files.h"
 #include "model/services.h"
+#include "tools/tool_pages.h"
 
 #include <QAction>
+#include <QCollator>
 #include <QMenu>
+#include <QSplitter>
 #include <QTimer>
+#include <QToolButton>
 
 namespace vx {
 
 namespace {
+
+uint32_t ColourValue(const QColor& c) {
+  return static_cast<uint32_t>(c.red()) + static_cast<uint32_t>(c.green()) * 256u +
+         static_cast<uint32_t>(c.blue()) * 65536u;
+}
+
+QColor ColourOfValue(uint32_t v) { return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF); }
+
+// The splitter's widths: 114 to 164 snap to the narrow width; no more than the form's width
+// minus 150; odd widths lose a pixel.
+int SnappedRightPanelWidth(int w, int form_width) {
+  if (w >= 114 && w <= 164) return kNarrowRightPanelWidth;
+  w = std::min(w, form_width - 150);
+  if (w > 0 && w % 2) --w;
+  return w;
+}
 
 QIcon Glyph(int index) {
   const QImage& strip = ResourceImages().ImageListToolBar;
@@ -69,8 +98,140 @@ void OnElement(int file, int shell, Work&& work) {
 
 }  // namespace
 
-void TglRender::BuildElementListMenus() {
-  QMenu* view = Menu(QStringLiteral("PM_RightMouse"));
+TElementListController::TElementListController(TglRender& w) : QObject(&w), w_(w) {
+  setObjectName(QStringLiteral("ElementListController"));
+}
+
+void TElementListController::Bind() {
+  TElementListWidget* list = w_.Panels().ShellList;
+  SetElementListView(list);
+  // The form's colour dialog with the user's custom colours; without a starting colour it keeps
+  // the one it showed last.
+  ChooseColour = [this, last = QColor(Qt::white)](const QColor* initial, QColor& chosen) mutable {
+    QColor c = initial ? *initial : last;
+    if (!vx::ChooseColour(&w_, c)) return false;
+    last = chosen = c;
+    return true;
+  };
+  AskSortOptions = [this](TSortChoice& choice) {
+    bool chosen = false;
+    TSortTreeBox box(
+        [&](const TSortChoice& c) {
+          choice = c;
+          chosen = true;
+        },
+        &w_);
+    box.exec();
+    return chosen;
+  };
+  ChooseDestination = [this](TDestinationDialog& dialog) { return RunMoveShellsBox(&w_, dialog); };
+  AskViewName = [this](std::string& name, int& overwrite) {
+    return RunEnterCViewNameBox(&w_, name, overwrite);
+  };
+  TElementDialogs& dialogs = ElementDialogs();
+  dialogs.ChooseColour = [this](const uint32_t* initial, uint32_t& chosen) {
+    if (!ChooseColour) return false;
+    const QColor start = initial ? ColourOfValue(*initial) : QColor();
+    QColor c;
+    if (!ChooseColour(initial ? &start : nullptr, c)) return false;
+    chosen = ColourValue(c);
+    return true;
+  };
+  dialogs.AskSortOptions = [this](TSortChoice& c) { return AskSortOptions && AskSortOptions(c); };
+  dialogs.ChooseDestination = [this](TDestinationDialog& d) {
+    return ChooseDestination && ChooseDestination(d);
+  };
+  dialogs.AskViewName = [this](std::string& name, int& overwrite) {
+    return AskViewName && AskViewName(name, overwrite);
+  };
+  dialogs.CompareNames = [](const std::string& a, const std::string& b) {
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    return collator.compare(QString::fromStdString(a), QString::fromStdString(b));
+  };
+
+  list->OnSelectionChanged = [this] {
+    UpdateElementListCommands(w_.CommandContext());
+    if (TransformToolActive()) w_.RedrawView();
+  };
+  list->OnPressed = [this] {
+    PrepareElementListPopup();
+    UpdateElementListCommands(w_.CommandContext());
+  };
+  list->OnContextMenu = [this](const QPoint& global) { ShowElementListPopup(global); };
+  list->OnFind = [this] { w_.RunCommand(TCommandId::ElementsFindInList); };
+  list->OnActivate = [this] {
+    ActivatePart();
+    w_.SyncControls();
+  };
+  list->OnHint = [this] {
+    w_.RestartHighlightTimer(1000);
+    w_.RedrawView();
+  };
+  list->OnEditing = [this](bool editing) {
+    if (QAction* del = w_.Menu(QStringLiteral("PM_ElementList"))
+                           ->findChild<QAction*>(QStringLiteral("PM_ElementList_Delete")))
+      del->setShortcut(editing ? QKeySequence() : QKeySequence(Qt::Key_Delete));
+  };
+  w_.Panels().ChangeSize->setToolTip(QStringLiteral("Change Info Panel Size"));
+  connect(w_.Panels().ChangeSize, &QToolButton::clicked, this, [this] { ToggleRightPanelWidth(); });
+  connect(w_.Panels().Splitter, &QSplitter::splitterMoved, this, [this] {
+    if (!g.UiState.RightPanelResizable) return;
+    const int w = w_.Panels().Splitter->sizes().value(1);
+    const int snapped = SnappedRightPanelWidth(w, w_.width());
+    g.UiState.RightPanelWidth = snapped;
+    if (snapped != w) w_.SyncControls();
+  });
+  BuildMenus();
+}
+
+void TElementListController::Unbind() {
+  SetElementListView(nullptr);
+  ElementDialogs() = TElementDialogs();
+}
+
+void TElementListController::Sync() {
+  if (!w_.Panels().CustomViews) return;
+  w_.Panels().CustomViews->Sync();
+  w_.Panels().ChangeSize->setEnabled(g.UiState.RightPanelResizable);
+  // A narrow panel keeps its lists at the narrow width (the panel cuts them).
+  w_.Panels().ShellPanel->setMinimumWidth(kNarrowRightPanelWidth - 2);
+}
+
+void TElementListController::ToggleRightPanelWidth() {
+  int& w = g.UiState.RightPanelWidth;
+  if (w == kNarrowRightPanelWidth) {
+    w = 2 * kNarrowRightPanelWidth;
+  } else if (w < 2 * kNarrowRightPanelWidth + 1) {
+    w = kNarrowRightPanelWidth;
+  } else {
+    w = 2 * kNarrowRightPanelWidth;
+  }
+  w_.SyncControls();
+}
+
+void TElementListController::ShowFindDialog() {
+  if (!find_dialog_) {
+    auto* box = new TFindElementBox(&w_);
+    box->Text = find_text_;
+    box->MatchCase = find_match_case_;
+    box->Load();
+    box->OnFind = [this, box] {
+      find_text_ = box->Text;
+      find_match_case_ = box->MatchCase;
+      FindInElementList(find_text_, find_match_case_);
+      box->close();
+    };
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    find_dialog_ = box;
+  }
+  find_dialog_->show();
+  find_dialog_->raise();
+  find_dialog_->activateWindow();
+}
+
+void TElementListController::BuildMenus() {
+  QMenu* view = w_.Menu(QStringLiteral("PM_RightMouse"));
   view->clear();
   Item(view, "PM_RM_ElementName", "---");
   Item(view, "PM_RM_ShowHide", "Hide", 84);
@@ -95,7 +256,7 @@ void TglRender::BuildElementListMenus() {
       if (popup_targets_.empty()) return;
       const auto [f, s] = popup_targets_.front();
       if (ValidShellIndex(f, s)) ShellAt(f, s).RenderMode = mode;
-      RedrawView();
+      w_.RedrawView();
     });
   }
   Item(view, "PM_RM_NewColor", "New Color", 99);
@@ -107,16 +268,16 @@ void TglRender::BuildElementListMenus() {
   view_cmds->setObjectName(QStringLiteral("PM_RM_View"));
   view_cmds->menuAction()->setObjectName(QStringLiteral("PM_RM_View"));
   for (TCommandId id : {TCommandId::FitToScreen, TCommandId::PreviousView})
-    view_cmds->addAction(CommandAction(id));
+    view_cmds->addAction(w_.CommandAction(id));
   view_cmds->addSeparator()->setObjectName(QStringLiteral("PM_RM_View_N1"));
   for (TCommandId id :
        {TCommandId::ViewFront, TCommandId::ViewBack, TCommandId::ViewLeft, TCommandId::ViewRight,
         TCommandId::ViewTop, TCommandId::ViewBottom, TCommandId::View3D, TCommandId::AlignView})
-    view_cmds->addAction(CommandAction(id));
+    view_cmds->addAction(w_.CommandAction(id));
   QMenu* views = view->addMenu(QStringLiteral("Custom Views"));
   views->setObjectName(QStringLiteral("PM_RM_CustomViews"));
   views->menuAction()->setObjectName(QStringLiteral("PM_RM_CustomViews"));
-  view->addAction(CommandAction(TCommandId::Section));
+  view->addAction(w_.CommandAction(TCommandId::Section));
   Item(view, "PM_RM_SwitchTo2D", "Switch to 2D", 124);
   Item(view, "PM_RM_ExitFullscreen", "Exit Fullscreen", 6);
   Item(view, "PM_RM_FindInList", "Find in Element List", 109);
@@ -126,8 +287,8 @@ void TglRender::BuildElementListMenus() {
     if (a->property("vxGlyph").isValid()) a->setIcon(Glyph(a->property("vxGlyph").toInt()));
   // The menu shows the Section command with its own caption while it is open.
   connect(view, &QMenu::aboutToHide, this, [this] {
-    QAction* section = CommandAction(TCommandId::Section);
-    section->setVisible(Is3DMode());
+    QAction* section = w_.CommandAction(TCommandId::Section);
+    section->setVisible(w_.Is3DMode());
     section->setText(QStringLiteral("Section"));
   });
 
@@ -136,7 +297,7 @@ void TglRender::BuildElementListMenus() {
       if (popup_targets_.empty()) return;
       const auto [f, s] = popup_targets_.front();
       OnElement(f, s, work);
-      SyncControls();
+      w_.SyncControls();
     };
   };
   connect(Child(view, "PM_RM_ShowHide"), &QAction::triggered, this,
@@ -145,7 +306,7 @@ void TglRender::BuildElementListMenus() {
           target([] { ShowHideElements(kShowOnlySelected); }));
   connect(Child(view, "PM_RM_SectionOnOff"), &QAction::triggered, this, target([this] {
             ToggleSectionOfElements();
-            RedrawView();
+            w_.RedrawView();
           }));
   connect(Child(view, "PM_RM_NewColor"), &QAction::triggered, this,
           target([] { NewColorOfElements(); }));
@@ -155,60 +316,60 @@ void TglRender::BuildElementListMenus() {
           target([] { SetTransparencyOfElements(false); }));
   connect(Child(view, "PM_RM_QuickNote"), &QAction::triggered, this, [this] {
     CallService(Services().QuickNote, popup_x_, popup_y_);
-    RedrawView();
+    w_.RedrawView();
   });
   connect(Child(view, "PM_RM_FindInList"), &QAction::triggered, this, [this] {
     if (popup_targets_.empty()) return;
     const auto [f, s] = popup_targets_.front();
     ShowShellInList(f, s, true);
-    SyncControls();
+    w_.SyncControls();
   });
   connect(Child(view, "PM_RM_SwitchTo2D"), &QAction::triggered, this,
-          [this] { RunCommand(TCommandId::Switch2D3D); });
+          [this] { w_.RunCommand(TCommandId::Switch2D3D); });
   connect(Child(view, "PM_RM_ExitFullscreen"), &QAction::triggered, this, [] {
     g.Display.FullScreenActive = false;
     ViewInput().LeaveFullScreen();
   });
   connect(Child(view, "PM_RM_UndoShowHide"), &QAction::triggered, this,
-          [this] { RunCommand(TCommandId::ElementsUndoShowHide); });
+          [this] { w_.RunCommand(TCommandId::ElementsUndoShowHide); });
 
   // The element list's menu.
-  QMenu* list = Menu(QStringLiteral("PM_ElementList"));
+  QMenu* list = w_.Menu(QStringLiteral("PM_ElementList"));
   list->clear();
   connect(Item(list, "PM_ElementList_Activate", "Activate Part", 85), &QAction::triggered, this,
           [this] {
             ActivatePart();
-            SyncControls();
+            w_.SyncControls();
           });
   connect(Item(list, "PM_ElementList_Show", "Show", 83), &QAction::triggered, this,
-          [this] { ElementsShowHide(kShowSelected); });
+          [this] { ElementsShowHide(w_.CommandContext(), kShowSelected); });
   connect(Item(list, "PM_ElementList_Hide", "Hide", 84), &QAction::triggered, this,
-          [this] { ElementsShowHide(kHideSelected); });
+          [this] { ElementsShowHide(w_.CommandContext(), kHideSelected); });
   connect(Item(list, "PM_ElementList_ShowOnly", "Show Only", 92), &QAction::triggered, this,
-          [this] { ElementsShowHide(kShowOnlySelected); });
+          [this] { ElementsShowHide(w_.CommandContext(), kShowOnlySelected); });
   connect(Item(list, "PM_ElementList_SectionOnOff", "Section On/Off", 162), &QAction::triggered,
           this, [this] {
             CollectSelectedElements();
             ToggleSectionOfElements();
             g.Scene.SelectedShells.clear();
-            RedrawView();
+            w_.RedrawView();
           });
   connect(Item(list, "PM_ElementList_SplitInShells", "Split in Shells", 106), &QAction::triggered,
           this, [this] {
             SplitIntoShells();
-            SyncControls();
+            w_.SyncControls();
           });
   QAction* del = Item(list, "PM_ElementList_Delete", "Delete", 102);
   del->setShortcut(QKeySequence(Qt::Key_Delete));
   del->setShortcutContext(Qt::WidgetShortcut);
-  panels_.ShellList->addAction(del);
-  connect(del, &QAction::triggered, this, [this] { DeleteSelectionCommand(); });
+  w_.Panels().ShellList->addAction(del);
+  connect(del, &QAction::triggered, this, [this] { DeleteSelectionCommand(w_.CommandContext()); });
   connect(Item(list, "PM_ElementList_Arrange", "(Re)Arrange selected Elements", 108),
-          &QAction::triggered, this, [this] { RearrangeSelection(); });
+          &QAction::triggered, this, [this] { RearrangeSelection(w_.CommandContext()); });
   connect(Item(list, "PM_ElementList_Rename", "Rename"), &QAction::triggered, this, [this] {
     CancelZoomInMode();
     StopAutoRotation();
-    TElementListWidget* w = panels_.ShellList;
+    TElementListWidget* w = w_.Panels().ShellList;
     int row = g.Scene.List.FocusedRow >= 0 ? g.Scene.List.FocusedRow : FirstSelectedRow();
     if (row < 0) return;
     w->StartRename(row);
@@ -220,25 +381,25 @@ void TglRender::BuildElementListMenus() {
     connect(list_shade->addAction(Glyph(m.Glyph), QString::fromLatin1(m.Caption)),
             &QAction::triggered, this, [this, mode] {
               SetRenderModeOfElements(mode);
-              RedrawView();
+              w_.RedrawView();
             });
   }
   connect(Item(list, "PM_ElementList_NewColor", "New Color", 99), &QAction::triggered, this,
-          [this] { ElementsNewColour(); });
+          [this] { ElementsNewColour(w_.CommandContext()); });
   connect(Item(list, "PM_ElementList_TransparencyOn", "Transparency On", 100), &QAction::triggered,
-          this, [this] { ElementsTransparency(true); });
+          this, [this] { ElementsTransparency(w_.CommandContext(), true); });
   connect(Item(list, "PM_ElementList_TransparencyOff", "Transparency Off", 101),
-          &QAction::triggered, this, [this] { ElementsTransparency(false); });
+          &QAction::triggered, this, [this] { ElementsTransparency(w_.CommandContext(), false); });
   for (QAction* a : list->findChildren<QAction*>())
     if (a->property("vxGlyph").isValid()) a->setIcon(Glyph(a->property("vxGlyph").toInt()));
   connect(list, &QMenu::aboutToShow, this, [this] { PrepareElementListPopup(); });
 }
 
-void TglRender::PrepareElementListPopup() {
+void TElementListController::PrepareElementListPopup() {
   StoreListSelection();
   CancelZoomInMode();
   list_menu_ = ElementListMenuFor(list_menu_);
-  QMenu* list = Menu(QStringLiteral("PM_ElementList"));
+  QMenu* list = w_.Menu(QStringLiteral("PM_ElementList"));
   const auto show = [list](const char* name, bool on) {
     if (QAction* a = Child(list, name)) {
       a->setVisible(on);
@@ -253,25 +414,25 @@ void TglRender::PrepareElementListPopup() {
   }
   if (QAction* a = Child(list, "PM_ElementList_SectionOnOff"))
     a->setVisible(list_menu_.SectionOnOff);
-  state_.RedrawAfterMenu = true;
+  w_.State().RedrawAfterMenu = true;
 }
 
-void TglRender::ShowElementListPopup(const QPoint& global) {
+void TElementListController::ShowElementListPopup(const QPoint& global) {
   // A press on empty space chooses the second menu, which has no items and opens nothing.
-  const QPoint local = panels_.ShellList->viewport()->mapFromGlobal(global);
-  if (!panels_.ShellList->indexAt(local).isValid()) return;
+  const QPoint local = w_.Panels().ShellList->viewport()->mapFromGlobal(global);
+  if (!w_.Panels().ShellList->indexAt(local).isValid()) return;
   PrepareElementListPopup();
-  Menu(QStringLiteral("PM_ElementList"))->popup(global);
+  w_.Menu(QStringLiteral("PM_ElementList"))->popup(global);
 }
 
-QMenu* TglRender::ShowViewPopup(int x, int y) {
-  QMenu* menu = Menu(QStringLiteral("PM_RightMouse"));
-  const bool is_3d = Is3DMode(), full = g.Display.FullScreenActive;
+QMenu* TElementListController::ShowViewPopup(int x, int y) {
+  QMenu* menu = w_.Menu(QStringLiteral("PM_RightMouse"));
+  const bool is_3d = w_.Is3DMode(), full = g.Display.FullScreenActive;
   auto item = [menu](const char* name) { return Child(menu, name); };
-  QAction* section = CommandAction(TCommandId::Section);
-  const QPoint global = gl_panel_->mapToGlobal(QPoint(x, y));
-  QMenu* views =
-      Menu(QStringLiteral("PM_RightMouse"))->findChild<QMenu*>(QStringLiteral("PM_RM_CustomViews"));
+  QAction* section = w_.CommandAction(TCommandId::Section);
+  const QPoint global = w_.OpenGLPanel()->mapToGlobal(QPoint(x, y));
+  QMenu* views = w_.Menu(QStringLiteral("PM_RightMouse"))
+                     ->findChild<QMenu*>(QStringLiteral("PM_RM_CustomViews"));
   // The custom views and animations of the full-screen menus.
   auto fill_views = [this](QMenu* m) {
     m->clear();
@@ -358,23 +519,23 @@ QMenu* TglRender::ShowViewPopup(int x, int y) {
       menu->findChild<QMenu*>(QStringLiteral("PM_RM_View"))->menuAction()->setVisible(false);
       if (views) views->menuAction()->setVisible(false);
     }
-    RedrawView();
+    w_.RedrawView();
     menu->popup(global);
     shown = menu;
   } else {
-    QMenu* hidden = Menu(QStringLiteral("PM_RightMouse2"));
+    QMenu* hidden = w_.Menu(QStringLiteral("PM_RightMouse2"));
     hidden->clear();
     popup_targets_.clear();
     int fixed = 0;
     if (full) {
       QMenu* v = hidden->addMenu(QStringLiteral("View"));
       for (TCommandId id : {TCommandId::FitToScreen, TCommandId::PreviousView})
-        v->addAction(CommandAction(id));
+        v->addAction(w_.CommandAction(id));
       v->addSeparator();
       for (TCommandId id : {TCommandId::ViewFront, TCommandId::ViewBack, TCommandId::ViewLeft,
                             TCommandId::ViewRight, TCommandId::ViewTop, TCommandId::ViewBottom,
                             TCommandId::View3D, TCommandId::AlignView})
-        v->addAction(CommandAction(id));
+        v->addAction(w_.CommandAction(id));
       ++fixed;
       if (!g.Scene.CustomViews.empty()) {
         fill_views(hidden->addMenu(QStringLiteral("Custom Views")));
@@ -384,7 +545,7 @@ QMenu* TglRender::ShowViewPopup(int x, int y) {
       ++fixed;
       if (g.Scene.Data2DLoaded) {
         connect(hidden->addAction(Glyph(124), QStringLiteral(" Switch to 2D")), &QAction::triggered,
-                this, [this] { RunCommand(TCommandId::Switch2D3D); });
+                this, [this] { w_.RunCommand(TCommandId::Switch2D3D); });
         ++fixed;
       }
       connect(hidden->addAction(Glyph(6), QStringLiteral(" Exit Fullscreen")), &QAction::triggered,
@@ -402,14 +563,14 @@ QMenu* TglRender::ShowViewPopup(int x, int y) {
           g.UiState.RightPanelMode == kRightPanelElementList) {
         connect(hidden->addAction(Glyph(161), QStringLiteral("Undo last Show/Hide")),
                 &QAction::triggered, this,
-                [this] { RunCommand(TCommandId::ElementsUndoShowHide); });
+                [this] { w_.RunCommand(TCommandId::ElementsUndoShowHide); });
         ++fixed;
       }
       if (AnyShellHidden()) {
         connect(hidden->addAction(Glyph(93), QStringLiteral("Show all")), &QAction::triggered, this,
                 [this] {
                   ShowHideElements(kShowAllElements);
-                  SyncControls();
+                  w_.SyncControls();
                 });
         ++fixed;
       }
@@ -429,15 +590,15 @@ QMenu* TglRender::ShowViewPopup(int x, int y) {
       const int f2 = e.File, s2 = e.Shell;
       connect(a, &QAction::triggered, this, [this, f2, s2] {
         OnElement(f2, s2, [] { ShowHideElements(kShowSelected); });
-        SyncControls();
+        w_.SyncControls();
       });
       // The shell lights up in the view while the item is hovered.
       connect(a, &QAction::hovered, this, [this, f2, s2] {
         if (!g.UiState.Options.PreHighlight) return;
         g.Scene.HintShells.clear();
         if (TVTNode* n = g.Scene.ElementTree.FindByIndex(f2, s2)) g.Scene.HintShells.push_back(n);
-        RestartHighlightTimer(1000);
-        RedrawView();
+        w_.RestartHighlightTimer(1000);
+        w_.RedrawView();
       });
     }
     if (page.More) {
@@ -447,13 +608,13 @@ QMenu* TglRender::ShowViewPopup(int x, int y) {
       });
     }
     if (full || !page.Entries.empty()) {
-      RedrawView();
+      w_.RedrawView();
       hidden->popup(global);
       shown = hidden;
     }
   }
   g.Pick.Modes.PickModeSelect = false;
-  if (!AnyInteractionModeActive()) SetMouseCursor(kCursorDefault);
+  if (!AnyInteractionModeActive()) w_.SetMouseCursor(kCursorDefault);
   return shown;
 }
 

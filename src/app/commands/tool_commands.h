@@ -1,0 +1,12 @@
+// The Tools menu's commands and their top tool buttons. Each tool's own procedures are below
+// the window (src/tools); the editors that are dialogs run here.
+#pragma once
+
+namespace vx {
+
+struct TCommandContext;
+
+// Tools > Custom View Editor: the editor over the element list's page, modally.
+void CustomViewEditorCommand(TCommandContext& c);
+
+}  // namespace vx
