@@ -14,11 +14,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDropEvent>
 #include <QFile>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QRadioButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -409,6 +411,24 @@ TEST_F(MainWindowTest, SwitchTo2DAndBack) {
   EXPECT_TRUE(w.ControlShown("MM_View_ZoomIn"));
   EXPECT_EQ(g.UiState.RightPanelMode, 2);
   EXPECT_EQ(w.StatusPanelText(0), "Triangles: ");
+}
+
+// The status panel's check box and light preset show the record (a custom view or the
+// preferences change it) and write it when clicked.
+TEST_F(MainWindowTest, TheStatusPanelsChoicesFollowTheRecord) {
+  TglRender& w = *window_;
+  auto* small = w.findChild<QCheckBox*>("D2D_SmallLines");
+  auto* light = w.findChild<QRadioButton*>("Light_RB5");
+  ASSERT_TRUE(small && light);
+  g.UiState.Panel2D.SmallLines = true;
+  g.UiState.LightNormal = true;
+  w.SyncControls();
+  EXPECT_TRUE(small->isChecked());
+  EXPECT_TRUE(light->isChecked());
+  small->setChecked(false);
+  EXPECT_FALSE(g.UiState.Panel2D.SmallLines);
+  light->setChecked(false);
+  EXPECT_FALSE(g.UiState.LightNormal);
 }
 
 TEST_F(MainWindowTest, CommandLineLoadsTheFirstExistingFile) {
