@@ -29,6 +29,9 @@ class TByteSink {
   virtual uint64_t Size() const = 0;
   // The system's reason for the first failure, empty when there was none.
   virtual std::string Error() const = 0;
+  // The first failure as the user is told it ("The disk is full."), empty when there was none
+  // or the sink has nothing to say about it.
+  virtual std::string FailureReason() const { return std::string(); }
 };
 
 // A file that replaces its target only when Commit succeeds (safe_file.h).
@@ -45,6 +48,7 @@ class TFileSink final : public TByteSink {
   }
   uint64_t Size() const override { return file_.Size(); }
   std::string Error() const override { return file_.Error(); }
+  std::string FailureReason() const override { return file_.FailureReason(); }
 
  private:
   TAtomicFile file_;

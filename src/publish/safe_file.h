@@ -1,6 +1,12 @@
 // Writing a file without risking the one it replaces: the bytes go to a new temporary file in
 // the target's folder, and only a complete, flushed file is renamed over the target. A failed
 // or abandoned write removes the temporary file and leaves the target as it was.
+//
+// The temporary file is named "." + the target's name + ".vxsave-" + the process id + "-" and
+// six random characters. A save that never ended (the program was killed) leaves its file
+// behind; the next save of the same target removes such files once their process is gone.
+// Opening a file also makes the process ignore SIGXFSZ, so that a write beyond the file size
+// limit fails (EFBIG) and is reported instead of ending the program.
 #pragma once
 
 #include <cstddef>
@@ -34,6 +40,10 @@ class TAtomicFile {
   // Removes the temporary file when it was not committed.
   void Discard();
   const std::string& Error() const { return error_; }
+  // The system's error number of the first failure (0: none).
+  int ErrorNumber() const { return error_number_; }
+  // The first failure as the user is told it (SaveFailureReason), or empty.
+  std::string FailureReason() const;
 
  private:
   bool Flush();
@@ -43,8 +53,13 @@ class TAtomicFile {
   std::string path_, temp_path_, error_;
   std::vector<uint8_t> buffer_;
   uint64_t flushed_ = 0;  // bytes handed to the file
+  int error_number_ = 0;
   bool failed_ = false;
 };
+
+// A save's failure for the user, from the system's error number: "The disk is full." and the
+// like; empty for 0.
+std::string SaveFailureReason(int error_number);
 
 // The whole of `bytes` written to `path` through a TAtomicFile.
 bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes,

@@ -3,6 +3,8 @@
 
 #include "model/status.h"
 
+#include <string>
+
 namespace vx {
 
 inline constexpr const char* kIoErrorWhileSaving = "I/O error while saving a File";
@@ -10,8 +12,11 @@ inline constexpr const char* kCannotOpenForWriting = "Cannot open File for writi
 inline constexpr const char* kWriterNotBuilt =
     "Files of this kind cannot be written by this version yet.";
 
-inline TStatus IoErrorWhileSaving() {
-  return TStatus::Error(TStatusCode::IoError, kIoErrorWhileSaving);
+// With the reason the system gave (SaveFailureReason, publish/safe_file.h) on a line of its own.
+inline TStatus IoErrorWhileSaving(const std::string& reason = std::string()) {
+  return TStatus::Error(TStatusCode::IoError, reason.empty()
+                                                  ? std::string(kIoErrorWhileSaving)
+                                                  : kIoErrorWhileSaving + ("\r\n" + reason));
 }
 
 }  // namespace vx

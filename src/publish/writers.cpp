@@ -76,14 +76,17 @@ TStatus RunWriter(const TSceneState& scene, const TWriteRequest& request, TWrite
   };
   if (!sink.Open(request.Target())) {
     report.Detail = sink.Error();
-    return IoErrorWhileSaving();
+    return IoErrorWhileSaving(sink.FailureReason());
   }
   TStatus status = RunWriter(scene, bound, sink, report);
   if (status.Ok() && !sink.Commit()) status = IoErrorWhileSaving();
   for (auto& f : further)
-    if (status.Ok() && !f->Commit()) status = IoErrorWhileSaving();
+    if (status.Ok() && !f->Commit()) status = IoErrorWhileSaving(f->FailureReason());
   if (!status.Ok()) {
     if (report.Detail.empty()) report.Detail = sink.Error();
+    // A failure of the system (a full disk, the file size limit) says what it was.
+    if (status.Code == TStatusCode::IoError && status.Message == kIoErrorWhileSaving)
+      status = IoErrorWhileSaving(sink.FailureReason());
     sink.Discard();
     for (auto& f : further) f->Discard();
   }

@@ -9,8 +9,13 @@
 #include "support/mesh_fixtures.h"
 #include "support/require.h"
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -134,7 +139,6 @@ TEST_F(PublishTest, AFailingWriteKeepsTheOldFile) {
   const std::vector<uint8_t> old(5000, 0x42);
   WriteBytes(path, old);
   g.Scene.Files[1].Modified = 1;
-  std::signal(SIGXFSZ, SIG_IGN);
   rlimit before{};
   getrlimit(RLIMIT_FSIZE, &before);
   rlimit small = before;
@@ -144,7 +148,10 @@ TEST_F(PublishTest, AFailingWriteKeepsTheOldFile) {
   setrlimit(RLIMIT_FSIZE, &before);
   EXPECT_FALSE(status.Ok());
   EXPECT_EQ(status.Code, TStatusCode::IoError);  // the writer failed
-  EXPECT_NE(MessagesText().find("I/O error while saving a File"), std::string::npos);
+  EXPECT_EQ(status.Message,
+            "I/O error while saving a File\r\nThe file would be larger than the largest file "
+            "this system allows.");
+  EXPECT_NE(MessagesText().find(status.Message), std::string::npos);
   EXPECT_EQ(ReadBytes(path), old);
   EXPECT_EQ(g.Scene.Files[1].Modified, 1);
   for (const auto& e : std::filesystem::directory_iterator(Path("")))
@@ -159,6 +166,155 @@ TEST_F(PublishTest, AFailingWriteKeepsTheOldFile) {
   setrlimit(RLIMIT_FSIZE, &before);
   EXPECT_FALSE(std::filesystem::exists(Path("kept.stl")));
   EXPECT_EQ(g.Scene.Files[1].Modified, 1);
+}
+
+// ---- Saves that do not end ---------------------------------------------------------------------
+
+// What a child process did: how it ended and what it wrote to its pipe.
+struct TChildRun {
+  bool Exited = false;  // ended by itself (else by a signal)
+  int Signal = 0;
+  std::string Output;
+};
+
+// Runs `work` in a child process (the scene is small, so the child's save runs on its thread
+// alone) and collects what it writes; the child ends when `work` returns.
+template <class Work>
+TChildRun RunInChild(Work work) {
+  int fds[2];
+  EXPECT_EQ(pipe(fds), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    close(fds[0]);
+    const std::string out = work();
+    if (write(fds[1], out.data(), out.size()) < 0) _exit(3);
+    _exit(0);
+  }
+  close(fds[1]);
+  TChildRun run;
+  char buf[1024];
+  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
+    run.Output.append(buf, static_cast<size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  run.Exited = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  run.Signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  return run;
+}
+
+// A file of `n` triangles in a strip.
+int StripFile(const char* name, int n) {
+  if (g.Scene.MaterialCount == 0) AddMaterial(0.5f, 0.5f, 0.5f);
+  std::vector<TTriangle> tris;
+  for (int i = 0; i < n; ++i) {
+    const float x = static_cast<float>(i);
+    tris.push_back({TVector3{x, 0, 0}, TVector3{x + 1, 0, 0}, TVector3{x, 1, 0}});
+  }
+  const int f = BuildTestMesh(tris, name);
+  g.Scene.Data3DLoaded = true;
+  g.Scene.Files[f].Modified = 1;
+  return f;
+}
+
+std::vector<std::string> FolderNames(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A save killed while it writes leaves its temporary file, named so that the next save of that
+// target knows it for a left-over of a save whose process is gone and removes it. Files of
+// processes that still run, and files of other names, stay.
+TEST_F(PublishTest, TheTemporaryFileOfAKilledSaveGoesWithTheNextSave) {
+  const int f = StripFile("part", 400);
+  const std::string target = Path("kept.stl");
+  const std::vector<uint8_t> old(300, 0x42);
+  WriteBytes(target, old);
+  const TChildRun killed = RunInChild([&] {
+    // The user's program ends (killed) while the writer is under way.
+    class TKilledHooks : public TScriptedHooks {
+     public:
+      void ProgressStep() override { raise(SIGKILL); }
+    } killer;
+    SetUiHooks(&killer);
+    SaveFileByType(MakeSaveRequest(f, TWriterId::StlPlain, target), false);
+    return std::string("the save ended");
+  });
+  EXPECT_EQ(killed.Signal, SIGKILL) << killed.Output;
+  std::vector<std::string> names = FolderNames(Path(""));
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_EQ(names[0].rfind(".kept.stl.vxsave-", 0), 0u) << names[0];
+  EXPECT_EQ(names[1], "kept.stl");
+  EXPECT_EQ(ReadBytes(target), old);
+  const std::string left_over = names[0];
+
+  // A save of the same file by a program that still runs (process 1), and another program's
+  // file of a similar name.
+  const std::string running = ".kept.stl.vxsave-1-Ab3dEf", other = ".kept.stl.Ab3dEf";
+  WriteBytes(Path(running), old);
+  WriteBytes(Path(other), old);
+  ASSERT_TRUE(SaveFileByType(MakeSaveRequest(f, TWriterId::StlPlain, target), false).Ok())
+      << MessagesText();
+  EXPECT_EQ(FolderNames(Path("")), (std::vector<std::string>{other, running, "kept.stl"}));
+  EXPECT_EQ(ReadBytes(target).size(), 84u + 400u * 50u);
+}
+
+// Beyond the file size limit (ulimit -f) a save does not end the program (SIGXFSZ): it fails,
+// says so, keeps the old file and leaves no temporary file.
+TEST_F(PublishTest, ASaveBeyondTheFileSizeLimitFailsAndTheProgramGoesOn) {
+  const int f = StripFile("part", 400);
+  const std::string target = Path("limited.stl");
+  const std::vector<uint8_t> old(300, 0x42);
+  WriteBytes(target, old);
+  const TChildRun run = RunInChild([&] {
+    std::signal(SIGXFSZ, SIG_DFL);  // as a program starts
+    rlimit small{};
+    getrlimit(RLIMIT_FSIZE, &small);
+    small.rlim_cur = 4096;
+    if (setrlimit(RLIMIT_FSIZE, &small) != 0) return std::string("no limit");
+    TScriptedHooks child_hooks;
+    SetUiHooks(&child_hooks);
+    const TStatus status = SaveFileByType(MakeSaveRequest(f, TWriterId::StlPlain, target), false);
+    return status.Message + "|" +
+           (child_hooks.Messages.empty() ? "" : child_hooks.Messages[0].Text);
+  });
+  EXPECT_TRUE(run.Exited) << "signal " << run.Signal;
+  const std::string message =
+      "I/O error while saving a File\r\nThe file would be larger than the largest file this "
+      "system allows.";
+  EXPECT_EQ(run.Output, message + "|" + message);
+  EXPECT_EQ(ReadBytes(target), old);
+  EXPECT_EQ(FolderNames(Path("")), std::vector<std::string>{"limited.stl"});
+}
+
+// A save onto a full disk (a small file system of its own, in a mount namespace of the child)
+// says that the disk is full, keeps the old file and leaves no temporary file.
+TEST_F(PublishTest, ASaveOntoAFullDiskSaysSo) {
+  const int f = StripFile("part", 2000);
+  const std::string folder = Path("disk");
+  std::filesystem::create_directory(folder);
+  const TChildRun run = RunInChild([&]() -> std::string {
+    if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+      return "no mount namespace";
+    if (mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") != 0) return "no tmpfs";
+    const std::string target = folder + "/full.stl";
+    WriteBytes(target, std::vector<uint8_t>(300, 0x42));
+    TScriptedHooks child_hooks;
+    SetUiHooks(&child_hooks);
+    const TStatus status = SaveFileByType(MakeSaveRequest(f, TWriterId::StlPlain, target), false);
+    std::string out = status.Message + "|";
+    out += ReadBytes(target) == std::vector<uint8_t>(300, 0x42) ? "old file kept" : "old file lost";
+    for (const std::string& name : FolderNames(folder)) out += "|" + name;
+    return out;
+  });
+  if (run.Output == "no mount namespace" || run.Output == "no tmpfs")
+    VX_MISSING("a small file system of its own for the child: " << run.Output);
+  EXPECT_TRUE(run.Exited);
+  EXPECT_EQ(run.Output,
+            "I/O error while saving a File\r\nThe disk is full.|old file kept|full.stl");
 }
 
 TEST_F(PublishTest, UnwritableTargetsAreRefused) {
