@@ -11,6 +11,7 @@
 #   renderbench   frames of the torus painted off-screen
 #   pick_bench    the pick benchmarks, each run a few times
 #   make_cad      the STEP and IGES files of the CAD benchmark, loaded by loadbench
+#   u3dbench      the torus's IDTF text and U3D stream, beside its packed STL
 set -euo pipefail
 case=$1 bin=$2 dir=$3
 mkdir -p "$dir"
@@ -71,6 +72,11 @@ case $case in
     contours=$(field "$out" contours)
     closed=$(field "$out" closed)
     [[ $contours -ge 1 && $contours == "$closed" ]]
+    ;;
+  u3dbench)
+    torus
+    run "$bin/vx_u3dbench" "$dir/t.stl"
+    expect "^$dir/t\.stl: facets=2048 idtf_ms=[0-9.]+ u3d_ms=[0-9.]+ idtf_bytes=[0-9]+ u3d_bytes=[0-9]+ stl_gz_bytes=[0-9]+$"
     ;;
   renderbench)
     torus

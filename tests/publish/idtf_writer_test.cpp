@@ -5,6 +5,7 @@
 #include "model/constants.h"
 #include "publish/pdf3d/pdf_camera.h"
 #include "publish/pdf3d_fixtures.h"
+#include "support/fixture_seeds.h"
 
 #include <gtest/gtest.h>
 
@@ -306,7 +307,9 @@ MODIFIER "SHADING" {
 TEST(IdtfWriter, TwoShellsGiveTheirTextLineByLine) {
   BuildTwoShells();
   TIdtfReport report;
-  const std::vector<std::string> got = Lines(WriteScene(&report));
+  const std::string text = WriteScene(&report);
+  KeepSeed("two.idtf", text);
+  const std::vector<std::string> got = Lines(text);
   const std::vector<std::string> want = Lines(Crlf(kTwoShellsIdtf));
   ASSERT_EQ(got.size(), want.size());
   for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(got[i], want[i]) << "line " << i + 1;

@@ -3,6 +3,8 @@
 #include "model/facet_fields.h"
 
 #include <algorithm>
+#include <map>
+#include <tuple>
 
 namespace vx::test {
 
@@ -25,9 +27,10 @@ void AddShells(int file_index, const std::vector<TFixtureShell>& shells) {
     shell.BoxMin = {1e20f, 1e20f, 1e20f};
     shell.BoxMax = {-1e20f, -1e20f, -1e20f};
     std::vector<TVertex*> welded;
+    std::map<std::tuple<float, float, float>, TVertex*> by_position;
     auto weld = [&](const TVector3& p) {
-      for (TVertex* v : welded)
-        if (v->X == p.X && v->Y == p.Y && v->Z == p.Z) return v;
+      auto it = by_position.find({p.X, p.Y, p.Z});
+      if (it != by_position.end()) return it->second;
       TVertex* v = gPools.Vertices.Alloc();
       v->X = p.X;
       v->Y = p.Y;
@@ -39,6 +42,7 @@ void AddShells(int file_index, const std::vector<TFixtureShell>& shells) {
         shell.Vertices = v;
       shell.VerticesTail = v;
       welded.push_back(v);
+      by_position[{p.X, p.Y, p.Z}] = v;
       shell.BoxMin = {std::min(shell.BoxMin.X, p.X), std::min(shell.BoxMin.Y, p.Y),
                       std::min(shell.BoxMin.Z, p.Z)};
       shell.BoxMax = {std::max(shell.BoxMax.X, p.X), std::max(shell.BoxMax.Y, p.Y),
