@@ -59,7 +59,8 @@ size_t DeflatedSize(const std::vector<uint8_t>& data) {
   std::vector<uint8_t> out(size);
   if (compress2(out.data(), &size, data.data(), static_cast<uLong>(data.size()), 6) != Z_OK)
     return 0;
-  return size - 6 + 18;  // zlib's 2-byte head and 4-byte sum for gzip's 10-byte head and 8-byte tail
+  return size - 6 +
+         18;  // zlib's 2-byte head and 4-byte sum for gzip's 10-byte head and 8-byte tail
 }
 
 }  // namespace
@@ -95,8 +96,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   const size_t stl_gz = DeflatedSize(BinaryStl());
-  std::printf("%s: facets=%lld idtf_ms=%.1f u3d_ms=%.1f idtf_bytes=%zu u3d_bytes=%zu stl_gz_bytes=%zu\n",
-              argv[1], static_cast<long long>(report.FacetsWritten), idtf_ms, u3d_ms, idtf.size(),
-              u3d.size(), stl_gz);
+  std::printf(
+      "%s: facets=%lld idtf_ms=%.1f u3d_ms=%.1f idtf_bytes=%zu u3d_bytes=%zu stl_gz_bytes=%zu\n",
+      argv[1], static_cast<long long>(report.FacetsWritten), idtf_ms, u3d_ms, idtf.size(),
+      u3d.size(), stl_gz);
   return 0;
 }

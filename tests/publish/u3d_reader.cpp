@@ -176,7 +176,8 @@ std::vector<TBlock> Blocks(const std::vector<uint8_t>& bytes, size_t at, size_t 
     auto take = [&](uint32_t size, std::vector<uint8_t>& into) {
       const size_t padded = (static_cast<size_t>(size) + 3) / 4 * 4;
       if (at + padded > end) throw TReadError("block data beyond the stream");
-      into.assign(bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(at + size));
+      into.assign(bytes.begin() + static_cast<long>(at),
+                  bytes.begin() + static_cast<long>(at + size));
       for (size_t i = at + size; i < at + padded; ++i)
         if (bytes[i] != 0) throw TReadError("padding that is not zero");
       at += padded;

@@ -49,7 +49,7 @@ struct TMeshDeclaration {
 struct TBaseMesh {
   std::string Name;
   uint32_t Chain = 0;
-  std::vector<float> Positions, Normals;               // three per entry
+  std::vector<float> Positions, Normals;                      // three per entry
   std::vector<uint32_t> Shading, FacePositions, FaceNormals;  // one, three, three per face
 };
 

@@ -62,13 +62,13 @@ TEST(U3dWriter, BlocksAreSizedPaddedAndInTheirOrder) {
   EXPECT_EQ(file.Profile, 0u);
   std::vector<uint32_t> types;
   for (const TBlock& b : file.Blocks) types.push_back(b.Type);
-  const std::vector<uint32_t> want = {
-      0x00443355,                                      // file header
-      0xFFFFFF54, 0xFFFFFF54, 0xFFFFFF54,              // materials 0..2
-      0xFFFFFF53, 0xFFFFFF53, 0xFFFFFF53,              // shaders 0..2
-      0xFFFFFF14, 0xFFFFFF14,                          // the two meshes' chains
-      0xFFFFFF14, 0xFFFFFF14, 0xFFFFFF14, 0xFFFFFF14,  // the four nodes' chains
-      0xFFFFFF3B, 0xFFFFFF3B};                         // the two base meshes
+  const std::vector<uint32_t> want = {0x00443355,                          // file header
+                                      0xFFFFFF54, 0xFFFFFF54, 0xFFFFFF54,  // materials 0..2
+                                      0xFFFFFF53, 0xFFFFFF53, 0xFFFFFF53,  // shaders 0..2
+                                      0xFFFFFF14, 0xFFFFFF14,              // the two meshes' chains
+                                      0xFFFFFF14, 0xFFFFFF14, 0xFFFFFF14,
+                                      0xFFFFFF14,               // the four nodes' chains
+                                      0xFFFFFF3B, 0xFFFFFF3B};  // the two base meshes
   EXPECT_EQ(types, want);
   // The declarations end where the first base mesh starts.
   EXPECT_EQ(file.DeclarationSize, file.Blocks[13].Offset);
@@ -130,7 +130,7 @@ TEST(U3dWriter, MaterialsAndShadersKeepTheirOrder) {
     for (int c = 0; c < 3; ++c) {
       EXPECT_FLOAT_EQ(m.Values[static_cast<size_t>(c)], colours[k][c]);      // ambient
       EXPECT_FLOAT_EQ(m.Values[static_cast<size_t>(3 + c)], colours[k][c]);  // diffuse
-      EXPECT_EQ(m.Values[static_cast<size_t>(6 + c)], 0);                     // specular
+      EXPECT_EQ(m.Values[static_cast<size_t>(6 + c)], 0);                    // specular
     }
     EXPECT_FLOAT_EQ(m.Values[12], 0.3f);
     EXPECT_FLOAT_EQ(m.Values[13], 1);
@@ -153,7 +153,8 @@ float AsText(float v) {
 void ExpectMeshesAreTheShells(const TFile& file) {
   std::vector<const TShell*> shells;
   for (int f = 1; f <= g.Scene.FileCount; ++f)
-    for (int s = 1; s <= g.Scene.Files[f].ShellCount; ++s) shells.push_back(&g.Scene.Files[f].Shells[s]);
+    for (int s = 1; s <= g.Scene.Files[f].ShellCount; ++s)
+      shells.push_back(&g.Scene.Files[f].Shells[s]);
   ASSERT_EQ(file.Meshes.size(), shells.size());
   size_t base = 0;
   for (size_t i = 0; i < shells.size(); ++i) {
@@ -213,7 +214,10 @@ TEST(U3dWriter, ALargeMeshOfManyMaterialsComesBack) {
   for (int m = 0; m < 40; ++m) materials.push_back({m / 40.0f, 0.5f, 1 - m / 40.0f});
   std::vector<TFixtureFacet> facets;
   const int n = 150;  // 150 x 150 grid: 22,500 positions, 44,402 faces
-  auto p = [&](int i, int j) { return TVector3{static_cast<float>(i) * 0.25f, static_cast<float>(j) * 0.5f, static_cast<float>((i * j) % 7)}; };
+  auto p = [&](int i, int j) {
+    return TVector3{static_cast<float>(i) * 0.25f, static_cast<float>(j) * 0.5f,
+                    static_cast<float>((i * j) % 7)};
+  };
   for (int i = 0; i + 1 < n; ++i)
     for (int j = 0; j + 1 < n; ++j) {
       const int mat = 1 + (i * 7 + j * 3) % 40;
@@ -289,30 +293,39 @@ INSTANTIATE_TEST_SUITE_P(
                    "\"}\" is missing"},
         TFaultCase{"MissingInnerBrace",
                    [](const std::string& idtf) {
-                     return Replace(idtf, "      MESH_FACE_POSITION_LIST {\r\n        0 1 2\r\n      }",
+                     return Replace(idtf,
+                                    "      MESH_FACE_POSITION_LIST {\r\n        0 1 2\r\n      }",
                                     "      MESH_FACE_POSITION_LIST {\r\n        0 1 2\r\n");
                    },
                    "\"}\" expected"},
-        TFaultCase{"FaceCountTooSmall",
-                   [](const std::string& idtf) { return Replace(idtf, "FACE_COUNT 1", "FACE_COUNT 0"); },
-                   "a count does not match"},
-        TFaultCase{"FaceCountTooLarge",
-                   [](const std::string& idtf) { return Replace(idtf, "FACE_COUNT 1", "FACE_COUNT 2"); },
-                   "expected"},
+        TFaultCase{
+            "FaceCountTooSmall",
+            [](const std::string& idtf) { return Replace(idtf, "FACE_COUNT 1", "FACE_COUNT 0"); },
+            "a count does not match"},
+        TFaultCase{
+            "FaceCountTooLarge",
+            [](const std::string& idtf) { return Replace(idtf, "FACE_COUNT 1", "FACE_COUNT 2"); },
+            "expected"},
         TFaultCase{"HugeCount",
                    [](const std::string& idtf) {
-                     return Replace(idtf, "MODEL_POSITION_COUNT 3", "MODEL_POSITION_COUNT 4000000000");
+                     return Replace(idtf, "MODEL_POSITION_COUNT 3",
+                                    "MODEL_POSITION_COUNT 4000000000");
                    },
                    "more than the text can hold"},
         TFaultCase{"PositionIndexOutOfRange",
-                   [](const std::string& idtf) { return Replace(idtf, "        0 1 2\r\n", "        0 1 3\r\n"); },
+                   [](const std::string& idtf) {
+                     return Replace(idtf, "        0 1 2\r\n", "        0 1 3\r\n");
+                   },
                    "the position 3 is outside"},
         TFaultCase{"NormalIndexOutOfRange",
-                   [](const std::string& idtf) { return Replace(idtf, "        0 0 0\r\n", "        0 0 1\r\n"); },
+                   [](const std::string& idtf) {
+                     return Replace(idtf, "        0 0 0\r\n", "        0 0 1\r\n");
+                   },
                    "the normal 1 is outside"},
         TFaultCase{"ShadingOutOfRange",
                    [](const std::string& idtf) {
-                     return Replace(idtf, "MESH_FACE_SHADING_LIST {\r\n        0", "MESH_FACE_SHADING_LIST {\r\n        5");
+                     return Replace(idtf, "MESH_FACE_SHADING_LIST {\r\n        0",
+                                    "MESH_FACE_SHADING_LIST {\r\n        5");
                    },
                    "the shading 5 is outside"},
         TFaultCase{"ResourceCountWrong",
@@ -322,21 +335,30 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    "\"RESOURCE\" expected"},
         TFaultCase{"MissingShader",
-                   [](const std::string& idtf) { return Replace(idtf, "NAME: \"Shader0\"", "NAME: \"Shader9\""); },
+                   [](const std::string& idtf) {
+                     return Replace(idtf, "NAME: \"Shader0\"", "NAME: \"Shader9\"");
+                   },
                    "missing shader \"Shader9\""},
         TFaultCase{"MissingParent",
-                   [](const std::string& idtf) { return Replace(idtf, "PARENT_NAME \"f\"", "PARENT_NAME \"g\""); },
+                   [](const std::string& idtf) {
+                     return Replace(idtf, "PARENT_NAME \"f\"", "PARENT_NAME \"g\"");
+                   },
                    "names the parent \"g\""},
         TFaultCase{"MissingModel",
                    [](const std::string& idtf) {
-                     return Replace(idtf, "  RESOURCE_NAME \"S_Res\"\r\n  MODEL", "  RESOURCE_NAME \"T_Res\"\r\n  MODEL");
+                     return Replace(idtf, "  RESOURCE_NAME \"S_Res\"\r\n  MODEL",
+                                    "  RESOURCE_NAME \"T_Res\"\r\n  MODEL");
                    },
                    "missing model \"T_Res\""},
         TFaultCase{"NotANumber",
-                   [](const std::string& idtf) { return Replace(idtf, "1.000000 0.000000 0.000000\r\n", "1.0x0 0 0\r\n"); },
+                   [](const std::string& idtf) {
+                     return Replace(idtf, "1.000000 0.000000 0.000000\r\n", "1.0x0 0 0\r\n");
+                   },
                    "a number expected"},
         TFaultCase{"UnclosedName",
-                   [](const std::string& idtf) { return Replace(idtf, "NODE_NAME \"S\"", "NODE_NAME \"S"); },
+                   [](const std::string& idtf) {
+                     return Replace(idtf, "NODE_NAME \"S\"", "NODE_NAME \"S");
+                   },
                    "no closing quote"},
         TFaultCase{"NotIdtf", [](const std::string&) { return std::string("solid x\r\n"); },
                    "\"FILE_FORMAT\" expected"},

@@ -64,7 +64,8 @@ class TReader {
     bool quoted = false;
     const std::string_view t = Token(&quoted);
     if (quoted || t != word) {
-      if (word == "}") Fail("\"}\" expected, found \"" + std::string(t) + "\" (a count does not match its list)");
+      if (word == "}")
+        Fail("\"}\" expected, found \"" + std::string(t) + "\" (a count does not match its list)");
       Fail("\"" + std::string(word) + "\" expected, found \"" + std::string(t) + "\"");
     }
   }
@@ -382,7 +383,8 @@ void CheckNames(TReader& in, const TScene& scene) {
     if (!shaded.insert(s.Name).second) fail("the node \"" + s.Name + "\" is shaded twice");
     for (const auto& list : s.Lists)
       for (const std::string& name : list)
-        if (!shaders.count(name)) fail("the shading \"" + s.Name + "\" names the missing shader \"" + name + "\"");
+        if (!shaders.count(name))
+          fail("the shading \"" + s.Name + "\" names the missing shader \"" + name + "\"");
   }
 }
 

@@ -14,7 +14,7 @@
 namespace vx::idtf {
 
 struct TParent {
-  std::string Name;  // empty for the world (the text's "<NULL>")
+  std::string Name;                // empty for the world (the text's "<NULL>")
   std::array<float, 16> Matrix{};  // as the text lists it, row by row
 };
 
@@ -31,7 +31,7 @@ struct TNode {
 struct TMesh {
   std::string Name;
   uint32_t FaceCount = 0, PositionCount = 0, NormalCount = 0;
-  std::vector<uint32_t> ShaderIds;  // per shading description: its SHADER_ID
+  std::vector<uint32_t> ShaderIds;                   // per shading description: its SHADER_ID
   std::vector<uint32_t> FacePositions, FaceNormals;  // three per face
   std::vector<uint32_t> FaceShading;                 // one per face: a shading description
   std::vector<float> Positions, Normals;             // three per entry
@@ -49,7 +49,7 @@ struct TMaterial {
 };
 
 struct TShading {
-  std::string Name;                              // the node it shades
+  std::string Name;                             // the node it shades
   std::vector<std::vector<std::string>> Lists;  // per shader list, its shader names
 };
 
