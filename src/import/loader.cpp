@@ -157,32 +157,37 @@ void FinishMeshFormat(uint8_t source_kind) {
   MakeSingleShell(g.Load.LoadFileIndex);
 }
 
-void LoadOBJ(const std::string& name) {
-  ImportOBJ(name);
+TStatus LoadOBJ(const std::string& name) {
+  const TStatus status = ImportOBJ(name);
   FinishMeshFormat(5);
+  return status;
 }
 
-void LoadASC(const std::string& name) {
-  ImportASC(name);
+TStatus LoadASC(const std::string& name) {
+  const TStatus status = ImportASC(name);
   FinishMeshFormat(5);
+  return status;
 }
 
-void LoadDXF3D(const std::string& name) {
-  ImportDXF3D(name);
+TStatus LoadDXF3D(const std::string& name) {
+  const TStatus status = ImportDXF3D(name);
   FinishMeshFormat(2);
+  return status;
 }
 
 // The XGL and 3DS readers build their shells themselves.
-void Load3DS(const std::string& name) {
-  Import3DSFile(name);
+TStatus Load3DS(const std::string& name) {
+  const TStatus status = Import3DSFile(name);
   MarkNativeSaved(5);
+  return status;
 }
 
-void LoadXGL(const std::string& name) {
+TStatus LoadXGL(const std::string& name) {
   Ui().StatusBarText("Loading XGL File");
-  ImportXGL(name);
+  const TStatus status = ImportXGL(name);
   MarkNativeSaved(5);
   EndLoadStatus();
+  return status;
 }
 
 std::map<int, TLoadTypeReader>& ReaderTable() {
@@ -206,8 +211,8 @@ void BindBuiltInReaders() {
   t[kLoadDXF3D] = LoadDXF3D;
   t[kLoadSLPGz] = ReadSLPGz;
   t[kLoadXGL] = LoadXGL;
-  t[kLoadVRML] = [](const std::string& name) { LoadVRML(name, kVrmlKindVRML); };
-  t[kLoadInventor] = [](const std::string& name) { LoadVRML(name, kVrmlKindInventor); };
+  t[kLoadVRML] = [](const std::string& name) { return LoadVRML(name, kVrmlKindVRML); };
+  t[kLoadInventor] = [](const std::string& name) { return LoadVRML(name, kVrmlKindInventor); };
   t[kLoad3DS] = Load3DS;
   t[kLoad2D] = Load2DFile;
 }
@@ -246,8 +251,9 @@ const char* FormatLabel(int load_type) {
   }
 }
 
-void ReportNotReadable(const std::string& format, const std::string& file_name) {
-  ReportLoadError(format + " Files cannot be read by this version yet:\r\n" + file_name);
+TStatus NotReadable(const std::string& format, const std::string& file_name) {
+  return LoadError(format + " Files cannot be read by this version yet:\r\n" + file_name,
+                   TStatusCode::Refused);
 }
 
 }  // namespace
@@ -427,21 +433,29 @@ void LoadByType(const std::string& file_name, int load_type) {
   Ui().StatusBusy();
   // The reader's messages are shown once it has returned, in the order it found them.
   TReadReportScope messages;
+  TStatus status = TStatus::Error(TStatusCode::Refused, "");  // no reader for the type
   try {
     auto& table = Readers();
     auto it = table.find(load_type);
     if (it != table.end()) {
-      it->second(file_name);
+      status = it->second(file_name);
     } else if (const char* label = FormatLabel(load_type)) {
-      ReportNotReadable(label, file_name);
+      status = NotReadable(label, file_name);
     }
-  } catch (const std::exception& e) {
+  } catch (const std::bad_alloc& e) {
     // A reader that throws (out of memory, a bug) ends its load like a failed read.
-    g.Load.LoadSucceeded = false;
-    ReportLoadError("Error while loading File: " + file_name + "\r\n" + e.what());
+    status = LoadError("Error while loading File: " + file_name + "\r\n" + e.what(),
+                       TStatusCode::OutOfMemory);
+  } catch (const std::exception& e) {
+    status = LoadError("Error while loading File: " + file_name + "\r\n" + e.what(),
+                       TStatusCode::Failed);
   } catch (...) {
+    status = LoadError("Error while loading File: " + file_name, TStatusCode::Failed);
+  }
+  if (!status.Ok()) {
     g.Load.LoadSucceeded = false;
-    ReportLoadError("Error while loading File: " + file_name);
+    if (!status.Message.empty() && !messages.Report().EndingError())
+      ReportLoadError(status.Message, 0, status.Code);
   }
   messages.Show();
   if (g.Load.ImportForm) g.Load.ImportForm->ModalResult = mrOk;
@@ -454,12 +468,12 @@ bool Import2DCADFile(const std::string& file_name) {
   return false;
 }
 
-void Load2DFile(const std::string& file_name) {
+TStatus Load2DFile(const std::string& file_name) {
   TSceneServices& sv = Services();
   if (AskService(sv.Drawing2DExists, false)) {
     if (AskDuringRead("Create new 2D-Drawing and delete used 2D-Data?", TMsgDlgType::Confirmation,
                       mbYes | mbNo) != mrYes)
-      return;
+      return TStatus::Success();
     CallService(sv.DiscardDrawing2D);
     g.Scene.Data2DLoaded = false;
     Ui().CalcStatusBar();
@@ -480,6 +494,7 @@ void Load2DFile(const std::string& file_name) {
   Ui().StatusReady();
   if (AskService(sv.Drawing2DExists, false)) CallService(sv.ShowDrawing2D);
   Ui().StatusBarText("");
+  return TStatus::Success();
 }
 
 void DiscardPartialLoad(int first_file, int file_count, int first_annotation) {

@@ -10,10 +10,11 @@
 // VDA-FS, SAT, Parasolid) go to the CAD launcher of import/cad.
 #pragma once
 
+#include "model/constants.h"
 #include "model/hooks.h"
+#include "model/status.h"
 
 #include <cstdint>
-#include "model/constants.h"
 
 #include <functional>
 #include <span>
@@ -45,8 +46,10 @@ enum : int {
   kLoad2D = 100,
 };
 
-// The reader of a load type, as LoadByType runs it.
-using TLoadTypeReader = std::function<void(const std::string& file_name)>;
+// The reader of a load type, as LoadByType runs it: how the read ended. A failed status whose
+// message is not in the read's report yet is reported by LoadByType; a failed status never
+// leaves the load kept.
+using TLoadTypeReader = std::function<TStatus(const std::string& file_name)>;
 // Binds (or with an empty function unbinds) the reader of a load type; subsystems bind their
 // readers at start-up, tests bind fakes. ResetLoadTypeReaders restores the built-in table.
 void SetLoadTypeReader(int load_type, TLoadTypeReader reader);
@@ -76,7 +79,9 @@ void LoadByType(const std::string& file_name, int load_type);
 // Launchers: the import window with a caption runs LoadByType for one load type.
 void StartImport(const std::string& type_label, const std::string& file_name, int load_type);
 void Start2DImport(const std::string& file_name);
-void Load2DFile(const std::string& file_name);
+// The 2D import as a load type: its outcome goes to the 2D state (Data2DLoaded, the drawing), so
+// its status is always Ok.
+TStatus Load2DFile(const std::string& file_name);
 // 2D import of the 2D subsystem; unbound it says that 2D drawings cannot be read yet.
 bool Import2DCADFile(const std::string& file_name);
 

@@ -291,8 +291,10 @@ TEST_F(MainWindowTest, NewSceneFreesTheScene) {
 
 TEST_F(MainWindowTest, CloseIsRefusedWhileALoadRuns) {
   bool closed_during_load = true;
-  SetLoadTypeReader(kLoadAsciiSTL,
-                    [&](const std::string&) { closed_during_load = window_->close(); });
+  SetLoadTypeReader(kLoadAsciiSTL, [&](const std::string&) {
+    closed_during_load = window_->close();
+    return TStatus::Error(TStatusCode::Failed, "");
+  });
   window_->show();
   window_->ExplorerDropDropped({WriteFile("t.stl", test::kTetraStl)});
   EXPECT_FALSE(closed_during_load);

@@ -205,6 +205,7 @@ TEST_F(AfterLoad, EmptyShellsAReaderBuiltAreRemoved) {
     file.ShellCount = 3;
     for (TcView& view : g.Scene.CustomViews)
       for (int s = 1; s <= 3; ++s) InitViewShellState(view, g.Load.LoadFileIndex, s, true);
+    return TStatus::Success();
   });
   ASSERT_EQ(LoadSingleFile(WriteFile("built.asc", "x")), 1) << Shown();
   const TFileSet& file = g.Scene.Files[1];

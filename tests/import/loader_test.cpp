@@ -26,7 +26,7 @@ const std::string kAsciiStl =
     "endloop\nendfacet\nendsolid t\n";
 
 // A fake reader: one triangle, one material, finished.
-void FakeRead(const std::string&) {
+TStatus FakeRead(const std::string&) {
   InitVertexHash();
   TImportFacet f;
   f.Vertex2 = {1, 0, 0};
@@ -35,6 +35,7 @@ void FakeRead(const std::string&) {
   AddTriangle(kFacetFlat, f, {}, {}, {}, g.Scene.MaterialCount);
   FreeVertexHash();
   g.Load.LoadSucceeded = true;
+  return TStatus::Success();
 }
 
 class Loader : public ImportTest {
@@ -44,7 +45,7 @@ class Loader : public ImportTest {
     for (int type : {1, 2, 3, 4, 5, 6, 7, 8, 15, 16, 17, 19})
       SetLoadTypeReader(type, [this, type](const std::string& name) {
         types.push_back(type);
-        FakeRead(name);
+        return FakeRead(name);
       });
     SetCADFileLauncher([this](int kind, const std::string& name) {
       types.push_back(-kind);
@@ -226,19 +227,26 @@ TEST_F(Loader, FailedEmptyCancelledAndThrowingLoadsLeaveTheSceneAsItWas) {
     AddTriangle(kFacetFlat, f, {}, {}, {}, g.Scene.MaterialCount);
     FreeVertexHash();
     g.Load.LoadFailureReported = true;
+    return TStatus::Error(TStatusCode::BadData, "");
   };
   auto shells_then_cancel = [](const std::string& name) {
     FakeRead(name);
     MakeSingleShell(g.Load.LoadFileIndex);
     g.Load.LoadCancelled = true;
+    return TStatus::Cancel();
   };
-  auto thrower = [half_read](const std::string& name) {
+  auto thrower = [half_read](const std::string& name) -> TStatus {
     half_read(name);
     throw std::runtime_error("broken");
   };
   const Row rows[] = {
       {"failed after facets", half_read, 0},
-      {"empty", [](const std::string&) { g.Load.LoadSucceeded = true; }, 0},
+      {"empty",
+       [](const std::string&) {
+         g.Load.LoadSucceeded = true;
+         return TStatus::Success();
+       },
+       0},
       {"cancelled with shells", shells_then_cancel, 0},
       {"throwing", thrower, 0},
       {"cancelled by Esc in the real reader", nullptr, 2},  // the first press is cleared
@@ -560,7 +568,7 @@ TEST_F(Loader, ExeScan) {
   for (int type : {9, 10, 11, 12, 13, 18})
     SetLoadTypeReader(type, [this, type](const std::string& n) {
       types.push_back(type);
-      FakeRead(n);
+      return FakeRead(n);
     });
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -641,8 +649,9 @@ TEST_F(Loader, NewerMinorVersionIsNoted) {
     ResetProgramState();
     hooks.Messages.clear();
     SetLoadTypeReader(kLoadSceneFile, [minor](const std::string& n) {
-      FakeRead(n);
+      const TStatus status = FakeRead(n);
       g.Load.LoadedMinorVersion = static_cast<uint8_t>(minor);
+      return status;
     });
     g.Load.LoadFileList = {WriteFile("scene.vxl", "x")};
     OpenFile(false);

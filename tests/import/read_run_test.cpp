@@ -2,6 +2,7 @@
 // messages that is shown once the read has ended.
 #include "import_support.h"
 
+#include "import/3ds/3ds_reader.h"
 #include "import/asc/asc_reader.h"
 #include "import/common/intake.h"
 #include "import/common/line_reader.h"
@@ -9,10 +10,15 @@
 #include "import/dxf/dxf_reader.h"
 #include "import/loader.h"
 #include "import/obj/obj_reader.h"
+#include "import/stl/stl_reader.h"
+#include "import/vrml/vrml_reader.h"
+#include "import/xgl/xgl_reader.h"
 #include "model/byte_source.h"
 #include "model/materials.h"
 #include "model/mesh_build.h"
+#include "support/mesh_fixtures.h"
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -99,7 +105,7 @@ TEST_F(ReadRun, EveryWayOutCleansUp) {
 TEST_F(ReadRun, TheLoaderShowsTheMessagesOnceTheReadHasEnded) {
   // Questions are asked at once; messages wait for the end, keep their order and are followed
   // by the loader's own (a thrown error here).
-  SetLoadTypeReader(kLoadOBJ, [](const std::string&) {
+  SetLoadTypeReader(kLoadOBJ, [](const std::string&) -> TStatus {
     TReadRun run({.Status = "Loading OBJ File"});
     ReportReadNote("a note", TMsgDlgType::Information, "Own Caption");
     ReportReadWarning("a warning");
@@ -162,11 +168,11 @@ TEST_F(ReadRun, TextReadersGiveTheLineOfAnError) {
   struct Row {
     const char* name;
     std::string text;
-    void (*read)(TByteSource&);
+    TStatus (*read)(TByteSource&);
     int64_t line;
   } rows[] = {
       {"OBJ after empty lines and a continued one", "v 0 0 0\n\n\r\nv 1 0 \\\n 0\nv 1 x 0\n",
-       [](TByteSource& s) { ImportOBJFrom(s, ""); }, 6},
+       [](TByteSource& s) { return ImportOBJFrom(s, ""); }, 6},
       {"ASC with CR line ends", "Vertex 0: X:0 Y:0 Z:0\rVertex 1: X:1 Y:q Z:0\r", ImportASCFrom, 2},
       {"DXF group value", "0\n3DFACE\n10\n0\n20\nabc\n", ImportDXF3DFrom, 6},
   };
@@ -186,6 +192,103 @@ TEST_F(ReadRun, TextReadersGiveTheLineOfAnError) {
     EXPECT_TRUE(g.Load.LoadFailureReported);
     EXPECT_FALSE(g.Load.LoadSucceeded);
   }
+}
+
+// Every reader says how its read ended in the status it returns: Ok for a finished read, the
+// error that ended it (the same text as in the report, shown once) or a cancel.
+TEST_F(ReadRun, ReadersReturnHowTheReadEnded) {
+  const std::string tetra = kTetraStl;
+  struct Row {
+    const char* name;
+    std::function<TStatus()> read;
+    TStatusCode code;
+    const char* message;  // the start of the status message (empty: none)
+  } rows[] = {
+      {"ASCII STL",
+       [&] {
+         TMemorySource src(tetra.data(), tetra.size());
+         return ReadAsciiSTLFrom(src);
+       },
+       TStatusCode::Ok, ""},
+      {"a binary STL that is not there", [this] { return ReadBinarySTL(Dir() + "/missing.stl"); },
+       TStatusCode::IoError, "Error while loading File!"},
+      {"OBJ with a bad number",
+       [] {
+         const std::string obj = "v 0 0 0\nv 1 x 0\n";
+         TMemorySource src(obj.data(), obj.size());
+         return ImportOBJFrom(src, "");
+       },
+       TStatusCode::BadData, "Error while loading File!\r\n"},
+      {"UTF-16 ASC text",
+       [] {
+         const std::string text("\xFF\xFEV\0e\0r\0", 8);
+         TMemorySource src(text.data(), text.size());
+         return ImportASCFrom(src);
+       },
+       TStatusCode::BadData, ""},
+      {"3DS chunks that lie about their size",
+       [] {
+         const uint8_t bytes[] = {0x4D, 0x4D, 0xFF, 0xFF, 0, 0, 0x02, 0};
+         return Read3DSFromMemory(bytes);
+       },
+       TStatusCode::BadData, ""},
+      {"an ASCII STL cancelled by Esc",
+       [&] {
+         hooks.EscPresses = 1;
+         hooks.Answers = {mrYes};
+         g.Load.EscCheckEnabled = true;
+         std::string big = "solid t\n";
+         for (int i = 0; i < 5000; ++i)
+           big += "facet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 " +
+                  std::to_string(i) + "\nendloop\nendfacet\n";
+         TMemorySource src(big.data(), big.size());
+         return ReadAsciiSTLFrom(src);
+       },
+       TStatusCode::Cancelled, ""},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    ResetProgramState();
+    NewTarget();
+    hooks.Messages.clear();
+    const TStatus status = r.read();
+    EXPECT_EQ(status.Code, r.code) << status.Message;
+    EXPECT_EQ(status.Ok(), g.Load.LoadSucceeded);
+    EXPECT_EQ(status.Message.rfind(r.message, 0), 0u) << status.Message;
+    if (!status.Message.empty()) {
+      // Shown once, from the report, with the text of the status.
+      ASSERT_EQ(hooks.Messages.size(), 1u) << MessagesText();
+      EXPECT_EQ(hooks.Messages[0].Text, status.Message);
+    }
+  }
+}
+
+// A reader bound by another part of the program may just return its failure: the loader says it
+// once and keeps nothing; a failure the reader reported itself is not said twice.
+TEST_F(ReadRun, TheLoaderReportsAFailedStatusOnce) {
+  struct Row {
+    const char* name;
+    TLoadTypeReader reader;
+  } rows[] = {
+      {"returned only",
+       [](const std::string&) {
+         AddTriangle(kFacetFlat, Facet(0), {}, {}, {}, 1);
+         g.Load.LoadSucceeded = true;  // a failed status wins over the flag
+         return TStatus::Error(TStatusCode::BadData, "Broken part");
+       }},
+      {"reported and returned", [](const std::string&) { return LoadError("Broken part"); }},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    ResetProgramState();
+    hooks.Messages.clear();
+    SetLoadTypeReader(kLoadOBJ, r.reader);
+    EXPECT_EQ(LoadSingleFile(WriteFile("part.obj", "v 0 0 0\n")), 0);
+    EXPECT_EQ(g.Scene.FileCount, 0);
+    ASSERT_EQ(hooks.Messages.size(), 1u) << MessagesText();
+    EXPECT_EQ(hooks.Messages[0].Text, "Broken part");
+  }
+  ResetLoadTypeReaders();
 }
 
 // The line reader keeps its state to itself: two reads can run inside each other.

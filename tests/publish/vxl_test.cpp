@@ -1247,6 +1247,48 @@ TEST_F(PublishTest, WrongVersionsAreRefused) {
   }
 }
 
+// The native readers return how the read ended; a failure's text is the one the report shows.
+TEST_F(PublishTest, NativeReadersReturnHowTheReadEnded) {
+  BuildSampleScene();
+  const std::string good = Path("good.vxl");
+  ASSERT_TRUE(WriteSceneToFile(good, false, true));
+  std::vector<uint8_t> cut = ReadBytes(good);
+  cut.resize(cut.size() / 2);
+  WriteBytes(Path("cut.vxl"), cut);
+  WriteBytes(Path("v9.vxl"), {'V', 'X', 'L', 9, 0, 0, 0, 0});
+  WriteBytes(Path("v4.vxl"), {'V', 'X', 'L', 4, 1, 0});
+  struct Row {
+    const char* name;
+    TStatusCode code;
+    const char* message;
+  } rows[] = {
+      {"good.vxl", TStatusCode::Ok, ""},
+      {"cut.vxl", TStatusCode::BadData, "File size Error. 3D-Data section is to short."},
+      {"v9.vxl", TStatusCode::BadData, "Wrong File version! Abort loading!"},
+      {"v4.vxl", TStatusCode::BadData, "Error while loading File: "},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    ResetProgramState();
+    hooks.Messages.clear();
+    g.Scene.Files.resize(2);
+    g.Scene.FileCount = 1;
+    g.Load.LoadFileIndex = 1;
+    const TStatus status = LoadSceneFile(Path(r.name));
+    EXPECT_EQ(status.Code, r.code) << status.Message;
+    EXPECT_EQ(status.Ok(), g.Load.LoadSucceeded);
+    EXPECT_EQ(status.Message.rfind(r.message, 0), 0u) << status.Message;
+    if (!status.Ok()) {
+      ASSERT_FALSE(hooks.Messages.empty());
+      EXPECT_EQ(hooks.Messages[0].Text, status.Message);
+    }
+  }
+  ResetProgramState();
+  g.Scene.Files.resize(2);
+  g.Load.LoadFileIndex = 1;
+  EXPECT_EQ(ReadSceneV7(4, Path("missing.vxl")).Code, TStatusCode::IoError);
+}
+
 TEST(ShellNames, SplitIntoPathAndName) {
   struct Case {
     const char* Path;

@@ -380,12 +380,14 @@ void T3DSImport::Run(std::span<const uint8_t> bytes) {
 
 }  // namespace
 
-void Read3DSFromMemory(std::span<const uint8_t> bytes) {
+TStatus Read3DSFromMemory(std::span<const uint8_t> bytes) {
   const int material_count = g.Scene.MaterialCount;
   const bool facets_added = g.Load.FacetsAdded, data_loaded = g.Scene.Data3DLoaded;
   // No Esc question during the import; the weld table lives until the shells take the facets.
   TReadRun run({.Esc = TReadRun::TEsc::Off});
+  // The chunk file's exceptions end here, as the read's status.
   std::string error;
+  TStatusCode code = TStatusCode::BadData;
   try {
     T3DSImport import(run);
     import.Run(bytes);
@@ -393,38 +395,38 @@ void Read3DSFromMemory(std::span<const uint8_t> bytes) {
     error = e.what();
   } catch (const std::bad_alloc&) {
     error = k3DSNoMemory;
+    code = TStatusCode::OutOfMemory;
   }
-  if (error.empty()) return;
+  if (error.empty()) return run.Outcome();
   // A failed read leaves the scene as it was.
   run.FreeWeldTable();
   DiscardReadData(g.Load.LoadFileIndex, material_count);
   g.Load.FacetsAdded = facets_added;
   g.Scene.Data3DLoaded = data_loaded;
   g.Load.LoadSucceeded = false;
-  ReportLoadError(error);
+  return LoadError(error, code);
 }
 
-void Read3DSFrom(TByteSource& source) {
+TStatus Read3DSFrom(TByteSource& source) {
   std::vector<uint8_t> data;
   uint8_t buf[65536];
   for (size_t n; (n = source.Read(buf, sizeof buf)) > 0;) data.insert(data.end(), buf, buf + n);
   // An exact-size copy, so nothing can be read behind the last byte unnoticed.
   std::unique_ptr<uint8_t[]> exact(new uint8_t[data.size() + (data.empty() ? 1 : 0)]);
   std::copy(data.begin(), data.end(), exact.get());
-  Read3DSFromMemory({exact.get(), data.size()});
+  return Read3DSFromMemory({exact.get(), data.size()});
 }
 
-void Import3DSFile(const std::string& file_name) {
+TStatus Import3DSFile(const std::string& file_name) {
   std::vector<uint8_t> data;
   if (!ReadWholeFile(file_name, data)) {
-    ReportLoadError("Error while loading File!");
-    return;
+    return LoadError("Error while loading File!", TStatusCode::IoError);
   }
-  Read3DSFromMemory(data);
+  return Read3DSFromMemory(data);
 }
 
-void Read3DS(const std::string& file_name) { Import3DSFile(file_name); }
-void ReadPRJ(const std::string& file_name) { Import3DSFile(file_name); }
-void ReadMLI(const std::string& file_name) { Import3DSFile(file_name); }
+TStatus Read3DS(const std::string& file_name) { return Import3DSFile(file_name); }
+TStatus ReadPRJ(const std::string& file_name) { return Import3DSFile(file_name); }
+TStatus ReadMLI(const std::string& file_name) { return Import3DSFile(file_name); }
 
 }  // namespace vx

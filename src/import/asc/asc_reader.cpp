@@ -52,9 +52,9 @@ bool ReadColour(const std::string& line, int64_t line_number, TVector3& colour, 
 
 }  // namespace
 
-void ImportASCFrom(TByteSource& source) {
+TStatus ImportASCFrom(TByteSource& source) {
   TTextRead read(source, "Loading ASC File");
-  if (read.Refused()) return;
+  if (read.Refused()) return read.Run().Outcome();
   TLineReaderBinding& lines = read.Lines();
   const int64_t size = read.Size();
   std::vector<TVector3> vertices;
@@ -63,7 +63,7 @@ void ImportASCFrom(TByteSource& source) {
   bool failed = false;
   const TVector3 zero{};
   while (!lines.LineReaderEOF() && !failed) {
-    if (!read.Run().Continue(size)) return;
+    if (!read.Run().Continue(size)) return read.Run().Outcome();
     std::string line;
     lines.ReadTextLine(false, line);
     const int64_t number = lines.LineNumber();
@@ -126,15 +126,15 @@ void ImportASCFrom(TByteSource& source) {
     }
   }
   if (!failed) g.Load.LoadSucceeded = true;
+  return read.Run().Outcome();
 }
 
-void ImportASC(const std::string& file_name) {
+TStatus ImportASC(const std::string& file_name) {
   TFileSource src;
   if (!src.Open(file_name)) {
-    ReportLoadError("Error while loading File!");
-    return;
+    return LoadError("Error while loading File!", TStatusCode::IoError);
   }
-  ImportASCFrom(src);
+  return ImportASCFrom(src);
 }
 
 }  // namespace vx

@@ -5,16 +5,17 @@
 // Face corner numbers count from 0 within their object: every "Named object" (or "Tri-mesh")
 // heading starts a new object, and its faces refer to the vertices read after that heading.
 // Faces whose corners lie outside that object's vertices are skipped. A number that cannot be
-// read ends the read with an error (no LoadSucceeded); UTF-16 text is refused.
+// read ends the read with an error (a failed status); UTF-16 text is refused.
 #pragma once
 
 #include "model/byte_source.h"
+#include "model/status.h"
 
 #include <string>
 
 namespace vx {
 
-void ImportASC(const std::string& file_name);
-void ImportASCFrom(TByteSource& source);
+TStatus ImportASC(const std::string& file_name);
+TStatus ImportASCFrom(TByteSource& source);
 
 }  // namespace vx

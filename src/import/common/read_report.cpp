@@ -8,6 +8,7 @@
 namespace vx {
 
 void TReadReport::Add(TReadMessage message) {
+  if (message.Ends != TStatusCode::Ok && !ending_) ending_ = message;
   if (messages_.size() >= kMaxShown) {
     ++dropped_;
     return;
@@ -47,6 +48,7 @@ void TReadReport::Show() {
   const std::vector<TReadMessage> shown = std::move(messages_);
   const size_t dropped = dropped_;
   messages_.clear();
+  ending_.reset();
   dropped_ = 0;
   for (const TReadMessage& m : shown) ShowBox(m);
   if (dropped > 0)
@@ -88,9 +90,14 @@ void ReportReadWarning(const std::string& text, int64_t line) {
   AddReadMessage({TReadSeverity::Warning, text, line, TMsgDlgType::Warning, ""});
 }
 
-void ReportLoadError(const std::string& text, int64_t line) {
-  ReportReadError(text, line);
+void ReportLoadError(const std::string& text, int64_t line, TStatusCode code) {
+  AddReadMessage({TReadSeverity::Error, text, line, TMsgDlgType::Error, "", code});
   g.Load.LoadFailureReported = true;
+}
+
+TStatus LoadError(const std::string& text, TStatusCode code, int64_t line) {
+  ReportLoadError(text, line, code);
+  return TStatus::Error(code, text);
 }
 
 void ReportReadNote(const std::string& text, TMsgDlgType box, const std::string& caption) {

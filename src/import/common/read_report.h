@@ -10,9 +10,11 @@
 #pragma once
 
 #include "model/hooks.h"
+#include "model/status.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,8 @@ struct TReadMessage {
   int64_t Line = 0;  // text formats: the line of the file it concerns, from 1 (0: none)
   TMsgDlgType Box = TMsgDlgType::Information;
   std::string Caption;  // empty: the caption of the box type
+  // The error that ended the read, and of what kind (Ok: the read went on after it).
+  TStatusCode Ends = TStatusCode::Ok;
 };
 
 class TReadReport {
@@ -36,6 +40,8 @@ class TReadReport {
 
   void Add(TReadMessage message);
   const std::vector<TReadMessage>& Messages() const { return messages_; }
+  // The first message that ended the read (also when it was beyond kMaxShown), or null.
+  const TReadMessage* EndingError() const { return ending_ ? &*ending_ : nullptr; }
   bool Empty() const { return messages_.empty(); }
   // Shows every message in order (normal cursor before each box, busy after it) and empties the
   // report.
@@ -43,6 +49,7 @@ class TReadReport {
 
  private:
   std::vector<TReadMessage> messages_;
+  std::optional<TReadMessage> ending_;
   size_t dropped_ = 0;
 };
 
@@ -75,7 +82,11 @@ void ReportReadError(const std::string& text, int64_t line = 0);
 void ReportReadWarning(const std::string& text, int64_t line = 0);
 // An error that ends a read: the error, and LoadFailureReported so that the dispatcher adds no
 // second message. `line`: the line of a text file it concerns (0: none).
-void ReportLoadError(const std::string& text, int64_t line = 0);
+void ReportLoadError(const std::string& text, int64_t line = 0,
+                     TStatusCode code = TStatusCode::BadData);
+// The same, returned as the read's status (whose message is then in the report already).
+TStatus LoadError(const std::string& text, TStatusCode code = TStatusCode::BadData,
+                  int64_t line = 0);
 // A message that is no warning: an information box, or another box type (a plain box is
 // TMsgDlgType::Custom), optionally with its own caption.
 void ReportReadNote(const std::string& text, TMsgDlgType box = TMsgDlgType::Information,

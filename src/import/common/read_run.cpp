@@ -40,6 +40,13 @@ bool TReadRun::Continue(int64_t size) {
   return !g.Load.LoadCancelled;
 }
 
+TStatus TReadRun::Outcome() {
+  if (g.Load.LoadSucceeded) return TStatus::Success();
+  if (g.Load.LoadCancelled) return TStatus::Cancel();
+  if (const TReadMessage* e = Report().EndingError()) return TStatus::Error(e->Ends, e->Text);
+  return TStatus::Error(TStatusCode::Failed, "");
+}
+
 void TReadRun::FreeWeldTable() {
   FreeVertexHash();
   weld_ = false;

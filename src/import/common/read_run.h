@@ -37,6 +37,10 @@ class TReadRun {
   // Frees the weld table before the end (readers that build their shells themselves).
   void FreeWeldTable();
   TReadReport& Report() { return report_.Report(); }
+  // How the read ended, as its entry returns it: Ok once it succeeded (LoadSucceeded),
+  // Cancelled when the user stopped it, else the error that ended it (already in the report),
+  // or a failure with nothing to show.
+  TStatus Outcome();
 
  private:
   TReadReportScope report_;

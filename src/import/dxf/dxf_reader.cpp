@@ -437,21 +437,21 @@ class TDxfReader {
 
 }  // namespace
 
-void ImportDXF3DFrom(TByteSource& source) {
+TStatus ImportDXF3DFrom(TByteSource& source) {
   TTextRead read(source, "Loading DXF File");
-  if (read.Refused()) return;
+  if (read.Refused()) return read.Run().Outcome();
   TDxfReader reader(read.Lines(), read.Size());
   reader.Run();
   if (!reader.Failed() && !g.Load.LoadCancelled) g.Load.LoadSucceeded = true;
+  return read.Run().Outcome();
 }
 
-void ImportDXF3D(const std::string& file_name) {
+TStatus ImportDXF3D(const std::string& file_name) {
   TFileSource src;
   if (!src.Open(file_name)) {
-    ReportLoadError("Error while loading File!");
-    return;
+    return LoadError("Error while loading File!", TStatusCode::IoError);
   }
-  ImportDXF3DFrom(src);
+  return ImportDXF3DFrom(src);
 }
 
 }  // namespace vx

@@ -10,11 +10,12 @@
 // absolute value.
 //
 // Hostile input: a group value that is no number where one is needed ends the read with an error
-// naming the line (no LoadSucceeded); face references are checked against the positions read;
+// naming the line (a failed status); face references are checked against the positions read;
 // instanced faces are limited in number; UTF-16 text is refused.
 #pragma once
 
 #include "model/byte_source.h"
+#include "model/status.h"
 
 #include <cstdint>
 #include <string>
@@ -24,7 +25,7 @@ namespace vx {
 // At most this many faces are placed through block references in one file.
 constexpr int64_t kMaxInsertedDxfFaces = 20'000'000;
 
-void ImportDXF3D(const std::string& file_name);
-void ImportDXF3DFrom(TByteSource& source);
+TStatus ImportDXF3D(const std::string& file_name);
+TStatus ImportDXF3DFrom(TByteSource& source);
 
 }  // namespace vx

@@ -610,9 +610,9 @@ void ReadObjText(std::string_view text, std::function<void()> release_text,
 
 }  // namespace
 
-void ImportOBJFrom(TByteSource& source, const std::string& folder, size_t chunk_bytes) {
+TStatus ImportOBJFrom(TByteSource& source, const std::string& folder, size_t chunk_bytes) {
   TTextRead read(source, "Loading OBJ File");
-  if (read.Refused()) return;
+  if (read.Refused()) return read.Run().Outcome();
   std::string text;
   {
     TPhaseScope phase(kPhaseRead);
@@ -620,9 +620,10 @@ void ImportOBJFrom(TByteSource& source, const std::string& folder, size_t chunk_
   }
   ReadObjText(
       text, [&text] { std::string().swap(text); }, folder, chunk_bytes, read.Run());
+  return read.Run().Outcome();
 }
 
-void ImportOBJ(const std::string& file_name) {
+TStatus ImportOBJ(const std::string& file_name) {
   const std::filesystem::path p(file_name);
   std::string folder = p.parent_path().string();
   if (!folder.empty() && folder.back() != '/') folder += '/';
@@ -630,10 +631,9 @@ void ImportOBJ(const std::string& file_name) {
   // while it is read then ends early instead of faulting.
   TFileSource src;
   if (!src.Open(file_name)) {
-    ReportLoadError("Error while loading File!");
-    return;
+    return LoadError("Error while loading File!", TStatusCode::IoError);
   }
-  ImportOBJFrom(src, folder);
+  return ImportOBJFrom(src, folder);
 }
 
 }  // namespace vx

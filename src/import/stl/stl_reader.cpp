@@ -60,6 +60,9 @@ void MarkSource(uint8_t source_kind, uint8_t direct_save, uint8_t flag) {
 // A read that failed has said so: the dispatcher adds no "No Facets found" box after it.
 void ReportReadFailure(int64_t line = 0) { ReportLoadError("Error while loading File!", line); }
 
+// The file could not be opened.
+TStatus OpenFailure() { return LoadError("Error while loading File!", TStatusCode::IoError); }
+
 bool NameEndsWithS(const std::string& name) {
   if (name.size() < 2) return false;
   return std::tolower(static_cast<unsigned char>(name[name.size() - 2])) == '_' &&
@@ -85,7 +88,7 @@ std::string NoFurtherBlock(int64_t bytes, int64_t records) {
 
 }  // namespace
 
-void ReadBinarySTLFrom(TByteSource& src) {
+TStatus ReadBinarySTLFrom(TByteSource& src) {
   TPhaseScope phase(kPhaseIntake);
   MarkSource(3, 1, kLoadFlagStl);
   TReadRun run({.Status = "Loading binary STL File", .ColourTable = true});
@@ -178,7 +181,7 @@ void ReadBinarySTLFrom(TByteSource& src) {
         if (g.Load.LoadCancelled) {
           intake.Commit(std::span(prepared.data(), r), colours);
           GiveBackPaletteColours(palette_taken);
-          return;
+          return run.Outcome();
         }
         const uint8_t* rec = slice + r * 50;
         int colour = file_colour;
@@ -217,15 +220,15 @@ void ReadBinarySTLFrom(TByteSource& src) {
   g.Load.LoadSucceeded = true;
   if (NameEndsWithS(g.Scene.Files[g.Load.LoadFileIndex].Name))
     MakeSingleShell(g.Load.LoadFileIndex);
+  return run.Outcome();
 }
 
-void ReadBinarySTL(const std::string& file_name) {
+TStatus ReadBinarySTL(const std::string& file_name) {
   TFileSource src;
   if (!src.Open(file_name)) {
-    ReportReadFailure();
-    return;
+    return OpenFailure();
   }
-  ReadBinarySTLFrom(src);
+  return ReadBinarySTLFrom(src);
 }
 
 // ---- ASCII STL and SLP -------------------------------------------------------------------------
@@ -242,7 +245,7 @@ void ReadCorners(TLineReaderBinding& lines, TImportFacet& facet) {
 
 }  // namespace
 
-void ReadAsciiSTLFrom(TByteSource& src) {
+TStatus ReadAsciiSTLFrom(TByteSource& src) {
   MarkSource(3, 1, kLoadFlagStl);
   TReadRun run({.Status = "Loading ASCII STL File", .Text = true});
   TLineReaderBinding lines(src);
@@ -253,7 +256,7 @@ void ReadAsciiSTLFrom(TByteSource& src) {
   for (;;) {
     if (!run.Continue(size)) {
       GiveBackPaletteColours(palette_taken);
-      return;
+      return run.Outcome();
     }
     std::string kw;
     float x = 0, y = 0, z = 0;
@@ -267,7 +270,7 @@ void ReadAsciiSTLFrom(TByteSource& src) {
       if (g.Mesh.OperationFailed) {
         ReportReadFailure(lines.LineNumber());
         GiveBackPaletteColours(palette_taken);
-        return;
+        return run.Outcome();
       }
       AddTriangle(kFacetFlat, facet, none, none, none, colour);
     }
@@ -276,15 +279,15 @@ void ReadAsciiSTLFrom(TByteSource& src) {
   g.Load.LoadSucceeded = true;
   if (NameEndsWithS(g.Scene.Files[g.Load.LoadFileIndex].Name))
     MakeSingleShell(g.Load.LoadFileIndex);
+  return run.Outcome();
 }
 
-void ReadAsciiSTL(const std::string& file_name) {
+TStatus ReadAsciiSTL(const std::string& file_name) {
   TFileSource src;
   if (!src.Open(file_name)) {
-    ReportReadFailure();
-    return;
+    return OpenFailure();
   }
-  ReadAsciiSTLFrom(src);
+  return ReadAsciiSTLFrom(src);
 }
 
 namespace {
@@ -332,20 +335,20 @@ void FinishColourRead(bool ok) {
 
 }  // namespace
 
-void ReadSLPFrom(TByteSource& src) {
+TStatus ReadSLPFrom(TByteSource& src) {
   MarkSource(2, 0, kLoadFlagSlp);
   TReadRun run({.Status = "Loading SLP File", .Text = true, .ColourTable = true});
   TLineReaderBinding lines(src);
   FinishColourRead(ReadSLPLoop(run, lines, src.Size()));
+  return run.Outcome();
 }
 
-void ReadSLP(const std::string& file_name) {
+TStatus ReadSLP(const std::string& file_name) {
   TFileSource src;
   if (!src.Open(file_name)) {
-    ReportReadFailure();
-    return;
+    return OpenFailure();
   }
-  ReadSLPFrom(src);
+  return ReadSLPFrom(src);
 }
 
 // ---- gzip SLP ----------------------------------------------------------------------------------
@@ -402,7 +405,7 @@ bool ReadGzipHeader(TByteSource& s) {
 
 }  // namespace
 
-void ReadSLPGzFrom(TByteSource& src, int64_t uncompressed_size) {
+TStatus ReadSLPGzFrom(TByteSource& src, int64_t uncompressed_size) {
   MarkSource(2, 0, kLoadFlagSlp);
   TReadRun run({.Status = "Loading SLP File (gZip compressed)", .Text = true, .ColourTable = true});
   bool ok = true;
@@ -417,13 +420,13 @@ void ReadSLPGzFrom(TByteSource& src, int64_t uncompressed_size) {
     }
   }
   FinishColourRead(ok);
+  return run.Outcome();
 }
 
-void ReadSLPGz(const std::string& file_name) {
+TStatus ReadSLPGz(const std::string& file_name) {
   TFileSource src;
   if (!src.Open(file_name)) {
-    ReportReadFailure();
-    return;
+    return OpenFailure();
   }
   // The trailer's last four bytes give the uncompressed size (modulo 2^32) for the progress bar.
   int64_t uncompressed = -1;
@@ -433,7 +436,7 @@ void ReadSLPGz(const std::string& file_name) {
       uncompressed = t[0] | (t[1] << 8) | (t[2] << 16) | (int64_t(t[3]) << 24);
   }
   src.Seek(0);
-  ReadSLPGzFrom(src, uncompressed);
+  return ReadSLPGzFrom(src, uncompressed);
 }
 
 }  // namespace vx

@@ -1,22 +1,24 @@
 // Readers of binary STL, ASCII STL, SLP and gzip-compressed SLP. Each fills the raw lists of
-// Files[LoadFileIndex] through the facet intake and reports by setting g.Load.LoadSucceeded.
+// Files[LoadFileIndex] through the facet intake and returns how the read ended (read_run.h,
+// TReadRun::Outcome); its messages are in the read's report.
 #pragma once
 
 #include "model/byte_source.h"
+#include "model/status.h"
 
 #include <string>
 
 namespace vx {
 
-void ReadBinarySTL(const std::string& file_name);
-void ReadAsciiSTL(const std::string& file_name);
-void ReadSLP(const std::string& file_name);
-void ReadSLPGz(const std::string& file_name);
+TStatus ReadBinarySTL(const std::string& file_name);
+TStatus ReadAsciiSTL(const std::string& file_name);
+TStatus ReadSLP(const std::string& file_name);
+TStatus ReadSLPGz(const std::string& file_name);
 
 // The same readers over an open source (tests feed memory buffers).
-void ReadBinarySTLFrom(TByteSource& source);
-void ReadAsciiSTLFrom(TByteSource& source);
-void ReadSLPFrom(TByteSource& source);
-void ReadSLPGzFrom(TByteSource& source, int64_t uncompressed_size = -1);
+TStatus ReadBinarySTLFrom(TByteSource& source);
+TStatus ReadAsciiSTLFrom(TByteSource& source);
+TStatus ReadSLPFrom(TByteSource& source);
+TStatus ReadSLPGzFrom(TByteSource& source, int64_t uncompressed_size = -1);
 
 }  // namespace vx

@@ -114,7 +114,7 @@ void ReportProblems(const TVrmlProblems& p) {
   ReportReadWarning(text);
 }
 
-void RunLoad(TByteSource* source, const std::string& file_name, int kind) {
+TStatus RunLoad(TByteSource* source, const std::string& file_name, int kind) {
   TFileSet& file = g.Scene.Files[g.Load.LoadFileIndex];
   file.DirectSave = 0;
   file.SaveKind = 2;
@@ -170,6 +170,7 @@ void RunLoad(TByteSource* source, const std::string& file_name, int kind) {
     }
   }
   g.Load.LoadSucceeded = true;
+  return run.Outcome();
 }
 
 }  // namespace
@@ -183,16 +184,18 @@ void StartImportGroup(const std::string& path, bool lod_kept) {
   BeginImportGroup(p);
 }
 
-void LoadVRML(const std::string& file_name, int kind) { RunLoad(nullptr, file_name, kind); }
-
-void ReadVRML(const std::string& file_name) {
-  const size_t dot = file_name.rfind('.');
-  const bool iv = dot != std::string::npos && Lower(file_name.substr(dot)) == ".iv";
-  LoadVRML(file_name, iv ? kVrmlKindInventor : kVrmlKindVRML);
+TStatus LoadVRML(const std::string& file_name, int kind) {
+  return RunLoad(nullptr, file_name, kind);
 }
 
-void ReadVRMLFrom(TByteSource& source, const std::string& file_name, int kind) {
-  RunLoad(&source, file_name, kind);
+TStatus ReadVRML(const std::string& file_name) {
+  const size_t dot = file_name.rfind('.');
+  const bool iv = dot != std::string::npos && Lower(file_name.substr(dot)) == ".iv";
+  return LoadVRML(file_name, iv ? kVrmlKindInventor : kVrmlKindVRML);
+}
+
+TStatus ReadVRMLFrom(TByteSource& source, const std::string& file_name, int kind) {
+  return RunLoad(&source, file_name, kind);
 }
 
 }  // namespace vx

@@ -998,7 +998,7 @@ void TXglReader::Report() {
   if (include_found_) ReportReadNote(kXglIncludeMessage, TMsgDlgType::Custom);
 }
 
-void RunXgl(TByteSource& source, bool zgl, int64_t text_size) {
+TStatus RunXgl(TByteSource& source, bool zgl, int64_t text_size) {
   TReadRun run({.Status = "Loading XGL File", .Text = true, .Esc = TReadRun::TEsc::Off});
   auto reader = std::make_unique<TXglReader>();
   if (zgl) {
@@ -1009,6 +1009,7 @@ void RunXgl(TByteSource& source, bool zgl, int64_t text_size) {
   }
   reader->PlaceXglMeshes(run);
   reader->Report();
+  return run.Outcome();
 }
 
 }  // namespace
@@ -1021,17 +1022,16 @@ int64_t InflatedLength(TByteSource& source) {
   return total;
 }
 
-void ReadXGLFrom(TByteSource& source, bool zgl, int64_t text_size) {
-  RunXgl(source, zgl, text_size);
+TStatus ReadXGLFrom(TByteSource& source, bool zgl, int64_t text_size) {
+  return RunXgl(source, zgl, text_size);
 }
 
 namespace {
 
-void ReadXglFile(const std::string& file_name, bool zgl) {
+TStatus ReadXglFile(const std::string& file_name, bool zgl) {
   TFileSource src;
   if (!src.Open(file_name)) {
-    ReportLoadError("Error while loading File!");
-    return;
+    return LoadError("Error while loading File!", TStatusCode::IoError);
   }
   // The progress bar follows the document text: a ZGL file is inflated once to measure it.
   int64_t text_size = -1;
@@ -1039,16 +1039,16 @@ void ReadXglFile(const std::string& file_name, bool zgl) {
     TFileSource count;
     if (count.Open(file_name)) text_size = InflatedLength(count);
   }
-  RunXgl(src, zgl, text_size);
+  return RunXgl(src, zgl, text_size);
 }
 
 }  // namespace
 
-void ReadXGL(const std::string& file_name) { ReadXglFile(file_name, false); }
+TStatus ReadXGL(const std::string& file_name) { return ReadXglFile(file_name, false); }
 
-void ReadZGL(const std::string& file_name) { ReadXglFile(file_name, true); }
+TStatus ReadZGL(const std::string& file_name) { return ReadXglFile(file_name, true); }
 
-void ImportXGL(const std::string& file_name) {
+TStatus ImportXGL(const std::string& file_name) {
   std::string ext;
   const size_t dot = file_name.find_last_of('.');
   const size_t slash = file_name.find_last_of("/\\");
@@ -1056,10 +1056,7 @@ void ImportXGL(const std::string& file_name) {
     ext = file_name.substr(dot);
   for (char& c : ext)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  if (ext == ".zgl")
-    ReadZGL(file_name);
-  else
-    ReadXGL(file_name);
+  return ext == ".zgl" ? ReadZGL(file_name) : ReadXGL(file_name);
 }
 
 }  // namespace vx

@@ -227,7 +227,7 @@ void GiveNewShellsViewStates(int file_index) {
 }
 
 // Versions 1 to 3. Any error gives "Error while loading!" and leaves nothing.
-void ReadV1ToV3(uint8_t version, bool in_program, const std::string& file_name) {
+TStatus ReadV1ToV3(uint8_t version, bool in_program, const std::string& file_name) {
   g.Load.LoadedVersion = version;
   g.Load.LoadCancelled = false;
   g.Load.LoadSucceeded = false;
@@ -245,8 +245,7 @@ void ReadV1ToV3(uint8_t version, bool in_program, const std::string& file_name) 
   std::string error;
   const size_t header = in_program ? 10 : 4;
   if (!OldBody(file_name, in_program, header, file, inflated, start, error)) {
-    ReportLoadError("Error while loading!\r\n" + error);
-    return;
+    return LoadError("Error while loading!\r\n" + error);
   }
   const std::span<const uint8_t> body = in_program ? std::span<const uint8_t>(inflated)
                                                    : std::span<const uint8_t>(file).subspan(start);
@@ -281,8 +280,7 @@ void ReadV1ToV3(uint8_t version, bool in_program, const std::string& file_name) 
     }
   }
   if (!r.Ok()) {
-    ReportLoadError("Error while loading!\r\n" + r.Error());
-    return;
+    return LoadError("Error while loading!\r\n" + r.Error());
   }
   InitVertexHash();
   TOldFacets facets(material_count, facet_count);
@@ -292,10 +290,9 @@ void ReadV1ToV3(uint8_t version, bool in_program, const std::string& file_name) 
     if (!facets.Read(r, false, accepted)) break;
   }
   FreeVertexHash();
-  if (g.Load.LoadCancelled) return;
+  if (g.Load.LoadCancelled) return TStatus::Cancel();
   if (!r.Ok()) {
-    ReportLoadError("Error while loading!\r\n" + r.Error());
-    return;
+    return LoadError("Error while loading!\r\n" + r.Error());
   }
   // Facets keep their colour numbers: the colours go behind the materials now.
   std::vector<TSceneMaterial> kept = materials;
@@ -316,21 +313,22 @@ void ReadV1ToV3(uint8_t version, bool in_program, const std::string& file_name) 
   }
   ReportMissingReferences(facets.BadMaterials);
   g.Load.LoadSucceeded = true;
+  return TStatus::Success();
 }
 
 }  // namespace
 
-void ReadSceneV1(const std::string& file_name) { ReadV1ToV3(1, false, file_name); }
+TStatus ReadSceneV1(const std::string& file_name) { return ReadV1ToV3(1, false, file_name); }
 
-void ReadPlainSceneV2(uint8_t version, const std::string& file_name) {
-  ReadV1ToV3(version, false, file_name);
+TStatus ReadPlainSceneV2(uint8_t version, const std::string& file_name) {
+  return ReadV1ToV3(version, false, file_name);
 }
 
-void ReadSceneV2(uint8_t version, const std::string& file_name) {
-  ReadV1ToV3(version, true, file_name);
+TStatus ReadSceneV2(uint8_t version, const std::string& file_name) {
+  return ReadV1ToV3(version, true, file_name);
 }
 
-void ReadSceneV4(uint8_t load_kind, uint8_t version, const std::string& file_name) {
+TStatus ReadSceneV4(uint8_t load_kind, uint8_t version, const std::string& file_name) {
   const bool in_program = load_kind == kLoadFlagNativeInExe;
   g.Load.LoadedVersion = version;
   g.Load.LoadCancelled = false;
@@ -346,12 +344,16 @@ void ReadSceneV4(uint8_t load_kind, uint8_t version, const std::string& file_nam
     f.SaveKind = 2;
     f.SourceKind = 2;
   }
+  // Gives back what the read made; an empty reason: the user cancelled.
   auto fail = [&](const std::string& why, int file_count) {
     if (file_count > 0) DiscardPartialLoad(first, file_count, annotations_before);
     if (first < static_cast<int>(g.Scene.Files.size())) g.Scene.Files[first].Name = slot_name;
-    if (!why.empty()) ReportLoadError("Error while loading File: " + file_name + "\r\n" + why);
+    const TStatus status = why.empty()
+                               ? TStatus::Cancel()
+                               : LoadError("Error while loading File: " + file_name + "\r\n" + why);
     Ui().ProgressSet(0);
     Ui().StatusBarText("");
+    return status;
   };
   std::vector<uint8_t> file;
   TSectionBytes inflated;
@@ -359,8 +361,7 @@ void ReadSceneV4(uint8_t load_kind, uint8_t version, const std::string& file_nam
   std::string error;
   const size_t header = in_program ? (version == 6 ? 11 : 10) : 4;
   if (!OldBody(file_name, in_program, header, file, inflated, start, error)) {
-    fail(error, 0);
-    return;
+    return fail(error, 0);
   }
   const std::span<const uint8_t> body = in_program ? std::span<const uint8_t>(inflated)
                                                    : std::span<const uint8_t>(file).subspan(start);
@@ -375,8 +376,7 @@ void ReadSceneV4(uint8_t load_kind, uint8_t version, const std::string& file_nam
   std::vector<TSceneMaterial> materials;
   ReadMaterials(r, material_count, materials);
   if (!r.Ok() || file_count < 1) {
-    fail(r.Ok() ? std::string("The File holds no parts.") : r.Error(), 0);
-    return;
+    return fail(r.Ok() ? std::string("The File holds no parts.") : r.Error(), 0);
   }
   g.Scene.Files.resize(std::max<size_t>(g.Scene.Files.size(), first + file_count));
   std::vector<TOldNote> notes;
@@ -436,8 +436,7 @@ void ReadSceneV4(uint8_t load_kind, uint8_t version, const std::string& file_nam
     }
   }
   if (!r.Ok()) {
-    fail(r.Error(), file_count);
-    return;
+    return fail(r.Error(), file_count);
   }
   // The facet records, shell by shell and file by file.
   InitVertexHash();
@@ -476,8 +475,7 @@ void ReadSceneV4(uint8_t load_kind, uint8_t version, const std::string& file_nam
   FreeVertexHash();
   g.Load.LoadFileIndex = first;
   if (g.Load.LoadCancelled || !r.Ok()) {
-    fail(g.Load.LoadCancelled ? std::string() : r.Error(), file_count);
-    return;
+    return fail(g.Load.LoadCancelled ? std::string() : r.Error(), file_count);
   }
   AppendMaterials(materials, facets.Extra);
   for (int32_t k = 0; k < file_count; ++k) {
@@ -512,9 +510,10 @@ void ReadSceneV4(uint8_t load_kind, uint8_t version, const std::string& file_nam
   g.Load.LoadSucceeded = true;
   Ui().ProgressSet(0);
   Ui().StatusBarText("");
+  return TStatus::Success();
 }
 
-void LoadSceneFile(const std::string& file_name) {
+TStatus LoadSceneFile(const std::string& file_name) {
   g.Load.LoadFlags = kLoadFlagNative;
   Ui().StatusBarText("Loading Vexlora File");
   TFileSet& slot = g.Scene.Files[g.Load.LoadFileIndex];
@@ -529,43 +528,46 @@ void LoadSceneFile(const std::string& file_name) {
   const uint8_t version = head[3];
   g.Load.LoadedVersion = version;
   g.Load.LoadedMinorVersion = 0;
+  TStatus status;
   if (std::memcmp(head, kMagic, 3) != 0 || version == 0 || version > kWrittenVersion) {
-    ReportLoadError("Wrong File version! Abort loading!\r\nCheck on-line at " +
-                    g.Startup.WebAddress + " for a newer version!");
+    status = LoadError("Wrong File version! Abort loading!\r\nCheck on-line at " +
+                       g.Startup.WebAddress + " for a newer version!");
   } else if (version == 1) {
-    ReadSceneV1(file_name);
+    status = ReadSceneV1(file_name);
   } else if (version <= 3) {
-    ReadPlainSceneV2(version, file_name);
+    status = ReadPlainSceneV2(version, file_name);
   } else if (version <= 6) {
-    ReadSceneV4(kLoadFlagNative, version, file_name);
+    status = ReadSceneV4(kLoadFlagNative, version, file_name);
   } else {
     // The file is read once: a version 8 file's viewer settings come from the same bytes as its
     // scene.
     std::vector<uint8_t> data;
-    if (ReadSceneFileBytes(file_name, data)) {
+    status = ReadSceneFileBytes(file_name, data);
+    if (status.Ok()) {
       bool view_only = false;
       if (version == 8 && !g.Startup.SilentMode && !g.Startup.ExeCarriesData &&
           ReadViewerStartSettings(data, 0, view_only))
         CallService(Services().ViewerOpenFile, file_name, int64_t{0});
-      ReadSceneV7Bytes(kLoadFlagNative, data, 0, file_name);
+      status = ReadSceneV7Bytes(kLoadFlagNative, data, 0, file_name);
     }
   }
   Ui().ProgressSet(0);
   Ui().StatusBarText("");
+  return status;
 }
 
 void BindNativeSceneReaders() {
   SetLoadTypeReader(kLoadSceneFile, LoadSceneFile);
-  SetLoadTypeReader(kLoadExeDataV2, [](const std::string& f) { ReadSceneV2(2, f); });
-  SetLoadTypeReader(kLoadExeDataV3, [](const std::string& f) { ReadSceneV2(3, f); });
+  SetLoadTypeReader(kLoadExeDataV2, [](const std::string& f) { return ReadSceneV2(2, f); });
+  SetLoadTypeReader(kLoadExeDataV3, [](const std::string& f) { return ReadSceneV2(3, f); });
   SetLoadTypeReader(kLoadExeDataV4,
-                    [](const std::string& f) { ReadSceneV4(kLoadFlagNativeInExe, 4, f); });
+                    [](const std::string& f) { return ReadSceneV4(kLoadFlagNativeInExe, 4, f); });
   SetLoadTypeReader(kLoadExeDataV5,
-                    [](const std::string& f) { ReadSceneV4(kLoadFlagNativeInExe, 5, f); });
+                    [](const std::string& f) { return ReadSceneV4(kLoadFlagNativeInExe, 5, f); });
   SetLoadTypeReader(kLoadExeDataV6,
-                    [](const std::string& f) { ReadSceneV4(kLoadFlagNativeInExe, 6, f); });
+                    [](const std::string& f) { return ReadSceneV4(kLoadFlagNativeInExe, 6, f); });
   SetLoadTypeReader(kLoadExeDataV7,
-                    [](const std::string& f) { ReadSceneV7(kLoadFlagNativeInExe, f); });
+                    [](const std::string& f) { return ReadSceneV7(kLoadFlagNativeInExe, f); });
 }
 
 }  // namespace vx

@@ -113,9 +113,11 @@ class TBlockReader {
                const std::string& file_name)
       : data_(data), start_(data_start), mode_(mode), file_name_(file_name) {}
 
-  // False with error_ set (empty when the user ended the read) when the block cannot be read.
+  // False with error_ set (empty when the user ended the read) when the block cannot be read;
+  // or with shown_ set, a message that is shown as it is.
   bool Parse(TParsedBlock& b);
   const std::string& Error() const { return error_; }
+  const std::string& Shown() const { return shown_; }
   bool Cancelled() const { return cancelled_; }
 
  private:
@@ -137,6 +139,7 @@ class TBlockReader {
   uint8_t mode_;
   std::string file_name_;
   std::string error_;
+  std::string shown_;
   bool cancelled_ = false;
   std::map<uint8_t, TSectionSlot> slots_;
   // Progress and cancel over the triangle records.
@@ -764,7 +767,7 @@ bool TBlockReader::Parse(TParsedBlock& b) {
   auto present = [&](uint8_t tag) { return slots_[tag].Present; };
   auto drop = [&](uint8_t tag) { slots_[tag].Present = false; };
   if (too_long(kTagGeometry)) {
-    ReportLoadError("File size Error. 3D-Data section is to short.\r\nAbort loading.");
+    shown_ = "File size Error. 3D-Data section is to short.\r\nAbort loading.";
     error_.clear();
     return false;
   }
@@ -779,7 +782,7 @@ bool TBlockReader::Parse(TParsedBlock& b) {
       drop(kTag2D);
       drop(kTag2DViews);
     } else {
-      ReportLoadError("File size Error. 2D-Data section is to short.\r\nAbort loading.");
+      shown_ = "File size Error. 2D-Data section is to short.\r\nAbort loading.";
       error_.clear();
       return false;
     }
@@ -1015,14 +1018,15 @@ void Commit(TParsedBlock& b, const std::string& file_name, const std::string& sl
 
 }  // namespace
 
-void ReadSceneV7Bytes(uint8_t mode, std::span<const uint8_t> data, size_t data_start,
-                      const std::string& file_name) {
+TStatus ReadSceneV7Bytes(uint8_t mode, std::span<const uint8_t> data, size_t data_start,
+                         const std::string& file_name) {
   g.Load.LoadCancelled = false;
   g.Load.LoadSucceeded = false;
   g.Load.LoadFlags = mode;
   if (mode == 4) g.Load.SceneDataOffset = 0;
   const int slot = g.Load.LoadFileIndex;
-  if (slot < 1 || slot >= static_cast<int>(g.Scene.Files.size())) return;
+  if (slot < 1 || slot >= static_cast<int>(g.Scene.Files.size()))
+    return TStatus::Error(TStatusCode::Failed, "");
   const std::string slot_name = g.Scene.Files[slot].Name;
   {
     TFileSet& f = g.Scene.Files[slot];
@@ -1032,35 +1036,40 @@ void ReadSceneV7Bytes(uint8_t mode, std::span<const uint8_t> data, size_t data_s
   }
   TParsedBlock block;
   TBlockReader reader(data, data_start, mode, file_name);
-  const bool ok = reader.Parse(block);
-  if (ok) {
+  TStatus status;
+  if (reader.Parse(block)) {
     Commit(block, file_name, slot_name);
     g.Load.LoadSucceeded = true;
+  } else if (reader.Cancelled()) {
+    status = TStatus::Cancel();
+  } else if (!reader.Error().empty()) {
+    status = LoadError("Error while loading File: " + file_name + "\r\n" + reader.Error());
+  } else if (!reader.Shown().empty()) {
+    status = LoadError(reader.Shown());
   } else {
-    if (!reader.Error().empty() && !reader.Cancelled()) {
-      ReportLoadError("Error while loading File: " + file_name + "\r\n" + reader.Error());
-    } else if (!reader.Cancelled()) {
-      g.Load.LoadFailureReported = true;
-    }
+    // The user chose not to read on.
+    g.Load.LoadFailureReported = true;
+    status = TStatus::Error(TStatusCode::BadData, "");
   }
   Ui().ProgressSet(0);
   Ui().StatusBarText("");
+  return status;
 }
 
-bool ReadSceneFileBytes(const std::string& file_name, std::vector<uint8_t>& data) {
+TStatus ReadSceneFileBytes(const std::string& file_name, std::vector<uint8_t>& data) {
   std::optional<TPhaseScope> reading(std::in_place, kPhaseRead);
   const bool read = ReadWholeFile(file_name, data);
   reading.reset();
-  if (!read) ReportLoadError("I/O error while opening a File");
-  return read;
+  return read ? TStatus::Success()
+              : LoadError("I/O error while opening a File", TStatusCode::IoError);
 }
 
-void ReadSceneV7(uint8_t mode, const std::string& file_name) {
+TStatus ReadSceneV7(uint8_t mode, const std::string& file_name) {
   std::vector<uint8_t> data;
-  if (!ReadSceneFileBytes(file_name, data)) return;
+  if (TStatus status = ReadSceneFileBytes(file_name, data); !status.Ok()) return status;
   const size_t start =
       mode == 8 ? static_cast<size_t>(std::max<int64_t>(0, g.Load.SceneDataOffset)) : 0;
-  ReadSceneV7Bytes(mode, data, std::min(start, data.size()), file_name);
+  return ReadSceneV7Bytes(mode, data, std::min(start, data.size()), file_name);
 }
 
 bool ReadViewerStartSettings(std::span<const uint8_t> data, size_t data_start, bool& view_only) {
