@@ -78,6 +78,9 @@ struct TWriteOptions {
   bool Smooth = false;
   bool WithSecondFile = false;
   float SmoothAngle = 0;
+  // Pictures: the frame the command rendered before the writer runs (RGB, rows from the top).
+  int FrameWidth = 0, FrameHeight = 0;
+  std::vector<uint8_t> FrameRgb;
 };
 
 // Opens a further target of a writer that writes more than one file (Targets[1] ...). The sink
@@ -155,8 +158,9 @@ bool WriterBuilt(TWriterId id);
 TStatus RunWriter(const TSceneState& scene, const TWriteRequest& request, TByteSink& sink,
                   TWriteReport& report);
 // The same into request.Targets[0] (and the further targets the writer opens), each through a
-// temporary file that replaces its target only when the whole write succeeded; on failure
-// every target stays as it was. report.Detail gets the system's reason for a failure.
+// temporary file that replaces its target only when the writer succeeded, the first target
+// first; a failed writer leaves every target as it was. report.Detail gets the system's reason
+// for a failure.
 TStatus RunWriter(const TSceneState& scene, const TWriteRequest& request, TWriteReport& report);
 
 // The viewer start settings the program holds now (the last publish or native load, the
