@@ -50,8 +50,14 @@ void TBitWriter::String(std::string_view s) {
 
 void TBitWriter::Code(uint32_t cum, uint32_t freq, uint32_t total) {
   const uint32_t range = high_ + 1 - low_;
-  high_ = low_ - 1 + range * (cum + freq) / total;
-  low_ = low_ + range * cum / total;
+  if ((total & (total - 1)) == 0) {  // the plain bytes' 256 symbols: the same quotients by shifts
+    const int shift = std::countr_zero(total);
+    high_ = low_ - 1 + ((range * (cum + freq)) >> shift);
+    low_ = low_ + ((range * cum) >> shift);
+  } else {
+    high_ = low_ - 1 + range * (cum + freq) / total;
+    low_ = low_ + range * cum / total;
+  }
   // Settled leading bits go out, each followed by the bits held back by underflow.
   while ((high_ & kHalf) == (low_ & kHalf)) {
     const uint32_t bit = low_ >> 15;
