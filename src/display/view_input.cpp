@@ -10,6 +10,7 @@
 #include "display/rect_select.h"
 #include "display/spacemouse.h"
 #include "display/trackball.h"
+#include "display/view_tool_input.h"
 #include "model/geometry.h"
 #include "model/globals.h"
 #include "model/hooks.h"
@@ -63,284 +64,135 @@ void ClampToPanel(int& x, int& y) {
   y = std::clamp(y, 0, std::max(g.Pick.Nav.TrackballHeight, 0));
 }
 
-// A slot holds a pick result of any kind (the slot-filling picks set the part they fill).
-bool SlotFilled(int slot) {
-  const TPickSlot& p = g.Pick.PickRecord[slot];
-  return p.Used || p.RefPointSet || p.CircleValid || !p.Facets.empty() || !p.Vertices.empty();
-}
-
 bool FastMove() {
   return UseFastMoveDisplay(g.Display.FastMoveActive, g.Display.CurrentRenderState.RenderMode);
 }
 
-void SetExplodeColour(float r, float gr, float b) {
-  g.Display.ExplodeShellsColour[0] = r;
-  g.Display.ExplodeShellsColour[1] = gr;
-  g.Display.ExplodeShellsColour[2] = b;
-  g.Display.ExplodeShellsColour[3] = 1;
-}
-
 // Step 7 of the press: the element pick mode armed by a panel or a context menu.
-bool PressElementPickMode(TViewInputHooks& h, int tool, int x, int y) {
+bool PressElementPickMode(TToolPress& p, const TToolInput& tool) {
   int file = 0, shell = 0;
-  if (!PickAndSelectElement(x, y, true, true, file, shell)) return false;
+  if (!PickAndSelectElement(p.X, p.Y, true, true, file, shell)) return false;
   const std::string name = CurrentFileName();
   g.UiState.Placement.SelPanel = g.UiState.DraftAngle.SelPanel = g.UiState.Measure.SelPanel = name;
   Ui().UiStateChanged();
-  switch (tool) {
-    case kToolPlacement:
-      h.SetPlaceRefChecked(1, false);
-      h.DisablePlacementButtons();
-      h.StatusBarUpdateSelected();
-      h.PlaceRef1KindChanged();
-      break;
-    case kToolLayout:
-      ClearPickSlots(1);
-      g.UiState.Layout.AlignEnabled = false;
-      g.Input.HandleDragging = false;
-      g.UiState.Layout.SelPanel = name;
-      Ui().UiStateChanged();
-      h.RefreshDragReadout();
-      break;
-    case kToolInformation:
-      g.UiState.Information.SelPanel = name;
-      Ui().UiStateChanged();
-      g.Display.InfoFileIndex = g.Scene.CurrentFileIndex;
-      if (g.Pick.PickSelectKind == kPickSelectPart) {
-        h.ShowShellInList(g.Scene.CurrentFileIndex, 0, true);
-        const int f = g.Scene.CurrentFileIndex;
-        const bool one = ValidFileIndex(f) && FileAt(f).ShellCount == 1;
-        g.Display.InfoShellIndex = one ? 1 : 0;
-        h.RefreshInfoPanel();
-        FitToScreen();
-      } else {
-        g.Display.InfoShellIndex = shell;
-        h.RefreshInfoPanel();
-        Ui().RedrawView();
-      }
-      break;
-    default:
-      break;
-  }
+  if (tool.ElementPicked) tool.ElementPicked(p, shell);
   return true;
 }
 
-// Step 8: the facet picks of the repair tool and of the painter into slot 1.
-void PressRepairPick(TViewInputHooks& h, int tool, TViewButton button, int x, int y) {
-  const TRepairPage page = g.UiState.Repair.Page;
-  if (button == TViewButton::Left) {
-    int file = 0, shell = 0;
-    if (tool == kToolPainter || page == TRepairPage::Delete || page == TRepairPage::Normal) {
-      switch (g.Input.RepairPickKind) {
-        case kRepairPickFacet:
-          ToggleFacetInSlot(1, true, x, y, nullptr, file, shell);
-          break;
-        case kRepairPickPlane:
-          PickFaceIntoSlot(1, true, true, x, y, nullptr, file, shell, g.Settings.PlaneTolerance);
-          break;
-        case kRepairPickSurface:
-          PickFaceIntoSlot(1, false, true, x, y, nullptr, file, shell, g.Settings.SurfaceTolerance);
-          break;
-        case kRepairPickConnectedSurface:
-          PickConnectedSurfaceIntoSlot(1, x, y);
-          break;
-        case kRepairPickWindow:
-          g.Input.ZoomInMode = TZoomInMode::Drawing;
-          g.Display.DrawFlags.RubberBandKind = kRubberBandRect;
-          BeginRubberBand(x, y);
-          g.Pick.Modes.RubberBandActive = true;
-          break;
-        case kRepairPickConnectedFacets:
-          PickConnectedFacets(1, x, y);
-          break;
-        default:
-          break;
-      }
-    } else if (page == TRepairPage::New) {
-      h.RepairCreateTriangle(x, y);
-    } else if (page == TRepairPage::Move) {
-      h.RepairPickMovePoint(x, y);
-    }
-  }
-  Ui().RedrawView();
-}
-
-// Step 10: picture notes, labels and leaders of the annotation tool. True when one was hit.
-bool PressAnnotation(TViewInputHooks& h, int x, int y) {
-  if (g.UiState.Measure.MeasureMode == TMeasureMode::Background) {
-    const int note = h.HitTestPictureNote(x, y);
-    if (note >= 0) {
-      g.Pick.Nav.MouseDragging = true;
-      g.Pick.Nav.MouseDownX = x;
-      g.Pick.Nav.MouseDownY = y;
-      g.Input.AnnotationUnderMouse = g.Scene.ActiveAnnotationIndex = note;
-      g.Input.AnnotationDragPart = 0;
-      Ui().RedrawView();
-      return true;
-    }
-  }
-  const int label = h.HitTestAnnotationLabel(x, y);
-  if (label >= 0) {
-    g.Pick.Nav.MouseDragging = false;
-    g.Input.AnnotationUnderMouse = g.Scene.ActiveAnnotationIndex = label;
-    g.Input.AnnotationDragPart = 0;
-    const bool is_note = label < static_cast<int>(g.Scene.Annotations.size()) &&
-                         g.Scene.Annotations[label] &&
-                         g.Scene.Annotations[label]->Kind == kAnnotationNote;
-    if (is_note) h.OpenNoteEditor(label);
-    h.AnnotationDragMove(x, y);
-    Ui().RedrawView();
-    return true;
-  }
-  int part = 0;
-  const int leader = h.HitTestAnnotationLeader(x, y, part);
-  if (leader >= 0) {
-    g.Pick.Nav.MouseDragging = false;
-    g.Input.AnnotationUnderMouse = g.Scene.ActiveAnnotationIndex = leader;
-    g.Input.AnnotationDragPart = part;
-    h.AnnotationDragStart(x, y, part);
-    Ui().RedrawView();
-    return true;
-  }
-  return false;
-}
-
-// Step 16: the two reference picks of the placement tool.
-void PressPlacementPick(TViewInputHooks& h, int x, int y) {
-  const bool slot1_empty = !SlotFilled(1);
-  const int kind2 = h.GetPlaceRefKind(2);
-  int kinds[2] = {kind2, 0};
-  int count = 1;
-  if (slot1_empty) kinds[count++] = h.GetPlaceRefKind(1);
-  auto needs_vertex = [](int k) { return k == 2 || k == 6; };
-  bool any_vertex = false, all_vertex = true;
-  for (int i = 0; i < count; ++i) {
-    any_vertex = any_vertex || needs_vertex(kinds[i]);
-    all_vertex = all_vertex && needs_vertex(kinds[i]);
-  }
-  int file = 0, shell = 0;
-  TFacet* facet = nullptr;
-  bool hit = false;
-  if (!all_vertex) {
-    facet = PickFacetAt(x, y, file, shell);
-    hit = facet != nullptr;
-  }
-  if (!hit && any_vertex) {
-    facet = nullptr;  // a vertex pick passes no facet on
-    hit = PickVertex(x, y, 10, file, shell) != nullptr;
-  }
-  if (!hit) return;
-  const int slot = file == g.Scene.CurrentFileIndex && (!SlotFilled(1) || kind2 > 8) ? 1 : 2;
-  const int kind = h.GetPlaceRefKind(slot);
-  if (kind >= 9) return;
-  if (kind != 2) ClearPickSlots(slot);
-  h.SetPlaceRefChecked(slot, false);
-  h.DisablePlacementButtons();
-  bool filled = false;
-  int f = file, s = shell;
-  switch (kind) {
-    case 1:
-      filled = PickSurfacePointIntoSlot(slot, x, y, f, s);
-      break;
-    case 2:
-      filled = PickCircleVertexIntoSlot(slot, x, y, false);
-      break;
-    case 3:
-      filled = PickFileCentreIntoSlot(slot, x, y, facet, f, s);
-      break;
-    case 4:
-      filled = PickFileMinCornerIntoSlot(slot, x, y, facet, f, s);
-      break;
-    case 5:
-      filled = PickFileMaxCornerIntoSlot(slot, x, y, facet, f, s);
-      break;
-    case 6:
-      filled = PickVertexIntoSlot(slot, x, y);
-      break;
-    case 7:
-      filled = ToggleFacetInSlot(slot, true, x, y, facet, f, s);
-      break;
-    case 8:
-      filled = PickFaceIntoSlot(slot, true, true, x, y, facet, f, s, 0.2f);
-      break;
-    default:
-      break;
-  }
-  if (filled && (kind == 3 || kind == 4 || kind == 5 || kind == 7 || kind == 8))
-    g.Pick.PickRecord[slot].File = f;
-  if (filled) h.SetPlaceRefChecked(slot, true);
-  if (SlotFilled(1) && SlotFilled(2)) h.UpdatePlacementButtons();
-  Ui().RedrawView();
-}
-
-// Step 15: the build-platform layout tool.
-void PressLayout(TViewInputHooks& h, TViewButton button, TShiftState shift, int x, int y,
-                 bool& taken, bool& skip_cursor) {
-  auto show_file = [] {
-    g.UiState.Layout.SelPanel = g.UiState.Placement.SelPanel = CurrentFileName();
-    Ui().UiStateChanged();
-  };
-  if (button == TViewButton::Left && !shift.Right && !shift.Ctrl) {
-    if (g.UiState.DragTranslate.Visible) g.Input.HandleDragging = PickedFileIsCurrent(x, y);
-    if (shift.Shift || g.Pick.Modes.PickModeRPAlign) {
-      int file = 0, shell = 0;
-      if (PickShellAt(x, y, file, shell)) {
-        g.Scene.CurrentFileIndex = file;
-        h.DisableUndoButtons();
-        ClearPickSlots(1);
-        g.UiState.Layout.AlignEnabled = false;
-        show_file();
-        h.StatusBarUpdateSelected();
-        h.RefreshDragReadout();
-        Ui().RedrawView();
-      }
-      PickRPAlignFace(x, y);
-      g.Input.HandleDragging = false;
-      taken = skip_cursor = true;
-    }
-  } else if (button == TViewButton::Right && !shift.Left && !shift.Ctrl) {
-    int file = 0, shell = 0;
-    if (PickShellAt(x, y, file, shell)) {
-      h.DisableUndoButtons();
-      if (file != g.Scene.CurrentFileIndex) {
-        ClearPickSlots(1);
-        g.UiState.Layout.AlignEnabled = false;
-      }
-      g.Scene.CurrentFileIndex = file;
-      show_file();
-      h.ShowShellInList(file, 0, true);
-      h.ScrollListToSelected();
-      h.StatusBarUpdateSelected();
-      h.RefreshDragReadout();
-      Ui().RedrawView();
-      taken = true;
-    }
-  }
-}
-
-// Step 17: the two clicks of the 2D move.
-void Press2DMove(TViewInputHooks& h, int x, int y) {
-  if (!g.Input.Move2DStarted) {
-    g.Input.Move2DStarted = true;
-    g.Input.Move2DStart[0] = g.Input.Move2DEnd[0] = x;
-    g.Input.Move2DStart[1] = g.Input.Move2DEnd[1] = y;
-    g.Display.DrawFlags.RubberBandKind = kRubberBandLine;
-    BeginRubberBand(x, y);
-    return;
-  }
-  StopAutoRotation();
-  CancelZoomInMode();
+// The row of the element under (x, y) toggled in the list (the other rows deselected unless
+// `keep_others`).
+void ToggleRowOfElementAt(TViewInputHooks& h, int x, int y, bool keep_others) {
   ResetInteractionModes();
-  g.Pick.Modes.Move2DMode = false;
-  g.Input.Move2DStarted = false;
-  g.UiState.D2D_InfoText.clear();
+  // Without a tool the element pick looks at no file; this pick looks at all of them.
+  TVector3 hit, normal;
+  TFacet* facet = nullptr;
+  int file = 0, shell = 0;
+  if (!PickFacet(x, y, hit, normal, facet, file, shell, true, true, false)) return;
+  h.StoreListSelection();
+  if (h.ShellRowSelected(file, shell)) {
+    h.DeselectShellRow(file, shell);
+  } else {
+    h.ShowShellInList(file, shell, !keep_others);
+  }
+  h.RepaintList();
+}
+
+// A press on a part held on the drag-and-translate or the explode panel: the drag starts, or
+// the explode panel's copy and reset buttons act on the picked part.
+void PressDragPanels(TToolPress& p) {
+  TViewInputHooks& h = p.Hooks;
+  const int x = p.X, y = p.Y;
+  g.Display.ExplodeOffset = TVector3();
+  g.Input.InputDragAngle = 0;
+  h.ShowExplodeValues();
+  // The drag starts at the press, on the drag panel and on the explode panel alike.
+  if (DragMoveDown() || DragRotateDown()) h.DragTransformMouse(x, y, false);
+  // The explode panel's other buttons act while it is shown.
+  const TExplodePanelState& explode = g.UiState.Explode;
+  const TExplodeMode explode_mode = explode.Visible ? explode.Mode : TExplodeMode::DontMove;
+  if (explode_mode == TExplodeMode::CopyPosition) {
+    if (g.Tools.ExplodeReference.File == 0) {
+      g.Scene.HintShells.clear();
+      g.UiState.Explode.HintLabel = "Pick Element to assign new Position";
+      Ui().UiStateChanged();
+      g.Tools.ExplodeReference = {p.PickedFile, p.PickedShell};
+      h.KeepExplodePart(p.PickedFile, p.PickedShell, true);
+      SetExplodeColour(0, 1, 0);
+      Ui().RedrawView();
+    } else {
+      h.CopyPositionToPickedShell();
+    }
+  }
+  if (explode_mode == TExplodeMode::ResetPosition) h.ResetPickedShellPosition();
+}
+
+// The release that ends the rectangle being drawn: the window selection, or the zoom window
+// (dropped when smaller than the window's least size).
+void FinishRectangle(TViewInputHooks& h, int x, int y) {
+  const bool is_2d = Is2D();
+  StopAutoRotation();
+  int ex = x, ey = y;
+  ClampToPanel(ex, ey);
+  g.Input.RubberBandEndX = ex;
+  g.Input.RubberBandEndY = ey;
   EndRubberBand();
-  TPickMatrices m;
-  GetPickMatrices(m);
-  TVector3 a, b;
-  if (ScreenToModel2D(g.Input.Move2DStart[0], g.Input.Move2DStart[1], m, a) &&
-      ScreenToModel2D(x, y, m, b))
-    h.MoveSelected2D(static_cast<double>(b.X) - a.X, static_cast<double>(b.Y) - a.Y);
+  CancelZoomInMode();
+  const int x0 = std::min(g.Input.RubberBandStartX, ex),
+            x1 = std::max(g.Input.RubberBandStartX, ex);
+  const int y0 = std::min(g.Input.RubberBandStartY, ey),
+            y1 = std::max(g.Input.RubberBandStartY, ey);
+  const int min_size = h.MinRubberBandSize();
+  if (g.Pick.Modes.RubberBandActive) {
+    SetMouseCursor(kCursorDefault);
+    g.Pick.Modes.RubberBandActive = false;
+    g.Input.ZoomInMode = TZoomInMode::Off;
+    g.Pick.Modes.PickModeWindow = false;
+    if (!is_2d) {
+      SelectFacetsInRect(1, x0, y0, x1, y1, true);
+    } else {
+      Select2DEntitiesInRect(x0, y0, x1, y1);
+    }
+  } else if (x1 - x0 < min_size || y1 - y0 < min_size) {
+    g.Input.ZoomInMode = TZoomInMode::Off;
+  } else {
+    StorePreviousView();
+    const TCamera old_camera = g.Display.ViewState;
+    TCamera& c = g.Display.ViewState;
+    const double w = x1 - x0, hh = y1 - y0;
+    const double vw = std::max(g.Pick.Nav.TrackballWidth, 1),
+                 vh = std::max(g.Pick.Nav.TrackballHeight, 1);
+    const double aspect = g.Display.AspectRatio > 0 ? g.Display.AspectRatio : 1.0;
+    const double s = w / vw > hh / vh ? w : hh * aspect;
+    c.Pan.X -= static_cast<float>(((x0 + w / 2) - vw / 2) * c.HalfSize * c.ZoomFactor / vw * 2);
+    c.Pan.Y +=
+        static_cast<float>(((y0 + hh / 2) - vh / 2) * c.HalfSize * c.ZoomFactor / aspect / vh * 2);
+    c.ZoomFactor = static_cast<float>(c.ZoomFactor * (s / vw));
+    ClampViewZoom();
+    if (!is_2d) {
+      if (g.UiState.ViewChecks.RotateScreenCenter) UpdateRotationCentre();
+      TSavedView target;
+      CaptureViewState(target);
+      g.Display.ViewState = old_camera;
+      RestoreView(target);
+    } else {
+      h.Statusbar_Update_2DXY(x, y);
+      Ui().RedrawView();
+    }
+  }
+}
+
+// The left release of a part dragged on the drag-and-translate or the explode panel: the move
+// or rotation is done, and the section follows.
+void FinishPartDrag(TViewInputHooks& h) {
+  const bool drag_shown = g.UiState.DragTranslate.Visible;
+  g.Input.HandleDragging = false;
+  g.Display.DrawFlags.Dragging = false;
+  const bool move = DragMoveDown(), rotate = DragRotateDown();
+  const TVector3& d = g.Display.ExplodeOffset;
+  if (move && (d.X != 0 || d.Y != 0 || d.Z != 0)) h.FinishDragMove(!drag_shown);
+  if (rotate && g.Input.InputDragAngle != 0) h.FinishDragRotate(!drag_shown);
+  g.Tools.SectionSuspended = false;
+  if (g.UiState.SectionShown) Services().UpdateSection(0, 0);
 }
 
 }  // namespace
@@ -483,18 +335,13 @@ void OpenGlPanelMouseDown(TViewButton button, TShiftState shift, int x, int y) {
   g.Input.ViewClick = true;
   g.Input.PressPickedElement = false;
   g.Input.AnnotationUnderMouse = -1;
-  const int tool = ToolMode();
+  const int mode = ToolMode();
+  const TToolInput& tool = ToolInputOf(mode);
   const bool left = button == TViewButton::Left, right = button == TViewButton::Right;
-  const bool alone = !shift.Shift && !shift.Ctrl && !shift.Alt;
-  bool skip_cursor = false;
-  // A tool branch that takes the press keeps the drag that follows off the view.
-  auto take = [&](bool skip) {
-    g.Input.ViewClick = false;
-    skip_cursor = skip_cursor || skip;
-  };
+  TToolPress p{h, button, shift, x, y};
 
   if (Is2D() && left && shift.Shift) h.D2D_SelectClick();
-  if (tool != kToolSlideShow)
+  if (mode != kToolSlideShow)
     Services().RefreshViewCombo();
   else
     Ui().RedrawView();
@@ -514,152 +361,27 @@ void OpenGlPanelMouseDown(TViewButton button, TShiftState shift, int x, int y) {
   if (right) ResetInteractionModes();
 
   // Shift+click without a tool: toggle the element's row in the list.
-  if (tool == kToolNone && left && shift.Shift) {
-    ResetInteractionModes();
-    // Without a tool the element pick looks at no file; this pick looks at all of them.
-    TVector3 hit, normal;
-    TFacet* facet = nullptr;
-    int file = 0, shell = 0;
-    if (PickFacet(x, y, hit, normal, facet, file, shell, true, true, false)) {
-      h.StoreListSelection();
-      if (h.ShellRowSelected(file, shell)) {
-        h.DeselectShellRow(file, shell);
-      } else {
-        h.ShowShellInList(file, shell, !shift.Ctrl);
-      }
-      h.RepaintList();
-    }
-  }
-
-  bool element_picked = false;
-  if (g.Pick.Modes.PickModeSelect && PressElementPickMode(h, tool, x, y)) {
-    element_picked = true;
+  if (mode == kToolNone && left && shift.Shift) ToggleRowOfElementAt(h, x, y, shift.Ctrl);
+  if (g.Pick.Modes.PickModeSelect && PressElementPickMode(p, tool)) {
+    p.ElementPicked = true;
     g.Input.PressPickedElement = true;
-    take(true);
+    p.Take(true);
   }
-
-  const bool painter_plain =
-      tool == kToolPainter && !g.Pick.Modes.PickModePaintPart && !g.Pick.Modes.PickModePaintSurface;
-  if ((tool == kToolRepair || painter_plain) &&
-      (shift.Shift || g.Pick.Modes.PickModeWindow || g.Pick.Modes.PickModeRepairNew ||
-       g.Pick.Modes.PickModeRepairMove)) {
-    PressRepairPick(h, tool, button, x, y);
-    take(true);
-  }
-
-  if (tool == kToolPainter) {
-    skip_cursor = true;
-    if (g.Pick.Modes.PickModePaintPart) {
-      h.AutoColorShells(x, y);
-      take(true);
-    } else if (g.Pick.Modes.PickModePaintSurface) {
-      h.AutoColorSurfaces(x, y);
-      take(true);
-    }
-  }
-
-  if (tool == kToolAnnotation && left && PressAnnotation(h, x, y)) take(false);
-
-  if (tool == kToolDraftAngle && g.UiState.DraftAngle.AngleRefPlane == kRefPlanePicked && left &&
-      (shift.Shift || g.Pick.Modes.PickModeAnglePlane)) {
-    h.PickDraftRefPlaneAt(x, y);
-    take(true);
-  }
-
-  if (tool == kToolWallThickness && left && (shift.Shift || g.Pick.Modes.PickModeWallPoint)) {
-    h.MeasureThicknessAtPoint(x, y);
-    if (g.Pick.PickRecord[1].RefPointSet && g.Pick.PickRecord[2].RefPointSet) {
-      g.UiState.Wall.DisplayPageShown = true;
-      g.UiState.Wall.PickedShown = true;
-      Ui().UiStateChanged();
-    }
-    take(true);
-  }
-
+  if (tool.Press) tool.Press(p);
   if (g.UiState.SectionShown && g.Pick.Modes.PickModeSection) {
     h.IndicateSectionAt(x, y);
-    take(true);
+    p.Take(true);
   }
+  if (tool.PartPress) tool.PartPress(p);
 
-  int explode_file = 0, explode_shell = 0;
-  const TExplodePanelState& explode = g.UiState.Explode;
-  if (tool == kToolExplode && left && alone && explode.Mode != TExplodeMode::DontMove) {
-    if (explode.SelectionMode == TExplodeSelection::Mouse) {
-      if (PickAndSelectElement(x, y, false, false, explode_file, explode_shell)) {
-        g.Input.HandleDragging = true;
-        const bool only =
-            explode.Mode == TExplodeMode::Move || explode.Mode == TExplodeMode::Rotate;
-        h.KeepExplodePart(explode_file, explode_shell, only);
-        if (only) SetExplodeColour(1, 0, 0);
-        h.DisableUndoButtons();
-      }
-    } else {
-      g.Input.HandleDragging = PickedShellIsSelected(x, y);
-      if (g.Input.HandleDragging) {
-        h.CollectSelectedElements();
-        h.RestartHighlightTimer();
-        Ui().RedrawView();
-      }
-    }
-  }
+  if (PartDrag()) PressDragPanels(p);
 
-  if (tool == kToolLayout && !element_picked) {
-    bool taken = false, skip = false;
-    PressLayout(h, button, shift, x, y, taken, skip);
-    if (taken) take(skip);
-  }
-
-  if (tool == kToolPlacement && left && !shift.Right && !shift.Ctrl) {
-    if (shift.Shift || g.Pick.Modes.PickModePlacement) {
-      PressPlacementPick(h, x, y);
-      take(true);
-    }
-    if (!element_picked && g.UiState.DragTranslate.Visible)
-      g.Input.HandleDragging = PickedFileIsCurrent(x, y);
-  }
-
-  if (tool == kToolMode2D || Is2D()) {
-    if (left && g.Pick.Modes.Move2DMode) Press2DMove(h, x, y);
-    if (g.Pick.Modes.Text2DMode && g.Scene.Data2DLoaded) {
-      const int text = Pick2DText(x, y);
-      if (text >= 0) {
-        h.ShowChangeText(text);
-        ResetInteractionModes();
-        Ui().RedrawView();
-      }
-    }
-  }
-
-  if (PartDrag()) {
-    g.Display.ExplodeOffset = TVector3();
-    g.Input.InputDragAngle = 0;
-    h.ShowExplodeValues();
-    // The drag starts at the press, on the drag panel and on the explode panel alike.
-    if (DragMoveDown() || DragRotateDown()) h.DragTransformMouse(x, y, false);
-    // The explode panel's other buttons act while it is shown.
-    const TExplodeMode mode = explode.Visible ? explode.Mode : TExplodeMode::DontMove;
-    if (mode == TExplodeMode::CopyPosition) {
-      if (g.Tools.ExplodeReference.File == 0) {
-        g.Scene.HintShells.clear();
-        g.UiState.Explode.HintLabel = "Pick Element to assign new Position";
-        Ui().UiStateChanged();
-        g.Tools.ExplodeReference = {explode_file, explode_shell};
-        h.KeepExplodePart(explode_file, explode_shell, true);
-        SetExplodeColour(0, 1, 0);
-        Ui().RedrawView();
-      } else {
-        h.CopyPositionToPickedShell();
-      }
-    }
-    if (mode == TExplodeMode::ResetPosition) h.ResetPickedShellPosition();
-  }
-
-  if (!skip_cursor) UpdateMouseCursor(shift);
+  if (!p.SkipCursor) UpdateMouseCursor(shift);
 }
 
 void OpenGlPanelMouseMove(TShiftState shift, int x, int y) {
   TViewInputHooks& h = ViewInput();
-  const int tool = ToolMode();
+  const TToolInput& tool = ToolInputOf(ToolMode());
   if (Is2D() && g.Scene.Data2DLoaded) h.Statusbar_Update_2DXY(x, y);
   if (std::abs(x - g.Input.InputMouseDownX) > kMoveThreshold ||
       std::abs(y - g.Input.InputMouseDownY) > kMoveThreshold) {
@@ -704,118 +426,28 @@ void OpenGlPanelMouseMove(TShiftState shift, int x, int y) {
       }
     }
   }
-  if (!Is2D() && tool == kToolAnnotation && !any_button && h.HotPickMouseMove(x, y))
-    Ui().RedrawView();
+  if (!Is2D() && !any_button && tool.Hover && tool.Hover(h, x, y)) Ui().RedrawView();
 }
 
 void OpenGlPanelMouseUp(TViewButton button, TShiftState /*shift*/, int x, int y) {
   TViewInputHooks& h = ViewInput();
-  const int tool = ToolMode();
+  const TToolInput& tool = ToolInputOf(ToolMode());
   const bool is_2d = Is2D();
   const bool moved = g.Input.MouseMovedSinceDown;
   const bool left = button == TViewButton::Left;
-  TPickSlot* slots = g.Pick.PickRecord;
 
-  // A click that chose the part for the panel measures nothing.
-  if (tool == kToolAnnotation && !is_2d && g.Scene.Data3DLoaded && left && !moved &&
-      !g.Input.PressPickedElement) {
-    g.Pick.Nav.MouseDragging = g.Pick.Nav.PanDragging = false;
-    h.HotPickMouseUp();
-    const TMeasurePanelState& m = g.UiState.Measure;
-    if (m.MeasureMode == TMeasureMode::Auto) {
-      if (slots[1].Used && slots[2].Used)
-        h.CreateAnnotation(TAnnotationCreator::DimensionFromPicks);
-    } else if (slots[1].Used) {
-      switch (m.MeasureMode) {
-        case TMeasureMode::Radius:
-          h.CreateAnnotation(TAnnotationCreator::Radius);
-          break;
-        case TMeasureMode::Thickness:
-          h.CreateAnnotation(m.Option1 ? TAnnotationCreator::Thickness
-                                       : TAnnotationCreator::Clearance);
-          break;
-        case TMeasureMode::Vertex:
-          h.CreateAnnotation(TAnnotationCreator::Vertex);
-          break;
-        case TMeasureMode::Point:
-          h.CreateAnnotation(TAnnotationCreator::Point);
-          break;
-        case TMeasureMode::Edge:
-          h.CreateAnnotation(TAnnotationCreator::Edge);
-          break;
-        case TMeasureMode::Box:
-          h.CreateAnnotation(TAnnotationCreator::Box);
-          break;
-        case TMeasureMode::Note:
-          h.CreateAnnotation(TAnnotationCreator::Note);
-          break;
-        default:
-          break;
-      }
-    }
-    Ui().RedrawView();
+  if (tool.Release) {
+    TToolRelease r{h, button, x, y, moved};
+    tool.Release(r);
   }
-
-  const bool tool_claims_right =
-      tool == kToolInformation || tool == kToolWallThickness || tool == kToolLayout;
-  if (button == TViewButton::Right && !moved && (is_2d || !tool_claims_right)) {
+  if (button == TViewButton::Right && !moved && (is_2d || !tool.KeepsRightClick)) {
     g.Pick.Nav.MouseDragging = g.Pick.Nav.PanDragging = false;
     g.Input.PopupPage = 0;
     h.ShowViewPopup(x, y);
     return;
   }
 
-  if (g.Input.ZoomInMode == TZoomInMode::Drawing) {
-    StopAutoRotation();
-    int ex = x, ey = y;
-    ClampToPanel(ex, ey);
-    g.Input.RubberBandEndX = ex;
-    g.Input.RubberBandEndY = ey;
-    EndRubberBand();
-    CancelZoomInMode();
-    const int x0 = std::min(g.Input.RubberBandStartX, ex),
-              x1 = std::max(g.Input.RubberBandStartX, ex);
-    const int y0 = std::min(g.Input.RubberBandStartY, ey),
-              y1 = std::max(g.Input.RubberBandStartY, ey);
-    const int min_size = h.MinRubberBandSize();
-    if (g.Pick.Modes.RubberBandActive) {
-      SetMouseCursor(kCursorDefault);
-      g.Pick.Modes.RubberBandActive = false;
-      g.Input.ZoomInMode = TZoomInMode::Off;
-      g.Pick.Modes.PickModeWindow = false;
-      if (!is_2d) {
-        SelectFacetsInRect(1, x0, y0, x1, y1, true);
-      } else {
-        Select2DEntitiesInRect(x0, y0, x1, y1);
-      }
-    } else if (x1 - x0 < min_size || y1 - y0 < min_size) {
-      g.Input.ZoomInMode = TZoomInMode::Off;
-    } else {
-      StorePreviousView();
-      const TCamera old_camera = g.Display.ViewState;
-      TCamera& c = g.Display.ViewState;
-      const double w = x1 - x0, hh = y1 - y0;
-      const double vw = std::max(g.Pick.Nav.TrackballWidth, 1),
-                   vh = std::max(g.Pick.Nav.TrackballHeight, 1);
-      const double aspect = g.Display.AspectRatio > 0 ? g.Display.AspectRatio : 1.0;
-      const double s = w / vw > hh / vh ? w : hh * aspect;
-      c.Pan.X -= static_cast<float>(((x0 + w / 2) - vw / 2) * c.HalfSize * c.ZoomFactor / vw * 2);
-      c.Pan.Y += static_cast<float>(((y0 + hh / 2) - vh / 2) * c.HalfSize * c.ZoomFactor / aspect /
-                                    vh * 2);
-      c.ZoomFactor = static_cast<float>(c.ZoomFactor * (s / vw));
-      ClampViewZoom();
-      if (!is_2d) {
-        if (g.UiState.ViewChecks.RotateScreenCenter) UpdateRotationCentre();
-        TSavedView target;
-        CaptureViewState(target);
-        g.Display.ViewState = old_camera;
-        RestoreView(target);
-      } else {
-        h.Statusbar_Update_2DXY(x, y);
-        Ui().RedrawView();
-      }
-    }
-  }
+  if (g.Input.ZoomInMode == TZoomInMode::Drawing) FinishRectangle(h, x, y);
 
   if (is_2d && g.Input.Move2DStarted) {
     int cx = x, cy = y;
@@ -826,17 +458,9 @@ void OpenGlPanelMouseUp(TViewButton button, TShiftState /*shift*/, int x, int y)
     return;
   }
 
-  const bool drag_shown = g.UiState.DragTranslate.Visible;
-  if (left && g.Display.DrawFlags.Dragging && (drag_shown || g.UiState.Explode.Visible)) {
-    g.Input.HandleDragging = false;
-    g.Display.DrawFlags.Dragging = false;
-    const bool move = DragMoveDown(), rotate = DragRotateDown();
-    const TVector3& d = g.Display.ExplodeOffset;
-    if (move && (d.X != 0 || d.Y != 0 || d.Z != 0)) h.FinishDragMove(!drag_shown);
-    if (rotate && g.Input.InputDragAngle != 0) h.FinishDragRotate(!drag_shown);
-    g.Tools.SectionSuspended = false;
-    if (g.UiState.SectionShown) Services().UpdateSection(0, 0);
-  }
+  if (left && g.Display.DrawFlags.Dragging &&
+      (g.UiState.DragTranslate.Visible || g.UiState.Explode.Visible))
+    FinishPartDrag(h);
 
   g.Display.ExplodeOffset = TVector3();
   g.Input.InputDragAngle = 0;

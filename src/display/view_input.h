@@ -1,7 +1,9 @@
 // The input switchboard of the 3D and 2D view: every press, move and release of the mouse in the
 // view panel, the wheel, the keys that act on the view, the cursor choice and the events of the
 // 3D mouse. It decides whether an event belongs to a tool (a pick), to a rectangle (zoom window,
-// window selection, 2D move) or to the camera (rotate, pan, zoom), and hands it on.
+// window selection, 2D move) or to the camera (rotate, pan, zoom), and hands it on. What each
+// tool does with a press, move and release is its row of the tool table
+// (display/view_tool_input.h); the steps here are the ones all tools share.
 //
 // Everything here is headless. The state of the window's controls comes from the control
 // record g.UiState (the active tool from CurrentToolMode(g.UiState), the tool panels' buttons,

@@ -768,6 +768,56 @@ TEST_F(ViewInput, ExplodePickHoldsThePartAndMarksItRed) {
   EXPECT_FALSE(input_.Ran("KeepExplodePart"));
 }
 
+// With the section's indicate pick armed, a tool's pick on the model comes before it and a
+// tool's hold on parts after it, in the order of the press's steps.
+TEST_F(ViewInput, TheSectionsIndicatePickSitsBetweenTheToolsPicksAndTheirPartHolds) {
+  const int f = BuildTestMesh(Box({-1, -1, 0}, {1, 1, 1}));
+  EXPECT_SCENE_SOUND(f);
+  struct TRow {
+    const char* Name;
+    int Tool;
+    bool Shift;
+    std::function<void()> Setup;
+    const char* ToolStep;
+    bool BeforeSection;
+  };
+  const TRow rows[] = {
+      {"repair", kToolRepair, true, [] { g.UiState.Repair.Page = TRepairPage::New; },
+       "RepairCreateTriangle", true},
+      {"painter", kToolPainter, false, [] { g.Pick.Modes.PickModePaintPart = true; },
+       "AutoColorShells", true},
+      {"draft angle", kToolDraftAngle, true,
+       [] { g.UiState.DraftAngle.AngleRefPlane = kRefPlanePicked; }, "PickDraftRefPlaneAt", true},
+      {"wall thickness", kToolWallThickness, true, nullptr, "MeasureThicknessAtPoint", true},
+      {"explode", kToolExplode, false,
+       [] {
+         g.UiState.Explode.Visible = true;
+         g.UiState.Explode.Mode = TExplodeMode::Move;
+       },
+       "KeepExplodePart", false},
+      {"build-platform layout", kToolLayout, true, nullptr, "DisableUndoButtons", false},
+  };
+  const TMouse m = MouseAt(0.2f, 0.1f);
+  for (const TRow& r : rows) {
+    SCOPED_TRACE(r.Name);
+    g.Pick.Modes = TInteractionModes();
+    g.UiState.Explode = TExplodePanelState();
+    SetTool(r.Tool);
+    if (r.Setup) r.Setup();
+    g.UiState.SectionShown = true;
+    g.Pick.Modes.PickModeSection = true;
+    input_.calls.clear();
+    OpenGlPanelMouseDown(TViewButton::Left, Held(TViewButton::Left, r.Shift), m.X, m.Y);
+    const auto& c = input_.calls;
+    const auto tool = std::find(c.begin(), c.end(), r.ToolStep);
+    const auto section = std::find(c.begin(), c.end(), "IndicateSectionAt");
+    ASSERT_NE(tool, c.end());
+    ASSERT_NE(section, c.end());
+    EXPECT_EQ(tool < section, r.BeforeSection);
+    EXPECT_FALSE(g.Input.ViewClick) << "both take the press";
+  }
+}
+
 TEST_F(ViewInput, TwoClickMoveOf2DEntities) {
   g.UiState.ViewChecks.Mode2D = true;
   SetTool(200);
