@@ -215,7 +215,8 @@ bool TUpdateChecker::CheckForUpdate(bool automatic) {
   get.Url = url_;
   get.Agent = kUpdateAgent;
   transport_.Get(
-      get, [this](const std::string& answer) { GetDone(answer); }, [this] { GetError(); });
+      get, [this](const std::string& answer) { GetDone(answer); },
+      [this](bool cut_for_size) { GetError(cut_for_size); });
   return true;
 }
 
@@ -238,8 +239,15 @@ void TUpdateChecker::Answered(const std::string& answer) {
   if (view_.ShowResult) view_.ShowResult(answer, automatic_);
 }
 
-void TUpdateChecker::GetError() {
+void TUpdateChecker::GetError(bool cut_for_size) {
   if (automatic_) SaveAllowOnlineUpdate(true);
+  // An answer too long for a version answer is not asked for again: the fallback would fetch
+  // the same answer. The check has failed.
+  if (cut_for_size) {
+    download_done_ = false;
+    PostErrorText();
+    return;
+  }
   TUpdateRequest post;
   post.Url = url_;
   post.Agent = kUpdateFallbackAgent;

@@ -81,9 +81,10 @@ struct TUpdateRequest {
 class TUpdateTransport {
  public:
   virtual ~TUpdateTransport() = default;
-  // GET: `done` with the whole answer, or `error`.
+  // GET: `done` with the whole answer, or `error`; cut_for_size: the answer was longer than
+  // the request's limit (it was cut off there).
   virtual void Get(const TUpdateRequest& request, std::function<void(const std::string&)> done,
-                   std::function<void()> error) = 0;
+                   std::function<void(bool cut_for_size)> error) = 0;
   // POST: `data` for each received chunk, then `complete` with 0 (success) or a failure code;
   // or `error_text` with the transport's own description.
   virtual void Post(const TUpdateRequest& request, std::function<void(const std::string&)> data,
@@ -115,7 +116,7 @@ class TUpdateChecker {
 
  private:
   void GetDone(const std::string& answer);
-  void GetError();
+  void GetError(bool cut_for_size);
   void PostData(const std::string& chunk);
   void PostComplete(int code);
   void PostErrorText();

@@ -47,11 +47,21 @@ bool Answered(QNetworkReply* reply, bool too_long) {
   return !too_long && reply->error() == QNetworkReply::NoError && status >= 200 && status < 300;
 }
 
-// Cuts the reply off once more than `limit` bytes are announced or have arrived.
+// Cuts the reply off once more than `limit` bytes are announced or have arrived. The reply holds
+// at most one byte beyond the limit unread, so the network stops delivering there: an answer
+// that is too long is never fetched on behind the check's back.
 void WatchLength(QNetworkReply* reply, size_t limit, const std::shared_ptr<bool>& too_long) {
+  reply->setReadBufferSize(static_cast<qint64>(limit) + 1);
   QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, limit, too_long] {
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
     if (length.isValid() && length.toULongLong() > limit) {
+      *too_long = true;
+      reply->abort();
+    }
+  });
+  // A full buffer is not reported as progress: its fill is looked at as it comes.
+  QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, limit, too_long] {
+    if (!*too_long && reply->bytesAvailable() > static_cast<qint64>(limit)) {
       *too_long = true;
       reply->abort();
     }
@@ -69,15 +79,15 @@ void WatchLength(QNetworkReply* reply, size_t limit, const std::shared_ptr<bool>
 
 void TQtUpdateTransport::Get(const TUpdateRequest& request,
                              std::function<void(const std::string&)> done,
-                             std::function<void()> error) {
-  QNetworkReply* reply = Start(request, error);
+                             std::function<void(bool)> error) {
+  QNetworkReply* reply = Start(request, [error] { error(false); });
   if (!reply) return;
   auto too_long = std::make_shared<bool>(false);
   WatchLength(reply, request.Limit, too_long);
   connect(reply, &QNetworkReply::finished, this, [reply, too_long, done, error] {
     reply->deleteLater();
     if (!Answered(reply, *too_long)) {
-      error();
+      error(*too_long);
       return;
     }
     done(reply->readAll().toStdString());
@@ -93,9 +103,19 @@ void TQtUpdateTransport::Post(const TUpdateRequest& request,
   if (!reply) return;
   auto too_long = std::make_shared<bool>(false);
   WatchLength(reply, request.Limit, too_long);
-  connect(reply, &QNetworkReply::readyRead, this, [reply, too_long, data] {
+  // The chunks handed on empty the reply's buffer, so they are counted against the limit too.
+  auto received = std::make_shared<size_t>(0);
+  const size_t limit = request.Limit;
+  connect(reply, &QNetworkReply::readyRead, this, [reply, too_long, received, limit, data] {
     if (*too_long) return;
-    data(reply->readAll().toStdString());
+    const QByteArray chunk = reply->readAll();
+    *received += static_cast<size_t>(chunk.size());
+    if (*received > limit) {
+      *too_long = true;
+      reply->abort();
+      return;
+    }
+    data(chunk.toStdString());
   });
   connect(reply, &QNetworkReply::finished, this, [reply, too_long, data, complete, error_text] {
     reply->deleteLater();

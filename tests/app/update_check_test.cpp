@@ -153,13 +153,13 @@ class TFakeTransport : public TUpdateTransport {
   struct TCall {
     TUpdateRequest Request;
     std::function<void(const std::string&)> Done, Data, ErrorText;
-    std::function<void()> Error;
+    std::function<void(bool)> Error;
     std::function<void(int)> Complete;
   };
   std::vector<TCall> Calls;
   bool Running = false;
   void Get(const TUpdateRequest& r, std::function<void(const std::string&)> done,
-           std::function<void()> error) override {
+           std::function<void(bool)> error) override {
     Calls.push_back({r, std::move(done), nullptr, nullptr, std::move(error), nullptr});
   }
   void Post(const TUpdateRequest& r, std::function<void(const std::string&)> data,
@@ -242,7 +242,7 @@ TEST_F(UpdateCheck, AutomaticCheckIsSilentUnlessNewerAndTakesTheLinks) {
 TEST_F(UpdateCheck, GetErrorFallsBackToOnePostWhoseAnswerIsShown) {
   TUpdateChecker checker(transport_, view_);
   ASSERT_TRUE(checker.CheckForUpdate(true));
-  transport_.Calls[0].Error();
+  transport_.Calls[0].Error(false);
   EXPECT_TRUE(Allowed()) << "an error lifts the guard";
   ASSERT_EQ(transport_.Calls.size(), 2u);
   const TUpdateRequest& post = transport_.Calls[1].Request;
@@ -280,7 +280,7 @@ TEST_F(UpdateCheck, FallbackFailuresOfManualAndAutomaticChecks) {
     shown_.clear();
     TUpdateChecker checker(transport_, view_);
     ASSERT_TRUE(checker.CheckForUpdate(r.automatic));
-    transport_.Calls[0].Error();
+    transport_.Calls[0].Error(false);
     if (r.by_error_text) {
       transport_.Calls[1].ErrorText("no route");
       transport_.Calls[1].ErrorText("no route again");
@@ -300,12 +300,26 @@ TEST_F(UpdateCheck, FallbackFailuresOfManualAndAutomaticChecks) {
 TEST_F(UpdateCheck, OversizedFallbackAnswerIsDropped) {
   TUpdateChecker checker(transport_, view_);
   ASSERT_TRUE(checker.CheckForUpdate(false));
-  transport_.Calls[0].Error();
+  transport_.Calls[0].Error(false);
   transport_.Calls[1].Data(std::string(kUpdateAnswerLimit, 'x'));
   transport_.Calls[1].Data("9: 10.0");
   transport_.Calls[1].Complete(0);
   EXPECT_TRUE(shown_.empty());
   EXPECT_EQ(errors_.size(), 1u);
+}
+
+TEST_F(UpdateCheck, AGetAnswerCutForSizeIsNotAskedForAgain) {
+  for (const bool automatic : {false, true}) {
+    SCOPED_TRACE(automatic ? "automatic" : "manual");
+    transport_.Calls.clear();
+    errors_.clear();
+    TUpdateChecker checker(transport_, view_);
+    ASSERT_TRUE(checker.CheckForUpdate(automatic));
+    transport_.Calls[0].Error(true);
+    EXPECT_EQ(transport_.Calls.size(), 1u) << "no fallback";
+    EXPECT_EQ(errors_.size(), automatic ? 0u : 1u);
+    EXPECT_TRUE(Allowed() || !automatic);
+  }
 }
 
 TEST_F(UpdateCheck, OneCheckAtATime) {
@@ -388,6 +402,51 @@ TEST_F(UpdateOverHttps, HostileAnswersChangeNothing) {
     EXPECT_EQ(g.Startup.UpdateInfoUrl, "https://" + host + "/info-before");
     EXPECT_EQ(g.Startup.DownloadPageUrl, "");
     EXPECT_EQ(UpdateDownloadPage(), "https://" + host + "/pages/en/download_e.htm");
+  }
+}
+
+// An answer of 100 MiB, announced or not, from a server on a thread of its own: the transfer
+// ends at the 64 KiB cap (the server sends no more than the connection holds on its way), and an
+// answer cut for size is not asked for a second time by the fallback; the manual check says it
+// failed. When the GET fails otherwise, the fallback's POST is cut at the cap in the same way.
+TEST_F(UpdateCheck, AnOversizedAnswerIsCutAtTheCapAndNotAskedAgain) {
+  EnsureQtApp();
+  const struct {
+    const char* label;
+    bool announced;
+    const char* get_status;  // null: the GET gets the oversized answer
+    int requests;
+  } rows[] = {
+      {"GET, with its length", true, nullptr, 1},
+      {"GET, without its length", false, nullptr, 1},
+      {"POST after a failed GET, with its length", true, "500 Internal Server Error", 2},
+      {"POST after a failed GET, without its length", false, "500 Internal Server Error", 2},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.label);
+    test::TLocalHttpsServer server;
+    server.StreamedBody = qint64{100} << 20;
+    server.AnnounceLength = r.announced;
+    if (r.get_status) server.GetStatus = r.get_status;
+    if (!server.Start(true)) VX_MISSING(server.Failure);
+    g.Settings.UpdateHost = server.Host();
+    TQtUpdateTransport transport;
+    shown_.clear();
+    errors_.clear();
+    TUpdateChecker checker(transport, view_);
+    ASSERT_TRUE(checker.CheckForUpdate(false));
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 10000 && transport.Busy())
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // The server has a moment to send what it still can.
+    const qint64 waited = t.elapsed();
+    while (t.elapsed() < waited + 500) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_FALSE(transport.Busy());
+    EXPECT_EQ(server.RequestCount, r.requests) << "a fallback only after another failure";
+    EXPECT_LT(server.BytesSent, qint64{16} << 20) << "bytes sent";
+    EXPECT_TRUE(shown_.empty());
+    EXPECT_EQ(errors_.size(), 1u);
   }
 }
 
