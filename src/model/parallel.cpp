@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cassert>
 #include <condition_variable>
+#include <exception>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
+#include <utility>
 
 #if defined(__linux__)
 #include <sched.h>
@@ -17,10 +21,24 @@ namespace {
 
 thread_local bool inside_loop = false;
 
+// Marks the thread as running a loop's ranges for its lifetime, so that loops started from a
+// body run inline; the mark goes however the ranges end.
+class TLoopScope {
+ public:
+  TLoopScope() { inside_loop = true; }
+  ~TLoopScope() { inside_loop = false; }
+  TLoopScope(const TLoopScope&) = delete;
+  TLoopScope& operator=(const TLoopScope&) = delete;
+};
+
 class TWorkerPool {
  public:
-  explicit TWorkerPool(int threads) {
-    for (int i = 1; i < threads; ++i) workers_.emplace_back([this] { WorkerLoop(); });
+  explicit TWorkerPool(int threads) : owner_(std::this_thread::get_id()) {
+    try {
+      for (int i = 1; i < threads; ++i) workers_.emplace_back([this] { WorkerLoop(); });
+    } catch (const std::system_error&) {
+      // The system gave fewer threads than asked for: the pool works with those it has.
+    }
   }
   ~TWorkerPool() {
     {
@@ -32,32 +50,70 @@ class TWorkerPool {
   }
   int Threads() const { return static_cast<int>(workers_.size()) + 1; }
 
+  // The first exception a range threw is thrown here once every worker has left the loop.
   void Run(size_t count, size_t grain, const std::function<void(size_t, size_t)>& body) {
+    // One outside caller at a time: the loop's fields exist once.
+    assert(std::this_thread::get_id() == owner_ && "the thread that built the pool runs its loops");
     {
       std::lock_guard<std::mutex> lock(mutex_);
       body_ = &body;
       count_ = count;
       grain_ = std::max<size_t>(1, grain);
       next_.store(0);
+      error_ = nullptr;
       busy_ = static_cast<int>(workers_.size());
       ++generation_;
     }
     wake_.notify_all();
-    Work();
-    std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [this] { return busy_ == 0; });
-    body_ = nullptr;
+    std::exception_ptr error;
+    {
+      const TAwaitWorkers await(*this, error);
+      Work();
+    }
+    if (error) std::rethrow_exception(error);
   }
 
  private:
+  // Waits for every worker to leave the loop (the body and the caller's frame stay valid until
+  // then), and takes the loop's exception.
+  class TAwaitWorkers {
+   public:
+    TAwaitWorkers(TWorkerPool& pool, std::exception_ptr& error) : pool_(pool), error_(error) {}
+    ~TAwaitWorkers() {
+      std::unique_lock<std::mutex> lock(pool_.mutex_);
+      pool_.done_.wait(lock, [this] { return pool_.busy_ == 0; });
+      pool_.body_ = nullptr;
+      error_ = std::exchange(pool_.error_, nullptr);
+    }
+    TAwaitWorkers(const TAwaitWorkers&) = delete;
+    TAwaitWorkers& operator=(const TAwaitWorkers&) = delete;
+
+   private:
+    TWorkerPool& pool_;
+    std::exception_ptr& error_;
+  };
+
+  // Takes ranges until none is left. A range that throws keeps its exception (the first one
+  // only) and no range is handed out after it.
   void Work() {
-    inside_loop = true;
+    const TLoopScope scope;
     for (;;) {
       const size_t begin = next_.fetch_add(grain_);
       if (begin >= count_) break;
-      (*body_)(begin, std::min(count_, begin + grain_));
+      try {
+        (*body_)(begin, std::min(count_, begin + grain_));
+      } catch (...) {
+        Fail(std::current_exception());
+      }
     }
-    inside_loop = false;
+  }
+
+  void Fail(std::exception_ptr error) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (!error_) error_ = std::move(error);
+    }
+    next_.store(count_);
   }
 
   void WorkerLoop() {
@@ -77,12 +133,14 @@ class TWorkerPool {
     }
   }
 
+  const std::thread::id owner_;
   std::vector<std::thread> workers_;
   std::mutex mutex_;
   std::condition_variable wake_, done_;
   const std::function<void(size_t, size_t)>* body_ = nullptr;
   size_t count_ = 0, grain_ = 1;
   std::atomic<size_t> next_{0};
+  std::exception_ptr error_;  // the loop's first exception
   int busy_ = 0;
   uint64_t generation_ = 0;
   bool stop_ = false;
@@ -103,11 +161,15 @@ int DefaultThreads() {
 std::mutex pool_mutex;
 std::unique_ptr<TWorkerPool> pool;
 int wanted_threads = 0;
+// The pool's thread count once it is built (0 before), read without the lock.
+std::atomic<int> pool_threads{0};
 
 TWorkerPool& Pool() {
   std::lock_guard<std::mutex> lock(pool_mutex);
-  if (!pool)
+  if (!pool) {
     pool = std::make_unique<TWorkerPool>(wanted_threads > 0 ? wanted_threads : DefaultThreads());
+    pool_threads.store(pool->Threads(), std::memory_order_relaxed);
+  }
   return *pool;
 }
 
@@ -115,13 +177,15 @@ TWorkerPool& Pool() {
 
 int ParallelWorkers() {
   if (inside_loop) return 1;
-  return Pool().Threads();
+  const int threads = pool_threads.load(std::memory_order_relaxed);
+  return threads > 0 ? threads : Pool().Threads();
 }
 
 void SetParallelWorkers(int workers) {
   std::lock_guard<std::mutex> lock(pool_mutex);
   wanted_threads = std::max(0, workers);
   pool.reset();
+  pool_threads.store(0, std::memory_order_relaxed);
 }
 
 void RunParallel(size_t count, size_t grain, const std::function<void(size_t, size_t)>& body) {

@@ -3,6 +3,10 @@
 // Each index is handled exactly once and a loop returns when all are done; bodies only write
 // what belongs to their own index, so results never depend on the number of workers. A loop
 // started inside another loop's body runs on the calling thread.
+//
+// A body may throw: the loop then hands out no further ranges, waits for the ranges under way,
+// and throws the first exception on the thread that started it; the pool stays usable. Loops
+// are started from one thread only (the one that first used the pool).
 #pragma once
 
 #include <cstddef>
@@ -25,11 +29,12 @@ void RunParallel(size_t count, size_t grain, const std::function<void(size_t, si
 
 template <class Fn>
 void ParallelFor(size_t n, Fn&& fn, size_t threshold = kParallelThreshold) {
-  if (n < threshold || ParallelWorkers() < 2) {
+  const int workers = n < threshold ? 1 : ParallelWorkers();
+  if (workers < 2) {
     for (size_t i = 0; i < n; ++i) fn(i);
     return;
   }
-  const size_t grain = n / (static_cast<size_t>(ParallelWorkers()) * 8) + 1;
+  const size_t grain = n / (static_cast<size_t>(workers) * 8) + 1;
   RunParallel(n, grain, [&](size_t begin, size_t end) {
     for (size_t i = begin; i < end; ++i) fn(i);
   });

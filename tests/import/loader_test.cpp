@@ -3,8 +3,10 @@
 
 #include "import/common/intake.h"
 #include "import/loader.h"
+#include "import/obj/obj_parse.h"
 #include "model/materials.h"
 #include "model/mesh_build.h"
+#include "model/parallel.h"
 #include "model/scratch.h"
 #include "model/services.h"
 #include "support/scene_check.h"
@@ -53,6 +55,15 @@ class Loader : public ImportTest {
     });
   }
   std::vector<int> types;
+
+  // A fresh program whose scene holds one file, keep.stl, loaded with the real readers: the
+  // scene that a failed load after it must leave as it was.
+  void LoadKeptFile() {
+    ResetProgramState();
+    ResetLoadTypeReaders();
+    g.Load.LoadFileName = WriteFile("keep.stl", kAsciiStl);
+    LoadFile();
+  }
 };
 
 std::string BinaryStlBytes() {
@@ -253,10 +264,7 @@ TEST_F(Loader, FailedEmptyCancelledAndThrowingLoadsLeaveTheSceneAsItWas) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    ResetProgramState();
-    ResetLoadTypeReaders();
-    g.Load.LoadFileName = WriteFile("keep.stl", kAsciiStl);
-    LoadFile();
+    LoadKeptFile();
     ASSERT_EQ(g.Scene.FileCount, 1);
     const int materials = g.Scene.MaterialCount;
     const int colour_index = g.Scene.RandomColorIndex;
@@ -291,6 +299,55 @@ TEST_F(Loader, FailedEmptyCancelledAndThrowingLoadsLeaveTheSceneAsItWas) {
     EXPECT_FALSE(g.Load.LoadingFiles);
     EXPECT_SCENE_SOUND(0);
   }
+}
+
+// An OBJ file is parsed in chunks on all cores; a chunk whose arrays get no memory, on the
+// calling thread or on a worker, ends the load as a failed read and the scene stays as it was.
+TEST_F(Loader, AnObjLoadThatRunsOutOfMemoryInAChunkLeavesTheSceneAsItWas) {
+  // About 1.4 MB: several chunks of 256 KiB, each with some 16,000 vertices (190 KB of them).
+  std::string obj;
+  constexpr int kVertices = 90000;
+  for (int i = 0; i < kVertices; ++i)
+    obj += "v " + std::to_string(i % 300) + " " + std::to_string(i / 300) + " 0\n";
+  for (int i = 1; i + 301 <= kVertices; i += 7)
+    obj += "f " + std::to_string(i) + " " + std::to_string(i + 1) + " " + std::to_string(i + 301) +
+           "\n";
+  struct Row {
+    const char* name;
+    size_t block_limit;
+    bool loads;
+  } rows[] = {{"no limit", obj::kNoBlockLimit, true},
+              {"blocks up to 64 KiB", size_t{64} << 10, false},
+              {"no block at all", 0, false}};
+  SetParallelWorkers(4);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    LoadKeptFile();
+    ASSERT_EQ(g.Scene.FileCount, 1);
+    const int materials = g.Scene.MaterialCount;
+    const size_t facets = gPools.Facets.LiveCount(), vertices = gPools.Vertices.LiveCount();
+    hooks.Messages.clear();
+    g.Load.LoadFileName = WriteFile("big.obj", obj);
+    obj::SetBlockLimit(row.block_limit);
+    LoadFile();
+    obj::SetBlockLimit(obj::kNoBlockLimit);
+    EXPECT_EQ(g.Scene.FileCount, row.loads ? 2 : 1) << MessagesText();
+    EXPECT_EQ(g.Scene.Files[1].Name, "keep");
+    if (row.loads) {
+      EXPECT_GT(g.Scene.Files[2].FacetTotal, 10000);
+    } else {
+      EXPECT_NE(MessagesText().find("Error while loading File: " + g.Load.LoadFileName),
+                std::string::npos)
+          << MessagesText();
+      EXPECT_EQ(g.Scene.MaterialCount, materials);
+      EXPECT_EQ(gPools.Facets.LiveCount(), facets);
+      EXPECT_EQ(gPools.Vertices.LiveCount(), vertices);
+      EXPECT_FALSE(g.Load.LoadSucceeded);
+    }
+    EXPECT_EQ(static_cast<int>(g.Scene.Files.size()), g.Scene.FileCount + 1);
+    EXPECT_SCENE_SOUND(0);
+  }
+  SetParallelWorkers(0);
 }
 
 TEST_F(Loader, DuplicateNamesGetANumberOrCancel) {

@@ -5,6 +5,7 @@
 #include "model/parallel.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <new>
 
@@ -235,9 +236,14 @@ bool ChunkMayStartAt(std::string_view text, size_t p) {
   }
 }
 
+std::atomic<size_t> block_limit{kNoBlockLimit};
+
 }  // namespace
 
+void SetBlockLimit(size_t bytes) { block_limit.store(bytes, std::memory_order_relaxed); }
+
 void* MapBlock(size_t bytes) {
+  if (bytes > block_limit.load(std::memory_order_relaxed)) throw std::bad_alloc();
   void* p = nullptr;
   if (bytes < kMappedMinBytes) {
     p = std::malloc(bytes);

@@ -25,6 +25,10 @@ namespace vx::obj {
 void* MapBlock(size_t bytes);
 void UnmapBlock(void* block, size_t bytes);
 constexpr size_t kMappedMinBytes = size_t{64} << 10;
+// The largest block MapBlock gives; a larger one fails as an allocation the system refuses
+// (std::bad_alloc). No limit by default; tests lower it to run a read out of memory.
+void SetBlockLimit(size_t bytes);
+constexpr size_t kNoBlockLimit = SIZE_MAX;
 
 template <class T>
 struct TMappedAllocator {
