@@ -37,6 +37,8 @@ int main(int argc, char** argv) {
         {TCadFixture::kSurfaces, TCadFormat::StepAP214, "skin.stp"},
         {TCadFixture::kSurfaces, TCadFormat::Iges, "skin.igs"},
         {TCadFixture::kCurves, TCadFormat::StepAP214, "wires.stp"},
+        {TCadFixture::kBoxes, TCadFormat::StepAP214, "boxes.stp"},
+        {TCadFixture::kSheets, TCadFormat::StepAP214, "sheets.stp"},
     };
     for (const Item& item : items) {
       WriteCadFixture(item.fixture, item.format, dir + "/" + item.name);

@@ -10,6 +10,7 @@
 #include "model/mesh_build.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -246,7 +247,7 @@ TEST_F(CadImport, TheImportWindowShowsTheKindTheFileAndTheCounts) {
   EXPECT_EQ(hooks.StatusTexts.back(), "");
 }
 
-// Each damaged file gives one message and leaves the scene as it was.
+// Each file that gives nothing to show gives one message and leaves the scene as it was.
 TEST_F(CadImport, ADamagedFileGivesAMessageAndChangesNothing) {
   const std::string good = Fixture(TCadFixture::kAssembly, TCadFormat::StepAP214, "good.stp");
   std::ifstream in(good, std::ios::binary);
@@ -259,21 +260,6 @@ TEST_F(CadImport, ADamagedFileGivesAMessageAndChangesNothing) {
   ASSERT_NE(point, std::string::npos);
   const size_t line = missing.rfind('\n', point) + 1;
   missing.erase(line, missing.find('\n', point) + 1 - line);
-  // An oriented edge whose edge is the oriented edge itself.
-  std::string cycle = text;
-  const size_t edge = cycle.find("ORIENTED_EDGE('',*,*,#");
-  ASSERT_NE(edge, std::string::npos);
-  const size_t edge_line = cycle.rfind('\n', edge) + 1;
-  const std::string edge_id = cycle.substr(edge_line, cycle.find(' ', edge_line) - edge_line);
-  const size_t edge_ref = edge + std::strlen("ORIENTED_EDGE('',*,*,");
-  cycle.replace(edge_ref, cycle.find(',', edge_ref) - edge_ref, edge_id);
-  // An approval of an item that the file does not hold.
-  const std::string ap203 = Fixture(TCadFixture::kAssembly, TCadFormat::StepAP203, "good203.stp");
-  std::ifstream in_203(ap203, std::ios::binary);
-  std::string approval((std::istreambuf_iterator<char>(in_203)), std::istreambuf_iterator<char>());
-  const size_t items = approval.find(",(", approval.find("CC_DESIGN_APPROVAL("));
-  ASSERT_NE(items, std::string::npos);
-  approval.insert(items + 2, "#999999,");
   const std::string igs = Fixture(TCadFixture::kSolid, TCadFormat::Iges, "good.igs");
   std::ifstream in_igs(igs, std::ios::binary);
   const std::string igs_text((std::istreambuf_iterator<char>(in_igs)),
@@ -290,9 +276,8 @@ TEST_F(CadImport, ADamagedFileGivesAMessageAndChangesNothing) {
       {"truncated.stp", text.substr(0, text.size() / 2), unreadable},
       {"truncated_header.stp", text.substr(0, data / 2), unreadable},
       {"garbage.stp", text.substr(0, data + 5) + "\n#1=garbage((((;\n\x01\x02 junk\n", unreadable},
+      // The point of the origin that every placement of the assembly uses: nothing is left.
       {"missing_entity.stp", missing, damaged},
-      {"edge_of_itself.stp", cycle, damaged},
-      {"approval_of_a_missing_item.stp", approval, damaged},
       {"not_step.stp", "hello\n", unreadable},
       {"empty.step", "", unreadable},
       {"truncated.igs", igs_text.substr(0, igs_text.size() / 2),
@@ -312,6 +297,201 @@ TEST_F(CadImport, ADamagedFileGivesAMessageAndChangesNothing) {
     ASSERT_EQ(hooks.Messages.size(), 1u) << MessagesText();
     EXPECT_EQ(hooks.Messages[0].Text, "Import Error!\r\n" + row.message);
     EXPECT_EQ(hooks.Messages[0].Type, TMsgDlgType::Error);
+  }
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {(std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()};
+}
+
+// The record "#N = KIND(...);" of entity #N (without its end of line).
+std::string Record(const std::string& text, const std::string& id) {
+  const size_t at = text.find("\n" + id + " = ");
+  if (at == std::string::npos) return "";
+  return text.substr(at + 1, text.find(";\n", at) + 1 - (at + 1));
+}
+
+// The references #N of a record, in order.
+std::vector<std::string> References(const std::string& record) {
+  std::vector<std::string> out;
+  for (size_t at = record.find('#', 1); at != std::string::npos; at = record.find('#', at + 1)) {
+    size_t end = at + 1;
+    while (end < record.size() && std::isdigit(static_cast<unsigned char>(record[end]))) ++end;
+    out.push_back(record.substr(at, end - at));
+  }
+  return out;
+}
+
+std::string ReplaceOnce(std::string text, const std::string& from, const std::string& to) {
+  const size_t at = text.find(from);
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+int ShellFacets(const TShell* shell) { return shell ? shell->FacetCount : -1; }
+
+// A file with damaged entities loads what can be read without them and says so once; the rest
+// comes as from the sound file.
+TEST_F(CadImport, DamagedEntitiesAreSkippedAndTheRestLoadsWithOneWarning) {
+  const std::string boxes = Fixture(TCadFixture::kBoxes, TCadFormat::StepAP214, "boxes.stp");
+  const std::string text = ReadText(boxes);
+  ASSERT_EQ(Load(boxes), 1) << MessagesText();
+  EXPECT_TRUE(hooks.Messages.empty()) << MessagesText();
+  ASSERT_EQ(ShellNames(1), (std::vector<std::string>{"|Small", "|Middle", "|Large"}));
+  const int small = ShellFacets(FindShell(1, "|Small"));
+  const int large = ShellFacets(FindShell(1, "|Large"));
+  EXPECT_EQ(g.Scene.Files[1].FacetTotal, MeshedTriangleCount(boxes, 0.025, 15));
+
+  // The entities of the middle box: its solid, the solid's shell, the shell's first face, and
+  // the point of one of its vertices.
+  std::vector<std::string> solids;
+  for (size_t at = text.find("MANIFOLD_SOLID_BREP"); at != std::string::npos;
+       at = text.find("MANIFOLD_SOLID_BREP", at + 1))
+    solids.push_back(
+        text.substr(text.rfind('\n', at) + 1,
+                    text.find(' ', text.rfind('\n', at) + 1) - text.rfind('\n', at) - 1));
+  ASSERT_EQ(solids.size(), 3u);
+  const std::string solid = Record(text, solids[1]);
+  const std::string shell = Record(text, References(solid)[0]);
+  const std::string face = Record(text, References(shell)[0]);
+  ASSERT_NE(face.find("ADVANCED_FACE"), std::string::npos) << face;
+  const std::string bound = References(face)[0];
+  // The middle box's records follow its solid's.
+  const size_t vertex = text.find("VERTEX_POINT('',", text.find("\n" + solids[1] + " = "));
+  ASSERT_NE(vertex, std::string::npos);
+  const std::string point = References(text.substr(vertex, text.find(';', vertex) - vertex))[0];
+  const std::string point_record = Record(text, point);
+  ASSERT_NE(point_record.find("CARTESIAN_POINT"), std::string::npos) << point_record;
+
+  // The assembly with an approval of an item it does not hold, and an oriented edge whose edge
+  // is the oriented edge itself.
+  const std::string car203 =
+      ReadText(Fixture(TCadFixture::kAssembly, TCadFormat::StepAP203, "c.stp"));
+  std::string approval = car203;
+  const size_t items = approval.find(",(", approval.find("CC_DESIGN_APPROVAL("));
+  ASSERT_NE(items, std::string::npos);
+  approval.insert(items + 2, "#999999,");
+  const std::string car =
+      ReadText(Fixture(TCadFixture::kAssembly, TCadFormat::StepAP214, "c2.stp"));
+  std::string cycle = car;
+  const size_t edge = cycle.find("ORIENTED_EDGE('',*,*,#");
+  ASSERT_NE(edge, std::string::npos);
+  const size_t edge_line = cycle.rfind('\n', edge) + 1;
+  const std::string edge_id = cycle.substr(edge_line, cycle.find(' ', edge_line) - edge_line);
+  const size_t edge_ref = edge + std::strlen("ORIENTED_EDGE('',*,*,");
+  cycle.replace(edge_ref, cycle.find(',', edge_ref) - edge_ref, edge_id);
+
+  struct Row {
+    const char* name;
+    std::string content;
+    std::vector<std::string> shells;
+    int middle_facets;  // -1: no middle box
+    int total;          // facets of the file; 0: not checked
+  };
+  const Row rows[] = {
+      // The face refers to a face bound that is missing: the box loses that face.
+      {"face_of_a_missing_bound.stp",
+       ReplaceOnce(text, face, ReplaceOnce(face, bound, "#999999")),
+       {"|Small", "|Middle", "|Large"},
+       10,
+       0},
+      // The shell refers to a face that is missing: the box goes, the other two stay.
+      {"shell_of_a_missing_face.stp",
+       ReplaceOnce(text, shell, ReplaceOnce(shell, "('',(", "('',(#999999,")),
+       {"|Small", "|Large"},
+       -1,
+       0},
+      // A point whose coordinates are no numbers: the faces at that corner go.
+      {"point_without_coordinates.stp",
+       ReplaceOnce(text, point_record, point + " = CARTESIAN_POINT('',(#1,#2,#3));"),
+       {"|Small", "|Middle", "|Large"},
+       6,
+       0},
+      // An approval (of nothing drawn) refers to an item that is missing: all of it loads.
+      {"approval_of_a_missing_item.stp",
+       approval,
+       {"Frame:1-:-|Bolt:1", "Frame:1-:-|Bolt:2", "Frame:2-:-|Bolt:1", "Frame:2-:-|Bolt:2", "|Pin"},
+       -1,
+       0},
+      {"edge_of_itself.stp",
+       cycle,
+       {"Frame:1-:-|Bolt:1", "Frame:1-:-|Bolt:2", "Frame:2-:-|Bolt:1", "Frame:2-:-|Bolt:2", "|Pin"},
+       -1,
+       0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ResetProgramState();
+    hooks.Messages.clear();
+    ASSERT_EQ(Load(WriteFile(row.name, row.content)), 1) << MessagesText();
+    ASSERT_EQ(hooks.Messages.size(), 1u) << MessagesText();
+    EXPECT_EQ(hooks.Messages[0].Text,
+              "Some entities of the STEP file are damaged and were skipped.");
+    EXPECT_EQ(hooks.Messages[0].Type, TMsgDlgType::Warning);
+    EXPECT_EQ(ShellNames(1), row.shells);
+    if (row.shells[0] == "|Small") {
+      // The sound boxes come whole, where they stood.
+      EXPECT_EQ(ShellFacets(FindShell(1, "|Small")), small);
+      EXPECT_EQ(ShellFacets(FindShell(1, "|Large")), large);
+      ExpectBox(FindShell(1, "|Large"), {200, 0, 0, 230, 30, 30});
+      EXPECT_EQ(ShellFacets(FindShell(1, "|Middle")), row.middle_facets);
+    }
+    EXPECT_SCENE_SOUND(1);
+  }
+}
+
+// Wireframe and surfaces without a solid, in the committee draft's schema of the automotive
+// design protocol: the faces load, the curves give nothing; a layer that names a missing
+// entity is skipped with the warning.
+TEST_F(CadImport, AWireframeAndSurfaceFileLoadsItsFaces) {
+  const std::string sheets = Fixture(TCadFixture::kSheets, TCadFormat::StepAP214, "sheets.stp");
+  std::string text = ReadText(sheets);
+  const size_t schema = text.find("FILE_SCHEMA(('");
+  ASSERT_NE(schema, std::string::npos);
+  text.replace(schema, text.find(';', schema) - schema,
+               "FILE_SCHEMA(('AUTOMOTIVE_DESIGN_CC2 { 1 2 10303 214 -1 1 5 4 }'))");
+  const size_t protocol = text.find("APPLICATION_PROTOCOL_DEFINITION(");
+  ASSERT_NE(protocol, std::string::npos);
+  text.replace(protocol, text.find(';', protocol) - protocol,
+               "APPLICATION_PROTOCOL_DEFINITION('committee draft','automotive_design',1997,#2)");
+  ASSERT_NE(Record(text, "#2").find("APPLICATION_CONTEXT"), std::string::npos);
+  const size_t face = text.find("ADVANCED_FACE");
+  ASSERT_NE(face, std::string::npos);
+  const std::string face_id =
+      text.substr(text.rfind('\n', face) + 1,
+                  text.find(' ', text.rfind('\n', face) + 1) - text.rfind('\n', face) - 1);
+  std::string layered = text;
+  layered.insert(
+      layered.rfind("ENDSEC;"),
+      "#99990 = PRESENTATION_LAYER_ASSIGNMENT('Surfaces','',(" + face_id + ",#99999));\n");
+  struct Row {
+    const char* name;
+    std::string content;
+    std::vector<std::string> messages;
+  };
+  const Row rows[] = {
+      {"sheets_cc2.stp", text, {}},
+      {"sheets_cc2_layer.stp",
+       layered,
+       {"Some entities of the STEP file are damaged and were skipped."}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ResetProgramState();
+    hooks.Messages.clear();
+    const std::string path = WriteFile(row.name, row.content);
+    ASSERT_EQ(Load(path), 1) << MessagesText();
+    std::vector<std::string> messages;
+    for (const auto& m : hooks.Messages) messages.push_back(m.Text);
+    EXPECT_EQ(messages, row.messages);
+    EXPECT_EQ(ShellNames(1), std::vector<std::string>{"|Hood"});
+    EXPECT_EQ(g.Scene.Files[1].FacetTotal, MeshedTriangleCount(sheets, 0.025, 15));
+    const TBox box = ShellBox(*FindShell(1, "|Hood"));  // a faceted circle lies within r 10
+    EXPECT_NEAR(box.Min[2], 0, 1e-3);
+    EXPECT_NEAR(box.Max[2], 30, 1e-3);
+    EXPECT_NEAR(box.Max[0], 10, 0.1);
+    EXPECT_SCENE_SOUND(1);
   }
 }
 

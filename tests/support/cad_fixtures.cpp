@@ -1,9 +1,11 @@
 #include "support/cad_fixtures.h"
 
+#include <BRepAdaptor_Surface.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_NurbsConvert.hxx>
+#include <BRepBuilderAPI_Sewing.hxx>
 #include <BRepMesh_IncrementalMesh.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
@@ -119,7 +121,22 @@ TopoDS_Shape FixtureShape(TCadFixture fixture, TCadFormat format) {
       const double side = format == TCadFormat::Iges ? 25.4 : 1.0;
       return BRepPrimAPI_MakeBox(side, side, side).Shape();
     }
+    case TCadFixture::kSheets: {
+      const TopoDS_Shape cylinder = BRepPrimAPI_MakeCylinder(10, 30).Shape();
+      BRepBuilderAPI_Sewing sewing(1e-6);
+      for (TopExp_Explorer f(cylinder, TopAbs_FACE); f.More(); f.Next()) {
+        const TopoDS_Face& face = TopoDS::Face(f.Current());
+        BRepAdaptor_Surface surface(face);
+        if (surface.GetType() == GeomAbs_Cylinder)
+          sewing.Add(face.Reversed());
+        else if (surface.Plane().Location().Z() > 15)
+          sewing.Add(face);
+      }
+      sewing.Perform();
+      return sewing.SewedShape();
+    }
     case TCadFixture::kAssembly:
+    case TCadFixture::kBoxes:
       break;
   }
   return {};
@@ -177,6 +194,21 @@ void WriteCadFixture(TCadFixture fixture, TCadFormat format, const std::string& 
       break;
     case TCadFixture::kInchBox:
       d.Part(FixtureShape(fixture, format), "Cube");
+      break;
+    case TCadFixture::kBoxes: {
+      const TDF_Label row = d.Assembly("Row");
+      const char* const names[] = {"Small", "Middle", "Large"};
+      for (int i = 0; i < 3; ++i) {
+        const double side = 10.0 * (i + 1);
+        const TDF_Label box = d.Part(BRepPrimAPI_MakeBox(side, side, side).Shape(), names[i]);
+        d.shapes->AddComponent(row, box, At(100.0 * i, 0, 0));
+      }
+      d.shapes->UpdateAssemblies();
+      break;
+    }
+    case TCadFixture::kSheets:
+      d.Part(FixtureShape(fixture, format), "Hood");
+      d.Part(FixtureShape(TCadFixture::kCurves, format), "Guides");
       break;
   }
   Write(d, format, path, fixture == TCadFixture::kInchBox);

@@ -16,7 +16,12 @@ enum class TCadFormat { StepAP203, StepAP214, Iges };
 // - kSurfaces: the part "Skin": two B-spline faces that are not a solid.
 // - kCurves: the part "Wires": edges only.
 // - kInchBox: the part "Cube", a box of 1 inch, written with inches as the file's unit.
-enum class TCadFixture { kAssembly, kSolid, kSurfaces, kCurves, kInchBox };
+// - kBoxes: the assembly "Row" of the parts "Small", "Middle" and "Large" (boxes of 10, 20 and
+//   30 mm, at x 0, 100 and 200), each its own solid.
+// - kSheets: wireframe and surfaces without a solid: the part "Hood" (the side and top of a
+//   cylinder r 10, h 30, sewn at their common edge, the side turned inside out, so that the
+//   faces disagree in orientation along that edge) and the part "Guides" (curves only).
+enum class TCadFixture { kAssembly, kSolid, kSurfaces, kCurves, kInchBox, kBoxes, kSheets };
 void WriteCadFixture(TCadFixture fixture, TCadFormat format, const std::string& path);
 
 // A generated assembly "Grid" of `parts` parts "Wave" (each a solid bounded by B-spline faces),

@@ -15,8 +15,11 @@
 #include <IGESCAFControl_Reader.hxx>
 #include <IGESData_IGESEntity.hxx>
 #include <Interface_Check.hxx>
-#include <Interface_CheckIterator.hxx>
+#include <Interface_EntityIterator.hxx>
+#include <Interface_GeneralLib.hxx>
+#include <Interface_GeneralModule.hxx>
 #include <Interface_InterfaceModel.hxx>
+#include <Interface_Protocol.hxx>
 #include <Interface_ReportEntity.hxx>
 #include <Interface_Static.hxx>
 #include <Message.hxx>
@@ -29,10 +32,28 @@
 #include <STEPCAFControl_Reader.hxx>
 #include <STEPControl_Reader.hxx>
 #include <Standard_Failure.hxx>
+#include <StepData_SelectType.hxx>
+#include <StepData_StepModel.hxx>
 #include <StepGeom_Curve.hxx>
 #include <StepGeom_Pcurve.hxx>
 #include <StepRepr_DefinitionalRepresentation.hxx>
+#include <StepRepr_HArray1OfRepresentationItem.hxx>
+#include <StepRepr_Representation.hxx>
+#include <StepShape_BrepWithVoids.hxx>
+#include <StepShape_ClosedShell.hxx>
+#include <StepShape_ConnectedFaceSet.hxx>
+#include <StepShape_FaceBasedSurfaceModel.hxx>
+#include <StepShape_GeometricSet.hxx>
+#include <StepShape_HArray1OfConnectedFaceSet.hxx>
+#include <StepShape_HArray1OfFace.hxx>
+#include <StepShape_HArray1OfGeometricSetSelect.hxx>
+#include <StepShape_HArray1OfOrientedClosedShell.hxx>
+#include <StepShape_HArray1OfShell.hxx>
+#include <StepShape_OpenShell.hxx>
 #include <StepShape_OrientedEdge.hxx>
+#include <StepShape_ShellBasedSurfaceModel.hxx>
+#include <StepVisual_HArray1OfLayeredItem.hxx>
+#include <StepVisual_PresentationLayerAssignment.hxx>
 #include <TCollection_AsciiString.hxx>
 #include <TDF_Label.hxx>
 #include <TDF_LabelSequence.hxx>
@@ -59,6 +80,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <istream>
 #include <map>
 #include <memory>
@@ -84,6 +106,7 @@ constexpr size_t kMaxRefinedTriangles = 20'000'000;
 constexpr int kMaxEdgeNesting = 16;
 constexpr char kStepDamaged[] =
     "The STEP file is damaged: some of its entities are missing or invalid.";
+constexpr char kStepSkipped[] = "Some entities of the STEP file are damaged and were skipped.";
 
 // Set by StopCADImportInProcess, cleared when an import starts; read by the reading, transfer and
 // faceting code on any thread.
@@ -211,6 +234,7 @@ struct TRun {
   int acknowledged = kReading;
   bool done = false;
   int face_count = 0;
+  int skipped_entities = 0;  // damaged STEP entities left out of the read
   Handle(TStopProgress) faceting_progress;
   TCADImportResult result;
   TImportData data;
@@ -363,30 +387,230 @@ void AddWarning(TRun& run, const std::string& text) {
   w += (w.empty() ? "" : "\r\n") + text;
 }
 
-// A parsed STEP model that OpenCASCADE cannot take safely: an entity that was read with errors
-// (a reference to a missing entity or one of the wrong type leaves a null field behind), an
-// oriented edge whose chain of edges does not end in an edge, or a curve in a surface's parameters
-// whose representation does not start with a curve.
-bool StepModelDamaged(const Handle(Interface_InterfaceModel) & model) {
-  if (model->GlobalCheck()->HasFailed()) return true;
-  for (Standard_Integer i = 1; i <= model->NbEntities(); ++i) {
-    if (model->IsErrorEntity(i)) return true;
-    if (model->IsReportEntity(i) && model->ReportEntity(i)->Check()->HasFailed()) return true;
-    const Handle(StepGeom_Pcurve) pcurve = Handle(StepGeom_Pcurve)::DownCast(model->Value(i));
-    if (!pcurve.IsNull()) {
-      const Handle(StepRepr_DefinitionalRepresentation) curve = pcurve->ReferenceToCurve();
-      if (curve.IsNull() || curve->NbItems() < 1 ||
-          Handle(StepGeom_Curve)::DownCast(curve->ItemsValue(1)).IsNull())
-        return true;
-    }
-    Handle(StepShape_OrientedEdge) edge = Handle(StepShape_OrientedEdge)::DownCast(model->Value(i));
-    for (int depth = 0; !edge.IsNull(); ++depth) {
-      const Handle(StepShape_Edge) next = edge->EdgeElement();
-      if (next.IsNull() || depth == kMaxEdgeNesting) return true;
-      edge = Handle(StepShape_OrientedEdge)::DownCast(next);
-    }
+// An entity of a parsed STEP model that OpenCASCADE cannot take safely: one read with errors (a
+// reference to a missing entity or one of the wrong type leaves a null field behind), an oriented
+// edge whose chain of edges does not end in an edge, or a curve in a surface's parameters whose
+// representation does not start with a curve.
+bool StepEntityDamaged(const Handle(Interface_InterfaceModel) & model, Standard_Integer i) {
+  if (model->IsErrorEntity(i)) return true;
+  if (model->IsReportEntity(i) && model->ReportEntity(i)->Check()->HasFailed()) return true;
+  const Handle(StepGeom_Pcurve) pcurve = Handle(StepGeom_Pcurve)::DownCast(model->Value(i));
+  if (!pcurve.IsNull()) {
+    const Handle(StepRepr_DefinitionalRepresentation) curve = pcurve->ReferenceToCurve();
+    if (curve.IsNull() || curve->NbItems() < 1 ||
+        Handle(StepGeom_Curve)::DownCast(curve->ItemsValue(1)).IsNull())
+      return true;
+  }
+  Handle(StepShape_OrientedEdge) edge = Handle(StepShape_OrientedEdge)::DownCast(model->Value(i));
+  for (int depth = 0; !edge.IsNull(); ++depth) {
+    const Handle(StepShape_Edge) next = edge->EdgeElement();
+    if (next.IsNull() || depth == kMaxEdgeNesting) return true;
+    edge = Handle(StepShape_OrientedEdge)::DownCast(next);
   }
   return false;
+}
+
+using TMemberTest = std::function<bool(const Handle(Standard_Transient)&)>;
+
+// The members of `array` that `drop` refuses, as a new array; `array` itself when none is
+// refused; null when none is left.
+template <class Array, class Get>
+Handle(Array) KeptMembers(const Handle(Array) & array, Get entity_of, const TMemberTest& drop) {
+  if (array.IsNull()) return array;
+  int kept = 0;
+  for (Standard_Integer i = array->Lower(); i <= array->Upper(); ++i)
+    kept += drop(entity_of(array->Value(i))) ? 0 : 1;
+  if (kept == array->Length()) return array;
+  if (kept == 0) return {};
+  Handle(Array) out = new Array(1, kept);
+  Standard_Integer at = 1;
+  for (Standard_Integer i = array->Lower(); i <= array->Upper(); ++i)
+    if (!drop(entity_of(array->Value(i)))) out->SetValue(at++, array->Value(i));
+  return out;
+}
+
+Handle(Standard_Transient) Itself(const Handle(Standard_Transient) & e) { return e; }
+Handle(Standard_Transient) Chosen(const StepData_SelectType& s) { return s.Value(); }
+
+// The lists that an entity may lose damaged members from and still be read: the faces of a shell,
+// the items of a representation, the shells of a surface model, the elements of a geometric set,
+// the face sets of a face-based surface model, the items of a layer and the voids of a solid.
+// Calls `visit` with every member and, when `drop` is given, takes the members it accepts out.
+// Returns the number of members left; -1 when the entity keeps no such list.
+int StepListMembers(const Handle(Standard_Transient) & e, const TMemberTest& visit,
+                    const TMemberTest* drop) {
+  auto filter = [&](const auto& array, auto entity_of, auto set) {
+    if (array.IsNull()) return 0;
+    for (Standard_Integer i = array->Lower(); i <= array->Upper(); ++i)
+      visit(entity_of(array->Value(i)));
+    if (!drop) return array->Length();
+    const auto kept = KeptMembers(array, entity_of, *drop);
+    if (kept != array && !kept.IsNull()) set(kept);
+    return kept.IsNull() ? 0 : kept->Length();
+  };
+  const Handle(Standard_Type) type = e->DynamicType();
+  // Oriented shells take their faces from the shell they turn: they are no list of their own.
+  if (type == STANDARD_TYPE(StepShape_ClosedShell) || type == STANDARD_TYPE(StepShape_OpenShell) ||
+      type == STANDARD_TYPE(StepShape_ConnectedFaceSet)) {
+    const auto shell = Handle(StepShape_ConnectedFaceSet)::DownCast(e);
+    return filter(shell->CfsFaces(), Itself, [&](const auto& a) { shell->SetCfsFaces(a); });
+  }
+  if (const auto r = Handle(StepRepr_Representation)::DownCast(e); !r.IsNull())
+    return filter(r->Items(), Itself, [&](const auto& a) { r->SetItems(a); });
+  if (const auto m = Handle(StepShape_ShellBasedSurfaceModel)::DownCast(e); !m.IsNull())
+    return filter(m->SbsmBoundary(), Chosen, [&](const auto& a) { m->SetSbsmBoundary(a); });
+  if (const auto set = Handle(StepShape_GeometricSet)::DownCast(e); !set.IsNull())
+    return filter(set->Elements(), Chosen, [&](const auto& a) { set->SetElements(a); });
+  if (const auto m = Handle(StepShape_FaceBasedSurfaceModel)::DownCast(e); !m.IsNull())
+    return filter(m->FbsmFaces(), Itself, [&](const auto& a) { m->SetFbsmFaces(a); });
+  if (const auto layer = Handle(StepVisual_PresentationLayerAssignment)::DownCast(e);
+      !layer.IsNull())
+    return filter(layer->AssignedItems(), Chosen,
+                  [&](const auto& a) { layer->SetAssignedItems(a); });
+  if (const auto solid = Handle(StepShape_BrepWithVoids)::DownCast(e); !solid.IsNull())
+    return filter(solid->Voids(), Itself, [&](const auto& a) { solid->SetVoids(a); });
+  return -1;
+}
+
+// Takes the damaged entities (StepEntityDamaged) out of a parsed STEP model, so that neither the
+// work session nor the transfer meets them, and with them everything that cannot be read
+// without them: an entity that refers to a damaged one is damaged too, unless it holds it in one
+// of the lists of StepListMembers, which then loses it (and is damaged when nothing is left of
+// that list). A shell thus loses a damaged face, a solid whose shell is damaged goes, and the
+// other solids stay. Returns the number of entities taken out; `model` is then a new model of the
+// others.
+int SkipDamagedStepEntities(Handle(Interface_InterfaceModel) & model,
+                            const Handle(Interface_Protocol) & protocol) {
+  const Standard_Integer n = model->NbEntities();
+  std::vector<uint8_t> damaged(static_cast<size_t>(n) + 1, 0);
+  std::vector<Standard_Integer> queue;
+  for (Standard_Integer i = 1; i <= n; ++i) {
+    if (!StepEntityDamaged(model, i)) continue;
+    damaged[i] = 1;
+    queue.push_back(i);
+  }
+  // Records that give one number to several entities: a reference to that number may have found
+  // either, so none of them is trusted.
+  if (const auto step = Handle(StepData_StepModel)::DownCast(model); !step.IsNull()) {
+    std::vector<std::pair<Standard_Integer, Standard_Integer>> labels;  // (label, entity)
+    labels.reserve(static_cast<size_t>(n));
+    for (Standard_Integer i = 1; i <= n; ++i)
+      labels.emplace_back(step->IdentLabel(model->Value(i)), i);
+    std::sort(labels.begin(), labels.end());
+    for (size_t k = 0; k < labels.size(); ++k) {
+      const bool twice = (k > 0 && labels[k - 1].first == labels[k].first) ||
+                         (k + 1 < labels.size() && labels[k + 1].first == labels[k].first);
+      const Standard_Integer i = labels[k].second;
+      if (twice && labels[k].first > 0 && !damaged[i]) {
+        damaged[i] = 1;
+        queue.push_back(i);
+      }
+    }
+  }
+  if (queue.empty()) return 0;
+
+  // Who refers to whom, read from the sound entities only: a damaged one may hold null fields.
+  Interface_GeneralLib lib(protocol);
+  std::vector<std::pair<Standard_Integer, Standard_Integer>> refs;  // (referred, referrer)
+  for (Standard_Integer i = 1; i <= n; ++i) {
+    if (damaged[i]) continue;
+    const Handle(Standard_Transient)& e = model->Value(i);
+    Handle(Interface_GeneralModule) module;
+    Standard_Integer kind = 0;
+    if (e.IsNull() || !lib.Select(e, module, kind)) continue;
+    Interface_EntityIterator shared;
+    module->FillShared(model, kind, e, shared);
+    for (shared.Start(); shared.More(); shared.Next()) {
+      const Standard_Integer k = model->Number(shared.Value());
+      if (k > 0 && k != i) refs.emplace_back(k, i);
+    }
+  }
+  std::sort(refs.begin(), refs.end());
+  refs.erase(std::unique(refs.begin(), refs.end()), refs.end());
+
+  // The list members of the entities that hold damaged ones in a list, by number.
+  std::map<Standard_Integer, std::vector<Standard_Integer>> lists;
+  auto list_of = [&](Standard_Integer i) -> const std::vector<Standard_Integer>* {
+    auto it = lists.find(i);
+    if (it == lists.end()) {
+      std::vector<Standard_Integer> members;
+      const int count = StepListMembers(
+          model->Value(i),
+          [&](const Handle(Standard_Transient) & m) {
+            members.push_back(m.IsNull() ? 0 : model->Number(m));
+            return false;
+          },
+          nullptr);
+      if (count < 0) return nullptr;
+      std::sort(members.begin(), members.end());
+      it = lists.emplace(i, std::move(members)).first;
+    }
+    return &it->second;
+  };
+  std::vector<Standard_Integer> losing;  // entities that lose list members
+  for (;;) {
+    while (!queue.empty()) {
+      const Standard_Integer j = queue.back();
+      queue.pop_back();
+      auto r = std::lower_bound(refs.begin(), refs.end(), std::make_pair(j, Standard_Integer{0}));
+      for (; r != refs.end() && r->first == j; ++r) {
+        const Standard_Integer i = r->second;
+        if (damaged[i]) continue;
+        const std::vector<Standard_Integer>* members = list_of(i);
+        if (members && std::binary_search(members->begin(), members->end(), j)) {
+          losing.push_back(i);
+          continue;
+        }
+        damaged[i] = 1;
+        queue.push_back(i);
+      }
+    }
+    // A list that lost every member leaves nothing of its entity.
+    for (const Standard_Integer i : losing) {
+      if (damaged[i]) continue;
+      const std::vector<Standard_Integer>& members = *list_of(i);
+      if (std::all_of(members.begin(), members.end(),
+                      [&](Standard_Integer k) { return k <= 0 || k > n || damaged[k]; })) {
+        damaged[i] = 1;
+        queue.push_back(i);
+      }
+    }
+    if (queue.empty()) break;
+  }
+
+  const TMemberTest drop = [&](const Handle(Standard_Transient) & m) {
+    const Standard_Integer k = m.IsNull() ? 0 : model->Number(m);
+    return k <= 0 || k > n || damaged[k] != 0;
+  };
+  const TMemberTest ignore = [](const Handle(Standard_Transient)&) { return false; };
+  std::sort(losing.begin(), losing.end());
+  losing.erase(std::unique(losing.begin(), losing.end()), losing.end());
+  for (const Standard_Integer i : losing)
+    if (!damaged[i]) StepListMembers(model->Value(i), ignore, &drop);
+
+  // The sound entities in a model of their own, with the header, labels and unit of the file.
+  Handle(Interface_InterfaceModel) kept = model->NewEmptyModel();
+  kept->GetFromAnother(model);
+  kept->SetGTool(model->GTool());
+  kept->SetGlobalCheck(model->GlobalCheck());
+  const auto from = Handle(StepData_StepModel)::DownCast(model);
+  const auto to = Handle(StepData_StepModel)::DownCast(kept);
+  int skipped = 0;
+  for (Standard_Integer i = 1; i <= n; ++i) {
+    if (damaged[i]) {
+      ++skipped;
+      continue;
+    }
+    kept->AddEntity(model->Value(i));
+    if (!from.IsNull() && !to.IsNull())
+      to->SetIdentLabel(model->Value(i), from->IdentLabel(model->Value(i)));
+  }
+  if (!from.IsNull() && !to.IsNull()) {
+    to->SetSourceCodePage(from->SourceCodePage());
+    if (from->IsInitializedUnit()) to->SetLocalLengthUnit(from->LocalLengthUnit());
+  }
+  model = kept;
+  return skipped;
 }
 
 // An IGES model with a name that OpenCASCADE's name transfer would read through a null handle:
@@ -483,18 +707,11 @@ bool ReadDocument(const TRequest& request, Handle(TDocStd_Document) & doc, TRun&
       Fail(run, "The file is not a readable STEP file.");
       return false;
     }
-    if (StepModelDamaged(model)) {
-      Fail(run, kStepDamaged);
-      return false;
-    }
+    // Damaged entities are left out, with what cannot be read without them; the rest is read.
+    run.skipped_entities = SkipDamagedStepEntities(model, ws->Protocol());
     ws->SetModel(model);
     ws->SetLoadedFile(request.file_name.c_str());
     ws->InitTransferReader(4);
-    const Interface_CheckIterator checks = ws->ModelCheckList();
-    if (!checks.IsEmpty(Standard_True)) {
-      Fail(run, kStepDamaged);
-      return false;
-    }
     transferred = reader.Transfer(doc, progress->Start());
   } else {
     IGESCAFControl_Reader reader;
@@ -527,7 +744,7 @@ bool ReadDocument(const TRequest& request, Handle(TDocStd_Document) & doc, TRun&
   }
   if (StopRequested()) return false;
   if (!transferred) {
-    Fail(run, "Nothing in the file could be translated.");
+    Fail(run, run.skipped_entities > 0 ? kStepDamaged : "Nothing in the file could be translated.");
     return false;
   }
   return true;
@@ -675,6 +892,14 @@ void Facet(const TRequest& request, const Handle(TDocStd_Document) & doc, TRun& 
       mesh.Colours = std::move(r.Tags);
     }
     total += mesh.Colours.size();
+  }
+  if (run.skipped_entities > 0) {
+    // Nothing but damage: the file gives nothing to show.
+    if (total == 0) {
+      Fail(run, kStepDamaged);
+      return;
+    }
+    AddWarning(run, kStepSkipped);
   }
   if (limited)
     AddWarning(run,
