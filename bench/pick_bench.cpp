@@ -1,5 +1,12 @@
 // Pick time of a large model: one shell of 1,000,000 triangles (a wavy 1000 x 500 grid), picked
 // through the facet index and, for comparison, by the walk over the facet list.
+//
+// First, for each size of --first-pick=N[,N...] (default 1000000,2000000 triangles), one line
+// on the first pick after a load:
+//   first pick: triangles=N index_ms=T pick_ms=T cold_pick_ms=T
+// index_ms is the index build that the window runs once it has painted the first frame (on all
+// cores), pick_ms the first pick after it, cold_pick_ms a first pick that has to build the index
+// itself. --first-pick alone (no benchmarks) with --no-benchmarks.
 #include "display/pick.h"
 #include "display/pick_index.h"
 #include "model/globals.h"
@@ -7,8 +14,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <climits>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -45,11 +57,12 @@ void AddFacet(TShell& shell, TVertex* a, TVertex* b, TVertex* c) {
   ++shell.FacetCount;
 }
 
-// The scene once per process: building it takes longer than the picks.
-void BuildScene() {
-  static bool built = false;
-  if (built) return;
-  built = true;
+// The scene of `triangles` triangles (a grid 1000 wide), built when another size is asked for:
+// building it takes longer than the picks.
+void BuildScene(int triangles = 1000000) {
+  static int built = 0;
+  if (built == triangles) return;
+  built = triangles;
   ResetProgramState();
   g.Scene.Files.resize(2);
   g.Scene.FileCount = 1;
@@ -57,7 +70,7 @@ void BuildScene() {
   file.Shells.resize(2);
   file.ShellCount = 1;
   TShell& shell = file.Shells[1];
-  const int nx = 1000, ny = 500;
+  const int nx = std::min(1000, std::max(1, triangles / 2)), ny = std::max(1, triangles / (2 * nx));
   std::vector<TVertex*> v((nx + 1) * (ny + 1));
   for (int j = 0; j <= ny; ++j) {
     for (int i = 0; i <= nx; ++i) {
@@ -86,7 +99,7 @@ void BuildScene() {
 }
 
 void Pick(benchmark::State& state, bool indexed) {
-  BuildScene();
+  BuildScene(1000000);
   SetPickIndexThreshold(indexed ? 256 : INT_MAX);
   if (indexed) PreparePickIndex(1, 1);
   int x = 17, hits = 0;
@@ -105,7 +118,7 @@ void BM_PickIndexed(benchmark::State& state) { Pick(state, true); }
 void BM_PickListWalk(benchmark::State& state) { Pick(state, false); }
 
 void BM_BuildIndex(benchmark::State& state) {
-  BuildScene();
+  BuildScene(1000000);
   SetPickIndexThreshold(256);
   for (auto _ : state) {
     InvalidatePickIndex();
@@ -117,6 +130,62 @@ BENCHMARK(BM_PickIndexed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PickListWalk)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_BuildIndex)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+double Milliseconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since)
+      .count();
+}
+
+double TimedPick() {
+  const auto start = std::chrono::steady_clock::now();
+  TVector3 hit, normal;
+  TFacet* facet = nullptr;
+  int file = 0, shell = 0;
+  benchmark::DoNotOptimize(
+      PickFacet(500, 300, hit, normal, facet, file, shell, true, false, false));
+  return Milliseconds(start);
+}
+
+void FirstPick(int triangles) {
+  BuildScene(triangles);
+  SetPickIndexThreshold(256);
+  InvalidatePickIndex();
+  const double cold = TimedPick();
+  InvalidatePickIndex();
+  const auto start = std::chrono::steady_clock::now();
+  PreparePickIndexes();
+  const double index = Milliseconds(start);
+  const double pick = TimedPick();
+  std::printf("first pick: triangles=%d index_ms=%.1f pick_ms=%.3f cold_pick_ms=%.1f\n",
+              g.Scene.Files[1].Shells[1].FacetCount, index, pick, cold);
+  std::fflush(stdout);
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  std::vector<int> sizes = {1000000, 2000000};
+  bool benchmarks = true;
+  std::vector<char*> rest;
+  for (int i = 0; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--first-pick=", 13) == 0) {
+      sizes.clear();
+      for (const char* p = argv[i] + 13; *p;) {
+        sizes.push_back(std::atoi(p));
+        while (*p && *p != ',') ++p;
+        if (*p == ',') ++p;
+      }
+    } else if (std::strcmp(argv[i], "--no-benchmarks") == 0) {
+      benchmarks = false;
+    } else {
+      rest.push_back(argv[i]);
+    }
+  }
+  for (const int n : sizes)
+    if (n > 0) FirstPick(n);
+  if (!benchmarks) return 0;
+  int rest_count = static_cast<int>(rest.size());
+  benchmark::Initialize(&rest_count, rest.data());
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -9,7 +9,8 @@
 #   hoverbench    the measuring tool's hover over the torus
 #   sectionbench  the cut through the torus's middle gives closed contours only (two rings)
 #   renderbench   frames of the torus painted off-screen
-#   pick_bench    the pick benchmarks, each run a few times
+#   pick_bench    the first pick after a load of a small grid, and the pick benchmarks, each run
+#                 a few times
 #   make_cad      the STEP and IGES files of the CAD benchmark, loaded by loadbench
 #   u3dbench      the torus's IDTF text and U3D stream, beside its packed STL
 set -euo pipefail
@@ -84,7 +85,8 @@ case $case in
     expect "^$dir/t\.stl: facets=2048 frames=30 ms_per_frame=[0-9.]+$"
     ;;
   pick_bench)
-    run "$bin/vx_pick_bench" --benchmark_min_time=0.001
+    run "$bin/vx_pick_bench" --first-pick=20000 --benchmark_min_time=0.001
+    expect "^first pick: triangles=20000 index_ms=[0-9.]+ pick_ms=[0-9.]+ cold_pick_ms=[0-9.]+$"
     for name in BM_PickIndexed BM_PickListWalk BM_BuildIndex; do
       expect "^$name[^ ]* +[0-9.]+ ms +[0-9.]+ ms +[0-9]+"
     done

@@ -5,6 +5,7 @@
 #include "app/resource_images.h"
 #include "app/window/element_list_controller.h"
 #include "app/window_rules.h"
+#include "display/pick_index.h"
 #include "display/spacemouse.h"
 #include "display/trackball.h"
 #include "model/globals.h"
@@ -366,6 +367,20 @@ void TOpenGLPanel::paintGL() {
                      g.Settings.FastMoveAutoOn, g.Settings.FastMoveAutoOff,
                      g.Display.FastMoveActive);
   PaintRubberBand(this);
+  QueuePickIndexBuild();
+}
+
+// After a load (or another change of the scene's structure) has been painted, the indexes of the
+// large shells are built at once, on all cores, while the user looks at the frame: the first
+// pick then finds them ready instead of building them on the click.
+void TOpenGLPanel::QueuePickIndexBuild() {
+  if (index_build_queued_ || indexed_structure_ == g.Scene.StructureStamp) return;
+  index_build_queued_ = true;
+  QTimer::singleShot(0, this, [this] {
+    index_build_queued_ = false;
+    indexed_structure_ = g.Scene.StructureStamp;
+    PreparePickIndexes();
+  });
 }
 
 }  // namespace vx

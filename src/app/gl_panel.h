@@ -169,6 +169,11 @@ class TOpenGLPanel : public QOpenGLWidget {
   TglRender* form_;
   std::unique_ptr<TViewInputBinding> input_;
   int paints_ = 0;
+  // The scene structure whose pick indexes were built after its first frame (StructureStamp),
+  // and whether that build waits in the event queue.
+  uint64_t indexed_structure_ = 0;
+  bool index_build_queued_ = false;
+  void QueuePickIndexBuild();
   bool gl_ready_ = false;
 };
 

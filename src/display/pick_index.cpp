@@ -4,6 +4,8 @@
 #include "model/geometry.h"
 #include "model/globals.h"
 #include "model/intersect.h"
+#include "model/mesh_build.h"
+#include "model/parallel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -73,53 +75,219 @@ struct TBuildItem {
   float Lo[3], Hi[3], Centre[3];
 };
 
-void Build(std::vector<TBuildItem>& b, size_t begin, size_t end, TShellIndex& index) {
-  const size_t node_index = index.Nodes.size();
-  index.Nodes.push_back({});
-  float lo[3] = {b[begin].Lo[0], b[begin].Lo[1], b[begin].Lo[2]};
-  float hi[3] = {b[begin].Hi[0], b[begin].Hi[1], b[begin].Hi[2]};
-  float clo[3] = {b[begin].Centre[0], b[begin].Centre[1], b[begin].Centre[2]};
-  float chi[3] = {clo[0], clo[1], clo[2]};
-  for (size_t i = begin + 1; i < end; ++i) {
+// Ranges at least this long get their bounds on all cores and, while they are longer than the
+// grain, are split before their halves are built apart.
+constexpr size_t kParallelBounds = 65536;
+size_t g_build_grain = 32768;
+
+struct TRangeBounds {
+  float Lo[3], Hi[3], CentreLo[3], CentreHi[3];
+};
+
+void Extend(TRangeBounds& r, const TBuildItem& item) {
+  for (int a = 0; a < 3; ++a) {
+    r.Lo[a] = std::min(r.Lo[a], item.Lo[a]);
+    r.Hi[a] = std::max(r.Hi[a], item.Hi[a]);
+    r.CentreLo[a] = std::min(r.CentreLo[a], item.Centre[a]);
+    r.CentreHi[a] = std::max(r.CentreHi[a], item.Centre[a]);
+  }
+}
+
+TRangeBounds StartBounds(const TBuildItem& item) {
+  TRangeBounds r;
+  for (int a = 0; a < 3; ++a) {
+    r.Lo[a] = item.Lo[a];
+    r.Hi[a] = item.Hi[a];
+    r.CentreLo[a] = r.CentreHi[a] = item.Centre[a];
+  }
+  return r;
+}
+
+// The boxes and centres of b[begin, end). Items are finite, so the smallest and largest values
+// do not depend on the order they are met in (a zero's sign may, which the padding below takes
+// away), and the bounds of a range on all cores are those of the walk.
+TRangeBounds RangeBounds(const std::vector<TBuildItem>& b, size_t begin, size_t end) {
+  const size_t n = end - begin;
+  if (n < kParallelBounds || ParallelWorkers() < 2) {
+    TRangeBounds r = StartBounds(b[begin]);
+    for (size_t i = begin + 1; i < end; ++i) Extend(r, b[i]);
+    return r;
+  }
+  constexpr size_t kChunks = 64;
+  std::vector<TRangeBounds> parts(kChunks);
+  ParallelFor(
+      kChunks,
+      [&](size_t c) {
+        const size_t lo = begin + n * c / kChunks, hi = begin + n * (c + 1) / kChunks;
+        TRangeBounds r = StartBounds(b[lo]);
+        for (size_t i = lo + 1; i < hi; ++i) Extend(r, b[i]);
+        parts[c] = r;
+      },
+      2);
+  TRangeBounds r = parts[0];
+  for (size_t c = 1; c < kChunks; ++c) {
     for (int a = 0; a < 3; ++a) {
-      lo[a] = std::min(lo[a], b[i].Lo[a]);
-      hi[a] = std::max(hi[a], b[i].Hi[a]);
-      clo[a] = std::min(clo[a], b[i].Centre[a]);
-      chi[a] = std::max(chi[a], b[i].Centre[a]);
+      r.Lo[a] = std::min(r.Lo[a], parts[c].Lo[a]);
+      r.Hi[a] = std::max(r.Hi[a], parts[c].Hi[a]);
+      r.CentreLo[a] = std::min(r.CentreLo[a], parts[c].CentreLo[a]);
+      r.CentreHi[a] = std::max(r.CentreHi[a], parts[c].CentreHi[a]);
     }
   }
+  return r;
+}
+
+// The node of b[begin, end): its padded box, and whether it is a leaf; an inner node's range is
+// split at `mid`, the lower half by the centres along the widest axis of the centres first.
+bool SplitNode(std::vector<TBuildItem>& b, size_t begin, size_t end, TNode& node, size_t& mid) {
+  const TRangeBounds r = RangeBounds(b, begin, end);
   // Padding covers the rounding of the triangle test, so a hit never falls outside its box.
   float scale = 0;
-  for (int a = 0; a < 3; ++a) scale = std::max({scale, std::fabs(lo[a]), std::fabs(hi[a])});
+  for (int a = 0; a < 3; ++a) scale = std::max({scale, std::fabs(r.Lo[a]), std::fabs(r.Hi[a])});
   const float pad = scale * 1e-5f + 1e-30f;
-  TNode& node = index.Nodes[node_index];
   for (int a = 0; a < 3; ++a) {
-    node.Lo[a] = lo[a] - pad;
-    node.Hi[a] = hi[a] + pad;
+    node.Lo[a] = r.Lo[a] - pad;
+    node.Hi[a] = r.Hi[a] + pad;
   }
   const size_t n = end - begin;
   int axis = 0;
   for (int a = 1; a < 3; ++a) {
-    if (chi[a] - clo[a] > chi[axis] - clo[axis]) axis = a;
+    if (r.CentreHi[a] - r.CentreLo[a] > r.CentreHi[axis] - r.CentreLo[axis]) axis = a;
   }
-  if (n <= kLeafSize || !(chi[axis] > clo[axis])) {
-    node.First = static_cast<uint32_t>(index.Items.size());
-    node.Count = static_cast<uint32_t>(n);
-    for (size_t i = begin; i < end; ++i) index.Items.push_back(b[i].Item);
-    return;
-  }
-  const size_t mid = begin + n / 2;
+  if (n <= kLeafSize || !(r.CentreHi[axis] > r.CentreLo[axis])) return true;
+  mid = begin + n / 2;
   std::nth_element(
       b.begin() + begin, b.begin() + mid, b.begin() + end,
       [axis](const TBuildItem& x, const TBuildItem& y) { return x.Centre[axis] < y.Centre[axis]; });
-  Build(b, begin, mid, index);
-  const uint32_t second = static_cast<uint32_t>(index.Nodes.size());
-  Build(b, mid, end, index);
-  index.Nodes[node_index].First = second;
-  index.Nodes[node_index].Count = 0;
+  return false;
 }
 
-std::unique_ptr<TShellIndex> BuildIndex(const TShell& shell) {
+// Nodes in depth-first order (each inner node followed by its first child) and leaf items in the
+// order of their leaves.
+void Build(std::vector<TBuildItem>& b, size_t begin, size_t end, std::vector<TNode>& nodes,
+           std::vector<TItem>& items) {
+  const size_t node_index = nodes.size();
+  nodes.push_back({});
+  size_t mid = 0;
+  if (SplitNode(b, begin, end, nodes[node_index], mid)) {
+    nodes[node_index].First = static_cast<uint32_t>(items.size());
+    nodes[node_index].Count = static_cast<uint32_t>(end - begin);
+    for (size_t i = begin; i < end; ++i) items.push_back(b[i].Item);
+    return;
+  }
+  Build(b, begin, mid, nodes, items);
+  const uint32_t second = static_cast<uint32_t>(nodes.size());
+  Build(b, mid, end, nodes, items);
+  nodes[node_index].First = second;
+  nodes[node_index].Count = 0;
+}
+
+// The same tree on all cores: the ranges longer than the grain are split level by level, every
+// range of a level at once, and the ranges below it are built apart and then put in their places.
+// Each range is split exactly as the walk splits it, so the nodes and items come out the same.
+void BuildOnAllCores(std::vector<TBuildItem>& b, TShellIndex& index) {
+  struct TTop {
+    size_t Begin, End;
+    TNode Node{};
+    bool Leaf = false;
+    size_t Mid = 0;
+    int Child[2] = {-1, -1};  // tops; -1: see Below
+    int Below[2] = {-1, -1};  // ranges built apart
+  };
+  struct TBelow {
+    size_t Begin, End;
+    std::vector<TNode> Nodes;
+    std::vector<TItem> Items;
+  };
+  std::vector<TTop> tops{{0, b.size()}};
+  std::vector<TBelow> below;
+  std::vector<int> level{0};
+  while (!level.empty()) {
+    ParallelForDynamic(level.size(), [&](size_t k) {
+      TTop& t = tops[static_cast<size_t>(level[k])];
+      t.Leaf = SplitNode(b, t.Begin, t.End, t.Node, t.Mid);
+    });
+    std::vector<int> next;
+    for (const int i : level) {
+      if (tops[static_cast<size_t>(i)].Leaf) continue;
+      const size_t begin = tops[static_cast<size_t>(i)].Begin;
+      const size_t mid = tops[static_cast<size_t>(i)].Mid;
+      const size_t end = tops[static_cast<size_t>(i)].End;
+      const std::pair<size_t, size_t> halves[2] = {{begin, mid}, {mid, end}};
+      for (int h = 0; h < 2; ++h) {
+        const auto [lo, hi] = halves[h];
+        if (hi - lo > g_build_grain) {
+          tops[static_cast<size_t>(i)].Child[h] = static_cast<int>(tops.size());
+          next.push_back(static_cast<int>(tops.size()));
+          tops.push_back({lo, hi});
+        } else {
+          tops[static_cast<size_t>(i)].Below[h] = static_cast<int>(below.size());
+          below.push_back({lo, hi, {}, {}});
+        }
+      }
+    }
+    level = std::move(next);
+  }
+  ParallelForDynamic(below.size(), [&](size_t k) {
+    TBelow& r = below[k];
+    r.Nodes.reserve((r.End - r.Begin) / 2 + 1);
+    r.Items.reserve(r.End - r.Begin);
+    Build(b, r.Begin, r.End, r.Nodes, r.Items);
+  });
+  // Depth-first, as the walk numbers them.
+  auto place_below = [&](const TBelow& r) {
+    const uint32_t node_base = static_cast<uint32_t>(index.Nodes.size());
+    const uint32_t item_base = static_cast<uint32_t>(index.Items.size());
+    for (TNode node : r.Nodes) {
+      node.First += node.Count > 0 ? item_base : node_base;
+      index.Nodes.push_back(node);
+    }
+    index.Items.insert(index.Items.end(), r.Items.begin(), r.Items.end());
+  };
+  auto place = [&](auto&& self, int top) -> void {
+    const TTop& t = tops[static_cast<size_t>(top)];
+    const size_t node_index = index.Nodes.size();
+    index.Nodes.push_back(t.Node);
+    if (t.Leaf) {
+      index.Nodes[node_index].First = static_cast<uint32_t>(index.Items.size());
+      index.Nodes[node_index].Count = static_cast<uint32_t>(t.End - t.Begin);
+      for (size_t i = t.Begin; i < t.End; ++i) index.Items.push_back(b[i].Item);
+      return;
+    }
+    uint32_t second = 0;
+    for (int h = 0; h < 2; ++h) {
+      if (h == 1) second = static_cast<uint32_t>(index.Nodes.size());
+      if (t.Child[h] >= 0)
+        self(self, t.Child[h]);
+      else
+        place_below(below[static_cast<size_t>(t.Below[h])]);
+    }
+    index.Nodes[node_index].First = second;
+    index.Nodes[node_index].Count = 0;
+  };
+  place(place, 0);
+}
+
+// The item of facet f at list position `ordinal`: kind 0 when it can never be hit, 1 for the
+// tree, 2 for the loose list (a corner that is not finite).
+int PrepareItem(TFacet* f, uint32_t ordinal, TBuildItem& b) {
+  if (!f->Vertex[0] || !f->Vertex[1] || !f->Vertex[2]) return 0;
+  b.Item = {f, ordinal};
+  bool finite = true;
+  for (int a = 0; a < 3; ++a) {
+    float lo = 0, hi = 0;
+    const float* c0 = &f->Vertex[0]->X;
+    const float* c1 = &f->Vertex[1]->X;
+    const float* c2 = &f->Vertex[2]->X;
+    MinMaxOf3(lo, hi, c0[a], c1[a], c2[a]);
+    finite = finite && std::isfinite(c0[a]) && std::isfinite(c1[a]) && std::isfinite(c2[a]);
+    b.Lo[a] = lo;
+    b.Hi[a] = hi;
+    b.Centre[a] = lo * 0.5f + hi * 0.5f;
+  }
+  return finite ? 1 : 2;
+}
+
+std::unique_ptr<TShellIndex> BuildIndex(const TShell& shell, bool all_cores) {
   auto index = std::make_unique<TShellIndex>();
   index->Head = shell.Facets;
   index->Tail = shell.FacetsTail;
@@ -127,35 +295,70 @@ std::unique_ptr<TShellIndex> BuildIndex(const TShell& shell) {
   index->VertexCount = shell.VertexCount;
   index->EditCount = g.Mesh.MeshEditCount;
   std::vector<TBuildItem> items;
-  items.reserve(static_cast<size_t>(std::max(shell.FacetCount, 0)));
-  uint32_t ordinal = 0;
-  for (TFacet* f = shell.Facets; f; f = f->Next, ++ordinal) {
-    if (!f->Vertex[0] || !f->Vertex[1] || !f->Vertex[2]) continue;  // never hit
-    TBuildItem b{{f, ordinal}, {}, {}, {}};
-    bool finite = true;
-    for (int a = 0; a < 3; ++a) {
-      float lo = 0, hi = 0;
-      const float* c0 = &f->Vertex[0]->X;
-      const float* c1 = &f->Vertex[1]->X;
-      const float* c2 = &f->Vertex[2]->X;
-      MinMaxOf3(lo, hi, c0[a], c1[a], c2[a]);
-      finite = finite && std::isfinite(c0[a]) && std::isfinite(c1[a]) && std::isfinite(c2[a]);
-      b.Lo[a] = lo;
-      b.Hi[a] = hi;
-      b.Centre[a] = lo * 0.5f + hi * 0.5f;
+  if (!all_cores) {
+    items.reserve(static_cast<size_t>(std::max(shell.FacetCount, 0)));
+    uint32_t ordinal = 0;
+    for (TFacet* f = shell.Facets; f; f = f->Next, ++ordinal) {
+      TBuildItem b{};
+      const int kind = PrepareItem(f, ordinal, b);
+      if (kind == 1) items.push_back(b);
+      if (kind == 2) index->Loose.push_back(b.Item);
     }
-    if (finite) {
-      items.push_back(b);
-    } else {
+  } else {
+    // The items on all cores, in list order: each chunk counts its items first, then writes
+    // them where the walk would have put them.
+    const TFacetArray facets = ShellFacetArray(shell);
+    const size_t n = facets.size();
+    constexpr size_t kChunks = 256;
+    std::vector<size_t> counts(kChunks + 1, 0);
+    std::vector<uint8_t> kind(n);
+    ParallelFor(
+        kChunks,
+        [&](size_t c) {
+          size_t count = 0;
+          TBuildItem b{};
+          for (size_t i = n * c / kChunks; i < n * (c + 1) / kChunks; ++i) {
+            kind[i] = static_cast<uint8_t>(PrepareItem(facets[i], static_cast<uint32_t>(i), b));
+            count += kind[i] == 1;
+          }
+          counts[c + 1] = count;
+        },
+        2);
+    for (size_t c = 0; c < kChunks; ++c) counts[c + 1] += counts[c];
+    items.resize(counts[kChunks]);
+    ParallelFor(
+        kChunks,
+        [&](size_t c) {
+          size_t at = counts[c];
+          for (size_t i = n * c / kChunks; i < n * (c + 1) / kChunks; ++i)
+            if (kind[i] == 1) PrepareItem(facets[i], static_cast<uint32_t>(i), items[at++]);
+        },
+        2);
+    for (size_t i = 0; i < n; ++i) {
+      if (kind[i] != 2) continue;
+      TBuildItem b{};
+      PrepareItem(facets[i], static_cast<uint32_t>(i), b);
       index->Loose.push_back(b.Item);
     }
   }
   if (!items.empty()) {
     index->Nodes.reserve(items.size() / 2 + 1);
     index->Items.reserve(items.size());
-    Build(items, 0, items.size(), *index);
+    if (all_cores)
+      BuildOnAllCores(items, *index);
+    else
+      Build(items, 0, items.size(), index->Nodes, index->Items);
   }
   return index;
+}
+
+// Shells of at least this many facets are indexed on all cores.
+constexpr int32_t kAllCoresFacets = 65536;
+
+bool IndexCurrent(const TShellIndex* index, const TShell& shell) {
+  return index && index->Head == shell.Facets && index->Tail == shell.FacetsTail &&
+         index->FacetCount == shell.FacetCount && index->VertexCount == shell.VertexCount &&
+         index->EditCount == g.Mesh.MeshEditCount;
 }
 
 }  // namespace
@@ -170,11 +373,8 @@ TShellIndex* IndexFor(int file_index, int shell_index) {
   const TShell& shell = g.Scene.Files[file_index].Shells[shell_index];
   if (!g.Pick.PickIndex) g.Pick.PickIndex = std::make_shared<TPickIndexCache>();
   auto& slot = g.Pick.PickIndex->Shells[{file_index, shell_index}];
-  if (!slot || slot->Head != shell.Facets || slot->Tail != shell.FacetsTail ||
-      slot->FacetCount != shell.FacetCount || slot->VertexCount != shell.VertexCount ||
-      slot->EditCount != g.Mesh.MeshEditCount) {
-    slot = BuildIndex(shell);
-  }
+  if (!IndexCurrent(slot.get(), shell))
+    slot = BuildIndex(shell, shell.FacetCount >= kAllCoresFacets && ParallelWorkers() > 1);
   return slot.get();
 }
 
@@ -214,6 +414,62 @@ void SetPickIndexThreshold(int32_t facets) { g_threshold = facets; }
 int32_t PickIndexThreshold() { return g_threshold; }
 
 void InvalidatePickIndex() { g.Pick.PickIndex.reset(); }
+
+bool TPickIndexLayout::operator==(const TPickIndexLayout& o) const {
+  return Boxes == o.Boxes && Links == o.Links && Items == o.Items && Loose == o.Loose;
+}
+
+TPickIndexLayout PickIndexLayout(const TShell& shell, bool all_cores, size_t grain) {
+  const size_t kept = g_build_grain;
+  g_build_grain = std::max<size_t>(grain, 1);
+  const std::unique_ptr<TShellIndex> index = BuildIndex(shell, all_cores);
+  g_build_grain = kept;
+  TPickIndexLayout out;
+  for (const TNode& node : index->Nodes) {
+    out.Boxes.insert(out.Boxes.end(),
+                     {node.Lo[0], node.Lo[1], node.Lo[2], node.Hi[0], node.Hi[1], node.Hi[2]});
+    out.Links.insert(out.Links.end(), {node.First, node.Count});
+  }
+  for (const TItem& item : index->Items) out.Items.push_back(item.Ordinal);
+  for (const TItem& item : index->Loose) out.Loose.push_back(item.Ordinal);
+  return out;
+}
+
+namespace {
+
+// Calls fn(file, shell) for every shell a pick would search through an index, whose index is
+// missing or out of date.
+template <class Fn>
+void ForEachDueIndex(Fn&& fn) {
+  for (int f = 1; f <= g.Scene.FileCount && f < static_cast<int>(g.Scene.Files.size()); ++f) {
+    const TFileSet& file = g.Scene.Files[f];
+    for (int s = 1; s <= file.ShellCount && s < static_cast<int>(file.Shells.size()); ++s) {
+      const TShell& shell = file.Shells[s];
+      if (shell.FacetCount < g_threshold || !IsShellShown(f, s)) continue;
+      const TShellIndex* index = nullptr;
+      if (g.Pick.PickIndex) {
+        const auto it = g.Pick.PickIndex->Shells.find({f, s});
+        if (it != g.Pick.PickIndex->Shells.end()) index = it->second.get();
+      }
+      if (!IndexCurrent(index, shell)) fn(f, s);
+    }
+  }
+}
+
+}  // namespace
+
+bool PickIndexesDue() {
+  bool due = false;
+  ForEachDueIndex([&due](int, int) { due = true; });
+  return due;
+}
+
+int PreparePickIndexes() {
+  std::vector<std::pair<int, int>> due;
+  ForEachDueIndex([&due](int f, int s) { due.emplace_back(f, s); });
+  for (const auto& [f, s] : due) IndexFor(f, s);
+  return static_cast<int>(due.size());
+}
 
 void PreparePickIndex(int file_index, int shell_index) {
   if (g.Scene.Files[file_index].Shells[shell_index].FacetCount >= g_threshold) {

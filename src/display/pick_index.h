@@ -11,15 +11,18 @@
 //   facet earlier in the list wins (so the search equals a walk in list order with a strict
 //   comparison, and an earlier shell keeps a tie against this one).
 //
-// The index of a shell is built on first use and kept in g.Pick.PickIndex; it is rebuilt when the
-// shell's list head, tail or counts change or g.Mesh.MeshEditCount moved (RecalcShellBounds bumps
-// it), and dropped with the program state.
+// The index of a shell is built on first use (or by PreparePickIndexes, below) and kept in
+// g.Pick.PickIndex; it is rebuilt when the shell's list head, tail or counts change or
+// g.Mesh.MeshEditCount moved (RecalcShellBounds bumps it), and dropped with the program state.
+// Large shells are indexed on all cores, in the very layout the walk along the list gives.
 #pragma once
 
 #include "model/scene.h"
 #include "model/vector_types.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace vx {
 
@@ -56,6 +59,26 @@ bool FindNearestFacet(int file_index, int shell_index, const TFacetRayQuery& que
                       TFacetRayHit& best);
 // The direct walk in list order, used for small shells and as the reference.
 bool FindNearestFacetLinear(const TShell& shell, const TFacetRayQuery& query, TFacetRayHit& best);
+
+// Builds, for the tests, the index of a shell as the walk along the list builds it, or on all
+// cores with the ranges split apart down to `grain` facets, and gives its layout: every node's
+// box and links in node order, the list positions of the items in leaf order and of the facets
+// with a corner that is not finite. Both builds give the same layout.
+struct TPickIndexLayout {
+  std::vector<float> Boxes;     // Lo, Hi per node
+  std::vector<uint32_t> Links;  // First, Count per node
+  std::vector<uint32_t> Items;  // list positions, in leaf order
+  std::vector<uint32_t> Loose;  // list positions
+  bool operator==(const TPickIndexLayout& o) const;
+};
+TPickIndexLayout PickIndexLayout(const TShell& shell, bool all_cores, size_t grain = 32768);
+
+// Shown shells whose picks go through an index that is missing or out of date. The window builds
+// them (PreparePickIndexes, large shells on all cores) once it has painted the frame after a
+// change, so that the first pick after a load finds its index ready.
+bool PickIndexesDue();
+// Builds those indexes; returns how many it built.
+int PreparePickIndexes();
 
 // Drops every built index (they are rebuilt on demand).
 void InvalidatePickIndex();

@@ -7,6 +7,7 @@
 #include "model/hooks.h"
 #include "model/intersect.h"
 #include "model/mesh_build.h"
+#include "model/parallel.h"
 #include "model/services.h"
 #include "pick_scene.h"
 #include "support/mesh_fixtures.h"
@@ -18,6 +19,7 @@
 #include <climits>
 #include <functional>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace vx::test {
@@ -597,6 +599,92 @@ TEST_F(Pick, IndexFollowsAChangedMesh) {
   facet = nullptr;
   ASSERT_TRUE(PickFacet(m.X, m.Y, hit, normal, facet, file, shell, true, false, false));
   EXPECT_NEAR(hit.Z, 1.5f, 1e-5);
+}
+
+// The index built on all cores is the very index the walk along the list builds, node for node
+// and item for item, on meshes with many equal centres, random triangles, triangles all at one
+// place, and facets that a pick never hits or that have a corner that is no finite number.
+TEST_F(Pick, TheIndexOnAllCoresIsTheIndexOfTheWalk) {
+  std::mt19937 rng(20261227);
+  std::uniform_real_distribution<float> u(-5, 5);
+  std::vector<TTriangle> grid;
+  for (int j = 0; j < 60; ++j)
+    for (int i = 0; i < 60; ++i) {
+      const TVector3 a{i * 1.0f, j * 1.0f, 0}, b{i + 1.0f, j * 1.0f, 0}, c{i + 1.0f, j + 1.0f, 0},
+          d{i * 1.0f, j + 1.0f, 0};
+      grid.push_back({a, b, c});
+      grid.push_back({a, c, d});
+    }
+  std::vector<TTriangle> random;
+  for (int k = 0; k < 5000; ++k)
+    random.push_back({TVector3{u(rng), u(rng), u(rng)}, TVector3{u(rng), u(rng), u(rng)},
+                      TVector3{u(rng), u(rng), u(rng)}});
+  std::vector<TTriangle> heaped;
+  for (int k = 0; k < 400; ++k)
+    heaped.push_back(k % 50 == 0
+                         ? TTriangle{TVector3{u(rng), 0, 0}, TVector3{0, 1, 0}, TVector3{0, 0, 1}}
+                         : TTriangle{TVector3{0, 0, 0}, TVector3{1, 0, 0}, TVector3{0, 1, 0}});
+  struct Row {
+    const char* name;
+    std::vector<TTriangle> triangles;
+    bool damage;  // some corners made infinite or NaN, some facets without a corner
+  };
+  const Row rows[] = {
+      {"grid", grid, false},
+      {"random", random, false},
+      {"heaped", heaped, false},
+      {"grid with damage", grid, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ResetProgramState();
+    const int f = BuildTestMesh(row.triangles);
+    TShell& shell = g.Scene.Files[f].Shells[1];
+    if (row.damage) {
+      int k = 0;
+      for (TFacet* facet = shell.Facets; facet; facet = facet->Next, ++k) {
+        if (k % 97 == 0) facet->Vertex[k % 3]->X = k % 2 ? INFINITY : NAN;
+        if (k % 131 == 0) facet->Vertex[1] = nullptr;
+      }
+    }
+    const TPickIndexLayout walk = PickIndexLayout(shell, false);
+    ASSERT_FALSE(walk.Items.empty());
+    EXPECT_EQ(walk.Loose.empty(), !row.damage);
+    for (const int workers : {1, 4, 0}) {
+      SetParallelWorkers(workers);
+      for (const size_t grain : {size_t{1}, size_t{5}, size_t{64}, size_t{1} << 30}) {
+        SCOPED_TRACE(std::to_string(workers) + " workers, grain " + std::to_string(grain));
+        const TPickIndexLayout all_cores = PickIndexLayout(shell, true, grain);
+        EXPECT_TRUE(all_cores == walk);
+        EXPECT_EQ(all_cores.Boxes.size(), walk.Boxes.size());
+        EXPECT_EQ(all_cores.Items.size(), walk.Items.size());
+      }
+    }
+    SetParallelWorkers(0);
+  }
+}
+
+// After a load the window builds the indexes of the large shells once its first frame is
+// painted; the pick then finds them current.
+TEST_F(Pick, IndexesAreDueAfterALoadAndCurrentOnceBuilt) {
+  SetPickIndexThreshold(100);
+  BuildScene({{{-1, -1, 0}, {1, 1, 1}}});  // 12 facets: below the threshold
+  EXPECT_FALSE(PickIndexesDue());
+  std::vector<TTriangle> grid;
+  for (int i = 0; i < 60; ++i) {  // a strip of 120 facets, one shell
+    const TVector3 a{i * 1.0f, 0, 0}, b{i + 1.0f, 0, 0}, c{i + 1.0f, 1, 0}, d{i * 1.0f, 1, 0};
+    grid.push_back({a, b, c});
+    grid.push_back({a, c, d});
+  }
+  ASSERT_EQ(g.Scene.Files[BuildTestMesh(grid)].ShellCount, 1);
+  EXPECT_TRUE(PickIndexesDue());
+  EXPECT_EQ(PreparePickIndexes(), 1);
+  EXPECT_FALSE(PickIndexesDue());
+  g.Scene.Files[2].Shells[1].Visible = 0;  // hidden shells wait for their first pick
+  RecalcShellBounds(2, 1);
+  EXPECT_FALSE(PickIndexesDue());
+  g.Scene.Files[2].Shells[1].Visible = 1;
+  EXPECT_TRUE(PickIndexesDue());
 }
 
 TEST_F(Pick, ElementPickSelectsTheWholeFileInSomeTools) {
