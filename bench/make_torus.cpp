@@ -1,11 +1,13 @@
 // Writes a closed bumpy torus as a binary STL file, for the load benchmark.
 //   vx_make_torus TRIANGLES OUT.stl [--shuffle]
-//   vx_make_torus TRIANGLES OUT.obj --obj
+//   vx_make_torus TRIANGLES OUT.obj --obj [--normals]
 // The torus has 2 * nu * nv triangles on an nu x nv grid (nu = 4 nv); every grid point is one
 // vertex, so the mesh is closed and consistently oriented. --shuffle writes the facets in a
 // random (but fixed) order. --obj writes the same mesh in file order as OBJ text: one "v" line per
 // grid point (nine significant digits, so every coordinate reads back as the same float) and one
-// "f" line per triangle.
+// "f" line per triangle. --normals adds the surface's normal at every grid point ("vn" lines, in
+// the order of the "v" lines, "f a//a b//b c//c"), so that every facet carries corner normals and
+// no two corners of a facet share one.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -17,23 +19,53 @@
 int main(int argc, char** argv) {
   if (argc < 3) {
     std::fprintf(stderr,
-                 "usage: %s TRIANGLES OUT.stl [--shuffle]\n       %s TRIANGLES OUT.obj --obj\n",
+                 "usage: %s TRIANGLES OUT.stl [--shuffle]\n"
+                 "       %s TRIANGLES OUT.obj --obj [--normals]\n",
                  argv[0], argv[0]);
     return 2;
   }
   const long long wanted = std::atoll(argv[1]);
-  const bool shuffle = argc > 3 && std::strcmp(argv[3], "--shuffle") == 0;
-  const bool obj = argc > 3 && std::strcmp(argv[3], "--obj") == 0;
+  bool shuffle = false, obj = false, normals = false;
+  for (int a = 3; a < argc; ++a) {
+    shuffle = shuffle || std::strcmp(argv[a], "--shuffle") == 0;
+    obj = obj || std::strcmp(argv[a], "--obj") == 0;
+    normals = normals || std::strcmp(argv[a], "--normals") == 0;
+  }
+  if (normals && !obj) {
+    std::fprintf(stderr, "%s: --normals needs --obj\n", argv[0]);
+    return 2;
+  }
   const int nv = std::max(3, static_cast<int>(std::lround(std::sqrt(wanted / 8.0))));
   const int nu = 4 * nv;
   const double pi = 3.14159265358979323846;
-  auto point = [&](int i, int j, float* out) {
-    const double u = 2 * pi * (i % nu) / nu, v = 2 * pi * (j % nv) / nv;
+  auto surface = [](double u, double v, double* out) {
     const double r = 10 + 0.4 * std::sin(7 * u) * std::sin(5 * v);
     const double big = 40 + r * std::cos(v);
-    out[0] = static_cast<float>(big * std::cos(u));
-    out[1] = static_cast<float>(big * std::sin(u));
-    out[2] = static_cast<float>(r * std::sin(v));
+    out[0] = big * std::cos(u);
+    out[1] = big * std::sin(u);
+    out[2] = r * std::sin(v);
+  };
+  auto point = [&](int i, int j, float* out) {
+    double p[3];
+    surface(2 * pi * (i % nu) / nu, 2 * pi * (j % nv) / nv, p);
+    for (int k = 0; k < 3; ++k) out[k] = static_cast<float>(p[k]);
+  };
+  // The outward normal of the surface: the cross product of its derivatives along u and v
+  // (central differences), made unit.
+  auto normal = [&](int i, int j, double* out) {
+    const double u = 2 * pi * (i % nu) / nu, v = 2 * pi * (j % nv) / nv, h = 1e-6;
+    double a[3], b[3], c[3], d[3];
+    surface(u + h, v, a);
+    surface(u - h, v, b);
+    surface(u, v + h, c);
+    surface(u, v - h, d);
+    const double du[3] = {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+    const double dv[3] = {c[0] - d[0], c[1] - d[1], c[2] - d[2]};
+    out[0] = du[1] * dv[2] - du[2] * dv[1];
+    out[1] = du[2] * dv[0] - du[0] * dv[2];
+    out[2] = du[0] * dv[1] - du[1] * dv[0];
+    const double length = std::sqrt(out[0] * out[0] + out[1] * out[1] + out[2] * out[2]);
+    for (int k = 0; k < 3; ++k) out[k] /= length;
   };
   std::vector<float> grid(static_cast<size_t>(nu) * nv * 3);
   for (int i = 0; i < nu; ++i)
@@ -48,11 +80,26 @@ int main(int argc, char** argv) {
     std::fprintf(f, "# vexlora bumpy torus\n");
     for (size_t k = 0; k < grid.size(); k += 3)
       std::fprintf(f, "v %.9g %.9g %.9g\n", grid[k], grid[k + 1], grid[k + 2]);
+    if (normals) {
+      for (int i = 0; i < nu; ++i) {
+        for (int j = 0; j < nv; ++j) {
+          double n[3];
+          normal(i, j, n);
+          std::fprintf(f, "vn %.9g %.9g %.9g\n", n[0], n[1], n[2]);
+        }
+      }
+    }
     auto number = [&](int i, int j) { return (i % nu) * nv + j % nv + 1; };
+    auto face = [&](int a, int b, int c) {
+      if (normals)
+        std::fprintf(f, "f %d//%d %d//%d %d//%d\n", a, a, b, b, c, c);
+      else
+        std::fprintf(f, "f %d %d %d\n", a, b, c);
+    };
     for (int i = 0; i < nu; ++i) {
       for (int j = 0; j < nv; ++j) {
-        std::fprintf(f, "f %d %d %d\n", number(i, j), number(i + 1, j), number(i + 1, j + 1));
-        std::fprintf(f, "f %d %d %d\n", number(i, j), number(i + 1, j + 1), number(i, j + 1));
+        face(number(i, j), number(i + 1, j), number(i + 1, j + 1));
+        face(number(i, j), number(i + 1, j + 1), number(i, j + 1));
       }
     }
     if (std::fclose(f) != 0) {

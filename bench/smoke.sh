@@ -2,8 +2,8 @@
 # usage: smoke.sh CASE BIN_DIR DIR
 # Runs one benchmark program of BIN_DIR once on a small input made in DIR and checks its output
 # line, so that no program of bench/ rots between measurements. One case per program:
-#   make_torus    a small torus as STL (file order and shuffled) and as OBJ
-#   loadbench     loads both torus files (with --phases): one line each, the same facet count
+#   make_torus    a small torus as STL (file order and shuffled), as OBJ and as OBJ with normals
+#   loadbench     loads the torus files (with --phases): one line each, the same facet count
 #   savebench     saves the STL as a scene, which loads back with the same facet count
 #   listbench     the element list's work on a small generated assembly
 #   hoverbench    the measuring tool's hover over the torus
@@ -40,14 +40,18 @@ case $case in
     expect "^$dir/s\.stl: 2048 triangles$"
     run "$bin/vx_make_torus" 2000 "$dir/t.obj" --obj
     expect "^$dir/t\.obj: 2048 triangles$"
+    run "$bin/vx_make_torus" 2000 "$dir/n.obj" --obj --normals
+    expect "^$dir/n\.obj: 2048 triangles$"
     ;;
   loadbench)
     torus
     "$bin/vx_make_torus" 2000 "$dir/t.obj" --obj >/dev/null
-    run "$bin/vx_loadbench" --phases "$dir/t.stl" "$dir/t.obj"
+    "$bin/vx_make_torus" 2000 "$dir/n.obj" --obj --normals >/dev/null
+    run "$bin/vx_loadbench" --phases "$dir/t.stl" "$dir/t.obj" "$dir/n.obj"
     line='facets=2048 vertices=1024 shells=1 bad_edges=0 seconds=[0-9.]+ peak_rss_mb=[0-9]+'
     expect "^$dir/t\.stl: $line"
     expect "^$dir/t\.obj: $line"
+    expect "^$dir/n\.obj: $line"
     expect '^phases:( [a-z_]+=[0-9.]+)+ other=[0-9.]+$'
     ;;
   savebench)

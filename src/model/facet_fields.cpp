@@ -25,10 +25,7 @@ void CopyFacet(TFacet& to, const TFacet& from) {
     to.Neighbour[k] = from.Neighbour[k];
   }
   to.Next = from.Next;
-  if (from.CornerNormals) {
-    const TVector3* n = gPools.CornerNormals.At(from.CornerNormals);
-    SetCornerNormals(to, n[0], n[1], n[2]);
-  }
+  if (from.CornerNormals) to.CornerNormals = gPools.CornerNormals.Share(from.CornerNormals);
 }
 
 }  // namespace vx

@@ -139,8 +139,7 @@ void SwapOrientation(TShell& shell) {
   };
   for (TFacet* f = shell.Facets; f; f = f->Next) {
     std::swap(f->Vertex[1], f->Vertex[2]);
-    const std::span<TVector3> corners = CornerNormalsOf(*f);
-    if (!corners.empty()) std::swap(corners[1], corners[2]);
+    SwapCornerNormals(*f, 1, 2);
     std::swap(f->Neighbour[0], f->Neighbour[2]);
     f->NormalChangeBits = swap_bits(f->NormalChangeBits, 4, 6);
     f->EdgeMarks = swap_bits(f->EdgeMarks, 0, 2);
@@ -186,7 +185,7 @@ void Apply(const TShellList& shells, const TOperation& op) {
     if (turns_normals) {
       for (TFacet* facet = shell.Facets; facet; facet = facet->Next) {
         facet->Normal = op.Direction(facet->Normal);
-        for (TVector3& n : CornerNormalsOf(*facet)) n = op.Direction(n);
+        TurnCornerNormals(*facet, [&op](const TVector3& n) { return op.Direction(n); });
       }
     }
     if (op.Kind == TOperation::Mirror) SwapOrientation(shell);

@@ -5,6 +5,8 @@
 // perpendicular axis.
 #include "tools/transforms.h"
 
+#include "model/facet_fields.h"
+
 #include "model/geometry.h"
 #include "model/globals.h"
 #include "model/mesh_build.h"
@@ -20,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 
 namespace vx {
@@ -362,6 +365,49 @@ TEST(PlacementAxis, PerpendicularToAnyNormal) {
     EXPECT_NEAR(a.X * a.X + a.Y * a.Y + a.Z * a.Z, 1, 1e-5);
     EXPECT_NEAR((a.X * n.X + a.Y * n.Y + a.Z * n.Z) / len, 0, 1e-5);
   }
+}
+
+}  // namespace
+}  // namespace vx
+
+namespace vx {
+namespace {
+
+bool SameBits(const TVector3& a, const TVector3& b) {
+  return std::memcmp(&a, &b, sizeof(TVector3)) == 0;
+}
+
+TVector3 Negated(const TVector3& v) { return {-v.X, -v.Y, -v.Z}; }
+
+// Corner normals turn as the facet normal does, bit for bit, also where the corner-normal table
+// shares them with the facets of a shell that stays where it is; a mirror swaps them with the
+// corners.
+TEST_F(Transforms, CornerNormalsTurnWithTheirFacetAndNoOtherShellsNormals) {
+  const int a = test::BuildTestMesh(test::Box({0, 0, 0}, {2, 1, 3}));
+  const int b = test::BuildTestMesh(test::Box({0, 0, 0}, {2, 1, 3}));
+  for (const int f : {a, b}) {
+    for (TFacet* facet = ShellAt(f, 1).Facets; facet; facet = facet->Next) {
+      facet->NormalKind = kFacetCornerNormals;
+      SetCornerNormals(*facet, facet->Normal, Negated(facet->Normal), facet->Normal);
+    }
+  }
+  auto expect_corners = [](int f, const int sign[3]) {
+    for (const TFacet* facet = ShellAt(f, 1).Facets; facet; facet = facet->Next)
+      for (int k = 0; k < 3; ++k)
+        ASSERT_TRUE(SameBits(CornerNormalOf(*facet, k),
+                             sign[k] > 0 ? facet->Normal : Negated(facet->Normal)))
+            << "file " << f << " corner " << k;
+  };
+  const int kept[3] = {1, -1, 1};
+  RotateSelection({{a, 1}}, {-1, 0, 0}, {1, 2, 3}, 30);
+  expect_corners(a, kept);
+  expect_corners(b, kept);
+  const TVector3 first_b = ShellAt(b, 1).Facets->Normal;
+  MirrorSelection({{a, 1}}, {0, 0.5f, 0}, 1);
+  const int swapped[3] = {1, 1, -1};
+  expect_corners(a, swapped);
+  expect_corners(b, kept);
+  EXPECT_TRUE(SameBits(ShellAt(b, 1).Facets->Normal, first_b));
 }
 
 }  // namespace

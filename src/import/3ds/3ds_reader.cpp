@@ -349,7 +349,11 @@ void T3DSImport::Convert3DSObjects() {
     };
     for (TFacet* f = copy.Facets; f; f = f->Next) {
       turn(f->Normal);
-      for (TVector3& c : CornerNormalsOf(*f)) turn(c);
+      TurnCornerNormals(*f, [&turn](const TVector3& c) {
+        TVector3 t = c;
+        turn(t);
+        return t;
+      });
     }
     CleanShellVertices(copy);
   }

@@ -553,7 +553,7 @@ bool TObjRead::Walk(TReadRun& run) {
   for (TVertex* v = file.RawVertices; v; v = v->Next) vertex_tail_ = v;
   number_.assign(vertices_.size(), kUnset);
   weld_.emplace(vertices_.size());
-  constexpr size_t kSliceFaces = size_t{1} << 18;
+  constexpr size_t kSliceFaces = size_t{1} << 16;
   for (size_t chunk = 0; chunk < chunks_.size();) {
     // A slice: whole chunks, until it holds enough faces.
     faces_.clear();

@@ -972,7 +972,7 @@ void TXglReader::PlaceXglMeshes(TReadRun& run) {
     const TMatrix4 nm = NormalMatrix(m);
     for (TFacet* f = shell.Facets; f; f = f->Next) {
       f->Normal = TransformNormal(f->Normal, nm);
-      for (TVector3& c : CornerNormalsOf(*f)) c = TransformNormal(c, nm);
+      TurnCornerNormals(*f, [&nm](const TVector3& c) { return TransformNormal(c, nm); });
     }
     CleanShellVertices(shell);
   }
