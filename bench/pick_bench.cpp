@@ -6,11 +6,13 @@
 //   first pick: triangles=N index_ms=T pick_ms=T cold_pick_ms=T
 // index_ms is the index build that the window runs once it has painted the first frame (on all
 // cores), pick_ms the first pick after it, cold_pick_ms a first pick that has to build the index
-// itself. --first-pick alone (no benchmarks) with --no-benchmarks.
+// itself. --first-pick alone (no benchmarks) with --no-benchmarks; --workers=N runs the loops on
+// N threads (1: the walk alone).
 #include "display/pick.h"
 #include "display/pick_index.h"
 #include "model/globals.h"
 #include "model/mesh_build.h"
+#include "model/parallel.h"
 
 #include <benchmark/benchmark.h>
 
@@ -174,6 +176,8 @@ int main(int argc, char** argv) {
         while (*p && *p != ',') ++p;
         if (*p == ',') ++p;
       }
+    } else if (std::strncmp(argv[i], "--workers=", 10) == 0) {
+      SetParallelWorkers(std::atoi(argv[i] + 10));
     } else if (std::strcmp(argv[i], "--no-benchmarks") == 0) {
       benchmarks = false;
     } else {
