@@ -9,8 +9,11 @@
 #include "app/qt_settings_storage.h"
 #include "display/camera.h"
 #include "display/gl_library.h"
+#include "display/pick_index.h"
+#include "display/visibility.h"
 #include "model/globals.h"
 #include "model/hooks.h"
+#include "model/mesh_build.h"
 #include "model/settings_storage.h"
 #include "support/require.h"
 #include "support/temp_dir.h"
@@ -73,6 +76,22 @@ TEST_F(ProgramWindow, ModelOnTheCommandLineIsLoadedAndDrawn) {
   EXPECT_NE(centre, corner) << "the box covers the middle of the view, the background the corner";
   EXPECT_NE(g.Display.FontListBase, 0u) << "the panel's context holds the glyph lists";
   EXPECT_GT(g.Display.GlyphMetrics['A'].CellIncX, 0.3f);
+  hooks_.SetWindow(nullptr);
+}
+
+// Once the first frame after a load is painted, the window builds the pick indexes of the large
+// shells, so the first pick does not; an edit leaves the next one to the pick.
+TEST_F(ProgramWindow, ThePickIndexIsBuiltAfterTheFirstFrameOfALoad) {
+  SetPickIndexThreshold(10);  // the command line's box of 12 facets counts as large
+  TglRender w;
+  OpenWindow(w);
+  ASSERT_TRUE(IsShellShown(1, 1));
+  EXPECT_TRUE(Spin([] { return !PickIndexesDue(); })) << "built after the first frame";
+  RecalcShellBounds(1, 1);  // an edit of the mesh
+  w.OpenGLPanel()->update();
+  Settle();
+  EXPECT_TRUE(PickIndexesDue()) << "built at the next pick";
+  SetPickIndexThreshold(256);
   hooks_.SetWindow(nullptr);
 }
 
