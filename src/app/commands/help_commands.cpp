@@ -18,8 +18,6 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <memory>
-
 namespace vx {
 
 namespace {
@@ -54,7 +52,8 @@ class TUpdateService : public QObject {
 TUpdateService& UpdateService(TCommandContext& c) {
   QWidget* owner = c.Window.DialogParent();
   if (!owner) {
-    static const std::unique_ptr<TUpdateService> alone = std::make_unique<TUpdateService>(nullptr);
+    // Kept for the whole run: a QObject must not be destroyed after the application.
+    static TUpdateService* const alone = new TUpdateService(nullptr);
     return *alone;
   }
   auto* service = owner->findChild<TUpdateService*>(QStringLiteral("UpdateService"),
