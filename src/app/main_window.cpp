@@ -44,6 +44,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolTip>
 
 namespace vx {
 
@@ -258,6 +259,33 @@ void TglRender::StatusBarUpdateSelected() {
   statusBar()->repaint();
 }
 
+int TglRender::StatusPanelAt(QPoint p) const {
+  for (int i = 0; i < 7; ++i) {
+    const QLabel* panel = panels_.StatusBarPanels[i];
+    if (panel->isVisible() &&
+        QRect(panel->mapTo(statusBar(), QPoint(0, 0)), panel->size()).contains(p))
+      return i;
+  }
+  return -1;
+}
+
+void TglRender::StatusBarMouseMove(QPoint p) {
+  QStatusBar* bar = statusBar();
+  bar->setToolTip(QString());
+  if (!Is3DMode() || !g.Scene.Data3DLoaded) return;
+  const int panel = StatusPanelAt(p);
+  if (panel != state_.LastHintPanel) {
+    QToolTip::hideText();
+    state_.LastHintPanel = panel;
+  }
+  const int f = g.Scene.CurrentFileIndex;
+  if (panel == 4 && ValidFileIndex(f)) {
+    const std::string hint = StatusDimensionsHint(FileAt(f).BoxMin, FileAt(f).BoxMax);
+    bar->setToolTip(
+        QString::fromStdString(hint).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+  }
+}
+
 void TglRender::StatusBarText(const std::string& text) {
   panels_.StatusBarPanels[6]->setText(QString::fromStdString(text));
   panels_.StatusBarPanels[6]->repaint();
@@ -308,6 +336,12 @@ bool TglRender::eventFilter(QObject* watched, QEvent* e) {
     if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape)
       esc_latched_ = true;
     return true;
+  }
+  // The status bar's panels pass their mouse moves on to the bar.
+  if (e->type() == QEvent::MouseMove && watched->isWidgetType()) {
+    auto* w = static_cast<QWidget*>(watched);
+    if (w == statusBar() || statusBar()->isAncestorOf(w))
+      StatusBarMouseMove(w->mapTo(statusBar(), static_cast<QMouseEvent*>(e)->position().toPoint()));
   }
   // Releasing Shift ends the pick modes wherever the focus is (text fields keep their releases).
   if (e->type() == QEvent::KeyRelease && watched->isWidgetType() &&

@@ -131,6 +131,11 @@ class TglRender : public QMainWindow {
   void StatusBarText(const std::string& text);
   void StatusBarUpdateSelected();
   QString StatusPanelText(int panel) const;
+  // The mouse over the status bar at p (status-bar coordinates): in 3D with 3D data, the panel
+  // of the active file shows its dimensions as the hint.
+  void StatusBarMouseMove(QPoint p);
+  // The first panel whose rectangle holds p (status-bar coordinates); -1 none.
+  int StatusPanelAt(QPoint p) const;
   void SetStatusPanel(int panel, const std::string& text);
   void SetProgress(int position);  // the progress bar, 0..100
   void StepProgress();             // the progress bar advances by one step of 5

@@ -1,6 +1,7 @@
 #include "app/window_rules.h"
 
 #include "model/geometry.h"
+#include "model/text_utils.h"
 
 #include <cmath>
 #include <cstdio>
@@ -126,6 +127,14 @@ std::string StatusResolutionText(int resolution) {
 }
 
 std::string StatusSelectedText(int selected) { return FormatInt("Selected: %7lld", selected); }
+
+std::string StatusDimensionsHint(const TVector3& box_min, const TVector3& box_max) {
+  auto size = [](float lo, float hi) {
+    return FormatFixed(static_cast<double>(hi) - static_cast<double>(lo), 2);
+  };
+  return "Dimensions\r\nX: " + size(box_min.X, box_max.X) + "   Y: " + size(box_min.Y, box_max.Y) +
+         "   Z: " + size(box_min.Z, box_max.Z);
+}
 
 std::string StatusCoordinateText(char axis, double v) {
   std::string head(1, axis);

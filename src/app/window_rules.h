@@ -74,6 +74,9 @@ std::string StatusFilesText(int files);                 // "Files: %7d", or "Fil
 std::string StatusResolutionText(int resolution);       // "Resolution: %d"
 std::string StatusSelectedText(int selected);           // "Selected: %7d"
 std::string StatusCoordinateText(char axis, double v);  // "x: %7.3f", "%7.5g" from 1e6 on
+// The hint over the active file's panel: "Dimensions\r\nX: %.2f   Y: %.2f   Z: %.2f" of the
+// box's size.
+std::string StatusDimensionsHint(const TVector3& box_min, const TVector3& box_max);
 
 // F1: the help topic for the active tool, the section and the visible transform panels.
 struct THelpInputs {

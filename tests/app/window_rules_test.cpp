@@ -211,6 +211,8 @@ TEST(StatusTexts, Formats) {
   EXPECT_EQ(StatusCoordinateText('x', 999999.9), "x: 999999.900");
   EXPECT_EQ(StatusCoordinateText('x', 1000000), "x:   1e+06");
   EXPECT_EQ(StatusCoordinateText('y', -1000000), "y:  -1e+06");
+  EXPECT_EQ(StatusDimensionsHint({-1, 0, 2}, {1.5f, 0.25f, 102.25f}),
+            "Dimensions\r\nX: 2.50   Y: 0.25   Z: 100.25");
 }
 
 TEST(HelpContext, Table) {

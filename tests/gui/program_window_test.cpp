@@ -20,12 +20,16 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QOpenGLWidget>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolTip>
 
 #include <sys/stat.h>
 
@@ -174,6 +178,46 @@ TEST_F(ProgramWindow, OddFilesAreRefusedAndEscEndsALongLine) {
   hooks_.OpenAnswers = {{WriteBox("vx_gui_after_odd_files.stl", 2, 3)}};
   w.Action("MM_File_Load")->trigger();
   EXPECT_EQ(g.Scene.FileCount, before + 1);
+  hooks_.SetWindow(nullptr);
+}
+
+// The mouse over the status bar's panel of the active file gives the file's dimensions as the
+// hint; over another panel there is none.
+TEST_F(ProgramWindow, TheActiveFilesPanelHintsAtItsDimensions) {
+  TglRender w;
+  hooks_.SetWindow(&w);
+  w.resize(900, 700);
+  w.show();
+  ASSERT_TRUE(Spin([] { return g.Scene.FileCount == 1; }));
+  w.ExplorerDropDropped({test::WriteBoxes("vx_gui_dimensions.stl", {{1, 2, 3, 2.5, 4.25, 6.5}})});
+  ASSERT_EQ(g.Scene.FileCount, 2);
+  ASSERT_EQ(g.Scene.CurrentFileIndex, 2);
+  QStatusBar* bar = w.statusBar();
+  auto move_over = [&](int panel) {
+    QLabel* label = w.findChild<QLabel*>(QStringLiteral("StatusBarPanel%1").arg(panel));
+    EXPECT_NE(label, nullptr);
+    if (!label) return static_cast<QLabel*>(nullptr);
+    const QPointF p(label->width() / 2.0, label->height() / 2.0);
+    QMouseEvent move(QEvent::MouseMove, p, label->mapToGlobal(p), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(label, &move);
+    return label;
+  };
+  QLabel* file_panel = move_over(4);
+  ASSERT_NE(file_panel, nullptr);
+  EXPECT_EQ(w.State().LastHintPanel, 4);
+  EXPECT_EQ(bar->toolTip(), QStringLiteral("Dimensions\nX: 1.50   Y: 2.25   Z: 3.50"));
+  // Held there, the hint shows.
+  const QPoint centre = file_panel->rect().center();
+  QHelpEvent help(QEvent::ToolTip, centre, file_panel->mapToGlobal(centre));
+  QApplication::sendEvent(file_panel, &help);
+  EXPECT_TRUE(Spin([] { return QToolTip::isVisible(); }));
+  EXPECT_EQ(QToolTip::text(), bar->toolTip());
+  move_over(0);
+  EXPECT_EQ(w.State().LastHintPanel, 0);
+  EXPECT_TRUE(bar->toolTip().isEmpty());
+  EXPECT_TRUE(Spin([] { return !QToolTip::isVisible(); }))
+      << "leaving the panel takes the hint away";
   hooks_.SetWindow(nullptr);
 }
 

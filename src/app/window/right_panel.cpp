@@ -287,12 +287,14 @@ void TglRender::BuildStatusBar() {
   QStatusBar* bar = statusBar();
   bar->setObjectName(QStringLiteral("StatusBar"));
   bar->setSizeGripEnabled(false);
+  bar->setMouseTracking(true);  // the hint over the active file's panel
   const int widths[7] = {100, 100, 80, 5, 200, 5, 200};
   const char* const texts[7] = {"Triangles:", "", "Files:", "", "", "", ""};
   for (int i = 0; i < 7; ++i) {
     auto* label = new QLabel(QString::fromLatin1(texts[i]), bar);
     label->setObjectName(QStringLiteral("StatusBarPanel%1").arg(i));
     label->setTextFormat(Qt::PlainText);
+    label->setMouseTracking(true);
     if (i == 6) {
       label->setMinimumWidth(widths[i]);
       bar->addWidget(label, 1);
