@@ -448,32 +448,44 @@ void QuickNoteAt(int x, int y) {
   CreateNoteAnnotation();
 }
 
+namespace {
+
+// A number of a label, with the program's decimal separator.
+std::string LabelNumber(double v, int precision) {
+  std::string t = FormatFixed(v, precision);
+  if (const size_t point = t.find('.'); point != std::string::npos)
+    t[point] = g.Startup.DecimalSeparator;
+  return t;
+}
+
+}  // namespace
+
 std::string DimensionText(const TAnnotation& a) {
   const double d = PointDistance(a.P1, a.P2);
   switch (a.Kind) {
     case kAnnotationDistance: {
-      std::string t = "Distance: " + FormatFixed(d, 3);
+      std::string t = "Distance: " + LabelNumber(d, 3);
       if ((a.Flags & kDimPointA) && (a.Flags & kDimPointB)) {
-        t += "@@(" + FormatFixed(std::fabs(static_cast<double>(a.P2.X) - a.P1.X), 3) + ", " +
-             FormatFixed(std::fabs(static_cast<double>(a.P2.Y) - a.P1.Y), 3) + ", " +
-             FormatFixed(std::fabs(static_cast<double>(a.P2.Z) - a.P1.Z), 3) + ")";
+        t += "@@(" + LabelNumber(std::fabs(static_cast<double>(a.P2.X) - a.P1.X), 3) + ", " +
+             LabelNumber(std::fabs(static_cast<double>(a.P2.Y) - a.P1.Y), 3) + ", " +
+             LabelNumber(std::fabs(static_cast<double>(a.P2.Z) - a.P1.Z), 3) + ")";
       }
       return t;
     }
     case kAnnotationAngle:
-      return "Angle: " + FormatFixed(AngleBetweenNormals(a.Dir1, a.Dir2), 2);
+      return "Angle: " + LabelNumber(AngleBetweenNormals(a.Dir1, a.Dir2), 2);
     case kAnnotationPoint: {
       const bool vertex = a.Flags == kVertexFlags || (a.Flags & 128);
-      return std::string(vertex ? "Vertex" : "Point") + ": " + FormatFixed(a.P1.X, 3) + ", " +
-             FormatFixed(a.P1.Y, 3) + ", " + FormatFixed(a.P1.Z, 3);
+      return std::string(vertex ? "Vertex" : "Point") + ": " + LabelNumber(a.P1.X, 3) + ", " +
+             LabelNumber(a.P1.Y, 3) + ", " + LabelNumber(a.P1.Z, 3);
     }
     case kAnnotationRadius:
-      return "Radius: " + FormatFixed(d, 3);
+      return "Radius: " + LabelNumber(d, 3);
     case kAnnotationThickness:
       return std::string((a.Flags & kClearanceFlag) ? "Clearance: " : "Thickness: ") +
-             FormatFixed(d, 3);
+             LabelNumber(d, 3);
     case kAnnotationEdgeLength:
-      return "Edge: " + FormatFixed(d, 3);
+      return "Edge: " + LabelNumber(d, 3);
     default:
       return a.Text;
   }

@@ -377,6 +377,43 @@ TEST_F(Annotations, SinglePickReadOutsAndTheirTexts) {
   EXPECT_EQ(Annotation(4).File2, -1);
 }
 
+// Every label's numbers are written with the program's decimal separator: '.' as the program
+// starts, the separator it holds otherwise.
+TEST(DimensionTexts, NumbersUseTheProgramsDecimalSeparator) {
+  ResetProgramState();
+  struct Case {
+    uint8_t Kind;
+    int32_t Flags;
+    const char* Point;  // with '.'
+    const char* Comma;  // with ','
+  };
+  const Case cases[] = {
+      {kAnnotationDistance, 0, "Distance: 2.500", "Distance: 2,500"},
+      {kAnnotationDistance, kDimPointA | kDimPointB, "Distance: 2.500@@(1.500, 2.000, 0.000)",
+       "Distance: 2,500@@(1,500, 2,000, 0,000)"},
+      {kAnnotationRadius, 0, "Radius: 2.500", "Radius: 2,500"},
+      {kAnnotationThickness, 0, "Thickness: 2.500", "Thickness: 2,500"},
+      {kAnnotationEdgeLength, 0, "Edge: 2.500", "Edge: 2,500"},
+      {kAnnotationPoint, 0, "Point: 1.000, 2.000, 3.000", "Point: 1,000, 2,000, 3,000"},
+      {kAnnotationAngle, 0, "Angle: 90.00", "Angle: 90,00"},
+  };
+  EXPECT_EQ(g.Startup.DecimalSeparator, '.');
+  for (const Case& c : cases) {
+    TAnnotation a;
+    a.Kind = c.Kind;
+    a.Flags = c.Flags;
+    a.P1 = {1, 2, 3};
+    a.P2 = {2.5f, 4, 3};
+    a.Dir1 = {1, 0, 0};
+    a.Dir2 = {0, 1, 0};
+    g.Startup.DecimalSeparator = '.';
+    EXPECT_EQ(DimensionText(a), c.Point);
+    g.Startup.DecimalSeparator = ',';
+    EXPECT_EQ(DimensionText(a), c.Comma);
+  }
+  ResetProgramState();
+}
+
 TEST_F(Annotations, AnInvalidDimensionIsReportedAndTheListPacked) {
   PointPick(1, 1, 1, {0, 0, 0});
   PointPick(2, 1, 1, {2, 0, 0});

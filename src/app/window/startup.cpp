@@ -101,6 +101,8 @@ void TglRender::UnbindServices() {
 // ---- Program-wide initialisation --------------------------------------------------------------
 
 void TglRender::InitProgramState() {
+  // The program's own number texts show a decimal point in every locale.
+  g.Startup.DecimalSeparator = '.';
   g.Startup.LocaleUnits =
       QLocale::system().measurementSystem() == QLocale::ImperialUSSystem ? 2 : 1;
   TDesktopInfo desktop;

@@ -23,6 +23,10 @@ struct TStartupState {
   std::string UpdateAnswer;
   bool TrueColorDisplay = true;
   uint8_t LocaleUnits = 1;
+  // The program's decimal separator, which the program's own number texts (the labels of
+  // dimensions) are formatted with: '.' from the start, whatever the user's locale, so that a
+  // label reads alike on every machine and in every file it is saved to.
+  char DecimalSeparator = '.';
   bool WheelMousePresent = true;
   bool OpenGLFailed = false;
   bool ShowTips = false;
