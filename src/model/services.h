@@ -294,6 +294,9 @@ struct TSceneServices {
       Slots, "AnnotationsFollowScale", O::Tools};
   TService<void(int file, bool only_beyond_count)> ResetAnnotationShellRefs{
       Slots, "ResetAnnotationShellRefs", O::Tools};
+  // The label of annotation `index` made again from its values (mode 0; an angle's apex first),
+  // as the scene reader asks for every annotation it reads. Unbound: the stored label stays.
+  TService<void(int index, int mode)> UpdateDimensionText{Slots, "UpdateDimensionText", O::Tools};
   // The layout tool shows the current file's name, disables its align button and refreshes the
   // drag-and-translate readout (the file numbers changed).
   TService<void()> LayoutToolFileChanged{Slots, "LayoutToolFileChanged", O::Tools};

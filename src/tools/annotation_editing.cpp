@@ -549,6 +549,7 @@ void InitAnnotationServices() {
     AnnotationsFollowScale(c, f);
   };
   sv.ResetAnnotationShellRefs = [](int file, bool only) { ResetAnnotationShellRefs(file, only); };
+  sv.UpdateDimensionText = [](int index, int mode) { UpdateDimensionText(index, mode); };
   sv.QuickNote = [](int x, int y) { QuickNoteAt(x, y); };
   sv.InformationPartChanged = [] { UpdateInfoFilePanel(); };
   sv.ClearHotPickReadout = [] { ClearHotPickReadout(); };

@@ -4,6 +4,7 @@
 // the information page shows the loaded box.
 #include "gui_fixture.h"
 #include "support/dialog_script.h"
+#include "support/temp_dir.h"
 
 #include "app/gl_panel.h"
 
@@ -12,7 +13,9 @@
 #include "display/projection.h"
 #include "model/geometry.h"
 #include "model/globals.h"
+#include "publish/writers.h"
 #include "tools/annotation_tool.h"
+#include "tools/annotations.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -306,6 +309,59 @@ TEST_F(MeasureWindow, ThePartButtonsStepTheActiveFileAndTheInformationsFile) {
         ->grab()
         .save(QString::fromLatin1(dir) + QStringLiteral("/info_panel_parts.png"));
   }
+}
+
+// File > Load of a scene file whose stored labels disagree with their values: the labels are
+// made again from the values as the file is read (the distance its length, the angle its angle,
+// at the apex where its two axes meet).
+TEST_F(MeasureWindow, ALoadedSceneShowsLabelsMadeFromItsValues) {
+  TglRender w;
+  OpenWindow(w);
+  auto distance = std::make_unique<TAnnotation>();
+  distance->Kind = kAnnotationDistance;
+  distance->P1 = {-1, -1, -1};
+  distance->P2 = {-1, -1, 1};
+  distance->File1 = distance->File2 = 1;
+  distance->Shell1 = distance->Shell2 = 1;
+  distance->Dir1 = {1, 0, 0};
+  distance->Text = "Distance: 9.999";
+  auto angle = std::make_unique<TAnnotation>();
+  angle->Kind = kAnnotationAngle;
+  angle->Flags = kDimAxisA | kDimAxisB;
+  angle->P1 = {0, 0, 0};
+  angle->NormalA = {1, 0, 0};
+  angle->P2 = {2, 2, 0};
+  angle->NormalB = {0, 1, 0};
+  angle->Dir1 = {1, 0, 0};
+  angle->Dir2 = {0, 1, 0};
+  angle->P3 = {9, 9, 9};
+  angle->File1 = angle->File2 = 1;
+  angle->Shell1 = angle->Shell2 = 1;
+  angle->Text = "Angle: 45.00";
+  g.Scene.Annotations.push_back(std::move(distance));
+  g.Scene.Annotations.push_back(std::move(angle));
+  const std::string path = test::ProcessTempPath("vx_gui_stale_labels.vxl").string();
+  TWriteRequest request;
+  request.Writer = TWriterId::SceneFile;
+  request.Source = TWriteSource::Scene;
+  request.Targets = {path};
+  request.Options.Include3D = true;
+  request.Options.Viewer = CurrentViewerStart();
+  TWriteReport report;
+  ASSERT_TRUE(RunWriter(g.Scene, request, report).Ok());
+  g.Scene.Annotations.clear();
+  g.Scene.ActiveAnnotationIndex = -1;
+
+  hooks_.OpenAnswers = {{path}};
+  w.Action("MM_File_Load")->trigger();
+  ASSERT_EQ(g.Scene.FileCount, 2) << hooks_.LastMessage();
+  ASSERT_EQ(g.Scene.Annotations.size(), 2u);
+  EXPECT_EQ(g.Scene.Annotations[0]->Text, "Distance: 2.000");
+  EXPECT_EQ(g.Scene.Annotations[1]->Text, "Angle: 90.00");
+  const TVector3 apex = g.Scene.Annotations[1]->P3;
+  EXPECT_NEAR(apex.X, 2, 1e-5);
+  EXPECT_NEAR(apex.Y, 0, 1e-5);
+  EXPECT_NEAR(apex.Z, 0, 1e-5);
 }
 
 TEST_F(MeasureWindow, TheInformationPageShowsTheBox) {

@@ -262,6 +262,29 @@ TEST_F(PublishTest, ASavedFileStartsTheViewerAndLoadsItsScene) {
   Services().ViewerOpenFile = saved.ViewerOpenFile;
 }
 
+// Every annotation read has its label made again from the values read (mode 0), at its place
+// in the list after the annotations already there; unbound, the stored labels stay.
+TEST_F(PublishTest, TheReaderRebuildsTheLabelOfEveryAnnotationItReads) {
+  BuildSampleScene();
+  const std::string path = Path("labels.vxl");
+  ASSERT_TRUE(WriteSceneToFile(path, true, true)) << MessagesText();
+  const std::string stored = g.Scene.Annotations[0]->Text;
+  ResetProgramState();
+  ASSERT_GT(Load(path), 0) << MessagesText();
+  EXPECT_EQ(g.Scene.Annotations.at(0)->Text, stored);
+  const size_t before = g.Scene.Annotations.size();
+  std::vector<std::pair<int, int>> calls;
+  Services().UpdateDimensionText = [&](int index, int mode) {
+    calls.push_back({index, mode});
+    g.Scene.Annotations.at(static_cast<size_t>(index))->Text = "rebuilt";
+  };
+  ASSERT_GT(Load(path), 0) << MessagesText();
+  const int first = static_cast<int>(before);
+  EXPECT_EQ(calls, (std::vector<std::pair<int, int>>{{first, 0}, {first + 1, 0}, {first + 2, 0}}));
+  EXPECT_EQ(g.Scene.Annotations.at(before)->Text, "rebuilt");
+  EXPECT_EQ(g.Scene.Annotations.at(0)->Text, stored) << "annotations loaded before stay";
+}
+
 TEST_F(PublishTest, OneFileOfSeveralKeepsItsAnnotationsAndViews) {
   BuildSampleScene();
   std::vector<uint8_t> block;

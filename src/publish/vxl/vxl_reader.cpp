@@ -928,6 +928,8 @@ void Commit(TParsedBlock& b, const std::string& file_name, const std::string& sl
       if (a->File2 > 0) a->File2 += first - 1;
       g.Scene.Annotations.push_back(std::move(a));
       g.Scene.ActiveAnnotationIndex = static_cast<int>(g.Scene.Annotations.size()) - 1;
+      // The label follows the values read, not the text stored beside them.
+      Services().UpdateDimensionText(g.Scene.ActiveAnnotationIndex, 0);
     }
     for (const TOldNote& note : b.Notes) {
       if (note.File < 1 || note.File > n || !valid_ref(note.File, note.Shell)) {
