@@ -3,6 +3,7 @@
 #include "app/dialogs/cad_import_box.h"
 #include "app/dialogs/faceter_options_box.h"
 #include "app/dialogs/import_window.h"
+#include "app/dialogs/options_box.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -191,6 +192,8 @@ void TQtUiHooks::SetImportLabel(const std::string& text) { SetImportWindowLabel(
 int TQtUiHooks::FaceterOptionsDialog(TFaceterOptionsView& view) {
   return RunFaceterOptionsDialog(view);
 }
+
+int TQtUiHooks::OptionsDialog(TOptionsDialogView& view) { return RunOptionsDialog(view); }
 
 void TQtUiHooks::RunCADImportWindow(const TCADImportWindowView& view,
                                     const std::function<void()>& work) {

@@ -53,6 +53,8 @@ class TQtUiHooks : public TUiHooks {
   void SetImportLabel(const std::string& text) override;
   // The faceter options dialog (app/dialogs/faceter_options_box.h).
   int FaceterOptionsDialog(TFaceterOptionsView& view) override;
+  // The options box of a save (app/dialogs/options_box.h).
+  int OptionsDialog(TOptionsDialogView& view) override;
   // The CAD import window (app/dialogs/cad_import_box.h).
   void RunCADImportWindow(const TCADImportWindowView& view,
                           const std::function<void()>& work) override;

@@ -225,6 +225,10 @@ TWriteRequest MakeSaveRequest(int file_index, TWriterId writer, const std::strin
   r.Options.Coloured =
       (writer == TWriterId::StlColoured && g.Settings.SaveColored) || force_coloured;
   r.Options.SmoothAngle = g.Settings.Smooth_Angle;
+  r.Options.SmoothGroups = g.Settings.Create3DSSmoothGroups;
+  r.Options.TransparencyPercent = g.Settings.Transparency;
+  r.Options.ShellTransparency = g.Display.PaintTransparency;
+  r.Options.WireAngle = g.Settings.Wire_Angle;
   return r;
 }
 

@@ -1,7 +1,10 @@
 #include "publish/writers.h"
 
 #include "model/globals.h"
+#include "publish/3ds/3ds_writer.h"
+#include "publish/povray/povray_writer.h"
 #include "publish/stl/stl_writer.h"
+#include "publish/vrml/vrml_writer.h"
 #include "publish/vxl/vxl_writer.h"
 #include "publish/write_status.h"
 
@@ -22,10 +25,10 @@ constexpr TWriterRow kWriterRows[] = {
     {TWriterId::StlPlain, "STL binary-Format *.stl (without colors)", "*.stl", ".stl", nullptr, 0,
      false, 3, WriteBinarySTL},
     {TWriterId::Vrml2, "VRML 2.0 *.wrl", "*.wrl", ".wrl", nullptr, kAskSmooth | kAskSmoothAsShown,
-     true, 0, nullptr},
-    {TWriterId::Studio3ds, "3D-Studio *.3ds", "*.3ds", ".3ds", nullptr, 0, false, 0, nullptr},
+     true, 0, WriteVRML2},
+    {TWriterId::Studio3ds, "3D-Studio *.3ds", "*.3ds", ".3ds", nullptr, 0, false, 0, Write3DSFile},
     {TWriterId::PovRayMoray, "POV-Ray (inc), Moray (udo)", "*.inc", ".inc", ".udo",
-     kAskSecondFile | kAskColours | kAskSmooth, false, 0, nullptr},
+     kAskSecondFile | kAskColours | kAskSmooth, false, 0, WritePOVMorayFiles},
 };
 
 }  // namespace

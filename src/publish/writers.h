@@ -78,6 +78,15 @@ struct TWriteOptions {
   bool Smooth = false;
   bool WithSecondFile = false;
   float SmoothAngle = 0;
+  // 3DS: smoothing groups (made only with a SmoothAngle above 0), and the transparency in
+  // percent of the materials of transparent shells.
+  bool SmoothGroups = false;
+  int32_t TransparencyPercent = 55;
+  // VRML: the transparency of transparent shells (0..1).
+  float ShellTransparency = 0.55f;
+  // UDO: an edge between two facets is written when their normals differ by more than this
+  // angle (degrees); open edges always are.
+  float WireAngle = 20;
   // Pictures: the frame the command rendered before the writer runs (RGB, rows from the top).
   int FrameWidth = 0, FrameHeight = 0;
   std::vector<uint8_t> FrameRgb;

@@ -61,9 +61,19 @@ TEST_F(PublishTest, SaveAsWritesTheChosenFormatAndRenamesTheFile) {
   ASSERT_EQ(hooks.SaveRequests.size(), 1u);
   const TSaveDialogRequest& r = hooks.SaveRequests[0];
   EXPECT_EQ(r.Title, "3D File Save as: first");
-  ASSERT_EQ(r.Filters.size(), 3u);
-  EXPECT_EQ(r.Filters[0].Description, "Vexlora Format *.vxl");
-  EXPECT_EQ(r.Filters[1].Description, "Colored STL binary-Format *.stl");
+  // Every format this build writes, in the order of the writer numbers.
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"Vexlora Format *.vxl", "*.vxl"},
+      {"Colored STL binary-Format *.stl", "*.stl"},
+      {"STL binary-Format *.stl (without colors)", "*.stl"},
+      {"VRML 2.0 *.wrl", "*.wrl"},
+      {"3D-Studio *.3ds", "*.3ds"},
+      {"POV-Ray (inc), Moray (udo)", "*.inc"}};
+  ASSERT_EQ(r.Filters.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(r.Filters[i].Description, expected[i].first) << i;
+    EXPECT_EQ(r.Filters[i].Patterns, expected[i].second) << i;
+  }
   // The name of the other file: renamed with the first free suffix.
   EXPECT_NE(MessagesText().find("OK : Load and Rename as new File: second__1"), std::string::npos)
       << MessagesText();

@@ -173,7 +173,21 @@ TEST_P(EveryWriter, WritesAFileTheReaderTableReadsBack) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, EveryWriter, ::testing::ValuesIn(BuiltWriters()),
+// The rows whose files the program reads again: those whose pattern the open dialog offers.
+std::vector<TWriterId> ReadableWriters() {
+  std::vector<TWriterId> ids;
+  for (TWriterId id : BuiltWriters()) {
+    const std::string pattern = FindWriter(id)->Pattern;
+    for (const TFileFilter& f : OpenDialogFilters())
+      if ((";" + f.Patterns + ";").find(";" + pattern + ";") != std::string::npos) {
+        ids.push_back(id);
+        break;
+      }
+  }
+  return ids;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, EveryWriter, ::testing::ValuesIn(ReadableWriters()),
                          [](const ::testing::TestParamInfo<TWriterId>& row) {
                            return "Writer" + std::to_string(static_cast<int>(row.param));
                          });

@@ -1,6 +1,7 @@
 #include "app/dialogs/options_box.h"
 
 #include "app/caption_panel.h"
+#include "app/qt_hooks.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -36,6 +37,20 @@ TOptionsBox::TOptionsBox(QWidget* parent)
   layout->setSizeConstraint(QLayout::SetFixedSize);
   const QMargins m = layout->contentsMargins();
   bar->setMinimumWidth(362 - m.left() - m.right());
+}
+
+int RunOptionsDialog(TOptionsDialogView& view) {
+  TOptionsBox box(ActiveFormOrMainWindow());
+  if (auto* bar = box.findChild<TCaptionPanel*>(QStringLiteral("CaptionPanel")))
+    bar->SetCaption(QString::fromStdString(view.Caption));
+  for (int i = 0; i < 3; ++i) {
+    box.Option(i)->setText(QString::fromStdString(view.Captions[i]));
+    box.Option(i)->setChecked(view.Checked[i]);
+    box.Option(i)->setVisible(view.Shown[i]);
+  }
+  if (ExecDialog(box) != QDialog::Accepted) return mrCancel;
+  for (int i = 0; i < 3; ++i) view.Checked[i] = box.Option(i)->isChecked();
+  return mrOk;
 }
 
 }  // namespace vx

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/dialogs/dialog_support.h"
+#include "model/hooks.h"
 
 class QCheckBox;
 
@@ -18,5 +19,9 @@ class TOptionsBox : public TVxDialog {
  private:
   QCheckBox* options_[3] = {};
 };
+
+// The box of a save's options: the view's caption on the caption bar, its shown check boxes with
+// their captions and ticks. OK (mrOk) puts the ticks back into the view; Abort gives mrCancel.
+int RunOptionsDialog(TOptionsDialogView& view);
 
 }  // namespace vx
