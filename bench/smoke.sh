@@ -5,6 +5,7 @@
 #   make_torus    a small torus as STL (file order and shuffled), as OBJ and as OBJ with normals
 #   loadbench     loads the torus files (with --phases): one line each, the same facet count
 #   savebench     saves the STL as a scene, which loads back with the same facet count
+#   exportbench   writes the torus as VRML, 3DS, POV-Ray and UDO files beside assimp's 3DS
 #   listbench     the element list's work on a small generated assembly
 #   hoverbench    the measuring tool's hover over the torus
 #   sectionbench  the cut through the torus's middle gives closed contours only (two rings)
@@ -60,6 +61,13 @@ case $case in
     expect "^$dir/t\.stl: facets=2048 save_seconds=[0-9.]+ bytes=[0-9]+$"
     run "$bin/vx_loadbench" "$dir/t.vxl"
     expect "^$dir/t\.vxl: facets=2048 "
+    ;;
+  exportbench)
+    torus
+    run "$bin/vx_exportbench" "$dir/t.stl" "$dir/export"
+    expect "^$dir/t\.stl: facets=2048 wrl_ms=[0-9.]+ 3ds_ms=[0-9.]+ inc_ms=[0-9.]+ udo_ms=[0-9.]+ picture_ms=[0-9.]+ assimp_3ds_ms=-?[0-9.]+$"
+    expect "^$dir/t\.stl: load_ms=[0-9.]+$"
+    for ext in wrl 3ds inc udo; do [ -s "$dir/export/t.$ext" ]; done
     ;;
   listbench)
     run "$bin/vx_listbench" 200

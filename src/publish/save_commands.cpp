@@ -249,7 +249,9 @@ bool AskWriterOptions(const TWriterRow& row, TWriteRequest& request) {
     o.WithSecondFile = view.Checked[2];
     request.Targets.resize(1);
     const std::string second = SecondTarget(row, request.Target());
-    if (o.WithSecondFile && FileExists(second) &&
+    // A second file that cannot be written is refused with the target (AskBeforeWriting), not
+    // asked about.
+    if (o.WithSecondFile && FileExists(second) && CanWrite(second) &&
         Ask(OverwriteQuestion(second), TMsgDlgType::Confirmation, mbYes | mbNo) != mrYes)
       o.WithSecondFile = false;
     if (o.WithSecondFile) request.Targets.push_back(second);
@@ -272,6 +274,10 @@ TStatus AskBeforeWriting(TWriteRequest& request, bool publish) {
     request.Options.Viewer = CurrentViewerStart();
   }
   if (!AskWriterOptions(*row, request)) return TStatus::Error(TStatusCode::Refused, "");
+  // The files written beside the target are probed as the target was.
+  for (size_t i = 1; i < request.Targets.size(); ++i)
+    if (!CanWrite(request.Targets[i]))
+      return TStatus::Error(TStatusCode::Refused, kCannotOpenForWriting);
   return TStatus::Success();
 }
 

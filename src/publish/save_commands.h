@@ -45,9 +45,9 @@ TWriteRequest MakeSaveRequest(int file_index, TWriterId writer, const std::strin
 
 // The questions before a writer runs, in their order: whether the target can be written, whether
 // this build has the writer, what goes in (the 2D and 3D questions of a whole-scene save), the
-// options box, overwriting a second file. Fills request.Options. Refused (with the message to
-// show, or none after a No) when the save is not to run. Marks g.Publish's display flags as a
-// plain save's, as the scene file then records them.
+// options box, overwriting a second file, whether the second file can be written. Fills
+// request.Options. Refused (with the message to show, or none after a No) when the save is not to
+// run. Marks g.Publish's display flags as a plain save's, as the scene file then records them.
 TStatus AskBeforeWriting(TWriteRequest& request, bool publish);
 // The options box of a writer whose row asks for it; false when it was not confirmed.
 bool AskWriterOptions(const TWriterRow& row, TWriteRequest& request);

@@ -26,8 +26,8 @@ constexpr uint16_t kMain = 0x4D4D, kVersion = 0x0002, kEditor = 0x3D3D, kMeshVer
                    kPercent = 0x0030, kObject = 0x4000, kTriMesh = 0x4100, kPoints = 0x4110,
                    kAxes = 0x4160, kFaces = 0x4120, kFaceMaterial = 0x4130, kSmoothing = 0x4150;
 
-constexpr uint32_t kHeader = 6;       // chunk identifier and length
-constexpr uint32_t kNameBytes = 11;   // a material name: 10 characters and a 0 byte
+constexpr uint32_t kHeader = 6;      // chunk identifier and length
+constexpr uint32_t kNameBytes = 11;  // a material name: 10 characters and a 0 byte
 constexpr uint32_t kMaterialEntry = kHeader + (kHeader + kNameBytes) + 3 * (kHeader + 9) +
                                     3 * (kHeader + 8) + kHeader + (kHeader + 2);
 
@@ -112,7 +112,8 @@ std::string ObjectName(const TShell& shell, int s, int part, std::set<std::strin
   if (used.count(NameKey(name))) {
     for (int n = 1;; ++n) {
       const std::string suffix = ":" + std::to_string(n);
-      const std::string candidate = CutUtf8(name, 10 - std::min<size_t>(suffix.size(), 10)) + suffix;
+      const std::string candidate =
+          CutUtf8(name, 10 - std::min<size_t>(suffix.size(), 10)) + suffix;
       if (!used.count(NameKey(candidate))) {
         name = candidate;
         break;
@@ -139,7 +140,8 @@ TShellTables ShellTables(const TShell& shell, bool with_neighbours) {
   t.Vertices = ShellVertices(shell);
   TNodeNumbers vertex_no, facet_no;
   vertex_no.Reserve(t.Vertices.size());
-  for (size_t i = 0; i < t.Vertices.size(); ++i) vertex_no.Set(t.Vertices[i], static_cast<int32_t>(i));
+  for (size_t i = 0; i < t.Vertices.size(); ++i)
+    vertex_no.Set(t.Vertices[i], static_cast<int32_t>(i));
   if (with_neighbours) {
     facet_no.Reserve(t.Facets.size());
     for (size_t i = 0; i < t.Facets.size(); ++i) facet_no.Set(t.Facets[i], static_cast<int32_t>(i));
@@ -290,8 +292,8 @@ std::vector<uint8_t> ObjectBytes(const TShellTables& t, const TPart& part, const
   const uint32_t points_len = 8 + 12 * points;
   const uint32_t axes_len = kHeader + 48;
   const uint32_t smooth_len = smoothing ? kHeader + 4 * faces : 0;
-  const uint32_t faces_len = 8 + 8 * faces + (kHeader + kNameBytes + 2) * groups + 2 * grouped +
-                             smooth_len;
+  const uint32_t faces_len =
+      8 + 8 * faces + (kHeader + kNameBytes + 2) * groups + 2 * grouped + smooth_len;
   const uint32_t mesh_len = kHeader + points_len + axes_len + faces_len;
   const uint32_t object_len = kHeader + static_cast<uint32_t>(name.size()) + 1 + mesh_len;
   std::vector<uint8_t> bytes(object_len);
@@ -369,8 +371,7 @@ TStatus Write3DSFile(const TSceneState& scene, const TWriteRequest& request, TBy
   const int material_count =
       std::min<int>(scene.MaterialCount, static_cast<int>(scene.Materials.size()) - 1);
   const int shell_count = std::min<int>(file.ShellCount, static_cast<int>(file.Shells.size()) - 1);
-  const bool smoothing =
-      request.Options.SmoothGroups && request.Options.SmoothAngle > 0;
+  const bool smoothing = request.Options.SmoothGroups && request.Options.SmoothAngle > 0;
 
   // The colours each pass uses.
   std::vector<uint8_t> in_pass[2] = {std::vector<uint8_t>(static_cast<size_t>(material_count) + 1),

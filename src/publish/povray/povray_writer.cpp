@@ -55,8 +55,8 @@ std::string PovIdentifierPrefix(const std::string& path) {
   for (size_t i = 0; i < stem.size();) {
     const unsigned char c = static_cast<unsigned char>(stem[i]);
     if (c < 0x80) {
-      const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                        (c >= '0' && c <= '9') || c == '_';
+      const bool keep =
+          (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
       p += keep ? static_cast<char>(c) : '_';
       ++i;
       continue;
@@ -232,10 +232,11 @@ TStatus WriteMorayUDO(const TSceneState& scene, int file_index, const std::strin
   ok = ok && WriteText(sink, out);
   out.Clear();
   progress.Restart(4 * static_cast<int64_t>(kept.size()));
-  ok = ok && WriteItems(
-                 sink, kept.size(),
-                 [&](size_t i, TTextOut& o) { o.Int(kept[i][0]).Char(' ').Int(kept[i][1]).EndLine(); },
-                 [&](size_t n) { progress.At(static_cast<int64_t>(n)); });
+  ok = ok &&
+       WriteItems(
+           sink, kept.size(),
+           [&](size_t i, TTextOut& o) { o.Int(kept[i][0]).Char(' ').Int(kept[i][1]).EndLine(); },
+           [&](size_t n) { progress.At(static_cast<int64_t>(n)); });
   out.EndLine().Add("[End]").EndLine();
   if (!ok || !WriteText(sink, out)) return IoErrorWhileSaving();
   if (kept.size() < edges.size())
@@ -251,8 +252,7 @@ TStatus WritePOVMorayFiles(const TSceneState& scene, const TWriteRequest& reques
     return TStatus::Error(TStatusCode::Refused, "");
   report.Status("Save POV-Ray INC file: " + scene.Files[request.FileIndex].Name);
   TStatus status = WritePOVInclude(scene, request, sink, report);
-  if (!status.Ok() || !request.Options.WithSecondFile || request.Targets.size() < 2)
-    return status;
+  if (!status.Ok() || !request.Options.WithSecondFile || request.Targets.size() < 2) return status;
   TByteSink* udo = request.OpenFurther ? request.OpenFurther(request.Targets[1]) : nullptr;
   if (!udo) {
     report.Detail = "the UDO file cannot be created";

@@ -60,6 +60,13 @@ TShellNumbers NumberShell(const TShell& shell, const std::vector<TFacet*>& facet
 
 }  // namespace
 
+std::string ShellPathName(const TShell& shell) {
+  const std::string& p = shell.Path;
+  const bool marked = p.size() >= kTreeSeparatorLength &&
+                      PosOfTreeSeparator(p, p.size() - kTreeSeparatorLength) != std::string::npos;
+  return marked ? p + Trim(shell.Name) : p + "-:-" + Trim(shell.Name);
+}
+
 std::string VrmlName(const std::string& name) {
   std::string s = Trim(name);
   for (char& c : s) {
@@ -140,7 +147,7 @@ TStatus WriteVRML2(const TSceneState& scene, const TWriteRequest& request, TByte
       const TShell& shell = file.Shells[s];
       const std::vector<TFacet*> facets = ShellFacets(shell);
       const TShellNumbers numbers = NumberShell(shell, facets);
-      out.Blanks(4).Add("DEF Shell=").Add(VrmlName(shell.Path + "-:-" + shell.Name));
+      out.Blanks(4).Add("DEF Shell=").Add(VrmlName(ShellPathName(shell)));
       out.Add(" Group {").EndLine();
       out.Line(6, "children [").Line(8, "Shape {").Line(10, "appearance Appearance {");
       out.Line(12, "material Material {").Line(14, "diffuseColor 0.8 0.8 0.8");
@@ -174,33 +181,33 @@ TStatus WriteVRML2(const TSceneState& scene, const TWriteRequest& request, TByte
       out.Clear();
       const size_t n = facets.size();
       ok = ok && WriteItems(sink, n, [&](size_t i, TTextOut& o) {
-        const int32_t m = facets[i]->Material;
-        const int32_t colour =
-            m >= 1 && m <= material_count ? colour_of[static_cast<size_t>(m)] : grey;
-        const bool first = i % 6 == 0, last = i + 1 == n;
-        if (first && !last) o.Blanks(14);
-        o.Int(colour).Add(", ");
-        if (i % 6 == 5 || last) o.EndLine();
-      });
+             const int32_t m = facets[i]->Material;
+             const int32_t colour =
+                 m >= 1 && m <= material_count ? colour_of[static_cast<size_t>(m)] : grey;
+             const bool first = i % 6 == 0, last = i + 1 == n;
+             if (first && !last) o.Blanks(14);
+             o.Int(colour).Add(", ");
+             if (i % 6 == 5 || last) o.EndLine();
+           });
       out.Line(12, "]");
       if (smooth) {
         out.Line(12, "normalPerVertex TRUE").Line(12, "normal Normal {").Line(14, "vector [");
         ok = ok && WriteText(sink, out);
         out.Clear();
         ok = ok && WriteItems(sink, n, [&](size_t i, TTextOut& o) {
-          for (int k = 0; k < 3; ++k) {
-            const TVector3& v = CornerNormalOf(*facets[i], k);
-            o.Blanks(16).Fixed(v.X, 6).Char(' ').Fixed(v.Y, 6).Char(' ').Fixed(v.Z, 6);
-            o.Char(',').EndLine();
-          }
-        });
+               for (int k = 0; k < 3; ++k) {
+                 const TVector3& v = CornerNormalOf(*facets[i], k);
+                 o.Blanks(16).Fixed(v.X, 6).Char(' ').Fixed(v.Y, 6).Char(' ').Fixed(v.Z, 6);
+                 o.Char(',').EndLine();
+               }
+             });
         out.Line(14, "]").Line(12, "}").Line(12, "normalIndex [");
         ok = ok && WriteText(sink, out);
         out.Clear();
         ok = ok && WriteItems(sink, n, [&](size_t i, TTextOut& o) {
-          const int64_t k = 3 * static_cast<int64_t>(i);
-          o.Blanks(14).Int(k).Add(", ").Int(k + 1).Add(", ").Int(k + 2).Add(", -1,").EndLine();
-        });
+               const int64_t k = 3 * static_cast<int64_t>(i);
+               o.Blanks(14).Int(k).Add(", ").Int(k + 1).Add(", ").Int(k + 2).Add(", -1,").EndLine();
+             });
         out.Line(12, "]");
       }
       if (!ok) return IoErrorWhileSaving();

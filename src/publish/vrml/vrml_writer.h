@@ -23,6 +23,11 @@ namespace vx {
 // '.', '[', '\\', ']', '{', '}', 127) becomes "_", as does every byte that is not UTF-8.
 std::string VrmlName(const std::string& name);
 
+// The name of a shell's group before it becomes a DEF name: its assembly path and its trimmed name,
+// with "-:-" between them unless the path ends in a level mark already (a top-level shell
+// "Body" gives "-:-Body", a shell "Lid" in "Group-:-" gives "Group-:-Lid").
+std::string ShellPathName(const TShell& shell);
+
 // The row's writer: request.Source File (request.FileIndex) or Scene (every file); Smooth adds
 // the corner normals, ShellTransparency is the transparency of transparent shells.
 TStatus WriteVRML2(const TSceneState& scene, const TWriteRequest& request, TByteSink& sink,
