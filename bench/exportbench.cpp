@@ -13,8 +13,8 @@
 #include "publish/byte_sink.h"
 #include "publish/povray/povray_writer.h"
 #include "publish/save_commands.h"
-#include "publish/write_status.h"
 #include "publish/vxl/vxl_reader.h"
+#include "publish/write_status.h"
 #include "publish/writers.h"
 
 #include <sys/wait.h>
@@ -79,9 +79,9 @@ int main(int argc, char** argv) {
   const int loaded = vx::LoadSingleFile(file);
   const double load_ms = Ms(load_start);
   if (loaded <= 0) {
-    std::printf("%s: error: %s\n", file.c_str(),
-                hooks.first_message.empty() ? "the file could not be loaded"
-                                            : hooks.first_message.c_str());
+    std::printf(
+        "%s: error: %s\n", file.c_str(),
+        hooks.first_message.empty() ? "the file could not be loaded" : hooks.first_message.c_str());
     return 1;
   }
   vx::g.Scene.Data3DLoaded = true;
@@ -117,9 +117,8 @@ int main(int argc, char** argv) {
   double assimp_ms = -1;
   const std::string assimp_out = dir + "/assimp.3ds";
   const auto assimp_start = Clock::now();
-  const int status = std::system(("assimp export " + Quote(file) + " " + Quote(assimp_out) +
-                                  " > /dev/null 2>&1")
-                                     .c_str());
+  const int status = std::system(
+      ("assimp export " + Quote(file) + " " + Quote(assimp_out) + " > /dev/null 2>&1").c_str());
   if (status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0) assimp_ms = Ms(assimp_start);
 
   const int facets = vx::g.Scene.Files[loaded].FacetTotal;

@@ -165,6 +165,11 @@ class TNodePool {
 
   // True when `node` lies on a node boundary inside one of this pool's blocks (live or not).
   bool Owns(const T* node) const { return SlotNumber(node) != kNoSlot; }
+  // The number of `node`'s slot, 0 .. CapacityCount() - 1 (block after block), or NoSlot() when
+  // the node is not one of this pool's. A slot keeps its number while the pool keeps its blocks:
+  // arrays indexed by it hold data beside the nodes.
+  size_t SlotOf(const T* node) const { return SlotNumber(node); }
+  static constexpr size_t NoSlot() { return kNoSlot; }
 
   // Appends to `out` the nodes of the list that starts at `head` and goes on through `link`
   // (nullptr ends it), in list order: what a walk along the list appends. A list made in one go

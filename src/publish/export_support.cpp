@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <future>
 #include <utility>
 
 namespace vx {
@@ -16,37 +17,81 @@ namespace {
 // Longest "%f" of a double: sign, 309 integer digits, point, decimals.
 constexpr size_t kMaxNumber = 330;
 
+// Powers of ten that doubles hold exactly.
+constexpr double kPow10[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12};
+constexpr uint64_t kIntPow10[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+
+// The values the writers format are Singles: with at most 24 significant bits, a value times a
+// power of ten up to 10^12 is exact in a double, so rounding that product to an integer (ties to
+// even, as printf rounds an exact tie) gives the digits printf gives. The fast ways below take
+// only such values and return 0 for any other, which goes through std::to_chars.
+bool SingleExact(double v) {
+  return std::fabs(v) <= 3.4028234663852886e38 && static_cast<double>(static_cast<float>(v)) == v;
+}
+
+// `count` digits of n, with leading zeros.
+char* PutDigits(char* p, uint64_t n, int count) {
+  for (int i = count - 1; i >= 0; --i) {
+    p[i] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  }
+  return p + count;
+}
+
+size_t FastFixed(char* p, double v, int decimals) {
+  if (decimals > 6 || !SingleExact(v)) return 0;
+  const double a = std::fabs(v);
+  if (!(a < 1e12)) return 0;
+  const uint64_t n = static_cast<uint64_t>(std::nearbyint(a * kPow10[decimals]));
+  char* q = p;
+  if (std::signbit(v)) *q++ = '-';
+  q = std::to_chars(q, q + 24, n / kIntPow10[decimals]).ptr;
+  if (decimals > 0) {
+    *q++ = '.';
+    q = PutDigits(q, n % kIntPow10[decimals], decimals);
+  }
+  return static_cast<size_t>(q - p);
+}
+
+size_t FastSci7(char* p, double v) {
+  if (!SingleExact(v)) return 0;
+  char* q = p;
+  if (std::signbit(v)) *q++ = '-';
+  const double a = std::fabs(v);
+  if (a == 0) {
+    std::memcpy(q, "0.000000E+000", 13);
+    return static_cast<size_t>(q + 13 - p);
+  }
+  if (!(a >= 1e-6 && a < 1e7)) return 0;
+  // The decimal exponent k: 10^6 <= a * 10^(6 - k) < 10^7, the product exact for k in -6..6.
+  int k = 6;
+  while (k > -6 && a * kPow10[6 - k] < 1e6) --k;
+  double scaled = a * kPow10[6 - k];
+  if (scaled < 1e6) return 0;
+  uint64_t n = static_cast<uint64_t>(std::nearbyint(scaled));
+  if (n == 10000000) {  // rounded up to the next power of ten
+    n = 1000000;
+    ++k;
+  }
+  *q++ = static_cast<char>('0' + n / 1000000);
+  *q++ = '.';
+  q = PutDigits(q, n % 1000000, 6);
+  *q++ = 'E';
+  *q++ = k < 0 ? '-' : '+';
+  q = PutDigits(q, static_cast<uint64_t>(k < 0 ? -k : k), 3);
+  return static_cast<size_t>(q - p);
+}
+
 }  // namespace
 
-char* TTextOut::Room(size_t n) {
-  if (size_ + n > capacity_) {
-    size_t cap = std::max<size_t>(capacity_ * 2, 4096);
-    while (cap < size_ + n) cap *= 2;
-    std::unique_ptr<char[]> grown(new char[cap]);
-    if (size_) std::memcpy(grown.get(), data_.get(), size_);
-    data_ = std::move(grown);
-    capacity_ = cap;
-  }
+char* TTextOut::Grow(size_t n) {
+  size_t cap = std::max<size_t>(capacity_ * 2, 4096);
+  while (cap < size_ + n) cap *= 2;
+  std::unique_ptr<char[]> grown(new char[cap]);
+  if (size_) std::memcpy(grown.get(), data_.get(), size_);
+  data_ = std::move(grown);
+  capacity_ = cap;
   return data_.get() + size_;
-}
-
-TTextOut& TTextOut::Add(std::string_view s) {
-  if (!s.empty()) std::memcpy(Room(s.size()), s.data(), s.size());
-  size_ += s.size();
-  return *this;
-}
-
-TTextOut& TTextOut::Char(char c) {
-  *Room(1) = c;
-  ++size_;
-  return *this;
-}
-
-TTextOut& TTextOut::Blanks(int n) {
-  if (n <= 0) return *this;
-  std::memset(Room(static_cast<size_t>(n)), ' ', static_cast<size_t>(n));
-  size_ += static_cast<size_t>(n);
-  return *this;
 }
 
 TTextOut& TTextOut::Int(int64_t v) {
@@ -58,11 +103,11 @@ TTextOut& TTextOut::Int(int64_t v) {
 TTextOut& TTextOut::Fixed(double v, int decimals, int width) {
   decimals = std::clamp(decimals, 0, 17);
   char* p = Room(kMaxNumber + static_cast<size_t>(std::max(width, 0)));
-  size_t n;
-  if (std::isfinite(v)) {
+  size_t n = FastFixed(p, v, decimals);
+  if (n == 0 && std::isfinite(v)) {
     n = static_cast<size_t>(
         std::to_chars(p, p + kMaxNumber, v, std::chars_format::fixed, decimals).ptr - p);
-  } else {
+  } else if (n == 0) {
     const char* t = std::isnan(v) ? "nan" : (v < 0 ? "-inf" : "inf");
     n = std::strlen(t);
     std::memcpy(p, t, n);
@@ -79,6 +124,10 @@ TTextOut& TTextOut::Fixed(double v, int decimals, int width) {
 
 TTextOut& TTextOut::Sci7(double v) {
   char* p = Room(40);
+  if (const size_t fast = FastSci7(p, v)) {
+    size_ += fast;
+    return *this;
+  }
   if (!std::isfinite(v)) return Add(std::isnan(v) ? "nan" : (v < 0 ? "-inf" : "inf"));
   char digits[40];
   const char* end =
@@ -100,8 +149,6 @@ TTextOut& TTextOut::Sci7(double v) {
   size_ += n + have;
   return *this;
 }
-
-TTextOut& TTextOut::EndLine() { return Add("\r\n"); }
 
 std::string FormatSci7(double v) {
   TTextOut t;
@@ -133,28 +180,41 @@ bool WriteItems(TByteSink& sink, size_t count, const std::function<void(size_t, 
     return true;
   }
   const size_t blocks = (count + kBlock - 1) / kBlock;
-  // A batch of blocks is formatted at once; its buffers are reused by the next batch.
+  // A batch of blocks is formatted at once while the batch before it is written; each batch has
+  // its buffers, used again two batches on.
   const size_t batch = static_cast<size_t>(ParallelWorkers()) * 2;
-  std::vector<TTextOut> buffers(std::min(batch, blocks));
-  for (size_t first = 0; first < blocks; first += batch) {
+  std::vector<TTextOut> buffers[2] = {std::vector<TTextOut>(std::min(batch, blocks)),
+                                      std::vector<TTextOut>(std::min(batch, blocks))};
+  std::future<bool> pending;  // the write of the batch before, and the items written with it
+  size_t pending_items = 0;
+  auto finish_pending = [&](size_t items) {
+    if (!pending.valid()) return true;
+    if (!pending.get()) return false;
+    if (progress) progress(items);
+    return true;
+  };
+  for (size_t first = 0, turn = 0; first < blocks; first += batch, turn ^= 1) {
     const size_t n = std::min(batch, blocks - first);
+    std::vector<TTextOut>& out = buffers[turn];
     ParallelForDynamic(n, [&](size_t k) {
-      TTextOut& out = buffers[k];
-      out.Clear();
+      out[k].Clear();
       const size_t begin = (first + k) * kBlock, end = std::min(count, begin + kBlock);
-      for (size_t i = begin; i < end; ++i) format(i, out);
+      for (size_t i = begin; i < end; ++i) format(i, out[k]);
     });
-    for (size_t k = 0; k < n; ++k) {
-      if (!WriteText(sink, buffers[k])) return false;
-      if (progress) progress(std::min(count, (first + k + 1) * kBlock));
-    }
+    if (!finish_pending(pending_items)) return false;
+    pending_items = std::min(count, (first + n) * kBlock);
+    pending = std::async(std::launch::async, [&sink, &out, n] {
+      for (size_t k = 0; k < n; ++k)
+        if (!WriteText(sink, out[k])) return false;
+      return true;
+    });
   }
-  return true;
+  return finish_pending(pending_items);
 }
 
 // ---- Node numbers -----------------------------------------------------------------------------
 
-size_t TNodeNumbers::Slot(const void* node) const {
+size_t TAddressNumbers::Slot(const void* node) const {
   uint64_t h = reinterpret_cast<uintptr_t>(node);
   h ^= h >> 33;
   h *= 0xff51afd7ed558ccdULL;
@@ -162,7 +222,7 @@ size_t TNodeNumbers::Slot(const void* node) const {
   return static_cast<size_t>(h) & mask_;
 }
 
-void TNodeNumbers::Reserve(size_t n) {
+void TAddressNumbers::Reserve(size_t n) {
   size_t cap = 16;
   while (cap < n * 2) cap *= 2;
   if (cap <= keys_.size()) return;
@@ -174,7 +234,7 @@ void TNodeNumbers::Reserve(size_t n) {
     if (old_keys[i]) Set(old_keys[i], old_values[i]);
 }
 
-void TNodeNumbers::Set(const void* node, int32_t number) {
+void TAddressNumbers::Set(const void* node, int32_t number) {
   if (!node) return;
   if ((count_ + 1) * 2 > keys_.size()) Reserve(count_ + 1);
   size_t s = Slot(node);
@@ -186,7 +246,7 @@ void TNodeNumbers::Set(const void* node, int32_t number) {
   values_[s] = number;
 }
 
-int32_t TNodeNumbers::Find(const void* node) const {
+int32_t TAddressNumbers::Find(const void* node) const {
   if (!node || keys_.empty()) return -1;
   size_t s = Slot(node);
   while (keys_[s]) {

@@ -7,12 +7,15 @@
 // end in CR LF.
 #pragma once
 
+#include "model/parallel.h"
+#include "model/pool.h"
 #include "model/scene.h"
 #include "publish/byte_sink.h"
 #include "publish/writers.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,9 +30,22 @@ class TTextOut {
   TTextOut(TTextOut&&) = default;
   TTextOut& operator=(TTextOut&&) = default;
 
-  TTextOut& Add(std::string_view s);
-  TTextOut& Char(char c);
-  TTextOut& Blanks(int n);
+  TTextOut& Add(std::string_view s) {
+    if (!s.empty()) std::memcpy(Room(s.size()), s.data(), s.size());
+    size_ += s.size();
+    return *this;
+  }
+  TTextOut& Char(char c) {
+    *Room(1) = c;
+    ++size_;
+    return *this;
+  }
+  TTextOut& Blanks(int n) {
+    if (n <= 0) return *this;
+    std::memset(Room(static_cast<size_t>(n)), ' ', static_cast<size_t>(n));
+    size_ += static_cast<size_t>(n);
+    return *this;
+  }
   // "%d".
   TTextOut& Int(int64_t v);
   // "%<width>.<decimals>f", blanks in front up to width.
@@ -38,7 +54,7 @@ class TTextOut {
   // and at least three exponent digits (1.5 gives 1.500000E+000, -0.25 gives -2.500000E-001).
   TTextOut& Sci7(double v);
   // CR LF.
-  TTextOut& EndLine();
+  TTextOut& EndLine() { return Add("\r\n"); }
   // Blanks, the text and CR LF.
   TTextOut& Line(int blanks, std::string_view s) { return Blanks(blanks).Add(s).EndLine(); }
 
@@ -47,7 +63,9 @@ class TTextOut {
   void Clear() { size_ = 0; }
 
  private:
-  char* Room(size_t n);
+  // Room for n more bytes at the end.
+  char* Room(size_t n) { return size_ + n <= capacity_ ? data_.get() + size_ : Grow(n); }
+  char* Grow(size_t n);
 
   std::unique_ptr<char[]> data_;
   size_t size_ = 0, capacity_ = 0;
@@ -86,9 +104,8 @@ inline bool WriteText(TByteSink& sink, const TTextOut& text) {
   return sink.Write(text.View().data(), text.Size());
 }
 
-// Numbers of scene nodes (vertices, facets) by address, kept beside the scene so that a writer
-// never writes into the nodes it reads. Open addressing over a power-of-two table.
-class TNodeNumbers {
+// Numbers of nodes by address, in an open-addressing table over a power-of-two size.
+class TAddressNumbers {
  public:
   // Room for n nodes.
   void Reserve(size_t n);
@@ -105,6 +122,54 @@ class TNodeNumbers {
   std::vector<int32_t> values_;
   size_t count_ = 0;
   size_t mask_ = 0;
+};
+
+// Numbers of the nodes of one of the scene's pools (vertices, facets), kept beside the scene so
+// that a writer never writes into the nodes it reads: an array indexed by the nodes' pool slots,
+// and an address table for nodes from elsewhere. One table serves a writer's shells in turn.
+template <class T>
+class TNodeNumbers {
+ public:
+  explicit TNodeNumbers(const TNodePool<T>& pool) : pool_(pool) {}
+
+  // nodes[i] gets the number i (on all cores); the numbers given before are forgotten.
+  void Number(const std::vector<T*>& nodes) {
+    ParallelFor(given_.size(), [&](size_t i) {
+      if (given_[i] != TNodePool<T>::NoSlot()) by_slot_[given_[i]] = -1;
+    });
+    others_ = TAddressNumbers();
+    if (by_slot_.size() < pool_.CapacityCount()) by_slot_.resize(pool_.CapacityCount(), -1);
+    given_.resize(nodes.size());
+    ParallelFor(nodes.size(), [&](size_t i) {
+      given_[i] = pool_.SlotOf(nodes[i]);
+      if (given_[i] != TNodePool<T>::NoSlot()) by_slot_[given_[i]] = static_cast<int32_t>(i);
+    });
+    for (size_t i = 0; i < nodes.size(); ++i)
+      if (given_[i] == TNodePool<T>::NoSlot()) others_.Set(nodes[i], static_cast<int32_t>(i));
+  }
+  // Gives one more node a number.
+  void Set(const T* node, int32_t number) {
+    const size_t slot = pool_.SlotOf(node);
+    if (slot == TNodePool<T>::NoSlot()) {
+      others_.Set(node, number);
+      return;
+    }
+    if (by_slot_.size() <= slot) by_slot_.resize(slot + 1, -1);
+    by_slot_[slot] = number;
+    given_.push_back(slot);
+  }
+  // The node's number, -1 when it has none. Safe from several threads.
+  int32_t Find(const T* node) const {
+    const size_t slot = pool_.SlotOf(node);
+    if (slot != TNodePool<T>::NoSlot()) return slot < by_slot_.size() ? by_slot_[slot] : -1;
+    return others_.Find(node);
+  }
+
+ private:
+  const TNodePool<T>& pool_;
+  std::vector<int32_t> by_slot_;
+  std::vector<size_t> given_;  // the slots numbered, forgotten by the next Number
+  TAddressNumbers others_;
 };
 
 // A shell's facets and vertices in list order.

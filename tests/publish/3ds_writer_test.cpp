@@ -42,7 +42,8 @@ class TChunkWalker {
 
  private:
   uint16_t U16(size_t at) const {
-    return static_cast<uint16_t>(static_cast<uint8_t>(b_[at]) | static_cast<uint8_t>(b_[at + 1]) << 8);
+    return static_cast<uint16_t>(static_cast<uint8_t>(b_[at]) | static_cast<uint8_t>(b_[at + 1])
+                                                                    << 8);
   }
   uint32_t U32(size_t at) const { return U16(at) | static_cast<uint32_t>(U16(at + 2)) << 16; }
   float F32(size_t at) const {
@@ -89,16 +90,25 @@ class TChunkWalker {
              const char* head) {
     std::ostream& o = Line(depth) << head;
     switch (tag) {
-      case 0x4D4D: case 0x3D3D: case 0xAFFF: case 0x4100:
+      case 0x4D4D:
+      case 0x3D3D:
+      case 0xAFFF:
+      case 0x4100:
         o << "\n";
         Walk(data, stop, depth + 1, faces);
         return;
-      case 0xA010: case 0xA020: case 0xA030: case 0xA040: case 0xA041: case 0xA050:
+      case 0xA010:
+      case 0xA020:
+      case 0xA030:
+      case 0xA040:
+      case 0xA041:
+      case 0xA050:
         o << "\n";
         current_colour_ = tag;
         Walk(data, stop, depth + 1, faces);
         return;
-      case 0x0002: case 0x3D3E:
+      case 0x0002:
+      case 0x3D3E:
         Fixed(head, len, 10);
         o << " " << U32(data) << "\n";
         return;
@@ -168,8 +178,7 @@ class TChunkWalker {
         if (n <= listed_)
           for (uint16_t i = 0; i < n; ++i)
             Line(depth + 1) << U16(data + 2 + 8 * i) << " " << U16(data + 4 + 8 * i) << " "
-                            << U16(data + 6 + 8 * i) << " flags " << U16(data + 8 + 8 * i)
-                            << "\n";
+                            << U16(data + 6 + 8 * i) << " flags " << U16(data + 8 + 8 * i) << "\n";
         Walk(data + 2 + 8u * n, stop, depth + 1, n);
         return;
       }
@@ -215,8 +224,7 @@ class TChunkWalker {
 
 std::string Write3DS(const TWriteOptions& options, TStatus& status) {
   TWriteReport report;
-  return WriteInMemory(ExportRequest(TWriterId::Studio3ds, "/m/part.3ds", options), status,
-                       report);
+  return WriteInMemory(ExportRequest(TWriterId::Studio3ds, "/m/part.3ds", options), status, report);
 }
 
 std::vector<TTriangle> Lifted(std::vector<TTriangle> t, float dz) {
@@ -263,34 +271,34 @@ TEST_F(PublishTest, ThreeDsMaterialsComeInTwoPasses) {
   ASSERT_TRUE(status.Ok());
   TChunkWalker walker(bytes, 12);
   ExpectGolden("passes.3ds.txt", walker.Dump());
-  EXPECT_EQ(walker.Objects, (std::vector<std::pair<std::string, int>>{{"Frame", 8}, {"Glass", 12}}));
+  EXPECT_EQ(walker.Objects,
+            (std::vector<std::pair<std::string, int>>{{"Frame", 8}, {"Glass", 12}}));
 }
 
 TEST_F(PublishTest, ThreeDsSplitsBigShellsAndNamesTheParts) {
   AddMaterial(1, 0, 0);
-  NamedShells({{Grid(250, 140, 0), "Housing"},        // 70,000 facets: cut at 65,500 facets
-               {Grid(250, 140, 5), "LongPartName"},   // the same, a long name
+  NamedShells({{Grid(250, 140, 0), "Housing"},          // 70,000 facets: cut at 65,500 facets
+               {Grid(250, 140, 5), "LongPartName"},     // the same, a long name
                {Lifted(Strip(70000), 10), "Ribbon"}});  // 70,002 vertices: cut at 65,500 of them
   TStatus status;
   const std::string bytes = Write3DS({}, status);
   ASSERT_TRUE(status.Ok());
   TChunkWalker walker(bytes, 0);
   ExpectGolden("splits.3ds.txt", walker.Dump());
-  EXPECT_EQ(walker.Objects,
-            (std::vector<std::pair<std::string, int>>{{"Housing:1", 65500},
-                                                      {"Housing:2", 4500},
-                                                      {"LongPart:1", 65500},
-                                                      {"LongPart:2", 4500},
-                                                      {"Ribbon:1", 65498},
-                                                      {"Ribbon:2", 4502}}));
+  EXPECT_EQ(walker.Objects, (std::vector<std::pair<std::string, int>>{{"Housing:1", 65500},
+                                                                      {"Housing:2", 4500},
+                                                                      {"LongPart:1", 65500},
+                                                                      {"LongPart:2", 4500},
+                                                                      {"Ribbon:1", 65498},
+                                                                      {"Ribbon:2", 4502}}));
   EXPECT_EQ(walker.Faces, 210000);
 }
 
 TEST_F(PublishTest, ThreeDsObjectNamesAreUniqueInAnyLetterCase) {
   AddMaterial(1, 0, 0);
   std::vector<std::pair<std::vector<TTriangle>, std::string>> shells;
-  const char* names[] = {"Bolt", "Bolt", "bolt", "", "ABCDEFGHIJKL", "ABCDEFGHIJ",
-                         "Geh\xC3\xA4useteil"};
+  const char* names[] = {
+      "Bolt", "Bolt", "bolt", "", "ABCDEFGHIJKL", "ABCDEFGHIJ", "Geh\xC3\xA4useteil"};
   for (int i = 0; i < 7; ++i)
     shells.push_back({Octahedron({3.0f * static_cast<float>(i), 0, 0}), names[i]});
   NamedShells(shells);
@@ -447,11 +455,10 @@ TEST_F(PublishTest, ThreeDsReadsBackThroughTheProgramsReader) {
     }
   }
   using TShellRead = std::pair<int, std::set<std::string>>;
-  const std::map<std::string, TShellRead> expected = {
-      {"Bolt", {8, {"255 0 0", "0 128 255"}}},
-      {"bolt:1", {12, {"64 191 32"}}},
-      {"Plate:1", {65500, {"0 128 255"}}},
-      {"Plate:2", {2500, {"0 128 255"}}}};
+  const std::map<std::string, TShellRead> expected = {{"Bolt", {8, {"255 0 0", "0 128 255"}}},
+                                                      {"bolt:1", {12, {"64 191 32"}}},
+                                                      {"Plate:1", {65500, {"0 128 255"}}},
+                                                      {"Plate:2", {2500, {"0 128 255"}}}};
   EXPECT_EQ(shells, expected);
   EXPECT_EQ(f.FacetTotal, 8 + 12 + 68000);
 }

@@ -78,8 +78,9 @@ void ExpectGolden(const std::string& name, std::string_view actual) {
   while (at < want.size() && at < actual.size() && want[at] == actual[at]) ++at;
   const size_t line_start = want.rfind('\n', at == 0 ? 0 : at - 1);
   const size_t from = line_start == std::string::npos ? 0 : line_start + 1;
-  ADD_FAILURE() << name << " differs at byte " << at << ":\n  expected: "
-                << want.substr(from, want.find('\n', at) - from) << "\n  actual:   "
+  ADD_FAILURE() << name << " differs at byte " << at
+                << ":\n  expected: " << want.substr(from, want.find('\n', at) - from)
+                << "\n  actual:   "
                 << std::string(actual.substr(from, actual.find('\n', at) - from));
 }
 

@@ -1,9 +1,9 @@
 // Saving in the mesh export formats through the save dispatcher: what the user is asked, what
 // stays on disk when a write cannot be done, and when the file counts as saved.
+#include "model/materials.h"
 #include "publish/export_fixtures.h"
 #include "publish/publish_support.h"
 #include "publish/save_commands.h"
-#include "model/materials.h"
 
 #include <sys/resource.h>
 
@@ -106,8 +106,8 @@ TEST_F(PublishTest, NoToOverwritingTheUdoFileWritesOnlyTheIncludeFile) {
   WriteBytes(Path("part.inc"), {1, 2, 3});
   WriteBytes(Path("part.udo"), {4, 5, 6});
   hooks.Answers = {mrNo};
-  ASSERT_TRUE(SaveFileByType(MakeSaveRequest(1, TWriterId::PovRayMoray, Path("part.inc")), false)
-                  .Ok());
+  ASSERT_TRUE(
+      SaveFileByType(MakeSaveRequest(1, TWriterId::PovRayMoray, Path("part.inc")), false).Ok());
   ASSERT_EQ(hooks.Messages.size(), 1u);
   EXPECT_EQ(hooks.Messages[0].Text, "File part.udo exists! Do you want to overwrite it?");
   EXPECT_EQ(ReadBytes(Path("part.udo")), (std::vector<uint8_t>{4, 5, 6}));
@@ -125,7 +125,8 @@ TEST_F(PublishTest, AnAbortedOptionsBoxLeavesTheFileUnsaved) {
   for (TWriterId id : {TWriterId::Vrml2, TWriterId::PovRayMoray}) {
     SCOPED_TRACE(FindWriter(id)->Caption);
     hooks.OptionsAnswers.push_back({mrCancel, nullptr});
-    const TStatus status = SaveFileByType(MakeSaveRequest(1, id, Path("part" + Extension(id))), false);
+    const TStatus status =
+        SaveFileByType(MakeSaveRequest(1, id, Path("part" + Extension(id))), false);
     EXPECT_EQ(status.Code, TStatusCode::Refused);
     EXPECT_TRUE(FolderFiles(Path("")).empty());
     EXPECT_EQ(g.Scene.Files[1].Modified, 1);
@@ -144,8 +145,8 @@ TEST_F(PublishTest, TheUdoLimitIsShownAfterTheWrite) {
   AddMaterial(1, 0, 0);
   BuildTestMesh(Strip(39998), "strip");
   g.Scene.Data3DLoaded = true;
-  ASSERT_TRUE(SaveFileByType(MakeSaveRequest(1, TWriterId::PovRayMoray, Path("strip.inc")), false)
-                  .Ok());
+  ASSERT_TRUE(
+      SaveFileByType(MakeSaveRequest(1, TWriterId::PovRayMoray, Path("strip.inc")), false).Ok());
   ASSERT_EQ(hooks.Messages.size(), 1u) << MessagesText();
   EXPECT_EQ(hooks.Messages[0].Text.rfind("A UDO-File holds at most 32751 vertices: ", 0), 0u);
   EXPECT_TRUE(std::filesystem::exists(Path("strip.udo")));

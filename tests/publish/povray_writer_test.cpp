@@ -192,12 +192,13 @@ TEST_F(PublishTest, UdoListsAtMost32751VerticesAndSaysWhatItLeftOut) {
   EXPECT_GT(u.EdgeCount, 32000);
   EXPECT_LT(u.EdgeCount, 40000);
   ASSERT_EQ(report.Warnings.size(), 1u);
-  EXPECT_EQ(report.Warnings[0], "A UDO-File holds at most 32751 vertices: " +
-                                    std::to_string(40000 - u.EdgeCount) +
-                                    " edges beyond them were left out.");
+  EXPECT_EQ(report.Warnings[0],
+            "A UDO-File holds at most 32751 vertices: " + std::to_string(40000 - u.EdgeCount) +
+                " edges beyond them were left out.");
 }
 
-// ---- POV-Ray -------------------------------------------------------------------------------------
+// ---- POV-Ray
+// -------------------------------------------------------------------------------------
 
 // The colour of the pixel at (x, y) of a binary PPM file (comment lines allowed in its header).
 std::array<int, 3> PpmPixel(const std::string& path, int x, int y) {
@@ -231,8 +232,9 @@ TEST_F(PublishTest, PovRayRendersASceneThatIncludesTheFile) {
   const int f = BuildTestMesh(Box({-1, -1, -1}, {1, 1, 1}), "box");
   PaintShell(g.Scene.Files[f].Shells[1], [](int) { return 1; });
   g.Scene.Data3DLoaded = true;
-  const std::string long_name = "Geh\xC3\xA4use - linke H\xC3\xA4lfte f\xC3\xBCr den Pr\xC3\xBC"
-                                "fstand - Teil 0001 xyz";
+  const std::string long_name =
+      "Geh\xC3\xA4use - linke H\xC3\xA4lfte f\xC3\xBCr den Pr\xC3\xBC"
+      "fstand - Teil 0001 xyz";
   size_t characters = 0;
   for (char c : long_name + ".inc") characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
   ASSERT_EQ(characters, 60u);

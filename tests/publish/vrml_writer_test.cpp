@@ -65,13 +65,14 @@ TEST_F(PublishTest, VrmlColoursAreListedAndReferredToByPlace) {
     std::vector<std::string> Colours;
     std::string FirstIndices;
   };
-  for (const Case& c :
-       {Case{false, {"0.300000 0.000000  0.000000", "0.500000 0.000000  0.000000"}, "0, 1, 0, 1, 0, 1, "},
-        Case{true,
-             {"0.100000 0.000000  0.000000", "0.200000 0.000000  0.000000",
-              "0.300000 0.000000  0.000000", "0.400000 0.000000  0.000000",
-              "0.500000 0.000000  0.000000"},
-             "2, 4, 2, 4, 2, 4, "}}) {
+  for (const Case& c : {Case{false,
+                             {"0.300000 0.000000  0.000000", "0.500000 0.000000  0.000000"},
+                             "0, 1, 0, 1, 0, 1, "},
+                        Case{true,
+                             {"0.100000 0.000000  0.000000", "0.200000 0.000000  0.000000",
+                              "0.300000 0.000000  0.000000", "0.400000 0.000000  0.000000",
+                              "0.500000 0.000000  0.000000"},
+                             "2, 4, 2, 4, 2, 4, "}}) {
     SCOPED_TRACE(c.WholeScene ? "whole scene" : "one file");
     TStatus status;
     TWriteReport report;
@@ -84,9 +85,12 @@ TEST_F(PublishTest, VrmlColoursAreListedAndReferredToByPlace) {
     bool in_colours = false;
     while (std::getline(in, line)) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (line == "  color [") in_colours = true;
-      else if (line == "  ]") in_colours = false;
-      else if (in_colours) colours.push_back(line.substr(4));
+      if (line == "  color [")
+        in_colours = true;
+      else if (line == "  ]")
+        in_colours = false;
+      else if (in_colours)
+        colours.push_back(line.substr(4));
       if (line == "            colorIndex [" && std::getline(in, line)) indices.push_back(line);
     }
     EXPECT_EQ(colours, c.Colours);
@@ -103,10 +107,10 @@ TEST(VrmlNames, AreDefNames) {
     const char* Name;
     const char* Def;
   };
-  for (const Case& c : {Case{"{a}[b]\\c.d e", "(a)(b)/c_d_e"}, Case{"  trimmed \t", "trimmed"},
-                        Case{"a#b,c'd\"e", "a_b_c_d_e"}, Case{"-:-Body", "-:-Body"},
-                        Case{"x\ty\x7f", "x_y_"}, Case{"Geh\xC3\xA4use", "Geh\xC3\xA4use"},
-                        Case{"Latin\xE4", "Latin_"}}) {
+  for (const Case& c :
+       {Case{"{a}[b]\\c.d e", "(a)(b)/c_d_e"}, Case{"  trimmed \t", "trimmed"},
+        Case{"a#b,c'd\"e", "a_b_c_d_e"}, Case{"-:-Body", "-:-Body"}, Case{"x\ty\x7f", "x_y_"},
+        Case{"Geh\xC3\xA4use", "Geh\xC3\xA4use"}, Case{"Latin\xE4", "Latin_"}}) {
     SCOPED_TRACE(c.Name);
     EXPECT_EQ(VrmlName(c.Name), c.Def);
   }

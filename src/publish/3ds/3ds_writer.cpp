@@ -1,6 +1,7 @@
 #include "publish/3ds/3ds_writer.h"
 
 #include "model/geometry.h"
+#include "model/globals.h"
 #include "model/parallel.h"
 #include "publish/export_support.h"
 #include "publish/vxl/vxl_format.h"
@@ -134,17 +135,14 @@ struct TShellTables {
   std::vector<std::array<int32_t, 3>> Neighbours;
 };
 
-TShellTables ShellTables(const TShell& shell, bool with_neighbours) {
+TShellTables ShellTables(const TShell& shell, bool with_neighbours,
+                         TNodeNumbers<TVertex>& vertex_no, TNodeNumbers<TFacet>& facet_no) {
   TShellTables t;
   t.Facets = ShellFacets(shell);
   t.Vertices = ShellVertices(shell);
-  TNodeNumbers vertex_no, facet_no;
-  vertex_no.Reserve(t.Vertices.size());
-  for (size_t i = 0; i < t.Vertices.size(); ++i)
-    vertex_no.Set(t.Vertices[i], static_cast<int32_t>(i));
+  vertex_no.Number(t.Vertices);
   if (with_neighbours) {
-    facet_no.Reserve(t.Facets.size());
-    for (size_t i = 0; i < t.Facets.size(); ++i) facet_no.Set(t.Facets[i], static_cast<int32_t>(i));
+    facet_no.Number(t.Facets);
     t.Neighbours.resize(t.Facets.size());
   }
   t.Corners.resize(t.Facets.size());
@@ -396,12 +394,14 @@ TStatus Write3DSFile(const TSceneState& scene, const TWriteRequest& request, TBy
 
   std::vector<std::vector<uint8_t>> objects;
   std::set<std::string> used_names;
+  TNodeNumbers<TVertex> vertex_no(gPools.Vertices);
+  TNodeNumbers<TFacet> facet_no(gPools.Facets);
   TWriteProgress progress(report, std::max(file.FacetTotal, 0));
   int64_t faces_written = 0;
   for (int s = 1; s <= shell_count; ++s) {
     const TShell& shell = file.Shells[s];
     if (!shell.Facets) continue;
-    const TShellTables tables = ShellTables(shell, smoothing);
+    const TShellTables tables = ShellTables(shell, smoothing, vertex_no, facet_no);
     if (tables.Facets.empty()) continue;
     std::vector<int32_t> values;
     if (smoothing) values = SmoothingValues(tables, request.Options.SmoothAngle);

@@ -2,6 +2,7 @@
 
 #include "model/facet_fields.h"
 #include "model/geometry.h"
+#include "model/globals.h"
 #include "model/parallel.h"
 #include "publish/export_support.h"
 #include "publish/write_status.h"
@@ -139,18 +140,17 @@ TStatus WriteMorayUDO(const TSceneState& scene, int file_index, const std::strin
   const std::string p = PovIdentifierPrefix(inc_path);
 
   // Vertices by their place in the shells' vertex lists; facets by their place in the walk.
-  std::vector<const TVertex*> vertices;
-  TNodeNumbers vertex_no;
-  vertex_no.Reserve(static_cast<size_t>(std::max(file.VertexTotal, 0)));
-  for (int s = 1; s <= file.ShellCount && s < static_cast<int>(file.Shells.size()); ++s)
-    for (TVertex* v : ShellVertices(file.Shells[s])) {
-      vertex_no.Set(v, static_cast<int32_t>(vertices.size()));
-      vertices.push_back(v);
-    }
+  std::vector<TVertex*> vertices;
+  vertices.reserve(static_cast<size_t>(std::max(file.VertexTotal, 0)));
+  for (int s = 1; s <= file.ShellCount && s < static_cast<int>(file.Shells.size()); ++s) {
+    const std::vector<TVertex*> list = ShellVertices(file.Shells[s]);
+    vertices.insert(vertices.end(), list.begin(), list.end());
+  }
+  TNodeNumbers<TVertex> vertex_no(gPools.Vertices);
+  vertex_no.Number(vertices);
   const std::vector<TFacet*> facets = FileFacets(file);
-  TNodeNumbers facet_no;
-  facet_no.Reserve(facets.size());
-  for (size_t i = 0; i < facets.size(); ++i) facet_no.Set(facets[i], static_cast<int32_t>(i));
+  TNodeNumbers<TFacet> facet_no(gPools.Facets);
+  facet_no.Number(facets);
   std::vector<std::array<int32_t, 3>> corners(facets.size()), neighbours(facets.size());
   ParallelFor(facets.size(), [&](size_t i) {
     for (int k = 0; k < 3; ++k) {

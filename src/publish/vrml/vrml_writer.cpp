@@ -2,6 +2,7 @@
 
 #include "model/constants.h"
 #include "model/facet_fields.h"
+#include "model/globals.h"
 #include "model/parallel.h"
 #include "model/text_utils.h"
 #include "publish/export_support.h"
@@ -26,13 +27,11 @@ struct TShellNumbers {
   std::vector<std::array<int32_t, 3>> Corners;
 };
 
-TShellNumbers NumberShell(const TShell& shell, const std::vector<TFacet*>& facets) {
+TShellNumbers NumberShell(const TShell& shell, const std::vector<TFacet*>& facets,
+                          TNodeNumbers<TVertex>& numbers) {
   TShellNumbers n;
   n.Vertices = ShellVertices(shell);
-  TNodeNumbers numbers;
-  numbers.Reserve(n.Vertices.size());
-  for (size_t i = 0; i < n.Vertices.size(); ++i)
-    numbers.Set(n.Vertices[i], static_cast<int32_t>(i));
+  numbers.Number(n.Vertices);
   n.Corners.resize(facets.size());
   std::atomic<bool> missing{false};
   ParallelFor(facets.size(), [&](size_t i) {
@@ -139,6 +138,7 @@ TStatus WriteVRML2(const TSceneState& scene, const TWriteRequest& request, TByte
 
   TWriteProgress progress(report, total);
   int64_t faces_written = 0;
+  TNodeNumbers<TVertex> vertex_numbers(gPools.Vertices);
   for (int f : files) {
     const TFileSet& file = scene.Files[f];
     out.Add("DEF Model=").Add(VrmlName(file.Name)).Add(" Group {").EndLine();
@@ -146,7 +146,7 @@ TStatus WriteVRML2(const TSceneState& scene, const TWriteRequest& request, TByte
     for (int s = 1; s <= file.ShellCount && s < static_cast<int>(file.Shells.size()); ++s) {
       const TShell& shell = file.Shells[s];
       const std::vector<TFacet*> facets = ShellFacets(shell);
-      const TShellNumbers numbers = NumberShell(shell, facets);
+      const TShellNumbers numbers = NumberShell(shell, facets, vertex_numbers);
       out.Blanks(4).Add("DEF Shell=").Add(VrmlName(ShellPathName(shell)));
       out.Add(" Group {").EndLine();
       out.Line(6, "children [").Line(8, "Shape {").Line(10, "appearance Appearance {");
