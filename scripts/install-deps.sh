@@ -16,6 +16,9 @@ packages=(
   libspnav-dev
   fonts-liberation
   assimp-testmodels admesh python3-ezdxf
+  # Readers of the exported files that the tests compare with: assimp (3DS), Coin (VRML 2.0) and
+  # POV-Ray (the include file).
+  assimp-utils libcoin-dev povray
   # The association tool's database tools, and the desktop's tools its tests compare with.
   shared-mime-info desktop-file-utils xdg-utils libglib2.0-bin hicolor-icon-theme
   libgdk-pixbuf2.0-bin librsvg2-common
