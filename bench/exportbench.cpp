@@ -1,7 +1,9 @@
-// Export benchmark: loads FILE through the real loader, writes it as VRML 2.0 (with corner
-// normals), 3DS, a POV-Ray include (colours and corner normals) and its Moray UDO file, each
-// timed on its own, renders a 4000 x 3000 picture, and times `assimp export FILE out.3ds` (its
-// reading included) in the same run. Prints
+// Export benchmark: loads FILE through the real loader, writes it as VRML 2.0, 3DS, a POV-Ray
+// include and its Moray UDO file with the choices the options box starts with (VRML without
+// corner normals, as the view is not smooth shaded; the include with colours and corner normals),
+// each timed on its own, renders a 4000 x 3000 picture, and times `assimp export FILE out.3ds`
+// (its reading included) in the same run. --smooth writes the VRML file with corner normals.
+// Prints
 //   FILE: facets=N wrl_ms=A 3ds_ms=B inc_ms=C udo_ms=D picture_ms=E assimp_3ds_ms=F
 //   FILE: load_ms=L
 // or "FILE: error: MESSAGE" (exit status 1). assimp_3ds_ms is -1 when assimp cannot be run. The
@@ -26,6 +28,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -54,15 +57,23 @@ std::string Quote(const std::string& s) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2 || argc > 3) {
-    std::fprintf(stderr, "usage: %s FILE [OUT_DIR]\n", argv[0]);
+  bool smooth = false;
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--smooth")
+      smooth = true;
+    else
+      args.push_back(argv[i]);
+  }
+  if (args.empty() || args.size() > 2) {
+    std::fprintf(stderr, "usage: %s [--smooth] FILE [OUT_DIR]\n", argv[0]);
     return 2;
   }
-  const std::string file = argv[1];
+  const std::string file = args[0];
   std::string dir;
   bool remove_dir = false;
-  if (argc == 3) {
-    dir = argv[2];
+  if (args.size() == 2) {
+    dir = args[1];
     std::filesystem::create_directories(dir);
   } else {
     char pattern[] = "/tmp/vx_exportbench_XXXXXX";
@@ -90,7 +101,7 @@ int main(int argc, char** argv) {
   double wrl_ms = 0, ds_ms = 0, inc_ms = 0, udo_ms = 0;
 
   vx::TWriteRequest wrl = vx::MakeSaveRequest(loaded, vx::TWriterId::Vrml2, stem + ".wrl");
-  wrl.Options.Smooth = true;
+  wrl.Options.Smooth = smooth;
   bool ok = Timed(wrl_ms, [&] { return vx::RunWriter(vx::g.Scene, wrl, report); });
   const vx::TWriteRequest ds = vx::MakeSaveRequest(loaded, vx::TWriterId::Studio3ds, stem + ".3ds");
   ok = ok && Timed(ds_ms, [&] { return vx::RunWriter(vx::g.Scene, ds, report); });

@@ -112,9 +112,9 @@ std::string WriteInMemory(const TWriteRequest& request, TStatus& status, TWriteR
   return std::string(sink.Bytes().begin(), sink.Bytes().end());
 }
 
-TToolRun RunTool(const std::string& command) {
+TToolRun RunTool(const std::string& command, bool with_errors) {
   TToolRun run;
-  FILE* p = ::popen((command + " 2>&1").c_str(), "r");
+  FILE* p = ::popen((command + (with_errors ? " 2>&1" : " 2>/dev/null")).c_str(), "r");
   if (!p) return run;
   char buf[4096];
   size_t n;

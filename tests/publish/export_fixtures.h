@@ -38,12 +38,13 @@ TWriteRequest ExportRequest(TWriterId id, const std::string& target,
 std::string WriteInMemory(const TWriteRequest& request, TStatus& status, TWriteReport& report,
                           std::vector<std::string>* further = nullptr);
 
-// A shell command run with its standard output and error caught.
+// A shell command run with its standard output caught, and its standard error with it unless
+// `with_errors` is false.
 struct TToolRun {
   int Status = -1;  // the exit status, -1 when it did not end normally
   std::string Output;
 };
-TToolRun RunTool(const std::string& command);
+TToolRun RunTool(const std::string& command, bool with_errors = true);
 bool HaveTool(const char* name);
 // `s` quoted for the shell.
 std::string ShellQuote(const std::string& s);

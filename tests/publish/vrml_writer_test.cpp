@@ -167,7 +167,9 @@ TEST_F(PublishTest, VrmlIsReadByCoinWithEveryTriangle) {
     request.Options.Smooth = c.Smooth;
     TWriteReport report;
     ASSERT_TRUE(RunWriter(g.Scene, request, report).Ok());
-    const TToolRun run = RunTool(ShellQuote(VX_COIN_TRIANGLES) + " " + ShellQuote(Path(c.Name)));
+    // Coin's own warnings and errors come on standard output; standard error is the sanitizers'.
+    const TToolRun run =
+        RunTool(ShellQuote(VX_COIN_TRIANGLES) + " " + ShellQuote(Path(c.Name)), false);
     ASSERT_EQ(run.Status, 0) << run.Output;
     EXPECT_EQ(run.Output, "triangles=" + std::to_string(c.Triangles) + "\n");
   }
