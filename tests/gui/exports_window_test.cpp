@@ -110,9 +110,9 @@ TEST_F(WindowExports, SaveAsWritesVrml3dsAndPovRayFiles) {
         OptionsScript(seen, QStringLiteral("options_box_povray"), {"Include Color Information"});
     hooks_.SaveAnswers = {{dir + "/scene.udo", 6}};
     w.Action("MM_File_SaveAs")->trigger();
-    EXPECT_EQ(seen.Shown, (std::vector<std::string>{"Include smooth Information",
-                                                    "Include Color Information",
-                                                    "Create UDO-File"}));
+    EXPECT_EQ(seen.Shown,
+              (std::vector<std::string>{"Include smooth Information", "Include Color Information",
+                                        "Create UDO-File"}));
     EXPECT_EQ(seen.Checked, (std::vector<bool>{true, true, true}));
     EXPECT_TRUE(seen.Problems.empty()) << seen.Problems.front();
     const std::string inc = Text(dir + "/scene.inc");

@@ -152,5 +152,72 @@ TEST_F(PublishTest, TheUdoLimitIsShownAfterTheWrite) {
   EXPECT_TRUE(std::filesystem::exists(Path("strip.udo")));
 }
 
+// The complete save of the close question offers VRML as its second entry: every loaded file
+// goes into one VRML file, each as a group.
+TEST_F(PublishTest, TheCompleteSaveWritesEveryFileAsVrml) {
+  BuildSampleScene();
+  hooks.SaveAnswers.push_back({Path("all"), 2});
+  EXPECT_TRUE(PublishFileDialog(false, 0)) << MessagesText();
+  ASSERT_EQ(hooks.SaveRequests.size(), 1u);
+  EXPECT_EQ(hooks.SaveRequests[0].Filters[1].Description, "VRML 2.0 *.wrl");
+  ASSERT_EQ(hooks.OptionsRequests.size(), 1u);
+  const std::vector<uint8_t> bytes = ReadBytes(Path("all.wrl"));
+  const std::string text(bytes.begin(), bytes.end());
+  EXPECT_NE(text.find("\r\nDEF Model=alpha Group {\r\n"), std::string::npos);
+  EXPECT_NE(text.find("\r\nDEF Model=beta Group {\r\n"), std::string::npos);
+}
+
+// The writers keep their numbers and marks beside the scene: every field of the scene that
+// other work uses as scratch is as it was, and so is the whole scene.
+TEST_F(PublishTest, TheWritersLeaveTheSceneAsItWas) {
+  BuildSampleScene();
+  g.Scene.Files[1].Shells[2].Transparent = 1;
+  int32_t n = 0;
+  for (int f = 1; f <= g.Scene.FileCount; ++f)
+    for (int s = 1; s <= g.Scene.Files[f].ShellCount; ++s) {
+      TShell& shell = g.Scene.Files[f].Shells[s];
+      for (TVertex* v = shell.Vertices; v; v = v->Next) v->Owner = 1000 + n++;
+      for (TFacet* t = shell.Facets; t; t = t->Next) {
+        t->WallThickness = 0.25f * static_cast<float>(n);
+        t->Shell = 2000 + n;
+        t->EdgeMarks = static_cast<uint8_t>(n % 8);
+        t->VisitStamp = static_cast<uint32_t>(3000 + n++);
+      }
+    }
+  for (int m = 1; m <= g.Scene.MaterialCount; ++m) {
+    g.Scene.Materials[m].UseCount = 40 + m;
+    g.Scene.Materials[m].ExportIndex = 50 + m;
+  }
+  auto scratch = [] {
+    std::vector<double> values;
+    for (int f = 1; f <= g.Scene.FileCount; ++f)
+      for (int s = 1; s <= g.Scene.Files[f].ShellCount; ++s) {
+        const TShell& shell = g.Scene.Files[f].Shells[s];
+        for (const TVertex* v = shell.Vertices; v; v = v->Next) values.push_back(v->Owner);
+        for (const TFacet* t = shell.Facets; t; t = t->Next)
+          values.insert(values.end(), {t->WallThickness, double(t->Shell), double(t->EdgeMarks),
+                                       double(t->VisitStamp), double(t->Flags)});
+      }
+    for (int m = 1; m <= g.Scene.MaterialCount; ++m)
+      values.insert(values.end(), {double(g.Scene.Materials[m].UseCount),
+                                   double(g.Scene.Materials[m].ExportIndex)});
+    return values;
+  };
+  const std::vector<double> before = scratch();
+  const std::string dump = SceneDump();
+  for (TWriterId id : kExports) {
+    SCOPED_TRACE(FindWriter(id)->Caption);
+    TWriteRequest request = MakeSaveRequest(1, id, Path("all" + Extension(id)));
+    request.Options.Smooth = request.Options.Coloured = request.Options.SmoothGroups = true;
+    request.Options.SmoothAngle = 30;
+    request.Options.WithSecondFile = true;
+    request.Targets.push_back(Path("all.udo"));
+    TWriteReport report;
+    ASSERT_TRUE(RunWriter(g.Scene, request, report).Ok());
+    EXPECT_EQ(scratch(), before);
+    EXPECT_EQ(SceneDump(), dump);
+  }
+}
+
 }  // namespace
 }  // namespace vx::test

@@ -48,6 +48,10 @@ TEST_F(PublishTest, VrmlOfASevenFaceShellIsTheGoldenFile) {
       WriteInMemory(ExportRequest(TWriterId::Vrml2, Path("seven.wrl"), Smooth()), status, report);
   ASSERT_TRUE(status.Ok()) << status.Message;
   ExpectGolden("seven_faces.wrl", text);
+  // The face whose material the table lacks has a grey colour of its own, at the list's end.
+  EXPECT_NE(text.find("    1.000000 0.500000  0.500000\r\n    0.800000 0.800000  0.800000\r\n  ]"),
+            std::string::npos);
+  EXPECT_NE(text.find("0, 1, 0, 1, 0, 1, \r\n2, \r\n"), std::string::npos);
   EXPECT_TRUE(report.Warnings.empty());
 }
 
