@@ -72,7 +72,8 @@ TEST_F(PublishTest, AnExportFailingHalfwayKeepsTheOldFiles) {
     setrlimit(RLIMIT_FSIZE, &before);
     EXPECT_EQ(status.Code, TStatusCode::IoError);
     ASSERT_FALSE(hooks.Messages.empty());
-    EXPECT_EQ(hooks.Messages.back().Text, "I/O error while saving a File");
+    EXPECT_EQ(hooks.Messages.back().Text.rfind("I/O error while saving a File\r\n", 0), 0u)
+        << "the message, then the system's reason";
     EXPECT_EQ(ReadBytes(target), old);
     EXPECT_EQ(ReadBytes(Path("part.udo")), (std::vector<uint8_t>{7, 7}));
     std::vector<std::string> kept = {"part" + Extension(id), "part.udo"};

@@ -258,8 +258,12 @@ TStatus WritePOVMorayFiles(const TSceneState& scene, const TWriteRequest& reques
     report.Detail = "the UDO file cannot be created";
     return IoErrorWhileSaving();
   }
-  return WriteMorayUDO(scene, request.FileIndex, request.Target(), request.Options.WireAngle, *udo,
-                       report);
+  const TStatus udo_status = WriteMorayUDO(scene, request.FileIndex, request.Target(),
+                                           request.Options.WireAngle, *udo, report);
+  // A failure of the system while the UDO file was written says what it was.
+  if (udo_status.Code == TStatusCode::IoError && udo_status.Message == kIoErrorWhileSaving)
+    return IoErrorWhileSaving(udo->FailureReason());
+  return udo_status;
 }
 
 }  // namespace vx
