@@ -1,5 +1,7 @@
 #include "app/command_line.h"
 
+#include "model/helpers.h"
+
 #include <array>
 #include <string_view>
 
@@ -104,12 +106,8 @@ const char* const kDropExtensions =
     ".prj;.pli;.gz;.exe;.dxf;.dwg;.plt;.plo;.hpg;.hp2;.hgl;.hg;*.hpgl";
 
 bool DropExtensionAccepted(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  const size_t dot = path.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
-  std::string ext = path.substr(dot);
+  const std::string ext = LowerAscii(ExtensionOf(path));
   if (ext.size() < 2) return false;
-  for (char& c : ext) c = LowerAscii(c);
   std::string_view list(kDropExtensions);
   while (!list.empty()) {
     const size_t semi = list.find(';');

@@ -29,6 +29,7 @@
 #include "app/window/focus_rules.h"
 #include "app/window/right_panel.h"
 #include "app/window_rules.h"
+#include "model/helpers.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -163,7 +164,6 @@ class TglRender : public QMainWindow {
   // ---- The viewer's commands and the 2D/3D switch ----
   void SetViewerModeCommands();
   void Switch2D3D(bool to_3d, bool fit);
-  bool Is3DMode() const { return !g.UiState.ViewChecks.Mode2D; }
 
   // ---- Full screen (window/full_screen.cpp) ----
   // View > Fullscreen: on a true-colour display with no tool open (2D mode and the slide show

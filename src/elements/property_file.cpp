@@ -2,6 +2,7 @@
 
 #include "elements/element_list.h"
 #include "model/globals.h"
+#include "model/helpers.h"
 #include "model/materials.h"
 #include "model/mesh_edges.h"
 #include "model/scene_files.h"
@@ -16,12 +17,6 @@ namespace vx {
 namespace {
 
 constexpr size_t kNameMax = 255;
-
-std::string AsciiLower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
 
 bool IsHex(const std::string& s) {
   if (s.empty()) return false;
@@ -166,7 +161,7 @@ std::string WritePropertyFile(const std::vector<TPropertyRow>& rows) {
 }
 
 std::string PropertyFileName(const std::string& chosen) {
-  if (chosen.size() >= 3 && AsciiLower(chosen.substr(chosen.size() - 3)) == ".pf") return chosen;
+  if (chosen.size() >= 3 && LowerAscii(chosen.substr(chosen.size() - 3)) == ".pf") return chosen;
   return chosen + ".pf";
 }
 
@@ -197,7 +192,7 @@ std::vector<TPropertyLine> ReadPropertyFile(const std::string& bytes) {
       const std::string field = Trim(collapsed.substr(field_start, field_end - field_start));
       field_start = field_end + 1;
       if (field.size() < 3) continue;
-      const std::string tag = AsciiLower(field.substr(0, 3));
+      const std::string tag = LowerAscii(field.substr(0, 3));
       if (tag == "$n:") {
         kept.NewName = Trim(FirstCharacters(field.substr(3), kNameMax));
         any = true;
@@ -218,7 +213,7 @@ std::vector<TPropertyLine> ReadPropertyFile(const std::string& bytes) {
       if (field_end == collapsed.size()) break;
     }
     if (!kept.Name.empty() && any) {
-      kept.Name = AsciiLower(kept.Name);
+      kept.Name = LowerAscii(kept.Name);
       lines.push_back(std::move(kept));
     }
   }
@@ -232,7 +227,7 @@ bool LoadPropertyLines(std::vector<TPropertyRow>& rows, const std::vector<TPrope
   for (const TPropertyLine& l : lines) by_name.emplace(l.Name, &l);  // the first line wins
   for (TPropertyRow& row : rows) {
     if (row.IsFile()) continue;
-    const auto it = by_name.find(AsciiLower(row.Original));
+    const auto it = by_name.find(LowerAscii(row.Original));
     if (it == by_name.end()) continue;
     const TPropertyLine& l = *it->second;
     if (names && !l.NewName.empty()) row.NewName = l.NewName;

@@ -12,6 +12,7 @@
 #include "import/xgl/xgl_reader.h"
 #include "model/byte_source.h"
 #include "model/globals.h"
+#include "model/helpers.h"
 #include "model/hooks.h"
 #include "model/mesh_build.h"
 #include "model/mesh_edges.h"
@@ -31,34 +32,6 @@
 namespace vx {
 
 namespace {
-
-std::string Lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
-std::string BaseName(const std::string& path) {
-  const size_t p = path.find_last_of('/');
-  return p == std::string::npos ? path : path.substr(p + 1);
-}
-
-// Folder with its trailing separator, or empty.
-std::string FolderOf(const std::string& path) {
-  const size_t p = path.find_last_of('/');
-  return p == std::string::npos ? std::string() : path.substr(0, p + 1);
-}
-
-// The extension with its dot, as written ("" when the name has none).
-std::string ExtensionOf(const std::string& path) {
-  const std::string base = BaseName(path);
-  const size_t p = base.find_last_of('.');
-  return p == std::string::npos ? std::string() : base.substr(p);
-}
-
-bool EndsWith(const std::string& s, const std::string& tail) {
-  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
 
 // ---- Freeing what a load created ---------------------------------------------------------------
 
@@ -321,10 +294,11 @@ const std::vector<TFileFilter>& OpenDialogFilters() {
 // ---- Names and tests ---------------------------------------------------------------------------
 
 std::string LoadDisplayName(const std::string& path) {
-  std::string name = BaseName(path);
+  std::string name = BaseOf(path);
   const std::string ext = ExtensionOf(path);
   if (!ext.empty()) name = name.substr(0, name.find(ext));
-  if (Lower(ext) == ".gz" && name.size() >= 4 && Lower(name.substr(name.size() - 4)) == ".slp")
+  if (LowerAscii(ext) == ".gz" && name.size() >= 4 &&
+      LowerAscii(name.substr(name.size() - 4)) == ".slp")
     name.resize(name.size() - 4);
   return name;
 }
@@ -395,7 +369,7 @@ TImp_Form* Imp_Form() { return g.Load.ImportForm; }
 
 void TImp_Form::SetFile(const std::string& file_name, int load_type) {
   g.Load.ImportFileName = file_name;
-  La_FileName = BaseName(file_name);
+  La_FileName = BaseOf(file_name);
   g.Load.ImportLoadType = load_type;
 }
 
@@ -483,7 +457,7 @@ TStatus Load2DFile(const std::string& file_name) {
   if (Import2DCADFile(file_name)) {
     CallService(sv.AddRecentFile, "2" + file_name);
     if (AskService(sv.Drawing2DExists, false)) {
-      const std::string name = BaseName(file_name);
+      const std::string name = BaseOf(file_name);
       const std::string ext = ExtensionOf(file_name);
       CallService(sv.NameDrawing2D, ShortString(name.substr(0, name.size() - ext.size())),
                   ShortString(FolderOf(file_name)));
@@ -555,7 +529,7 @@ void AfterLoadProcessing(bool cad) {
     for (TFacet* fc = file.RawFacets; fc; fc = fc->Next) fc->WallThickness = 0;
     BuildMesh(f);
     if (!g.Startup.ViewerMode) {
-      if (Lower(file.Extension) == ".wrl" && file.SourceKind == 5)
+      if (LowerAscii(file.Extension) == ".wrl" && file.SourceKind == 5)
         for (int s = 1; s <= file.ShellCount; ++s) file.Shells[s].Selected = 1;
       if (cad) {
         CallService(sv.AutoOrientFacets, f);
@@ -764,7 +738,7 @@ void LoadFile() {
   Ui().EscPressedSinceLastQuery();
   g.Load.EscCheckEnabled = true;
   bool handled = true;
-  const std::string e = Lower(ExtensionOf(path));
+  const std::string e = LowerAscii(ExtensionOf(path));
   if (e == ".slp")
     StartImport("Import SLP - File", path, kLoadSLP);
   else if (e == ".wrl")
@@ -772,7 +746,8 @@ void LoadFile() {
   else if (e == ".iv")
     StartImport("Import IV - File", path, kLoadInventor);
   else if (e == ".gz") {
-    if (EndsWith(Lower(path), ".slp.gz")) StartImport("Import SLP.GZ - File", path, kLoadSLPGz);
+    if (EndsWith(LowerAscii(path), ".slp.gz"))
+      StartImport("Import SLP.GZ - File", path, kLoadSLPGz);
   } else if (e == ".igs" || e == ".iges")
     RunCADLauncher(1, path, cad);
   else if (e == ".stp" || e == ".step")
@@ -897,7 +872,7 @@ void OpenFile(bool show_dialog) {
       }
       const bool rp_layout = AskService(sv.RPLayoutActive, false);
       if (!rp_layout && AskService(sv.Is3DDisplay, true)) CallService(sv.RestoreElementListPanel);
-      const std::string e = Lower(ExtensionOf(name));
+      const std::string e = LowerAscii(ExtensionOf(name));
       if ((e == ".dxf" && g.Load.OpenDialogFilterIndex != kFilterDxf3D) || e == ".dwg" ||
           e == ".hgl" || e == ".hpg" || e == ".hg" || e == ".hp2" || e == ".hpgl" || e == ".plo" ||
           e == ".plt") {

@@ -1,5 +1,7 @@
 #include "model/helpers.h"
 
+#include "model/globals.h"
+
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -51,5 +53,7 @@ bool BuildTempFilePath(const std::string& file_name, const std::string& folder,
   result.assign(buffer.data());
   return true;
 }
+
+bool Is3DMode() { return !g.UiState.ViewChecks.Mode2D; }
 
 }  // namespace vx

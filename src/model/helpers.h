@@ -1,9 +1,10 @@
 // Small helpers used across the program: bits of a 32-bit set, rounding down to an integer,
-// and the file-name helpers of exports and temporary files.
+// text and path helpers, the file-name helpers of exports and temporary files, and the view mode.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace vx {
 
@@ -14,6 +15,35 @@ inline constexpr void ClearBit(uint32_t& value, int bit) { value &= ~(1u << (bit
 
 // The largest integer not above x. Values beyond the int32 range give its ends; NaN gives 0.
 int32_t FloorToInt(double x);
+
+// The text with the ASCII letters A-Z as a-z; every other byte as it is (whatever the locale).
+inline std::string LowerAscii(std::string_view s) {
+  std::string lower(s);
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return lower;
+}
+
+inline bool EndsWith(std::string_view s, std::string_view tail) {
+  return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
+}
+
+// The parts of a path whose folders end in '/': the file name after the last '/' (the whole
+// path when there is none), and the folder with its trailing '/' (empty when there is none).
+inline std::string BaseOf(const std::string& path) {
+  const size_t p = path.find_last_of('/');
+  return p == std::string::npos ? path : path.substr(p + 1);
+}
+inline std::string FolderOf(const std::string& path) {
+  const size_t p = path.find_last_of('/');
+  return p == std::string::npos ? std::string() : path.substr(0, p + 1);
+}
+// The extension of the file name with its dot, as written ("" when the name has none).
+inline std::string ExtensionOf(const std::string& path) {
+  const std::string base = BaseOf(path);
+  const size_t p = base.find_last_of('.');
+  return p == std::string::npos ? std::string() : base.substr(p);
+}
 
 // Path with a '/' appended when it does not end in one; an empty path stays empty. (The
 // folder separator of this platform; the same role as a trailing backslash elsewhere.)
@@ -28,5 +58,8 @@ std::string AddTrailingSeparator(const std::string& path);
 // folder.
 bool BuildTempFilePath(const std::string& file_name, const std::string& folder,
                        std::string& result);
+
+// The 3D display is shown (View > 3D ticked, not the 2D drawing).
+bool Is3DMode();
 
 }  // namespace vx

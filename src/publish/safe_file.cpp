@@ -1,5 +1,7 @@
 #include "publish/safe_file.h"
 
+#include "model/helpers.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -23,16 +25,6 @@ constexpr char kTempMark[] = ".vxsave-";
 // Of the target's name, at most this many bytes go into a temporary file's name, so that the
 // name stays within the 255 bytes a folder entry may have.
 constexpr size_t kTempBaseBytes = 200;
-
-std::string FolderOf(const std::string& path) {
-  const size_t p = path.find_last_of('/');
-  return p == std::string::npos ? std::string() : path.substr(0, p + 1);
-}
-
-std::string BaseOf(const std::string& path) {
-  const size_t p = path.find_last_of('/');
-  return p == std::string::npos ? path : path.substr(p + 1);
-}
 
 timespec Now() {
   timespec t{};

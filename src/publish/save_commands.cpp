@@ -2,6 +2,7 @@
 
 #include "model/element_tree.h"
 #include "model/globals.h"
+#include "model/helpers.h"
 #include "model/hooks.h"
 #include "model/services.h"
 #include "publish/write_status.h"
@@ -15,30 +16,6 @@
 namespace vx {
 
 namespace {
-
-std::string Lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
-std::string BaseOf(const std::string& path) {
-  const size_t p = path.find_last_of('/');
-  return p == std::string::npos ? path : path.substr(p + 1);
-}
-
-std::string FolderOf(const std::string& path) {
-  const size_t p = path.find_last_of('/');
-  return p == std::string::npos ? std::string() : path.substr(0, p + 1);
-}
-
-std::string ExtensionOf(const std::string& path) {
-  const std::string base = BaseOf(path);
-  const size_t p = base.find_last_of('.');
-  return p == std::string::npos ? std::string() : base.substr(p);
-}
-
-bool Is3DMode() { return !g.UiState.ViewChecks.Mode2D; }
 
 // The one way a save command asks (or tells, in the middle of its questions).
 int Ask(const std::string& text, TMsgDlgType type, uint32_t buttons) {
@@ -94,9 +71,9 @@ TDialogFilters Filters(std::initializer_list<TWriterId> writers) {
 
 // The program's own file name may not be chosen.
 bool RefusedProgramName(const std::string& path) {
-  const std::string name = Lower(BaseOf(path));
+  const std::string name = LowerAscii(BaseOf(path));
   if (name == "vexlora.exe") return true;
-  return !g.Startup.OwnExePath.empty() && name == Lower(BaseOf(g.Startup.OwnExePath));
+  return !g.Startup.OwnExePath.empty() && name == LowerAscii(BaseOf(g.Startup.OwnExePath));
 }
 
 bool FileExists(const std::string& path) {
@@ -131,7 +108,7 @@ bool NameLoadedExcept(const std::string& name, int except) {
 // The path a quick save of a file writes: where it was loaded or last saved, when that path
 // still names it; else its folder, name and the extension.
 std::string QuickSavePath(const TFileSet& f, const std::string& ext) {
-  if (!f.FullPath.empty() && Lower(ExtensionOf(f.FullPath)) == ext &&
+  if (!f.FullPath.empty() && LowerAscii(ExtensionOf(f.FullPath)) == ext &&
       SaveBaseName(f.FullPath) == f.Name)
     return f.FullPath;
   return f.Folder + f.Name + ext;
@@ -197,7 +174,7 @@ std::string ForceSaveExtension(const std::string& typed, int writer_index) {
   const TWriterRow* row = FindWriter(writer_index);
   if (!row || row->Id == TWriterId::None) return typed;
   const std::string ext = row->Extension;
-  const std::string have = Lower(ExtensionOf(typed));
+  const std::string have = LowerAscii(ExtensionOf(typed));
   if (row->SecondExtension) {
     if (have == ext || have == row->SecondExtension)
       return typed.substr(0, typed.size() - have.size()) + ext;

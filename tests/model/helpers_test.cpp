@@ -154,6 +154,38 @@ TEST(Helpers, BitsAndCorners) {
   }
 }
 
+// The parts of a path as the loader, the save commands and the scene file name them.
+TEST(Helpers, PathParts) {
+  struct Case {
+    const char* path;
+    const char* base;
+    const char* folder;
+    const char* extension;
+  } cases[] = {
+      {"part.stl", "part.stl", "", ".stl"},
+      {"/a/b/part.STL", "part.STL", "/a/b/", ".STL"},
+      {"/a.b/part", "part", "/a.b/", ""},  // a dot in a folder's name is no extension
+      {"/a/b/", "", "/a/b/", ""},
+      {"scene.slp.gz", "scene.slp.gz", "", ".gz"},
+      {".stl", ".stl", "", ".stl"},
+      {"/", "", "/", ""},
+      {"", "", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(BaseOf(c.path), c.base);
+    EXPECT_EQ(FolderOf(c.path), c.folder);
+    EXPECT_EQ(ExtensionOf(c.path), c.extension);
+    EXPECT_EQ(FolderOf(c.path) + BaseOf(c.path), c.path);
+  }
+  // Only A-Z change: other bytes, those of UTF-8 letters included, stay as they are.
+  EXPECT_EQ(LowerAscii("Gear \xc3\x84.STL"), "gear \xc3\x84.stl");
+  EXPECT_EQ(LowerAscii("[@Z`]"), "[@z`]");
+  EXPECT_TRUE(EndsWith("part.slp.gz", ".slp.gz"));
+  EXPECT_TRUE(EndsWith("gz", ""));
+  EXPECT_FALSE(EndsWith("gz", ".gz"));
+}
+
 TEST(TextUtils, CharacterHelpers) {
   EXPECT_EQ(ReplaceChar("a.b.c", '.', '/'), "a/b/c");
   EXPECT_EQ(ReplaceChar("abc", 'b', 'b'), "abc");

@@ -24,6 +24,7 @@
 #include "elements/element_ops.h"
 #include "elements/move_destination.h"
 #include "model/globals.h"
+#include "model/helpers.h"
 #include "model/scene_files.h"
 #include "model/services.h"
 #include "tools/tool_pages.h"
@@ -288,7 +289,7 @@ void TElementListController::BuildMenus() {
   // The menu shows the Section command with its own caption while it is open.
   connect(view, &QMenu::aboutToHide, this, [this] {
     QAction* section = w_.CommandAction(TCommandId::Section);
-    section->setVisible(w_.Is3DMode());
+    section->setVisible(Is3DMode());
     section->setText(QStringLiteral("Section"));
   });
 
@@ -427,7 +428,7 @@ void TElementListController::ShowElementListPopup(const QPoint& global) {
 
 QMenu* TElementListController::ShowViewPopup(int x, int y) {
   QMenu* menu = w_.Menu(QStringLiteral("PM_RightMouse"));
-  const bool is_3d = w_.Is3DMode(), full = g.Display.FullScreenActive;
+  const bool is_3d = Is3DMode(), full = g.Display.FullScreenActive;
   auto item = [menu](const char* name) { return Child(menu, name); };
   QAction* section = w_.CommandAction(TCommandId::Section);
   const QPoint global = w_.OpenGLPanel()->mapToGlobal(QPoint(x, y));

@@ -7,6 +7,7 @@
 #include "model/facet_fields.h"
 #include "model/geometry.h"
 #include "model/globals.h"
+#include "model/helpers.h"
 #include "model/hooks.h"
 #include "model/materials.h"
 #include "model/matrix3ds.h"
@@ -25,12 +26,6 @@ namespace vx {
 namespace {
 
 constexpr size_t kMaxShellName = 2000;
-
-std::string LowerAscii(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
 
 bool SameText(const std::string& a, const std::string& b) { return LowerAscii(a) == LowerAscii(b); }
 

@@ -7,6 +7,7 @@
 #include "import/common/text_input.h"
 #include "import/vrml/vrml_tree.h"
 #include "model/globals.h"
+#include "model/helpers.h"
 #include "model/hooks.h"
 #include "model/materials.h"
 #include "model/mesh_build.h"
@@ -122,8 +123,7 @@ void TImp_HWLibBox::LoadImportLibrary(uint8_t kind) {
 void TImp_HWLibBox::SetFParams(const std::string& file_name, const TFacetValues& values) {
   g.Load.FacetParams.FileName = file_name;
   g.Load.FacetParams.Values = values;
-  const size_t slash = file_name.find_last_of('/');
-  View.LA_FileName = slash == std::string::npos ? file_name : file_name.substr(slash + 1);
+  View.LA_FileName = BaseOf(file_name);
 }
 
 void TImp_HWLibBox::Show(bool now) {

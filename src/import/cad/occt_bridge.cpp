@@ -1,6 +1,7 @@
 #include "import/cad/occt_import.h"
 
 #include "import/cad/mesh_refine.h"
+#include "model/helpers.h"
 
 #include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_Sewing.hxx>
@@ -995,12 +996,6 @@ class TDelivery {
   TClock::time_point last_;
 };
 
-std::string Lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
 }  // namespace
 
 void StopCADImportInProcess() { stop_requested.store(true); }
@@ -1016,7 +1011,7 @@ TCADImportResult ImportCADInProcess(const char* file_name, float chord_height,
   request.file_name = file_name;
   const size_t dot = request.file_name.find_last_of('.');
   const std::string extension =
-      dot == std::string::npos ? "" : Lower(request.file_name.substr(dot));
+      dot == std::string::npos ? "" : LowerAscii(request.file_name.substr(dot));
   request.step = !(extension == ".igs" || extension == ".iges");
   request.chord_height = chord_height;
   request.angle_tolerance = angle_tolerance;

@@ -5,6 +5,7 @@
 #include "import/vrml/vrml_facets.h"
 #include "import/vrml/vrml_tree.h"
 #include "model/globals.h"
+#include "model/helpers.h"
 #include "model/materials.h"
 #include "model/text_utils.h"
 
@@ -16,13 +17,8 @@ namespace vx {
 
 namespace {
 
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 bool EndsWithUnderscoreA(const std::string& name) {
-  return name.size() > 2 && Lower(name.substr(name.size() - 2)) == "_a";
+  return name.size() > 2 && LowerAscii(name.substr(name.size() - 2)) == "_a";
 }
 
 bool IsInteger(const std::string& s) {
@@ -59,11 +55,11 @@ std::string CleanPathPart(std::string part) {
   }
   n = part.size();
   if (n > 4 && part[n - 4] == '_') {
-    const std::string e = Lower(part.substr(n - 3));
+    const std::string e = LowerAscii(part.substr(n - 3));
     if (e == "pr1" || e == "pr2" || e == "pr3" || IsAfEnding(e)) part.resize(n - 4);
   }
   n = part.size();
-  if (n > 4 && part[n - 4] == '_' && IsAfEnding(Lower(part.substr(n - 3)))) part.resize(n - 4);
+  if (n > 4 && part[n - 4] == '_' && IsAfEnding(LowerAscii(part.substr(n - 3)))) part.resize(n - 4);
   return part + suffix;
 }
 
@@ -190,7 +186,7 @@ TStatus LoadVRML(const std::string& file_name, int kind) {
 
 TStatus ReadVRML(const std::string& file_name) {
   const size_t dot = file_name.rfind('.');
-  const bool iv = dot != std::string::npos && Lower(file_name.substr(dot)) == ".iv";
+  const bool iv = dot != std::string::npos && LowerAscii(file_name.substr(dot)) == ".iv";
   return LoadVRML(file_name, iv ? kVrmlKindInventor : kVrmlKindVRML);
 }
 

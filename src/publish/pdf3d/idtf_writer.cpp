@@ -1,6 +1,7 @@
 #include "publish/pdf3d/idtf_writer.h"
 
 #include "model/facet_fields.h"
+#include "model/helpers.h"
 
 #include <algorithm>
 #include <bit>
@@ -13,14 +14,6 @@ namespace vx {
 namespace {
 
 constexpr const char* kEol = "\r\n";
-
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string LowerAscii(std::string_view s) {
-  std::string r(s);
-  for (char& c : r) c = AsciiLower(c);
-  return r;
-}
 
 // The text being written, with the few formats the file uses.
 class TIdtfText {

@@ -1,5 +1,6 @@
 #include "publish/stl/stl_writer.h"
 
+#include "model/helpers.h"
 #include "publish/vxl/vxl_format.h"
 #include "publish/write_status.h"
 
@@ -41,8 +42,7 @@ TStatus WriteBinarySTL(const TSceneState& scene, const TWriteRequest& request, T
   uint8_t header[84];
   std::memset(header, ' ', 80);
   const std::string& file_name = request.Target();
-  const size_t slash = file_name.find_last_of('/');
-  const std::string base = slash == std::string::npos ? file_name : file_name.substr(slash + 1);
+  const std::string base = BaseOf(file_name);
   std::memcpy(header, base.data(), std::min<size_t>(base.size(), 76));
   if (coloured) std::memcpy(header + 70, "COLOR=", 6);
   std::memset(header + 76, 0xFF, 4);

@@ -5,6 +5,7 @@
 #include "import/loader.h"
 #include "model/byte_source.h"
 #include "model/globals.h"
+#include "model/helpers.h"
 #include "model/hooks.h"
 #include "model/materials.h"
 #include "model/mesh_build.h"
@@ -22,18 +23,6 @@ namespace vx {
 using namespace vxl;
 
 namespace {
-
-std::string FolderOf(const std::string& path) {
-  const size_t p = path.find_last_of('/');
-  return p == std::string::npos ? std::string() : path.substr(0, p + 1);
-}
-
-std::string ExtensionOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  const size_t p = base.find_last_of('.');
-  return p == std::string::npos ? std::string() : base.substr(p);
-}
 
 // The bytes after the header: the rest of a plain file, or the inflated stream of a published
 // program's data. False with a message when they cannot be had.

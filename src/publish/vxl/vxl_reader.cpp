@@ -9,6 +9,7 @@
 #include "model/flat_mesh.h"
 #include "model/geometry.h"
 #include "model/globals.h"
+#include "model/helpers.h"
 #include "model/hooks.h"
 #include "model/linked_lists.h"
 #include "model/load_phases.h"
@@ -37,22 +38,6 @@ namespace vx {
 using namespace vxl;
 
 namespace {
-
-std::string FolderOf(const std::string& path) {
-  const size_t p = path.find_last_of('/');
-  return p == std::string::npos ? std::string() : path.substr(0, p + 1);
-}
-
-std::string BaseOf(const std::string& path) {
-  const size_t p = path.find_last_of('/');
-  return p == std::string::npos ? path : path.substr(p + 1);
-}
-
-std::string ExtensionOf(const std::string& path) {
-  const std::string base = BaseOf(path);
-  const size_t p = base.find_last_of('.');
-  return p == std::string::npos ? std::string() : base.substr(p);
-}
 
 // What was skipped because it referred to data the file does not hold.
 struct TSkipped {

@@ -3,6 +3,7 @@
 #include "model/facet_fields.h"
 #include "model/geometry.h"
 #include "model/globals.h"
+#include "model/helpers.h"
 #include "model/parallel.h"
 #include "model/strips.h"
 #include "publish/vxl/vxl_format.h"
@@ -555,10 +556,7 @@ TStatus WriteSceneFile(const TSceneState& scene, const TWriteRequest& request, T
                    request.FileIndex <= scene.FileCount &&
                    request.FileIndex < static_cast<int>(scene.Files.size());
   const std::string& file_name = request.Target();
-  const size_t slash = file_name.find_last_of('/');
-  const std::string shown =
-      one ? scene.Files[request.FileIndex].Name
-          : (slash == std::string::npos ? file_name : file_name.substr(slash + 1));
+  const std::string shown = one ? scene.Files[request.FileIndex].Name : BaseOf(file_name);
   report.Status("Save Vexlora File: " + shown);
 
   TSceneWriteOptions options;
