@@ -159,47 +159,17 @@ void LinkFlatList(const TFlatList& list, const TNumbers& position, TNumbers* pie
   const size_t ranges = (nv >> shift) + 1;
   const size_t stray_range = ranges;  // an end that equals no position: always open
   const size_t rows = ranges + 1;
-  const size_t chunks = edges < kParallelThreshold ? 1 : 64;
-  auto chunk_range = [&](size_t c, size_t& lo, size_t& hi) {
-    lo = edges * c / chunks;
-    hi = edges * (c + 1) / chunks;
-  };
   auto range_of = [&](size_t e) -> size_t {
     const uint32_t a = pos[corner[e]], b = pos[corner[NextEdge(static_cast<uint32_t>(e))]];
     if (a == kNoNumber || b == kNoNumber) return stray_range;
     return std::min(a, b) >> shift;
   };
-  std::vector<uint32_t> offset(chunks * rows, 0);
-  ParallelFor(
-      chunks,
-      [&](size_t c) {
-        size_t lo, hi;
-        chunk_range(c, lo, hi);
-        uint32_t* row = &offset[c * rows];
-        for (size_t e = lo; e < hi; ++e) ++row[range_of(e)];
-      },
-      2);
-  std::vector<uint32_t> range_begin(rows + 1, 0);
-  uint32_t filled = 0;
-  for (size_t r = 0; r < rows; ++r) {
-    range_begin[r] = filled;
-    for (size_t c = 0; c < chunks; ++c) {
-      const uint32_t count = offset[c * rows + r];
-      offset[c * rows + r] = filled;
-      filled += count;
-    }
-  }
-  range_begin[rows] = filled;
   TNumbers entries(edges);
-  ParallelFor(
-      chunks,
-      [&](size_t c) {
-        size_t lo, hi;
-        chunk_range(c, lo, hi);
-        uint32_t* row = &offset[c * rows];
-        for (size_t e = lo; e < hi; ++e) entries[row[range_of(e)]++] = static_cast<uint32_t>(e);
-      },
-      2);
+  std::vector<uint32_t> range_begin, offset;
+  BucketByClass(
+      edges, rows, range_of,
+      [&](size_t e, uint32_t place) { entries[place] = static_cast<uint32_t>(e); }, range_begin,
+      offset);
 
   std::optional<TPieces> unite;
   if (pieces) {

@@ -52,48 +52,61 @@ void ParallelForDynamic(size_t count, Fn&& fn) {
   });
 }
 
-// Sorts the indices 0..n-1 into `classes` buckets by class_of(i), keeping index order within a
-// bucket: on return bucket c is order[begin[c] .. begin[c + 1]). Runs in parallel.
-template <class ClassOf, class Order>
-void BucketIndicesByClass(size_t n, unsigned classes, ClassOf&& class_of, Order& order,
-                          std::vector<size_t>& begin) {
+// Spreads the indices 0..n-1 over `classes` buckets by class_of(i) (below `classes`), keeping
+// index order within a bucket: emit(i, place) is called once for each index with its place in
+// the bucketed order, and bucket c takes the places begin[c] .. begin[c + 1]. The indices are
+// counted, then placed, chunk by chunk on all cores; `offsets` is the chunks' working memory
+// (its type, as begin's, must hold n).
+template <class Index, class ClassOf, class Emit>
+void BucketByClass(size_t n, size_t classes, ClassOf&& class_of, Emit&& emit,
+                   std::vector<Index>& begin, std::vector<Index>& offsets) {
   const size_t chunks = n < kParallelThreshold ? 1 : 64;
-  std::vector<size_t> counts(chunks * classes, 0);
   auto chunk_range = [&](size_t c, size_t& lo, size_t& hi) {
     lo = n * c / chunks;
     hi = n * (c + 1) / chunks;
   };
+  offsets.assign(chunks * classes, 0);
   ParallelFor(
       chunks,
       [&](size_t c) {
         size_t lo, hi;
         chunk_range(c, lo, hi);
-        size_t* row = &counts[c * classes];
+        Index* row = &offsets[c * classes];
         for (size_t i = lo; i < hi; ++i) ++row[class_of(i)];
       },
       2);
+  // Offsets bucket by bucket, chunk by chunk, so each bucket keeps index order.
   begin.assign(classes + 1, 0);
-  // Offsets: bucket by bucket, chunk by chunk, so each bucket keeps index order.
-  std::vector<size_t> offset(chunks * classes);
-  size_t at = 0;
-  for (unsigned k = 0; k < classes; ++k) {
+  Index at = 0;
+  for (size_t k = 0; k < classes; ++k) {
     begin[k] = at;
     for (size_t c = 0; c < chunks; ++c) {
-      offset[c * classes + k] = at;
-      at += counts[c * classes + k];
+      const Index count = offsets[c * classes + k];
+      offsets[c * classes + k] = at;
+      at += count;
     }
   }
   begin[classes] = at;
-  order.resize(n);
   ParallelFor(
       chunks,
       [&](size_t c) {
         size_t lo, hi;
         chunk_range(c, lo, hi);
-        size_t* row = &offset[c * classes];
-        for (size_t i = lo; i < hi; ++i) order[row[class_of(i)]++] = static_cast<uint32_t>(i);
+        Index* row = &offsets[c * classes];
+        for (size_t i = lo; i < hi; ++i) emit(i, row[class_of(i)]++);
       },
       2);
+}
+
+// BucketByClass of the indices themselves: on return bucket c is order[begin[c] .. begin[c + 1]).
+template <class ClassOf, class Order>
+void BucketIndicesByClass(size_t n, unsigned classes, ClassOf&& class_of, Order& order,
+                          std::vector<size_t>& begin) {
+  order.resize(n);
+  std::vector<size_t> offsets;
+  BucketByClass(
+      n, classes, class_of,
+      [&](size_t i, size_t place) { order[place] = static_cast<uint32_t>(i); }, begin, offsets);
 }
 
 }  // namespace vx

@@ -73,47 +73,14 @@ void TBatchIntake::Commit(std::span<const TPreparedTriangle> batch,
   auto corner_hash = [&](size_t i) { return batch[accepted_[i / 3]].Hash[i % 3]; };
   const unsigned classes = classes_;
   const size_t corners = n * 3;
-  const size_t chunks = corners < kParallelThreshold ? 1 : 64;
-  auto chunk_range = [&](size_t c, size_t& lo, size_t& hi) {
-    lo = corners * c / chunks;
-    hi = corners * (c + 1) / chunks;
-  };
-  chunk_offset_.assign(chunks * classes, 0);
-  ParallelFor(
-      chunks,
-      [&](size_t c) {
-        size_t lo, hi;
-        chunk_range(c, lo, hi);
-        size_t* row = &chunk_offset_[c * classes];
-        for (size_t i = lo; i < hi; ++i) ++row[ClassOf(corner_hash(i), classes)];
-      },
-      2);
-  begin_.assign(classes + 1, 0);
-  // Offsets class by class, chunk by chunk, so each class keeps batch order.
-  size_t filled = 0;
-  for (unsigned k = 0; k < classes; ++k) {
-    begin_[k] = filled;
-    for (size_t c = 0; c < chunks; ++c) {
-      const size_t count = chunk_offset_[c * classes + k];
-      chunk_offset_[c * classes + k] = filled;
-      filled += count;
-    }
-  }
-  begin_[classes] = filled;
   items_.resize(corners);
-  ParallelFor(
-      chunks,
-      [&](size_t c) {
-        size_t lo, hi;
-        chunk_range(c, lo, hi);
-        size_t* row = &chunk_offset_[c * classes];
-        for (size_t i = lo; i < hi; ++i) {
-          const TVector3& p = corner_point(i);
-          const uint32_t h = corner_hash(i);
-          items_[row[ClassOf(h, classes)]++] = {p.X, p.Y, p.Z, h, static_cast<uint32_t>(i)};
-        }
+  BucketByClass(
+      corners, classes, [&](size_t i) { return ClassOf(corner_hash(i), classes); },
+      [&](size_t i, size_t place) {
+        const TVector3& p = corner_point(i);
+        items_[place] = {p.X, p.Y, p.Z, corner_hash(i), static_cast<uint32_t>(i)};
       },
-      2);
+      begin_, chunk_offset_);
   ParallelForDynamic(classes, [&](size_t cls) {
     TClassTable& table = tables_[cls];
     // Every corner of the class may name a new position.
