@@ -5,6 +5,8 @@
 #include "app/commands/command_context.h"
 #include "app/commands/command_states.h"
 #include "app/commands/command_table.h"
+#include "display/camera.h"
+#include "elements/element_services.h"
 #include "elements/elements_fixture.h"
 #include "import/loader.h"
 #include "model/scene_files.h"
@@ -39,6 +41,10 @@ class CommandContextTest : public test::ElementsTest {
   void TearDown() override {
     ResetLoadTypeReaders();
     test::ElementsTest::TearDown();
+    // The window tests of this program run after these with the services the program's start
+    // binds; the element fixture leaves the doubles bound.
+    InitDisplayServices();
+    InitElementServices();
   }
   // The commands' states as after a load of 3D data.
   void Loaded() { EnableToolCommands(c_, true); }
