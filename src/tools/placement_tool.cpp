@@ -128,6 +128,23 @@ TVector3 PerpendicularAxis(const TVector3& n) {
   return u;
 }
 
+TVector3 HalfTurnAxis(const TVector3& n) {
+  const TVector3 swapped = n.X == 0   ? TVector3{0, n.Z, n.Y}
+                           : n.Y == 0 ? TVector3{n.Z, 0, n.X}
+                                      : TVector3{n.Y, n.X, n.Z};
+  auto dot = [](const TVector3& a, const TVector3& b) {
+    return static_cast<double>(a.X) * b.X + static_cast<double>(a.Y) * b.Y +
+           static_cast<double>(a.Z) * b.Z;
+  };
+  const double length = std::sqrt(dot(swapped, swapped));
+  if (length > 0 && std::fabs(dot(swapped, n)) <= 1e-6 * length * length) {
+    TVector3 axis;
+    VectorNormalize(swapped, axis);
+    return axis;
+  }
+  return PerpendicularAxis(n);
+}
+
 int GetPlaceRefKind(int which) {
   const TPlacementPanelState& p = g.UiState.Placement;
   return (which == 1 ? p.Ref1Kind : p.Ref2Kind) + 1;
@@ -307,14 +324,17 @@ void AlignPlacementRefs() {
   } else {
     n2 = PlaneAxis(k2);
   }
+  // Without a normal of reference 2 there is no direction to turn to.
+  if (n2.X == 0 && n2.Y == 0 && n2.Z == 0) return;
   if (g.UiState.Placement.Opposite) VectorNegate(n1, n1);
   const float a = AngleBetweenNormals(n1, n2);
   TVector3 axis;
-  if (a == 0 || a == 180) {
-    axis = PerpendicularAxis(n2);
+  TVector3 c;
+  VectorCross(n1, n2, c);
+  // Normals so nearly parallel that their cross product vanishes turn as parallel ones do.
+  if (a == 0 || a == 180 || VectorDot(c, c) == 0) {
+    axis = HalfTurnAxis(n2);
   } else {
-    TVector3 c;
-    VectorCross(n1, n2, c);
     VectorNormalize(c, axis);
   }
   const int f = g.Scene.CurrentFileIndex;

@@ -47,8 +47,14 @@ void RefreshPlacementForPart();
 // references are left in the slots' display fields for the overlay. False when a reference the
 // kinds need is missing.
 bool CalcPlacementTranslation(int kind1, int kind2, TVector3& v);
-// A unit vector perpendicular to n (n not zero): the turn axis of Align for normals that are
-// already parallel or opposite.
+// A unit vector perpendicular to n (n not zero).
 TVector3 PerpendicularAxis(const TVector3& n);
+// The turn axis of Align for normals that are already parallel or opposite (a half turn for
+// opposite ones), from n = (x, y, z) by swapping components: x = 0 gives (0, z, y), else y = 0
+// gives (z, 0, x), else (y, x, z); for n = (0, 0, 1) that is (0, 1, 0). The swap is
+// perpendicular to n for the normals along a coordinate axis, but not for most others (for
+// (1, 1, 1) it is n itself, and a half turn about it would leave n as it is): where it is not
+// perpendicular to n, PerpendicularAxis(n) is the axis.
+TVector3 HalfTurnAxis(const TVector3& n);
 
 }  // namespace vx

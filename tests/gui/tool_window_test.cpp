@@ -11,6 +11,7 @@
 #include "layout_check.h"
 #include "model/geometry.h"
 #include "model/globals.h"
+#include "model/scene_files.h"
 #include "model/scene_free.h"
 #include "tools/drag_transform.h"
 
@@ -164,6 +165,70 @@ TEST_F(ToolWindow, ThePlacementPageTranslatesThePartOntoAPlaneAndUndoes) {
   Settle();
   EXPECT_FALSE(g.UiState.Tools.Placement);
 }
+
+// Align through the real window: a side face of the box picked as "Triangle" with the mouse,
+// "XY-Plane" as reference 2; Align turns the part until that face looks up (or down with
+// "Opposite normal Direction"), then Translate takes the face down into z = 0.
+class PlacementAlign : public ToolWindow, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PlacementAlign, TurnsThePickedFaceOntoThePlaneAndTranslatePutsItThere) {
+  const bool opposite = GetParam();
+  {
+    TglRender w;
+    OpenWindow(w);
+    ASSERT_TRUE(w.RunCommand(TCommandId::ToolPlacement));
+    Settle();
+    // A pixel of the view over a side face (its normal across z).
+    QWidget* panel = w.OpenGLPanel();
+    QPoint side(-1, -1);
+    for (int y = 8; y < panel->height() && side.x() < 0; y += 8) {
+      for (int x = 8; x < panel->width(); x += 8) {
+        TVector3 hit, normal;
+        TFacet* facet = nullptr;
+        int f = 0, s = 0;
+        if (PickFacet(x, y, hit, normal, facet, f, s, true, false, false) && facet &&
+            std::fabs(facet->Normal.Z) < 1e-3f && std::fabs(facet->Normal.X) < 1e-3f) {
+          side = QPoint(x, y);
+          break;
+        }
+      }
+    }
+    ASSERT_GE(side.x(), 0) << "a face along y is seen";
+    Control<QComboBox>(w, "Place_CBox1")->setCurrentIndex(6);  // "Triangle"
+    Control<QComboBox>(w, "Place_CBox2")->setCurrentIndex(9);  // "XY-Plane"
+    Settle();
+    Control<QPushButton>(w, "Place_PickButton1")->click();
+    Settle();
+    SendMouse(w, QEvent::MouseButtonPress, side, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(w, QEvent::MouseButtonRelease, side, Qt::LeftButton, Qt::NoButton);
+    Settle();
+    const TPickSlot& ref1 = g.Pick.PickRecord[1];
+    ASSERT_EQ(ref1.Facets.size(), 1u) << "one triangle picked";
+    const TFacet* picked = ref1.Facets.front();
+    EXPECT_NEAR(std::fabs(picked->Normal.Y), 1, 1e-5);
+    auto* align = Control<QPushButton>(w, "Place_AlignButton");
+    auto* translate = Control<QPushButton>(w, "Place_TranslateButton");
+    ASSERT_TRUE(align->isEnabled());
+    EXPECT_FALSE(translate->isEnabled()) << "the normals are not parallel yet";
+    Control<QToolButton>(w, opposite ? "Place_Align_SB2" : "Place_Align_SB1")->click();
+    const QImage before = Frame(w);
+    align->click();
+    Settle();
+    EXPECT_NEAR(picked->Normal.Z, opposite ? -1 : 1, 1e-5);
+    EXPECT_GT(DifferentPixels(before, Frame(w)), 100) << "the part is drawn turned";
+    ASSERT_TRUE(translate->isEnabled());
+    translate->click();
+    Settle();
+    EXPECT_NEAR(VertexPosition(*picked->Vertex[0]).Z, 0, 1e-5) << "the face lies in z = 0";
+    Control<QPushButton>(w, "PlacementDone")->click();
+    Settle();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ToolWindow, PlacementAlign, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& row) {
+                           return row.param ? "OppositeNormals" : "SameNormals";
+                         });
 
 TEST_F(ToolWindow, SectionCutsTheViewAndFollowsItsSlider) {
   TglRender w;
