@@ -6,6 +6,7 @@
 #include "app/window/element_list_controller.h"
 #include "app/window_rules.h"
 #include "display/pick_index.h"
+#include "display/rubber_band.h"
 #include "display/spacemouse.h"
 #include "display/trackball.h"
 #include "model/globals.h"
@@ -358,7 +359,8 @@ void TOpenGLPanel::paintGL() {
   if (g.Display.CurrentRenderState.RefreshOnPaint) form_->SetCurrentRenderState();
   g.Display.CurrentRenderState.RefreshOnPaint = 1;
   float fps = 0;
-  if (Services().PaintFrame && g.Display.GLReady) {
+  const bool frame = Services().PaintFrame && g.Display.GLReady;
+  if (frame) {
     fps = Services().PaintFrame();
   } else {
     PaintBackground();
@@ -366,7 +368,13 @@ void TOpenGLPanel::paintGL() {
   UpdateFastMoveAuto(g.UiState.Display.FastMove == TFastMoveMode::Auto, fps,
                      g.Settings.FastMoveAutoOn, g.Settings.FastMoveAutoOff,
                      g.Display.FastMoveActive);
-  PaintRubberBand(this);
+  // Over a frame the band is drawn with GL, into the frame (a painter after the frame's own GL
+  // drawing does not reach it).
+  if (frame) {
+    DrawRubberBandXor();
+  } else {
+    PaintRubberBand(this);
+  }
   QueuePickIndexBuild();
 }
 

@@ -55,7 +55,8 @@ void ViewFormKeyUp(QKeyEvent* e);
 // wherever the mouse goes. While the full-screen window is active its own table applies
 // (FullScreenCursor).
 void ApplyViewCursor(QWidget* panel, int id);
-// The zoom window, window selection or 2D move line over the frame, while one is drawn.
+// The zoom window, window selection or 2D move line, while one is drawn, over a panel without
+// a GL frame (over a frame the band is drawn with GL: display/rubber_band.h).
 void PaintRubberBand(QWidget* panel);
 // Off-screen frames are drawn in the OpenGL context of `view` while it has one (the process's
 // window-less context otherwise).

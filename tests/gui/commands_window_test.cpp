@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTest>
@@ -104,6 +105,71 @@ TEST_F(WindowCommands, EveryControlOfTheTableIsAControlOfTheWindow) {
       EXPECT_FALSE(w.CommandAction(def.Id)->isEnabled()) << def.Caption;
     }
   }
+}
+
+// The pixels within r (the whole frame when r is empty) that `band` shows as `plain` XOR cyan,
+// the rubber band's drawing; -1 when a pixel differs in any other way.
+int BandPixels(const QImage& plain, const QImage& band, QRect r = QRect()) {
+  if (plain.size() != band.size()) return -1;
+  if (r.isNull()) r = band.rect();
+  int n = 0;
+  for (int y = std::max(0, r.top()); y <= std::min(band.height() - 1, r.bottom()); ++y)
+    for (int x = std::max(0, r.left()); x <= std::min(band.width() - 1, r.right()); ++x) {
+      const QRgb a = plain.pixel(x, y), b = band.pixel(x, y);
+      if ((a & 0xFFFFFF) == (b & 0xFFFFFF)) continue;
+      if (((a ^ 0x00FFFF) & 0xFFFFFF) != (b & 0xFFFFFF)) return -1;
+      ++n;
+    }
+  return n;
+}
+
+// View > Zoom Window: while the mouse is dragged the band is a stippled rectangle from the press
+// to the mouse, cyan combined with the frame by XOR, nothing inside it; the release zooms and
+// ends the band. A line band (the move of 2D entities) runs from its start to the mouse.
+TEST_F(WindowCommands, TheZoomWindowsBandFollowsTheMouseAndGoesOnRelease) {
+  TglRender w;
+  OpenWindow(w);
+  const QImage plain = Frame(w);
+  w.Action("MM_View_ZoomIn")->trigger();
+  const QPoint from(120, 100), to(320, 260);
+  SendMouse(w, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+  for (int i = 1; i <= 4; ++i)
+    SendMouse(w, QEvent::MouseMove, from + (to - from) * i / 4, Qt::NoButton, Qt::LeftButton);
+  ASSERT_EQ(g.Display.DrawFlags.RubberBandKind, kRubberBandRect);
+  const QImage band = Frame(w);
+  // The corners in window coordinates are (x, view height - y): one row above the mouse's.
+  const QRect rect(QPoint(from.x(), from.y() - 1), QPoint(to.x(), to.y() - 1));
+  // Dashes along each edge (about half its pixels), none away from them.
+  const int top = BandPixels(plain, band, QRect(rect.left(), rect.top(), rect.width(), 1));
+  EXPECT_GT(top, rect.width() / 3) << "top";
+  EXPECT_LT(top, rect.width()) << "the top edge is stippled";
+  EXPECT_GT(BandPixels(plain, band, QRect(rect.left(), rect.bottom(), rect.width(), 1)),
+            rect.width() / 3);
+  EXPECT_GT(BandPixels(plain, band, QRect(rect.left(), rect.top(), 1, rect.height())),
+            rect.height() / 3);
+  EXPECT_GT(BandPixels(plain, band, QRect(rect.right(), rect.top(), 1, rect.height())),
+            rect.height() / 3);
+  EXPECT_EQ(BandPixels(plain, band, rect.adjusted(1, 1, -1, -1)), 0) << "the inside is kept";
+  EXPECT_EQ(BandPixels(plain, band), BandPixels(plain, band, rect)) << "nothing beside it";
+  if (const char* dir = std::getenv("VX_SHOT_DIR"))
+    band.save(QString::fromLatin1(dir) + QStringLiteral("/rubber_band.png"));
+  const float zoom = g.Display.ViewState.ZoomFactor;
+  SendMouse(w, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+  EXPECT_NE(g.Display.ViewState.ZoomFactor, zoom) << "the window was zoomed into";
+  EXPECT_EQ(g.Display.DrawFlags.RubberBandKind, kRubberBandNone) << "the band is over";
+
+  // A line band from the start to the mouse.
+  const QImage zoomed = Frame(w);
+  const int h = w.OpenGLPanel()->height();
+  g.Display.DrawFlags.RubberBandKind = kRubberBandLine;
+  g.Display.DrawFlags.RubberBandStart[0] = 100;
+  g.Display.DrawFlags.RubberBandStart[1] = h - 1 - 200;
+  g.Display.DrawFlags.RubberBandEnd[0] = 300;
+  g.Display.DrawFlags.RubberBandEnd[1] = h - 1 - 200;
+  const QImage line = Frame(w);
+  g.Display.DrawFlags.RubberBandKind = kRubberBandNone;
+  EXPECT_GT(BandPixels(zoomed, line, QRect(100, 200, 200, 1)), 60);
+  EXPECT_EQ(BandPixels(zoomed, line), BandPixels(zoomed, line, QRect(100, 200, 201, 1)));
 }
 
 TEST_F(WindowCommands, TheModeSwitchKeepsEachModesCamera) {
