@@ -28,7 +28,7 @@ constexpr TWriterRow kWriterRows[] = {
      true, 0, WriteVRML2},
     {TWriterId::Studio3ds, "3D-Studio *.3ds", "*.3ds", ".3ds", nullptr, 0, false, 0, Write3DSFile},
     {TWriterId::PovRayMoray, "POV-Ray (inc), Moray (udo)", "*.inc", ".inc", ".udo",
-     kAskSecondFile | kAskColours | kAskSmooth, false, 0, WritePOVMorayFiles},
+     kAskSecondFile | kAskColours | kAskSmooth, false, 0, SavePOVMorayFiles},
 };
 
 }  // namespace

@@ -246,7 +246,7 @@ TStatus WriteMorayUDO(const TSceneState& scene, int file_index, const std::strin
   return TStatus::Success();
 }
 
-TStatus WritePOVMorayFiles(const TSceneState& scene, const TWriteRequest& request, TByteSink& sink,
+TStatus SavePOVMorayFiles(const TSceneState& scene, const TWriteRequest& request, TByteSink& sink,
                            TWriteReport& report) {
   if (request.Source != TWriteSource::File || !FileOk(scene, request.FileIndex))
     return TStatus::Error(TStatusCode::Refused, "");

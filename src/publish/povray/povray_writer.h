@@ -38,7 +38,7 @@ TStatus WriteMorayUDO(const TSceneState& scene, int file_index, const std::strin
 
 // The row's writer: the include file into `sink`, then, with request.Options.WithSecondFile, the
 // UDO file into request.Targets[1] (opened through request.OpenFurther).
-TStatus WritePOVMorayFiles(const TSceneState& scene, const TWriteRequest& request, TByteSink& sink,
+TStatus SavePOVMorayFiles(const TSceneState& scene, const TWriteRequest& request, TByteSink& sink,
                            TWriteReport& report);
 
 }  // namespace vx
