@@ -247,7 +247,7 @@ TStatus WriteMorayUDO(const TSceneState& scene, int file_index, const std::strin
 }
 
 TStatus SavePOVMorayFiles(const TSceneState& scene, const TWriteRequest& request, TByteSink& sink,
-                           TWriteReport& report) {
+                          TWriteReport& report) {
   if (request.Source != TWriteSource::File || !FileOk(scene, request.FileIndex))
     return TStatus::Error(TStatusCode::Refused, "");
   report.Status("Save POV-Ray INC file: " + scene.Files[request.FileIndex].Name);

@@ -39,6 +39,6 @@ TStatus WriteMorayUDO(const TSceneState& scene, int file_index, const std::strin
 // The row's writer: the include file into `sink`, then, with request.Options.WithSecondFile, the
 // UDO file into request.Targets[1] (opened through request.OpenFurther).
 TStatus SavePOVMorayFiles(const TSceneState& scene, const TWriteRequest& request, TByteSink& sink,
-                           TWriteReport& report);
+                          TWriteReport& report);
 
 }  // namespace vx
