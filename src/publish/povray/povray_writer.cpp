@@ -3,6 +3,7 @@
 #include "model/facet_fields.h"
 #include "model/geometry.h"
 #include "model/globals.h"
+#include "model/helpers.h"
 #include "model/parallel.h"
 #include "publish/export_support.h"
 #include "publish/write_status.h"
@@ -42,15 +43,10 @@ void Corner(TTextOut& o, const TVertex* v) {
   Point(o, p);
 }
 
-std::string BaseName(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 }  // namespace
 
 std::string PovIdentifierPrefix(const std::string& path) {
-  const std::string base = BaseName(path);
+  const std::string base = BaseOf(path);
   const std::string stem = ValidUtf8(base.substr(0, base.find('.')), '_');
   std::string p = "vxl_";
   for (size_t i = 0; i < stem.size();) {
