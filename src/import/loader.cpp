@@ -10,6 +10,7 @@
 #include "import/stl/stl_reader.h"
 #include "import/vrml/vrml_reader.h"
 #include "import/xgl/xgl_reader.h"
+#include "model/annotations.h"
 #include "model/byte_source.h"
 #include "model/globals.h"
 #include "model/helpers.h"
@@ -472,7 +473,7 @@ TStatus Load2DFile(const std::string& file_name) {
 }
 
 void DiscardPartialLoad(int first_file, int file_count, int first_annotation) {
-  CallService(Services().FreeAnnotationsFrom, first_annotation);
+  RemoveAnnotationsFrom(first_annotation);
   for (int i = static_cast<int>(g.Scene.CustomViews.size()); i-- > 0;) {
     if (!g.Scene.CustomViews[i].CreatedByLoad) continue;
     if (Services().DeleteCustomView)

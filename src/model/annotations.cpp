@@ -3,6 +3,8 @@
 #include "model/globals.h"
 #include "model/services.h"
 
+#include <algorithm>
+
 namespace vx {
 
 void FreeAnnotation(int index) {
@@ -31,6 +33,11 @@ void RemoveAnnotation(int index) {
     g.Scene.ActiveAnnotationIndex = -1;
   else if (g.Scene.ActiveAnnotationIndex > index)
     --g.Scene.ActiveAnnotationIndex;
+}
+
+void RemoveAnnotationsFrom(int first) {
+  for (int i = static_cast<int>(g.Scene.Annotations.size()) - 1; i >= std::max(first, 0); --i)
+    RemoveAnnotation(i);
 }
 
 }  // namespace vx

@@ -69,5 +69,8 @@ void FreePictureTextures();
 // FreeAnnotation and removal of the entry; ActiveAnnotationIndex follows the removal (-1 when
 // the active one went). An index outside the list is ignored.
 void RemoveAnnotation(int index);
+// RemoveAnnotation of every annotation from `first` on (a load that is given up takes back the
+// annotations it added); the list keeps its first `first` entries.
+void RemoveAnnotationsFrom(int first);
 
 }  // namespace vx

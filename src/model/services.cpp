@@ -19,8 +19,8 @@ const char* ServiceOwnerName(TServiceOwner owner) {
       return "animations";
     case TServiceOwner::Tools:
       return "tools";
-    case TServiceOwner::SceneFile:
-      return "scene file";
+    case TServiceOwner::LaterTools:
+      return "later tools";
     case TServiceOwner::Drawing2D:
       return "2D drawings";
   }

@@ -9,9 +9,11 @@
 //   that have no binding.
 // - ElementList, CustomViews: the element list binds them (InitElementServices,
 //   elements/element_services.h); they are needed too.
-// - Animations, Tools, SceneFile, Drawing2D: the slot belongs to a subsystem this program does
-//   not contain. Unbound, a call does nothing and a question gets the answer given with the
-//   slot; the comment at each slot says what that leaves undone.
+// - Tools: the tools bind them (InitToolServices, tools/tool_services.h, and
+//   InitAnnotationServices, tools/annotation_editing.h); they are needed too.
+// - Animations, LaterTools, Drawing2D: the slot belongs to a subsystem this program does not
+//   contain. Unbound, a call does nothing and a question gets the answer given with the slot;
+//   the comment at each slot says what that leaves undone.
 //
 // Callers may bind any slot (tests bind doubles); `slot = nullptr` unbinds it. Calls go to the
 // slot directly (Services().ZoomToFit()); CallService and AskService do the same for code that
@@ -39,15 +41,16 @@ enum class TServiceOwner : uint8_t {
   ElementList,  // the element list and the element tree
   CustomViews,  // custom views and view transitions
   Animations,   // animations and the slide show
-  Tools,        // the analysis and editing tools (section, repair, layout, annotations)
-  SceneFile,    // the native scene file
+  Tools,        // the tools (section, placement, explode, transforms, annotations, information)
+  LaterTools,   // the repair, orientation, layout and wall-thickness tools
   Drawing2D,    // the 2D drawing import and its panel
 };
 
 // True for the owners this program contains: their slots are needed.
 constexpr bool IsBuiltOwner(TServiceOwner owner) {
   return owner == TServiceOwner::Display || owner == TServiceOwner::Window ||
-         owner == TServiceOwner::ElementList || owner == TServiceOwner::CustomViews;
+         owner == TServiceOwner::ElementList || owner == TServiceOwner::CustomViews ||
+         owner == TServiceOwner::Tools;
 }
 const char* ServiceOwnerName(TServiceOwner owner);
 
@@ -242,7 +245,7 @@ struct TSceneServices {
   // The slide show over the custom views starts (as Animation > Slide Show starts it).
   TService<void()> StartSlideShow{Slots, "StartSlideShow", O::Animations};
 
-  // ---- Tools (unbound: no tool is open, so nothing of theirs needs updating) ----
+  // ---- Tools ----
   // The section plane `plane` (0 XY, 1 XZ, 2 YZ) at `position` (D := -position), shown in the
   // section panel, and the section on.
   TService<void(int plane, float position)> SetSectionPlane{Slots, "SetSectionPlane", O::Tools};
@@ -254,28 +257,16 @@ struct TSceneServices {
   // as their Done buttons end them.
   TService<void()> EndToolsOfEmptyList{Slots, "EndToolsOfEmptyList", O::Tools};
   // Another file became the active part: the placement tool resets its first reference, the
-  // information tool shows the chosen file, the repair tool its page.
+  // information tool shows the chosen file (the repair tool its page: RepairPartChanged).
   TService<void()> PlacementPartChanged{Slots, "PlacementPartChanged", O::Tools};
   TService<void()> InformationPartChanged{Slots, "InformationPartChanged", O::Tools};
-  TService<void()> RepairPartChanged{Slots, "RepairPartChanged", O::Tools};
   TService<void(int file, int shell)> UpdateSection{Slots, "UpdateSection", O::Tools};
   // The section plane at `position` (D := -position) with its contours recomputed, or with
   // `sync_only` only the section slider moved there.
   TService<void(bool sync_only, float position)> SetSectionPosition{Slots, "SetSectionPosition",
                                                                     O::Tools};
   TService<void()> SectionOff{Slots, "SectionOff", O::Tools};
-  TService<bool()> RPLayoutActive{Slots, "RPLayoutActive", O::Tools, false};
-  // Build-platform tool after a load: show the file's name, disable undo, clear the picks.
-  TService<void(const std::string& name)> RPLayoutFileLoaded{Slots, "RPLayoutFileLoaded", O::Tools};
-  // Unbound: a CAD file keeps the orientation of its facets as read.
-  TService<void(int file)> AutoOrientFacets{Slots, "AutoOrientFacets", O::Tools};
   TService<void()> DisableUndoButtons{Slots, "DisableUndoButtons", O::Tools};
-  TService<void()> CloseRepairTool{Slots, "CloseRepairTool", O::Tools};
-  // The repair tool's own work when its page is left (its question about shell relations
-  // included); true when it found the file's shells already rebuilt.
-  TService<bool()> LeaveRepairPage{Slots, "LeaveRepairPage", O::Tools, false};
-  // The wall-thickness analysis drops its working mesh.
-  TService<void()> DiscardWallMesh{Slots, "DiscardWallMesh", O::Tools};
   // The explode tool closes as its Tools item would close it.
   TService<void()> CloseExplodeTool{Slots, "CloseExplodeTool", O::Tools};
   // The annotations follow a transform of the selected shells: MarkAnnotationsOfSelection
@@ -295,11 +286,8 @@ struct TSceneServices {
   TService<void(int file, bool only_beyond_count)> ResetAnnotationShellRefs{
       Slots, "ResetAnnotationShellRefs", O::Tools};
   // The label of annotation `index` made again from its values (mode 0; an angle's apex first),
-  // as the scene reader asks for every annotation it reads. Unbound: the stored label stays.
+  // as the scene reader asks for every annotation it reads.
   TService<void(int index, int mode)> UpdateDimensionText{Slots, "UpdateDimensionText", O::Tools};
-  // The layout tool shows the current file's name, disables its align button and refreshes the
-  // drag-and-translate readout (the file numbers changed).
-  TService<void()> LayoutToolFileChanged{Slots, "LayoutToolFileChanged", O::Tools};
   // The measuring tool's hover readout; unbound there is none to clear.
   TService<void()> ClearHotPickReadout{Slots, "ClearHotPickReadout", O::Tools};
   TService<void()> ResetHoverPickKind{Slots, "ResetHoverPickKind", O::Tools};  // kind := none
@@ -309,8 +297,24 @@ struct TSceneServices {
   // The texture of a background picture; unbound no picture has one.
   TService<void(void* texture)> FreeTextureList{Slots, "FreeTextureList", O::Tools};
 
-  // ---- Native scene file (unbound: no load adds annotations) ----
-  TService<void(int first)> FreeAnnotationsFrom{Slots, "FreeAnnotationsFrom", O::SceneFile};
+  // ---- Later tools (unbound: none of them is open, so nothing of theirs needs updating) ----
+  // Another file became the active part: the repair tool shows its page.
+  TService<void()> RepairPartChanged{Slots, "RepairPartChanged", O::LaterTools};
+  TService<bool()> RPLayoutActive{Slots, "RPLayoutActive", O::LaterTools, false};
+  // Build-platform tool after a load: show the file's name, disable undo, clear the picks.
+  TService<void(const std::string& name)> RPLayoutFileLoaded{Slots, "RPLayoutFileLoaded",
+                                                             O::LaterTools};
+  // Unbound: a CAD file keeps the orientation of its facets as read.
+  TService<void(int file)> AutoOrientFacets{Slots, "AutoOrientFacets", O::LaterTools};
+  TService<void()> CloseRepairTool{Slots, "CloseRepairTool", O::LaterTools};
+  // The repair tool's own work when its page is left (its question about shell relations
+  // included); true when it found the file's shells already rebuilt.
+  TService<bool()> LeaveRepairPage{Slots, "LeaveRepairPage", O::LaterTools, false};
+  // The wall-thickness analysis drops its working mesh.
+  TService<void()> DiscardWallMesh{Slots, "DiscardWallMesh", O::LaterTools};
+  // The layout tool shows the current file's name, disables its align button and refreshes the
+  // drag-and-translate readout (the file numbers changed).
+  TService<void()> LayoutToolFileChanged{Slots, "LayoutToolFileChanged", O::LaterTools};
 
   // ---- 2D drawings (unbound: no drawing is imported) ----
   TService<bool(const std::string& file)> Import2DCADFile{Slots, "Import2DCADFile", O::Drawing2D,

@@ -551,6 +551,7 @@ void InitAnnotationServices() {
   sv.ResetAnnotationShellRefs = [](int file, bool only) { ResetAnnotationShellRefs(file, only); };
   sv.UpdateDimensionText = [](int index, int mode) { UpdateDimensionText(index, mode); };
   sv.QuickNote = [](int x, int y) { QuickNoteAt(x, y); };
+  sv.AnnotationModeChanged = [] { MeasureModeChange(); };
   sv.InformationPartChanged = [] { UpdateInfoFilePanel(); };
   sv.ClearHotPickReadout = [] { ClearHotPickReadout(); };
   sv.ResetHoverPickKind = [] { ResetHoverPickKind(); };

@@ -1,6 +1,8 @@
 #include "tools/tool_services.h"
 
+#include "model/globals.h"
 #include "model/services.h"
+#include "tools/annotation_tool.h"
 #include "tools/explode_tool.h"
 #include "tools/placement_tool.h"
 #include "tools/section_tool.h"
@@ -25,6 +27,11 @@ void InitToolServices() {
   };
   s.DisableUndoButtons = [] { DisableUndoButtons(); };
   s.CloseExplodeTool = [] { CloseExplodeTool(); };
+  // The tools open on an emptied list end as their Done buttons end them.
+  s.EndToolsOfEmptyList = [] {
+    if (g.UiState.Tools.Placement) ClosePlacementTool();
+    if (g.UiState.Tools.Annotation) AnnotationToolDone();
+  };
 }
 
 }  // namespace vx

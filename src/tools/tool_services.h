@@ -5,8 +5,10 @@ namespace vx {
 
 // Binds the slots of the section tool (UpdateSection, SetSectionPosition, SectionOff,
 // SetSectionPlane), of the transforms (DisableUndoButtons), of the explode tool
-// (CloseExplodeTool) and of the placement tool (PlacementPartChanged). The program's start and
-// the tests call it.
+// (CloseExplodeTool), of the placement tool (PlacementPartChanged, PlacementRefKindsChanged),
+// and the end of the open tools when the element list is emptied (EndToolsOfEmptyList). The
+// annotation tool binds its own (InitAnnotationServices). The program's start and the tests call
+// it.
 void InitToolServices();
 
 }  // namespace vx

@@ -4,6 +4,7 @@
 #include "import/common/intake.h"
 #include "import/loader.h"
 #include "import/obj/obj_parse.h"
+#include "model/annotations.h"
 #include "model/materials.h"
 #include "model/mesh_build.h"
 #include "model/parallel.h"
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
 
 namespace vx::test {
@@ -738,6 +740,29 @@ TEST_F(Loader, DiscardPartialLoadFreesTheExtraRecords) {
   EXPECT_EQ(g.Load.LoadFileIndex, 2);
   EXPECT_EQ(g.Scene.CustomViews.size(), 1u);
   EXPECT_EQ(gPools.Facets.LiveCount(), live + 1);  // record 2 is the caller's to drop
+}
+
+// A native load that is given up takes back the annotations it added; those from before stay,
+// and the active one stays active only when it is one of them.
+TEST_F(Loader, DiscardPartialLoadTakesBackTheLoadsAnnotations) {
+  struct Row {
+    int active, active_after;
+  } rows[] = {{0, 0}, {2, -1}, {-1, -1}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.active);
+    ResetProgramState();
+    for (const char* text : {"before", "loaded 1", "loaded 2"}) {
+      auto a = std::make_unique<TAnnotation>();
+      a->Kind = kAnnotationNote;
+      a->Text = text;
+      g.Scene.Annotations.push_back(std::move(a));
+    }
+    g.Scene.ActiveAnnotationIndex = row.active;
+    DiscardPartialLoad(0, 1, 1);
+    ASSERT_EQ(g.Scene.Annotations.size(), 1u);
+    EXPECT_EQ(g.Scene.Annotations[0]->Text, "before");
+    EXPECT_EQ(g.Scene.ActiveAnnotationIndex, row.active_after);
+  }
 }
 
 TEST_F(Loader, ImportWindowPlacement) {

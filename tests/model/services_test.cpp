@@ -41,6 +41,7 @@ TEST_F(ServiceSlots, EverySlotHasItsOwnNameAndOnlyBuiltOwnersAreNeeded) {
       {"Switch2D3D", TServiceOwner::Window},
       {"AfterSceneClear", TServiceOwner::Window},
       {"UpdateSection", TServiceOwner::Tools},
+      {"AutoOrientFacets", TServiceOwner::LaterTools},
       {"RebuildElementTree", TServiceOwner::ElementList},
       {"RefreshViewCombo", TServiceOwner::CustomViews},
       {"Import2DCADFile", TServiceOwner::Drawing2D},
@@ -83,8 +84,8 @@ TEST_F(ServiceSlots, BindingsAreCalledCopiedAndUnbound) {
 // A later subsystem's slot does nothing while unbound, and a question gets its stated answer.
 TEST_F(ServiceSlots, UnboundLaterSlotsAreStatedNoOps) {
   Services().StartSlideShow();
-  CallService(Services().UpdateSection, 0, 0);
-  Services().SetSectionPosition(true, 2.0f);
+  CallService(Services().AutoOrientFacets, 1);
+  Services().CloseRepairTool();
   EXPECT_FALSE(Services().RPLayoutActive());
   EXPECT_FALSE(Services().Import2DCADFile("a.dxf"));
   EXPECT_FALSE(Services().Drawing2DExists());
@@ -96,6 +97,9 @@ TEST_F(ServiceSlots, UnboundNeededSlotsFailLoudly) {
   EXPECT_DEBUG_DEATH(Services().ZoomToFit(), "ZoomToFit");
   EXPECT_DEBUG_DEATH(CallService(Services().AddRecentFile, std::string("1a.stl")), "AddRecentFile");
   EXPECT_DEBUG_DEATH(AskService(Services().Is3DDisplay, true), "Is3DDisplay");
+  // The tools' slots as well: the tools are part of the program.
+  EXPECT_DEBUG_DEATH(CallService(Services().UpdateSection, 0, 0), "UpdateSection");
+  EXPECT_DEBUG_DEATH(Services().EndToolsOfEmptyList(), "EndToolsOfEmptyList");
 }
 
 // The test programs without the window run on doubles of every needed slot.

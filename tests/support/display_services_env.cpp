@@ -1,7 +1,9 @@
-// The window's programs run with the display's and the element list's services bound, as the
-// program's start binds them before the window is built.
+// The window's programs run with the display's, the element list's and the tools' services
+// bound, as the program's start binds them before the window is built.
 #include "display/camera.h"
 #include "elements/element_services.h"
+#include "tools/annotation_editing.h"
+#include "tools/tool_services.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,8 @@ class TDisplayServicesEnvironment : public ::testing::Environment {
   void SetUp() override {
     vx::InitDisplayServices();
     vx::InitElementServices();
+    vx::InitAnnotationServices();
+    vx::InitToolServices();
   }
 };
 

@@ -63,6 +63,33 @@ void BindServiceDoubles() {
   s.AnimatedRefit = [count] { count("AnimatedRefit"); };
   s.ApplyViewerStartSettings = [count] { count("ApplyViewerStartSettings"); };
   s.UpdateToolToggleButtons = [count] { count("UpdateToolToggleButtons"); };
+  // The tools.
+  s.SetSectionPlane = [count](int, float) { count("SetSectionPlane"); };
+  s.AnnotationModeChanged = [count] { count("AnnotationModeChanged"); };
+  s.PlacementRefKindsChanged = [count] { count("PlacementRefKindsChanged"); };
+  s.EndToolsOfEmptyList = [count] { count("EndToolsOfEmptyList"); };
+  s.PlacementPartChanged = [count] { count("PlacementPartChanged"); };
+  s.InformationPartChanged = [count] { count("InformationPartChanged"); };
+  s.UpdateSection = [count](int, int) { count("UpdateSection"); };
+  s.SetSectionPosition = [count](bool, float) { count("SetSectionPosition"); };
+  s.SectionOff = [count] { count("SectionOff"); };
+  s.DisableUndoButtons = [count] { count("DisableUndoButtons"); };
+  s.CloseExplodeTool = [count] { count("CloseExplodeTool"); };
+  s.MarkAnnotationsOfSelection = [count] { count("MarkAnnotationsOfSelection"); };
+  s.AnnotationsFollowMove = [count](const TVector3&) { count("AnnotationsFollowMove"); };
+  s.AnnotationsFollowRotate = [count](const TVector3&, const TVector3&, float) {
+    count("AnnotationsFollowRotate");
+  };
+  s.AnnotationsFollowMirror = [count](const TVector3&, int) { count("AnnotationsFollowMirror"); };
+  s.AnnotationsFollowScale = [count](const TVector3&, const TVector3&) {
+    count("AnnotationsFollowScale");
+  };
+  s.ResetAnnotationShellRefs = [count](int, bool) { count("ResetAnnotationShellRefs"); };
+  s.UpdateDimensionText = [count](int, int) { count("UpdateDimensionText"); };
+  s.ClearHotPickReadout = [count] { count("ClearHotPickReadout"); };
+  s.ResetHoverPickKind = [count] { count("ResetHoverPickKind"); };
+  s.QuickNote = [count](int, int) { count("QuickNote"); };
+  s.FreeTextureList = [count](void*) { count("FreeTextureList"); };
 }
 
 }  // namespace vx::test
