@@ -10,6 +10,7 @@
 #include <zlib.h>
 
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -417,7 +418,8 @@ struct THostileCase {
   std::string message;  // expected message (first line), empty for none
 };
 
-TEST_F(XglReaderTest, HostileInputTable) {
+// The rows are made for each test of the table (some documents are built or compressed).
+std::vector<THostileCase> HostileCases() {
   const std::string good = "<WORLD><MESH>" + Tri() + "</MESH></WORLD>";
   std::string broken_zlib = Compress(good + std::string(4000, ' '));
   broken_zlib[broken_zlib.size() / 2] ^= 0x5a;
@@ -428,7 +430,7 @@ TEST_F(XglReaderTest, HostileInputTable) {
     doubling += "<OBJECT ID=\"" + std::to_string(i) + "\"><OBJECTREF>" + std::to_string(i - 1) +
                 "</OBJECTREF><OBJECTREF>" + std::to_string(i - 1) + "</OBJECTREF></OBJECT>";
   doubling += "<OBJECT><OBJECTREF>24</OBJECTREF></OBJECT></WORLD>";
-  const THostileCase cases[] = {
+  return {
       {"huge ids are kept in a map",
        "<WORLD><MESH><P ID=\"2000000000\">0,0,0</P><P ID=\"2147483647\">1,0,0</P><P "
        "ID=\"0\">0,1,0</P>"
@@ -467,25 +469,37 @@ TEST_F(XglReaderTest, HostileInputTable) {
       {"not zlib at all", good, true, 0, kXglBrokenMessage},
       {"junk behind the root is ignored", good + "<junk", false, 1, ""},
   };
-  for (const THostileCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    SetUp();
-    Load(c.doc, c.zgl);
-    if (c.shells >= 0) {
-      EXPECT_EQ(File().ShellCount, c.shells);
-    }
-    if (c.message.empty()) {
-      EXPECT_TRUE(hooks.Messages.empty()) << hooks.Messages[0].Text;
-    } else {
-      ASSERT_FALSE(hooks.Messages.empty());
-      bool found = false;
-      for (const auto& m : hooks.Messages) found |= m.Text.rfind(c.message, 0) == 0;
-      EXPECT_TRUE(found) << hooks.Messages[0].Text;
-    }
-    EXPECT_SCENE_SOUND(1);
-    TearDown();
-  }
 }
+
+// Each row a test of its own, so that the rows run side by side.
+class XglHostileInput : public XglReaderTest, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(XglHostileInput, HostileInputTable) {
+  const THostileCase c = HostileCases()[GetParam()];
+  SCOPED_TRACE(c.name);
+  Load(c.doc, c.zgl);
+  if (c.shells >= 0) {
+    EXPECT_EQ(File().ShellCount, c.shells);
+  }
+  if (c.message.empty()) {
+    EXPECT_TRUE(hooks.Messages.empty()) << hooks.Messages[0].Text;
+  } else {
+    ASSERT_FALSE(hooks.Messages.empty());
+    bool found = false;
+    for (const auto& m : hooks.Messages) found |= m.Text.rfind(c.message, 0) == 0;
+    EXPECT_TRUE(found) << hooks.Messages[0].Text;
+  }
+  EXPECT_SCENE_SOUND(1);
+}
+
+INSTANTIATE_TEST_SUITE_P(XglReaderTest, XglHostileInput,
+                         ::testing::Range<size_t>(0, HostileCases().size()),
+                         [](const ::testing::TestParamInfo<size_t>& row) {
+                           std::string name = HostileCases()[row.param].name;
+                           for (char& ch : name)
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return name;
+                         });
 
 TEST_F(XglReaderTest, CompressedFormReadsLikeThePlainOne) {
   const std::string doc = "<WORLD><MESH>" + Tri() + "</MESH><MESH>" + Tri() + "</MESH></WORLD>";
