@@ -1,13 +1,14 @@
 // The tools' answers to edits of the element list, through the slots the tools bind: an edit
 // under the open annotation tool runs its mode change again, and emptying the list ends the
 // placement and annotation tools as their Done buttons end them.
+#include "tools/tool_services.h"
+
 #include "elements/element_ops.h"
 #include "elements/elements_fixture.h"
 #include "model/globals.h"
 #include "tools/annotation_editing.h"
 #include "tools/annotation_tool.h"
 #include "tools/placement_tool.h"
-#include "tools/tool_services.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,7 @@ class ToolServices : public test::ElementsTest {
 TEST_F(ToolServices, DeletingElementsUnderAnOpenToolFollowsUp) {
   struct Row {
     const char* name;
-    bool placement;               // else the annotation tool
+    bool placement;  // else the annotation tool
     std::vector<std::string> deleted;
     bool tool_stays;
   } rows[] = {{"annotation tool, one shell of two", false, {"a"}, true},
