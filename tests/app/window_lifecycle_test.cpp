@@ -345,11 +345,14 @@ TEST_F(WindowLifeTest, AnUpdateCheckCutShortByTheCloseLeavesAutomaticChecksOn) {
   EXPECT_FALSE(UpdateCheckInterrupted(1000.0, 0.0));  // no check ran
   EXPECT_TRUE(UpdateCheckInterrupted(1019.0, 1000.0));
   EXPECT_FALSE(UpdateCheckInterrupted(1020.0, 1000.0));
-  const double now = static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
-  for (const double ago : {19.0, 20.5}) {
+  // The window's close reads the clock itself: the check's start lies well inside or well
+  // outside the 20 seconds (the rule's edge is the table above), so a slow close cannot move it
+  // across.
+  for (const double ago : {10.0, 30.0}) {
     SCOPED_TRACE(ago);
     TglRender& w = Open();
     SaveAllowOnlineUpdate(false);
+    const double now = static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
     w.CommandContext().State.UpdateCheckStart = now - ago;
     ASSERT_TRUE(CloseAndDestroy());
     Rebind();
