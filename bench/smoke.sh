@@ -14,6 +14,7 @@
 #                 a few times
 #   make_cad      the STEP and IGES files of the CAD benchmark, loaded by loadbench
 #   u3dbench      the torus's IDTF text and U3D stream, beside its packed STL
+#   pdfbench      the torus as a 3D-PDF, which qpdf checks, beside its packed STL
 set -euo pipefail
 case=$1 bin=$2 dir=$3
 mkdir -p "$dir"
@@ -90,6 +91,12 @@ case $case in
     torus
     run "$bin/vx_u3dbench" "$dir/t.stl"
     expect "^$dir/t\.stl: facets=2048 idtf_ms=[0-9.]+ u3d_ms=[0-9.]+ idtf_bytes=[0-9]+ u3d_bytes=[0-9]+ stl_gz_bytes=[0-9]+$"
+    ;;
+  pdfbench)
+    torus
+    run "$bin/vx_pdfbench" "$dir/t.stl" "$dir/t.pdf"
+    expect "^$dir/t\.stl: facets=2048 idtf_ms=[0-9.]+ u3d_ms=[0-9.]+ pdf_ms=[0-9.]+ pdf_bytes=[0-9]+ stl_gz_bytes=[0-9]+$"
+    qpdf --check "$dir/t.pdf" >/dev/null
     ;;
   renderbench)
     torus

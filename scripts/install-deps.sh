@@ -22,6 +22,9 @@ packages=(
   # The association tool's database tools, and the desktop's tools its tests compare with.
   shared-mime-info desktop-file-utils xdg-utils libglib2.0-bin hicolor-icon-theme
   libgdk-pixbuf2.0-bin librsvg2-common
+  # The 3D-PDF: encryption of a protected document, and the tools its tests read the
+  # documents and the toolbar script with.
+  libqpdf-dev qpdf poppler-utils nodejs
 )
 
 # A German number locale, so the tests can show that typed and read numbers ignore it.

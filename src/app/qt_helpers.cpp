@@ -9,6 +9,8 @@
 #include <QFileDialog>
 #include <QLineEdit>
 
+#include <sys/stat.h>
+
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -35,6 +37,16 @@ bool OpenURL(const std::string& url) {
 }
 
 bool SendMailTo(const std::string& address) { return OpenURL("mailto:" + address); }
+
+bool OpenLocalFile(const std::string& path) {
+  if (path.empty() || path[0] != '/') return false;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  // A desktop may start an executable file it is given; the program only shows documents.
+  if (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) return false;
+  const QUrl u = QUrl::fromLocalFile(QString::fromStdString(path));
+  return url_opener ? url_opener(u) : QDesktopServices::openUrl(u);
+}
 
 bool ReadFloatFromEdit(QLineEdit* edit, const std::string& error_msg, float& value) {
   if (ParseEditFloat(edit->text().toStdString(), value)) return false;

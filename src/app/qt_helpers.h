@@ -1,5 +1,5 @@
-// Window-side helpers: opening a web page or a mail, reading a number typed into an edit,
-// choosing a file name to save to, and the colour dialog's custom colours.
+// Window-side helpers: opening a web page, a mail or a file just written, reading a number typed
+// into an edit, choosing a file name to save to, and the colour dialog's custom colours.
 #pragma once
 
 #include "model/text_utils.h"
@@ -17,7 +17,11 @@ namespace vx {
 // Any other scheme (file:, a bare path, a program) is refused; returns whether it was opened.
 bool OpenURL(const std::string& url);
 bool SendMailTo(const std::string& address);
-// Replaces the desktop handler (tests); an empty function restores it.
+// Opens a file the program has just written (an absolute path naming a regular file) with the
+// desktop's handler for its kind, as a file: address (never through a shell and never as a
+// program: an executable file is refused). Returns whether it was handed over.
+bool OpenLocalFile(const std::string& path);
+// Replaces the desktop handler of both (tests); an empty function restores it.
 void SetUrlOpener(std::function<bool(const QUrl&)> opener);
 
 // The edit's text as a number (ParseEditFloat, model/text_utils.h). Returns true on an error,

@@ -293,6 +293,7 @@ void LoadSettings(const TDesktopInfo& desktop) {
   s.UseSmallLines = RegReadBoolDef(k, "UseSmallLines", false);
   s.CurrentPlatform = RegReadIntDef(k, "CurrentPlatform", 1, 10000, 1);
   RegReadStringDef(k, "UpdateHost", "", s.UpdateHost);
+  RegReadStringDef(k, "PDFOwnerPasswordSuffix", "", s.PdfOwnerPasswordSuffix);
 
   LoadPlatforms(k);
   if (!g.Startup.ViewerMode) LoadMachineValues();

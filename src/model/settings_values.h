@@ -66,6 +66,9 @@ struct TSettingValues {
   int32_t CurrentPlatform = 1;
   // The host ("name" or "name:port") asked for newer versions over HTTPS; empty: never asked.
   std::string UpdateHost;
+  // A protected 3D-PDF's owner password is its password followed by this suffix; empty: each
+  // document gets a random owner password that nobody learns.
+  std::string PdfOwnerPasswordSuffix;
 };
 
 }  // namespace vx

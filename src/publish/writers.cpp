@@ -2,6 +2,7 @@
 
 #include "model/globals.h"
 #include "publish/3ds/3ds_writer.h"
+#include "publish/pdf3d/pdf3d_writer.h"
 #include "publish/povray/povray_writer.h"
 #include "publish/stl/stl_writer.h"
 #include "publish/vrml/vrml_writer.h"
@@ -29,6 +30,7 @@ constexpr TWriterRow kWriterRows[] = {
     {TWriterId::Studio3ds, "3D-Studio *.3ds", "*.3ds", ".3ds", nullptr, 0, false, 0, Write3DSFile},
     {TWriterId::PovRayMoray, "POV-Ray (inc), Moray (udo)", "*.inc", ".inc", ".udo",
      kAskSecondFile | kAskColours | kAskSmooth, false, 0, SavePOVMorayFiles},
+    {TWriterId::Pdf3D, "PDF-File *.pdf", "*.pdf", ".pdf", nullptr, 0, true, 0, WritePdf3D},
 };
 
 }  // namespace

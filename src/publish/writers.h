@@ -20,6 +20,7 @@
 #include "model/state/scene_state.h"
 #include "model/status.h"
 #include "publish/byte_sink.h"
+#include "publish/pdf3d/pdf3d_options.h"
 
 #include <cstdint>
 #include <functional>
@@ -41,6 +42,7 @@ enum class TWriterId : int {
   Vrml2 = 5,        // VRML 2.0
   Studio3ds = 6,    // 3DS
   PovRayMoray = 7,  // POV-Ray include, and a Moray UDO file beside it
+  Pdf3D = 8,        // a 3D-PDF (File > Publish 3D-PDF only)
 };
 
 // What is written: one loaded file, the whole scene, or the 2D drawing (written as a scene
@@ -90,6 +92,8 @@ struct TWriteOptions {
   // Pictures: the frame the command rendered before the writer runs (RGB, rows from the top).
   int FrameWidth = 0, FrameHeight = 0;
   std::vector<uint8_t> FrameRgb;
+  // 3D-PDF: everything the document is made with besides the scene.
+  TPdf3DOptions Pdf3D;
 };
 
 // Opens a further target of a writer that writes more than one file (Targets[1] ...). The sink

@@ -57,6 +57,48 @@ TEST(OpenURL, OnlyWebAndMailAddressesReachTheDesktop) {
   SetUrlOpener({});
 }
 
+// A file just written reaches the desktop as a file: address; a folder, a missing file, a
+// relative path and an executable file do not.
+TEST(OpenLocalFile, OnlyAWrittenDocumentReachesTheDesktop) {
+  std::vector<QUrl> opened;
+  SetUrlOpener([&](const QUrl& u) {
+    opened.push_back(u);
+    return true;
+  });
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString doc = dir.filePath(QStringLiteral("scene \u00D8 #1.pdf"));
+  const QString program = dir.filePath(QStringLiteral("run.sh"));
+  for (const QString& name : {doc, program}) {
+    QFile f(name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("%PDF-1.7\n");
+  }
+  QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  const struct {
+    QString path;
+    bool opened;
+  } rows[] = {
+      {doc, true},
+      {program, false},
+      {dir.path(), false},
+      {dir.filePath(QStringLiteral("missing.pdf")), false},
+      {QStringLiteral("scene.pdf"), false},
+      {QString(), false},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.path.toStdString());
+    opened.clear();
+    EXPECT_EQ(OpenLocalFile(r.path.toStdString()), r.opened);
+    ASSERT_EQ(opened.size(), r.opened ? 1u : 0u);
+    if (r.opened) {
+      EXPECT_EQ(opened[0].scheme(), QStringLiteral("file"));
+      EXPECT_EQ(opened[0].toLocalFile(), r.path) << "the name arrives whole, its # and all";
+    }
+  }
+  SetUrlOpener({});
+}
+
 TEST(ParseEditFloat, CommaDegreeAndBlanks) {
   // A German number locale must not change how typed numbers are read.
   const char* old = std::setlocale(LC_NUMERIC, nullptr);

@@ -18,6 +18,7 @@
 #include "app/dialogs/options_box.h"
 #include "app/dialogs/preferences_box.h"
 #include "app/dialogs/property_editor_box.h"
+#include "app/dialogs/publish_pdf_box.h"
 #include "app/dialogs/scale_2d_box.h"
 #include "app/dialogs/sort_tree_box.h"
 #include "app/dialogs/start_exe_box.h"
@@ -174,6 +175,7 @@ TEST_F(DialogLayout, TheProgramsOwnDialogs) {
       {"ColorPickDlg", [] { return std::unique_ptr<QWidget>(new TColorPickDlg(nullptr)); }},
       {"NewSceneBox", [] { return std::make_unique<TNewSceneBox>(true, true, true, false); }},
       {"LicenseTermsBox", [] { return std::make_unique<TLicenseTermsBox>(); }},
+      {"File_PublishPDFBox", [] { return std::make_unique<TFile_PublishPDFBox>(); }},
       {"StartExeBox-message",
        [] { return std::make_unique<TStartExeBox>("Welcome to the assembly.", false); }},
       {"StartExeBox-viewer", [] { return std::make_unique<TStartExeBox>("", true); }},

@@ -102,6 +102,11 @@ void SmallScene() {
   t.insert(t.end(), box.begin(), box.end());
   BuildTestMesh(t, "small");
   g.Scene.Data3DLoaded = true;
+  // The element tree over the file's shells, which the 3D-PDF names its parts after.
+  const TFileSet& file = g.Scene.Files[1];
+  TVTNode* file_node = g.Scene.ElementTree.AddPath(1, 0, file.Name, {}, nullptr);
+  for (int s = 1; s <= file.ShellCount; ++s)
+    g.Scene.ElementTree.AddPath(1, s, file.Shells[s].Name, {}, file_node);
 }
 
 TEST_F(PublishTest, NoWriterAsksOrReadsTheProgramsPublishState) {

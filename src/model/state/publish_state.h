@@ -23,6 +23,9 @@ struct TPublishState {
   std::string PublishedMessage;  // start message of the viewer, at most 2000 characters
   // -1 slide show, -2 2D master view, 0 3D master view, n >= 1 custom view n, -255 none.
   int32_t PublishStartView = -255;
+  // The file the last export command chose (File > Publish 3D-PDF), kept after a cancelled
+  // options dialog.
+  std::string ExportFileName;
 };
 
 }  // namespace vx

@@ -1,0 +1,105 @@
+// 3D-PDF benchmark: loads FILE through the real loader and writes it as a 3D-PDF into OUT.pdf
+// with the program's writer (control bar, default options; the bar's buttons without their
+// pictures, which only the window draws), and beside it packs the scene's binary STL as gzip -6
+// packs it, printing
+//   FILE: facets=N idtf_ms=A u3d_ms=B pdf_ms=C pdf_bytes=D stl_gz_bytes=E
+// (the IDTF text, the U3D stream, and the document: packing the stream, the page and the file)
+// or "FILE: error: MESSAGE" (exit status 1).
+#include "bench_hooks.h"
+#include "import/loader.h"
+#include "model/globals.h"
+#include "model/hooks.h"
+#include "publish/pdf3d/pdf3d_writer.h"
+
+#include <zlib.h>
+
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <vector>
+
+namespace {
+
+void Put(std::vector<uint8_t>& out, const void* p, size_t n) {
+  const auto* b = static_cast<const uint8_t*>(p);
+  out.insert(out.end(), b, b + n);
+}
+
+// The scene as one binary STL: header, count, 50 bytes per facet.
+std::vector<uint8_t> BinaryStl() {
+  std::vector<uint8_t> stl(80, ' ');
+  uint32_t count = 0;
+  for (int f = 1; f <= vx::g.Scene.FileCount; ++f) count += vx::g.Scene.Files[f].FacetTotal;
+  Put(stl, &count, 4);
+  stl.reserve(84 + static_cast<size_t>(count) * 50);
+  for (int f = 1; f <= vx::g.Scene.FileCount; ++f) {
+    const vx::TFileSet& file = vx::g.Scene.Files[f];
+    for (int s = 1; s <= file.ShellCount; ++s)
+      for (const vx::TFacet* t = file.Shells[s].Facets; t; t = t->Next) {
+        Put(stl, &t->Normal, 12);
+        for (const vx::TVertex* v : t->Vertex) {
+          const float xyz[3] = {v->X, v->Y, v->Z};
+          Put(stl, xyz, 12);
+        }
+        const uint16_t attribute = 0;
+        Put(stl, &attribute, 2);
+      }
+  }
+  return stl;
+}
+
+// The size gzip -6 gives: zlib's deflate stream at level 6 with gzip's 18 bytes of frame in
+// place of zlib's 6.
+size_t GzipSize(const std::vector<uint8_t>& data) {
+  uLongf size = compressBound(static_cast<uLong>(data.size()));
+  std::vector<uint8_t> out(size);
+  if (compress2(out.data(), &size, data.data(), static_cast<uLong>(data.size()), 6) != Z_OK)
+    return 0;
+  return size - 6 + 18;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: %s FILE OUT.pdf\n", argv[0]);
+    return 2;
+  }
+  vx::ResetProgramState();
+  if (!BindBenchServices(argv[0])) return 2;
+  TBenchHooks hooks;
+  vx::SetUiHooks(&hooks);
+  const int file = vx::LoadSingleFile(argv[1]);
+  vx::SetUiHooks(nullptr);
+  if (file <= 0) {
+    std::printf(
+        "%s: error: %s\n", argv[1],
+        hooks.first_message.empty() ? "the file could not be loaded" : hooks.first_message.c_str());
+    return 1;
+  }
+  vx::TWriteRequest request;
+  request.Writer = vx::TWriterId::Pdf3D;
+  request.Source = vx::TWriteSource::Scene;
+  request.Targets = {argv[2]};
+  request.Options.Pdf3D.CreationTime = static_cast<int64_t>(std::time(nullptr));
+  vx::TFileSink sink;
+  if (!sink.Open(argv[2])) {
+    std::printf("%s: error: %s\n", argv[1], sink.Error().c_str());
+    return 1;
+  }
+  vx::TWriteReport report;
+  vx::TPdf3DStageTimes times;
+  const vx::TStatus status = vx::WritePdf3D(vx::g.Scene, request, sink, report, &times);
+  const uint64_t pdf_bytes = sink.Size();
+  if (!status.Ok() || !sink.Commit()) {
+    std::printf("%s: error: %s (%s)\n", argv[1], status.Message.c_str(), report.Detail.c_str());
+    return 1;
+  }
+  int64_t facets = 0;
+  for (int f = 1; f <= vx::g.Scene.FileCount; ++f) facets += vx::g.Scene.Files[f].FacetTotal;
+  const size_t stl_gz = GzipSize(BinaryStl());
+  std::printf("%s: facets=%lld idtf_ms=%.1f u3d_ms=%.1f pdf_ms=%.1f pdf_bytes=%llu stl_gz_bytes=%zu\n",
+              argv[1], static_cast<long long>(facets), times.IdtfMs, times.U3dMs, times.PdfMs,
+              static_cast<unsigned long long>(pdf_bytes), stl_gz);
+  return 0;
+}
