@@ -1,7 +1,7 @@
 // 3D-PDF benchmark: loads FILE through the real loader and writes it as a 3D-PDF into OUT.pdf
 // with the program's writer (control bar, default options; the bar's buttons without their
-// pictures, which only the window draws), and beside it packs the scene's binary STL as gzip -6
-// packs it, printing
+// pictures, which only the window draws), and beside it packs the binary STL of the program's
+// STL writer as gzip -6 packs it, printing
 //   FILE: facets=N idtf_ms=A u3d_ms=B pdf_ms=C pdf_bytes=D stl_gz_bytes=E
 // (the IDTF text, the U3D stream, and the document: packing the stream, the page and the file)
 // or "FILE: error: MESSAGE" (exit status 1).
@@ -9,6 +9,7 @@
 #include "import/loader.h"
 #include "model/globals.h"
 #include "model/hooks.h"
+#include "publish/byte_sink.h"
 #include "publish/pdf3d/pdf3d_writer.h"
 
 #include <zlib.h>
@@ -20,37 +21,19 @@
 
 namespace {
 
-void Put(std::vector<uint8_t>& out, const void* p, size_t n) {
-  const auto* b = static_cast<const uint8_t*>(p);
-  out.insert(out.end(), b, b + n);
-}
-
-// The scene as one binary STL: header, count, 50 bytes per facet.
-std::vector<uint8_t> BinaryStl() {
-  std::vector<uint8_t> stl(80, ' ');
-  uint32_t count = 0;
-  for (int f = 1; f <= vx::g.Scene.FileCount; ++f) count += vx::g.Scene.Files[f].FacetTotal;
-  Put(stl, &count, 4);
-  stl.reserve(84 + static_cast<size_t>(count) * 50);
-  for (int f = 1; f <= vx::g.Scene.FileCount; ++f) {
-    const vx::TFileSet& file = vx::g.Scene.Files[f];
-    for (int s = 1; s <= file.ShellCount; ++s)
-      for (const vx::TFacet* t = file.Shells[s].Facets; t; t = t->Next) {
-        Put(stl, &t->Normal, 12);
-        for (const vx::TVertex* v : t->Vertex) {
-          const float xyz[3] = {v->X, v->Y, v->Z};
-          Put(stl, xyz, 12);
-        }
-        const uint16_t attribute = 0;
-        Put(stl, &attribute, 2);
-      }
-  }
-  return stl;
-}
-
-// The size gzip -6 gives: zlib's deflate stream at level 6 with gzip's 18 bytes of frame in
-// place of zlib's 6.
-size_t GzipSize(const std::vector<uint8_t>& data) {
+// The size gzip -6 gives the scene's binary STL as the program's STL writer writes it (with the
+// facet normals, which the document carries too): zlib's deflate stream at level 6 with gzip's
+// 18 bytes of frame in place of zlib's 6. 0 when the STL cannot be written.
+size_t StlGzipSize() {
+  vx::TWriteRequest request;
+  request.Writer = vx::TWriterId::StlPlain;
+  request.Source = vx::TWriteSource::File;
+  request.FileIndex = 1;
+  request.Targets = {"scene.stl"};
+  vx::TMemorySink sink;
+  vx::TWriteReport report;
+  if (!vx::RunWriter(vx::g.Scene, request, sink, report).Ok()) return 0;
+  const std::vector<uint8_t>& data = sink.Bytes();
   uLongf size = compressBound(static_cast<uLong>(data.size()));
   std::vector<uint8_t> out(size);
   if (compress2(out.data(), &size, data.data(), static_cast<uLong>(data.size()), 6) != Z_OK)
@@ -97,9 +80,10 @@ int main(int argc, char** argv) {
   }
   int64_t facets = 0;
   for (int f = 1; f <= vx::g.Scene.FileCount; ++f) facets += vx::g.Scene.Files[f].FacetTotal;
-  const size_t stl_gz = GzipSize(BinaryStl());
-  std::printf("%s: facets=%lld idtf_ms=%.1f u3d_ms=%.1f pdf_ms=%.1f pdf_bytes=%llu stl_gz_bytes=%zu\n",
-              argv[1], static_cast<long long>(facets), times.IdtfMs, times.U3dMs, times.PdfMs,
-              static_cast<unsigned long long>(pdf_bytes), stl_gz);
+  const size_t stl_gz = StlGzipSize();
+  std::printf(
+      "%s: facets=%lld idtf_ms=%.1f u3d_ms=%.1f pdf_ms=%.1f pdf_bytes=%llu stl_gz_bytes=%zu\n",
+      argv[1], static_cast<long long>(facets), times.IdtfMs, times.U3dMs, times.PdfMs,
+      static_cast<unsigned long long>(pdf_bytes), stl_gz);
   return 0;
 }

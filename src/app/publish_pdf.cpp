@@ -81,7 +81,8 @@ QImage ButtonImage(const TPdfButton& b, const QImage& strip) {
 std::vector<TRgbImage> RenderPdfButtonImages(int language) {
   const QImage& strip = ResourceImages().ImageListToolBar;
   std::vector<TRgbImage> images;
-  for (const TPdfButton& b : PdfTextButtons(language)) images.push_back(RgbOf(ButtonImage(b, strip)));
+  for (const TPdfButton& b : PdfTextButtons(language))
+    images.push_back(RgbOf(ButtonImage(b, strip)));
   return images;
 }
 
@@ -90,8 +91,7 @@ std::string PdfAuthorName() {
   struct passwd entry {};
   struct passwd* found = nullptr;
   std::vector<char> buf(16384);
-  if (getpwuid_r(geteuid(), &entry, buf.data(), buf.size(), &found) == 0 && found &&
-      found->pw_name)
+  if (getpwuid_r(geteuid(), &entry, buf.data(), buf.size(), &found) == 0 && found && found->pw_name)
     name = found->pw_name;
   if (name.empty()) {
     const char* user = std::getenv("USER");
@@ -121,11 +121,11 @@ void Publish3DPDF(TCommandContext& c) {
   }
   std::string target;
   if (g.Startup.SilentMode) {
-    target = !g.Startup.OutputExeName.empty()
-                 ? g.Startup.OutputExeName
-                 : (c.Scene.FileCount >= 1
-                        ? c.Scene.Files[1].Folder + c.Scene.Files[1].Name + ".pdf"
-                        : std::string());
+    target =
+        !g.Startup.OutputExeName.empty()
+            ? g.Startup.OutputExeName
+            : (c.Scene.FileCount >= 1 ? c.Scene.Files[1].Folder + c.Scene.Files[1].Name + ".pdf"
+                                      : std::string());
   } else {
     ChooseSaveFileName(".pdf", target, [&dialog](std::string& chosen) {
       int entry = dialog.FilterIndex;

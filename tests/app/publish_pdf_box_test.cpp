@@ -1,8 +1,8 @@
 // "Publish 3D-PDF" worked through its controls: the password prompt of "Create File", the
 // choices as the command reads them, the background swatch, and the pictures of the page's
 // control bar.
-#include "app/dialogs/enter_string_box.h"
 #include "app/dialogs/publish_pdf_box.h"
+#include "app/dialogs/enter_string_box.h"
 #include "app/publish_pdf.h"
 #include "app/resource_images.h"
 #include "model/globals.h"

@@ -17,9 +17,9 @@
 #include "support/temp_dir.h"
 
 #include <QAction>
-#include <QPointer>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -78,7 +78,8 @@ class PublishPdfWindow : public test::GuiWindowTest {
 // On the sample with a password, orthogonal, without the bar and with a background from the
 // palette: the document is protected with AES-256, opens in orthographic views on that
 // background without links, and its path reaches the desktop. The password is gone from the
-// dialog's memory and is in no setting; the export needs no outside program.
+// dialog's memory, is in no setting and not in the program's output, and the export needs no
+// outside program (so it is in no process's command line).
 TEST_F(PublishPdfWindow, TheMenuPublishesAProtectedDocument) {
   TglRender w;
   OpenWindow(w);
@@ -87,42 +88,48 @@ TEST_F(PublishPdfWindow, TheMenuPublishesAProtectedDocument) {
   hooks_.SaveAnswers = {{typed, 1}};
   uint32_t chosen_colour = 0;
   {
-    TDialogScript script({{"File_PublishPDFBox", [&](QDialog& d) {
-                             ShowForScript(d);
-                             auto& box = static_cast<TFile_PublishPDFBox&>(d);
-                             box.PDF_Proj_RB2()->setChecked(true);
-                             box.PDF_AdditionalControls_CB()->setChecked(false);
-                             box.PDF_Open_CB()->setChecked(true);
-                             box.PDF_CB_PW()->setChecked(true);
-                             // The palette opens under the swatch; a colour of it is chosen.
-                             box.SpeedButton1()->click();
-                             QPointer<TColorPickDlg> popup = static_cast<TColorPickDlg*>(
-                                 box.findChild<QWidget*>("ColorPickDlg"));
-                             EXPECT_FALSE(popup.isNull());
-                             if (popup) popup->ColPick()->Fixed(12)->click();
-                             QCoreApplication::processEvents();
-                             chosen_colour = box.BackgroundColor;
-                             // "Create File" asks for the missing password first.
-                             TDialogScript prompt(
-                                 {{"EnterStringBox", [](QDialog& p) {
+    TDialogScript script(
+        {{"File_PublishPDFBox", [&](QDialog& d) {
+            ShowForScript(d);
+            auto& box = static_cast<TFile_PublishPDFBox&>(d);
+            box.PDF_Proj_RB2()->setChecked(true);
+            box.PDF_AdditionalControls_CB()->setChecked(false);
+            box.PDF_Open_CB()->setChecked(true);
+            box.PDF_CB_PW()->setChecked(true);
+            // The palette opens under the swatch; a colour of it is chosen.
+            box.SpeedButton1()->click();
+            QPointer<TColorPickDlg> popup =
+                static_cast<TColorPickDlg*>(box.findChild<QWidget*>("ColorPickDlg"));
+            EXPECT_FALSE(popup.isNull());
+            if (popup) popup->ColPick()->Fixed(12)->click();
+            QCoreApplication::processEvents();
+            chosen_colour = box.BackgroundColor;
+            // "Create File" asks for the missing password first.
+            TDialogScript prompt({{"EnterStringBox", [](QDialog& p) {
                                      ShowForScript(p);
                                      static_cast<TEnterStringBox&>(p).Edit()->setText("s3cret pw");
                                      p.findChild<QPushButton*>("ButtonOk")->click();
                                      return p.result();
                                    }}});
-                             box.Button1()->click();
-                             return d.result();
-                           }}});
+            box.Button1()->click();
+            return d.result();
+          }}});
     const char* path_before = std::getenv("PATH");
     const std::string saved_path = path_before ? path_before : "";
     setenv("PATH", "/nonexistent", 1);  // no outside program can take part
+    ::testing::internal::CaptureStderr();
     w.Action("MM_File_Publish3DPDF")->trigger();
+    const std::string logged = ::testing::internal::GetCapturedStderr();
     setenv("PATH", saved_path.c_str(), 1);
+    EXPECT_EQ(logged.find("s3cret"), std::string::npos) << "the password is logged nowhere";
   }
   const std::string pdf = typed + ".pdf";
-  EXPECT_EQ(hooks_.SaveRequests.size(), 1u);
-  ASSERT_EQ(hooks_.SaveRequests[0].Title, "Export 3D-PDF");
+  ASSERT_EQ(hooks_.SaveRequests.size(), 1u);
+  EXPECT_EQ(hooks_.SaveRequests[0].Title, "Export 3D-PDF");
   EXPECT_EQ(hooks_.SaveRequests[0].Filters[0].Patterns, "*.pdf");
+  // One file loaded: its own name in its own folder is proposed.
+  EXPECT_EQ(hooks_.SaveRequests[0].FileName, g.Scene.Files[1].Name);
+  EXPECT_EQ(hooks_.SaveRequests[0].InitialDir, g.Scene.Files[1].Folder);
   EXPECT_TRUE(hooks_.Messages.empty()) << hooks_.LastMessage();
   ASSERT_EQ(opened_.size(), 1u) << "the finished document is opened";
   EXPECT_EQ(opened_[0].toLocalFile().toStdString(), pdf);
@@ -148,8 +155,7 @@ TEST_F(PublishPdfWindow, TheMenuPublishesAProtectedDocument) {
   ASSERT_EQ(views.size(), 8);
   for (const QJsonValue& v : views)
     EXPECT_EQ(objects.Dict(v).value("/P").toObject().value("/Subtype").toString(), "/O");
-  const QJsonArray bg =
-      objects.Dict(views[7]).value("/BG").toObject().value("/C").toArray();
+  const QJsonArray bg = objects.Dict(views[7]).value("/BG").toObject().value("/C").toArray();
   ASSERT_EQ(bg.size(), 3);
   EXPECT_NEAR(bg[0].toDouble(), (chosen_colour & 0xFF) / 255.0, 1e-4);
   EXPECT_NEAR(bg[2].toDouble(), ((chosen_colour >> 16) & 0xFF) / 255.0, 1e-4);
@@ -192,7 +198,8 @@ TEST_F(PublishPdfWindow, TheToolButtonPublishesWithTheControlBar) {
   EXPECT_EQ(page.Pixel(move.X + move.Width - 5, top + 5), 0xEFEFEFu);
   int dark = 0;
   for (int x = move.X + 24; x < move.X + move.Width - 2; ++x)
-    for (int y = top + 4; y < top + move.Height - 2; ++y) dark += page.Pixel(x, y) < 0x404040 ? 1 : 0;
+    for (int y = top + 4; y < top + move.Height - 2; ++y)
+      dark += page.Pixel(x, y) < 0x404040 ? 1 : 0;
   EXPECT_GT(dark, 10) << "the caption is drawn";
   const test::TPdfObjects objects(pdf);
   int links = 0;
@@ -226,6 +233,32 @@ TEST_F(PublishPdfWindow, CancelInEitherDialogWritesNothing) {
   EXPECT_TRUE(hooks_.Messages.empty()) << hooks_.LastMessage();
 }
 
+// Two files loaded: "Vexlora-Scene" is proposed. In the batch mode without an output name the
+// document goes beside the first file, named after it.
+TEST_F(PublishPdfWindow, TheProposedNameAndTheBatchModesTarget) {
+  TglRender w;
+  OpenWindow(w);
+  w.ExplorerDropDropped({test::WriteBox("vx_gui_pdf_second.stl", 2, 3)});
+  ASSERT_EQ(g.Scene.FileCount, 2);
+  w.Action("MM_File_Publish3DPDF")->trigger();
+  ASSERT_EQ(hooks_.SaveRequests.size(), 1u);
+  EXPECT_EQ(hooks_.SaveRequests[0].FileName, "Vexlora-Scene");
+
+  g.Startup.SilentMode = true;
+  g.Scene.Files[1].Folder = dir_ + "/";
+  {
+    TDialogScript script({{"File_PublishPDFBox", [&](QDialog& d) {
+                             ShowForScript(d);
+                             static_cast<TFile_PublishPDFBox&>(d).Button1()->click();
+                             return d.result();
+                           }}});
+    w.Action("MM_File_Publish3DPDF")->trigger();
+  }
+  g.Startup.SilentMode = false;
+  EXPECT_EQ(hooks_.SaveRequests.size(), 1u) << "no save dialog in the batch mode";
+  EXPECT_EQ(FilesInDir(), std::vector<std::string>{g.Scene.Files[1].Name + ".pdf"});
+}
+
 // In 2D mode and without 3D data the menu item and the tool button are disabled and do nothing.
 TEST_F(PublishPdfWindow, DisabledIn2DModeAndWithoutData) {
   TglRender w;
@@ -238,9 +271,7 @@ TEST_F(PublishPdfWindow, DisabledIn2DModeAndWithoutData) {
   EXPECT_TRUE(hooks_.SaveRequests.empty());
   w.Action("MM_3D")->trigger();
   EXPECT_TRUE(item->isEnabled());
-  w.CommandContext().Dialogs.NewSceneOptions = [](bool, bool, bool, bool) {
-    return kNewScene3D;
-  };
+  w.CommandContext().Dialogs.NewSceneOptions = [](bool, bool, bool, bool) { return kNewScene3D; };
   w.Action("MM_File_NewScene")->trigger();
   ASSERT_FALSE(g.Scene.Data3DLoaded);
   EXPECT_FALSE(item->isEnabled());

@@ -11,9 +11,9 @@
 #include "publish/pdf3d/pdf_encrypt.h"
 #include "publish/pdf3d/u3d_writer.h"
 #include "publish/pdf3d_fixtures.h"
-#include "support/pdf_tools.h"
 #include "publish/publish_support.h"
 #include "publish/u3d_reader.h"
+#include "support/pdf_tools.h"
 
 #include <gtest/gtest.h>
 
@@ -124,9 +124,9 @@ TEST_F(Pdf3DDocument, OneLetterPageWithTitleAndTheLocalTimeWithItsOffset) {
     const char* Zone;
     const char* Date;
   };
-  for (const TCase& c : {TCase{"VXT-05:30", "2024-05-01T16:10:00+05:30"},
-                         TCase{"VXT+03", "2024-05-01T07:40:00-03"},
-                         TCase{"UTC0", "2024-05-01T10:40:00Z"}}) {
+  for (const TCase& c :
+       {TCase{"VXT-05:30", "2024-05-01T16:10:00+05:30"}, TCase{"VXT+03", "2024-05-01T07:40:00-03"},
+        TCase{"UTC0", "2024-05-01T10:40:00Z"}}) {
     SCOPED_TRACE(c.Zone);
     TScopedEnv zone("TZ", c.Zone);
     const std::string path = Export(Request(""), "Scene \xC3\x98.pdf");
@@ -192,8 +192,8 @@ TEST_P(Pdf3DLayout, AnnotationStreamViewsAndLinks) {
   EXPECT_NE(TPdfObjects::ObjectNumber(stream.value("/OnInstantiate")), 0);
   const QJsonArray views = pdf.Array(stream.value("/VA"));
   ASSERT_EQ(views.size(), 8);
-  const char* english[] = {"3D-View",   "Front View", "Back View",   "Left View",
-                           "Right View", "Top View",  "Buttom View", "Default View"};
+  const char* english[] = {"3D-View",    "Front View", "Back View",   "Left View",
+                           "Right View", "Top View",   "Buttom View", "Default View"};
   const char* german[] = {"3D-Ansicht", "Vorne", "Hinten", "Links",
                           "Rechts",     "Oben",  "Unten",  "Standard Ansicht"};
   const TPdfCamera cam = PdfSceneCamera();
@@ -379,8 +379,7 @@ TEST_F(Pdf3DDocument, APasswordEncryptsWithAes256AndARandomOwnerPassword) {
   for (const char* guess : {"open sesame", "open sesameopen sesame"}) {
     const TToolRun as_owner =
         RunTool("qpdf --show-encryption --password=" + Quoted(guess) + " " + Quoted(path));
-    EXPECT_EQ(as_owner.Out.find("Supplied password is owner password"), std::string::npos)
-        << guess;
+    EXPECT_EQ(as_owner.Out.find("Supplied password is owner password"), std::string::npos) << guess;
   }
   // A second document of the same password has an owner entry of its own.
   const std::string second = Export(r, "second.pdf");
@@ -395,8 +394,7 @@ TEST_F(Pdf3DDocument, APasswordEncryptsWithAes256AndARandomOwnerPassword) {
   const std::string suffixed = Export(r, "suffixed.pdf");
   const TToolRun owner =
       RunTool("qpdf --show-encryption --password='open sesame+team' " + Quoted(suffixed));
-  EXPECT_NE(owner.Out.find("Supplied password is owner password"), std::string::npos)
-      << owner.Out;
+  EXPECT_NE(owner.Out.find("Supplied password is owner password"), std::string::npos) << owner.Out;
 }
 
 TEST(Pdf3DPasswords, AnEmptySuffixGivesARandomOwnerPassword) {
@@ -444,8 +442,9 @@ struct TFailureCase {
 
 class Pdf3DFailure : public Pdf3DDocument, public ::testing::WithParamInterface<TFailureCase> {};
 
-// A scene that cannot become 3D content, a read-only target and a target in a missing folder:
-// the message of each, the older document unchanged and no file left beside it.
+// A scene that cannot become 3D content, a document the PDF library refuses, a read-only target
+// and a target in a missing folder: the message of each, the older document unchanged and no
+// file left beside it.
 TEST_P(Pdf3DFailure, GivesItsMessageAndKeepsTheOlderDocument) {
   const TFailureCase& c = GetParam();
   BuildTwoShells();
@@ -454,8 +453,11 @@ TEST_P(Pdf3DFailure, GivesItsMessageAndKeepsTheOlderDocument) {
   std::string target = folder + "/scene.pdf";
   WriteBytes(target, {'o', 'l', 'd'});
   const std::string name = c.Name;
+  int64_t r_time = kWhen;
   if (name == "damaged scene") {
     g.Scene.Files[1].Shells[1].Facets->Material = 99;  // outside the material table
+  } else if (name == "refused date") {
+    r_time = INT64_MAX;  // no calendar date: the PDF library refuses it
   } else if (name == "read-only target") {
     fs::permissions(target, fs::perms::owner_read | fs::perms::group_read);
   } else {
@@ -463,6 +465,7 @@ TEST_P(Pdf3DFailure, GivesItsMessageAndKeepsTheOlderDocument) {
   }
   TWriteReport report;
   TWriteRequest r = Request(target);
+  r.Options.Pdf3D.CreationTime = r_time;
   const TStatus status = Export3DPDF(g.Scene, r, report);
   EXPECT_FALSE(status.Ok());
   EXPECT_EQ(status.Message, c.Message);
@@ -476,6 +479,9 @@ TEST_P(Pdf3DFailure, GivesItsMessageAndKeepsTheOlderDocument) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, Pdf3DFailure,
     ::testing::Values(TFailureCase{"damaged scene", "Cannot Create PDF File!"},
+                      TFailureCase{"refused date",
+                                   "Cannot Create PDF File!\r\nMaybe the specified PDF File is "
+                                   "currently opened."},
                       TFailureCase{"read-only target",
                                    "Cannot Create PDF File!\r\nMaybe the specified PDF File is "
                                    "currently opened."},
@@ -496,8 +502,8 @@ TEST_F(Pdf3DDocument, OneEmptyShellGivesAValidDocument) {
   const TToolRun check = RunTool("qpdf --check " + Quoted(path));
   EXPECT_EQ(check.Status, 0) << check.Out;
   const TPdfObjects pdf(path);
-  const QJsonObject def = pdf.Dict(
-      pdf.Array(pdf.Dict(Annotation3D(pdf).value("/3DD")).value("/VA"))[7]);
+  const QJsonObject def =
+      pdf.Dict(pdf.Array(pdf.Dict(Annotation3D(pdf).value("/3DD")).value("/VA"))[7]);
   for (double v : Numbers(def.value("/C2W").toArray())) EXPECT_TRUE(std::isfinite(v));
 }
 

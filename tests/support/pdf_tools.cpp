@@ -88,14 +88,13 @@ std::vector<QJsonObject> TPdfObjects::Annotations() const {
   std::vector<QJsonObject> annots;
   if (kids.isEmpty()) return annots;
   const QJsonObject page = Dict(kids[0]);
-  for (const QJsonValue& a : Array(page.value(QStringLiteral("/Annots")))) annots.push_back(Dict(a));
+  for (const QJsonValue& a : Array(page.value(QStringLiteral("/Annots"))))
+    annots.push_back(Dict(a));
   return annots;
 }
 
-std::vector<uint8_t> StreamData(const std::string& path, int number,
-                                const std::string& password) {
-  std::string command =
-      "qpdf --show-object=" + std::to_string(number) + " --filtered-stream-data ";
+std::vector<uint8_t> StreamData(const std::string& path, int number, const std::string& password) {
+  std::string command = "qpdf --show-object=" + std::to_string(number) + " --filtered-stream-data ";
   if (!password.empty()) command += "--password=" + Quoted(password) + " ";
   FILE* pipe = popen((command + Quoted(path)).c_str(), "r");
   std::vector<uint8_t> data;
@@ -115,8 +114,7 @@ uint32_t TPageImage::Pixel(int x, int y) const {
 
 bool RenderPage(const std::string& path, TPageImage& image, std::string& error) {
   const std::string stem = path + ".page";
-  const TToolRun run =
-      RunTool("pdftoppm -r 72 -singlefile " + Quoted(path) + " " + Quoted(stem));
+  const TToolRun run = RunTool("pdftoppm -r 72 -singlefile " + Quoted(path) + " " + Quoted(stem));
   if (run.Status != 0) {
     error = run.Out;
     return false;

@@ -18,7 +18,7 @@ namespace vx {
 
 // What the dialog gives the command when "Create File" closed it.
 struct TPdf3DDialogResult {
-  TSecretText Password;  // empty unless "Password protected" was ticked
+  TSecretText Password;                 // empty unless "Password protected" was ticked
   uint32_t BackgroundColor = 0xC0C0C0;  // $00BBGGRR
   int Language = 0;
   int Orthographic = 0;

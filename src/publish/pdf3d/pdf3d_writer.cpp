@@ -150,15 +150,13 @@ TStatus WritePdf3D(const TSceneState& scene, const TWriteRequest& request, TByte
   return TStatus::Success();
 }
 
-TStatus Export3DPDF(const TSceneState& scene, const TWriteRequest& request,
-                    TWriteReport& report) {
+TStatus Export3DPDF(const TSceneState& scene, const TWriteRequest& request, TWriteReport& report) {
   if (TargetRefused(request.Target())) {
     report.Detail = "the target cannot be written";
     return TStatus::Error(TStatusCode::IoError, kCannotCreatePdfOpened);
   }
   TStatus status = RunWriter(scene, request, report);
-  if (!status.Ok() && status.Message != kCannotCreatePdf)
-    status.Message = kCannotCreatePdfOpened;
+  if (!status.Ok() && status.Message != kCannotCreatePdf) status.Message = kCannotCreatePdfOpened;
   return status;
 }
 

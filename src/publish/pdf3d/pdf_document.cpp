@@ -25,14 +25,14 @@ struct TPageTexts {
   const char* ExplodeLabel;
 };
 
-constexpr TPageTexts kEnglish = {{"If you see this message, please change",
-                                  "\"Comments and Forms\" from Print Dialog to",
-                                  "\"Document and Markups\""},
-                                 "Explode / Move Parts"};
-constexpr TPageTexts kGerman = {{"Wenn Sie diesen Text sehen, stellen Sie bitte",
-                                 "\"Kommentare und Fomulare\" im Drucken Dialog",
-                                 "auf \"Dokument und Markierungen\""},
-                                "Explosion / Teile bewegen"};
+constexpr TPageTexts kEnglish = {
+    {"If you see this message, please change", "\"Comments and Forms\" from Print Dialog to",
+     "\"Document and Markups\""},
+    "Explode / Move Parts"};
+constexpr TPageTexts kGerman = {
+    {"Wenn Sie diesen Text sehen, stellen Sie bitte",
+     "\"Kommentare und Fomulare\" im Drucken Dialog", "auf \"Dokument und Markierungen\""},
+    "Explosion / Teile bewegen"};
 
 struct TButtonRow {
   const char* English;
@@ -94,9 +94,8 @@ struct TViewRow {
   const TMatrix4* Orientation;
 };
 constexpr TViewRow kViews[] = {
-    {7, &ViewMatrix3D},    {1, &ViewMatrixFront}, {2, &ViewMatrixBack},
-    {3, &ViewMatrixLeft},  {4, &ViewMatrixRight}, {5, &ViewMatrixTop},
-    {6, &ViewMatrixBottom}, {0, &ViewMatrix3D},
+    {7, &ViewMatrix3D},    {1, &ViewMatrixFront}, {2, &ViewMatrixBack},   {3, &ViewMatrixLeft},
+    {4, &ViewMatrixRight}, {5, &ViewMatrixTop},   {6, &ViewMatrixBottom}, {0, &ViewMatrix3D},
 };
 
 // The library's document; its error handler notes the first error for the message.
@@ -156,16 +155,14 @@ HPDF_Annotation PlaceButton(HPDF_Doc doc, HPDF_Page page, int x, int y, int widt
     HPDF_Image image =
         HPDF_LoadRawImageFromMem(doc, picture->Rgb.data(), static_cast<HPDF_UINT>(picture->Width),
                                  static_cast<HPDF_UINT>(picture->Height), HPDF_CS_DEVICE_RGB, 8);
-    if (!image ||
-        !Ok(HPDF_Page_DrawImage(page, image, static_cast<HPDF_REAL>(x1 + 1),
-                                static_cast<HPDF_REAL>(y1 + 1), static_cast<HPDF_REAL>(x2 - x1 - 2),
-                                static_cast<HPDF_REAL>(y2 - y1 - 2))))
+    if (!image || !Ok(HPDF_Page_DrawImage(
+                      page, image, static_cast<HPDF_REAL>(x1 + 1), static_cast<HPDF_REAL>(y1 + 1),
+                      static_cast<HPDF_REAL>(x2 - x1 - 2), static_cast<HPDF_REAL>(y2 - y1 - 2))))
       return nullptr;
   }
-  HPDF_Annotation link = NewLinkAnnot(
-      doc, page,
-      Rect(static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2),
-           static_cast<float>(y2)));
+  HPDF_Annotation link = NewLinkAnnot(doc, page,
+                                      Rect(static_cast<float>(x1), static_cast<float>(y1),
+                                           static_cast<float>(x2), static_cast<float>(y2)));
   if (!link || !Ok(HPDF_LinkAnnot_SetHighlightMode(link, HPDF_ANNOT_INVERT_BOX)) ||
       !Ok(HPDF_LinkAnnot_SetBorderStyle(link, 0, 0, 0)))
     return nullptr;
@@ -231,8 +228,8 @@ std::string PdfButtonScript(const char* call) {
 }
 
 std::string PdfScriptSettings(int language, int control_flags) {
-  std::string s = control_flags > 0 ? "var kx_customControls = true;"
-                                    : "var kx_customControls = false;";
+  std::string s =
+      control_flags > 0 ? "var kx_customControls = true;" : "var kx_customControls = false;";
   s += "\r\n\r\n";
   if (language == 0) {
     s += "var kx_hideToolName = \"Hide\";\r\n"
@@ -289,8 +286,8 @@ TStatus WritePDFDocument(const TPdf3DOptions& options, const TPdfContent& conten
   // The 3D area: the page above the control bar.
   const int w = static_cast<int>(std::lround(page_w)), h = static_cast<int>(std::lround(page_h));
   const int bar_h = bar ? kPdfControlBarHeight : 0;
-  const HPDF_Rect area = Rect(0, static_cast<float>(bar_h), static_cast<float>(w),
-                              static_cast<float>(h));
+  const HPDF_Rect area =
+      Rect(0, static_cast<float>(bar_h), static_cast<float>(w), static_cast<float>(h));
   const TRgbImage white = SolidPicture(w, h - bar_h, 0xFFFFFF);
   HPDF_Image appearance_image =
       HPDF_LoadRawImageFromMem(doc, white.Rgb.data(), static_cast<HPDF_UINT>(w),
@@ -338,8 +335,8 @@ TStatus WritePDFDocument(const TPdf3DOptions& options, const TPdfContent& conten
     const float g = is_default ? static_cast<float>((bg >> 8) & 0xFF) / 255 : -1;
     const float b = is_default ? static_cast<float>((bg >> 16) & 0xFF) / 255 : -1;
     HPDF_Dict view =
-        HPDF_3DAnnot_3DView_New(doc, page, projection, lens, OrbitDistance(c2w, cam.Centre), c2w,
-                                r, g, b, PdfViewName(v.Name, language));
+        HPDF_3DAnnot_3DView_New(doc, page, projection, lens, OrbitDistance(c2w, cam.Centre), c2w, r,
+                                g, b, PdfViewName(v.Name, language));
     if (!view || !Ok(HPDF_U3D_ADD_VAEntry(views, view)))
       return document.Failed(detail, "views"), failed;
     if (is_default) {
@@ -367,7 +364,8 @@ TStatus WritePDFDocument(const TPdf3DOptions& options, const TPdfContent& conten
     const std::vector<TPdfButton> buttons = PdfTextButtons(language);
     for (size_t i = 0; i < buttons.size(); ++i) {
       const TPdfButton& b = buttons[i];
-      const TRgbImage* picture = i < options.ButtonImages.size() ? &options.ButtonImages[i] : nullptr;
+      const TRgbImage* picture =
+          i < options.ButtonImages.size() ? &options.ButtonImages[i] : nullptr;
       HPDF_Annotation link = PlaceButton(doc, page, b.X, b.Y, b.Width, b.Height, picture);
       if (!link || !Ok(HPDF_LinkAnnot_AddJSAction(link, PdfButtonScript(b.Call).c_str())))
         return document.Failed(detail, "control bar"), failed;
@@ -381,8 +379,8 @@ TStatus WritePDFDocument(const TPdf3DOptions& options, const TPdfContent& conten
     }
     if (!Ok(HPDF_Page_SetFontAndSize(page, font, 12)) ||
         !ShowText(page, language == 0 ? 630 : 620, 12, texts.ExplodeLabel) ||
-        !Ok(HPDF_Annotation_BlindForPrint(
-            doc, page, Rect(0, 0, static_cast<float>(w), kPdfControlBarHeight))))
+        !Ok(HPDF_Annotation_BlindForPrint(doc, page,
+                                          Rect(0, 0, static_cast<float>(w), kPdfControlBarHeight))))
       return document.Failed(detail, "control bar"), failed;
   }
 

@@ -60,14 +60,15 @@ bool EncryptPdf(std::span<const uint8_t> plain, const std::string& password,
   try {
     QPDF document;
     document.setSuppressWarnings(true);
-    document.processMemoryFile("3D-PDF", reinterpret_cast<const char*>(plain.data()),
-                               plain.size());
+    document.processMemoryFile("3D-PDF", reinterpret_cast<const char*>(plain.data()), plain.size());
     QPDFWriter writer(document);
     writer.setOutputMemory();
-    writer.setR6EncryptionParameters(
-        password.c_str(), owner.c_str(), allowed(10), allowed(5), allowed(11), allowed(6),
-        allowed(9), allowed(4),
-        !allowed(3) ? qpdf_r3p_none : allowed(12) ? qpdf_r3p_full : qpdf_r3p_low, true);
+    writer.setR6EncryptionParameters(password.c_str(), owner.c_str(), allowed(10), allowed(5),
+                                     allowed(11), allowed(6), allowed(9), allowed(4),
+                                     !allowed(3)   ? qpdf_r3p_none
+                                     : allowed(12) ? qpdf_r3p_full
+                                                   : qpdf_r3p_low,
+                                     true);
     writer.write();
     WipeSecret(owner);
     const auto buffer = writer.getBufferSharedPointer();

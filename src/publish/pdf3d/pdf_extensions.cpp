@@ -95,7 +95,8 @@ std::vector<uint32_t> CodePoints(std::string_view s) {
       cp = (cp << 6) | (c & 0x3F);
     }
     static constexpr uint32_t kMin[4] = {0, 0x80, 0x800, 0x10000};
-    if (good && n > 0 && (cp < kMin[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) good = false;
+    if (good && n > 0 && (cp < kMin[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)))
+      good = false;
     if (!good) {
       out.push_back(0xFFFD);
       ++i;
@@ -114,8 +115,7 @@ HPDF_Dict HPDF_Page_MakeFromXObjectFromImage(HPDF_Doc doc, HPDF_Page page, HPDF_
   if (!doc || !page || !image) return nullptr;
   const float w = rect.right - rect.left, h = rect.top - rect.bottom;
   const float z = zoom > 0 ? static_cast<float>(zoom) : 1.0f;
-  const std::string content =
-      "q " + Real(w * z) + " 0 0 " + Real(h * z) + " 0 0 cm /Im1 Do Q\012";
+  const std::string content = "q " + Real(w * z) + " 0 0 " + Real(h * z) + " 0 0 cm /Im1 Do Q\012";
   HPDF_Dict form = FormXObject(doc, w < 0 ? -w : w, h < 0 ? -h : h, content);
   if (!form) return nullptr;
   HPDF_Dict resources = HPDF_Dict_New(doc->mmgr);
@@ -194,9 +194,8 @@ HPDF_Array HPDF_View_ADD_NodeDictArray(HPDF_Page /*page*/, HPDF_Dict view) {
   return ArrayOf(view, "NA");
 }
 
-HPDF_Dict HPDF_View_NodeDict_New(HPDF_Doc doc, HPDF_Page /*page*/, const char* name,
-                                 float opacity, int visible, int with_matrix,
-                                 const float matrix[16]) {
+HPDF_Dict HPDF_View_NodeDict_New(HPDF_Doc doc, HPDF_Page /*page*/, const char* name, float opacity,
+                                 int visible, int with_matrix, const float matrix[16]) {
   if (!doc || !name) return nullptr;
   HPDF_Dict node = HPDF_Dict_New(doc->mmgr);
   void* n = PdfText(doc->mmgr, name);
@@ -282,8 +281,8 @@ HPDF_Dict LoadDeflatedU3D(HPDF_Doc doc, std::span<const uint8_t> deflated) {
 void* PdfText(HPDF_MMgr mmgr, std::string_view utf8) {
   bool plain = true;
   for (char c : utf8)
-    if (static_cast<unsigned char>(c) >= 0x7F || (static_cast<unsigned char>(c) < 0x20 &&
-                                                  c != '\r' && c != '\n' && c != '\t'))
+    if (static_cast<unsigned char>(c) >= 0x7F ||
+        (static_cast<unsigned char>(c) < 0x20 && c != '\r' && c != '\n' && c != '\t'))
       plain = false;
   if (plain) return HPDF_String_New(mmgr, std::string(utf8).c_str(), nullptr);
   std::vector<HPDF_BYTE> bytes = {0xFE, 0xFF};

@@ -31,9 +31,9 @@ HPDF_Array HPDF_U3D_ADD_VAArray(HPDF_Page page, HPDF_Dict u3d);
 // translation in elements 12..14) orbiting at `orbit` from its centre; a background of red,
 // green and blue from 0 to 1, none when red is below 0; `name` (UTF-8) as its external and
 // internal name. The view is an indirect object, so the annotation can name it as its default.
-HPDF_Dict HPDF_3DAnnot_3DView_New(HPDF_Doc doc, HPDF_Page page, int projection,
-                                  float fov_or_scale, float orbit, const float camera_to_world[16],
-                                  float red, float green, float blue, const char* name);
+HPDF_Dict HPDF_3DAnnot_3DView_New(HPDF_Doc doc, HPDF_Page page, int projection, float fov_or_scale,
+                                  float orbit, const float camera_to_world[16], float red,
+                                  float green, float blue, const char* name);
 HPDF_STATUS HPDF_U3D_ADD_VAEntry(HPDF_Array views, HPDF_Dict view);
 // The view's array of node settings (made empty when it has none).
 HPDF_Array HPDF_View_ADD_NodeDictArray(HPDF_Page page, HPDF_Dict view);
