@@ -511,7 +511,7 @@ void UpdateDimensionText(int index, int mode) {
 
 void PackAnnotations() {
   auto& list = g.Scene.Annotations;
-  auto remap = [&list](int32_t& index) {
+  auto remap = [&](int32_t& index) {
     if (index < 0 || index >= static_cast<int>(list.size()) || !list[index]) {
       index = -1;
       return;

@@ -1,15 +1,11 @@
 #include "publish/pdf3d/pdf_encrypt.h"
 
-#define POINTERHOLDER_TRANSITION 4
-#include <qpdf/Buffer.hh>
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFWriter.hh>
+#include "publish/pdf3d/qpdf_encrypt.h"
 
 #include <sys/random.h>
 
 #include <cerrno>
 #include <cstring>
-#include <exception>
 
 namespace vx {
 
@@ -55,32 +51,10 @@ bool EncryptPdf(std::span<const uint8_t> plain, const std::string& password,
     detail = "encryption: no random owner password";
     return false;
   }
-  const uint32_t p = static_cast<uint32_t>(PdfPermissionFlags());
-  auto allowed = [p](int bit) { return (p >> (bit - 1)) & 1; };
-  try {
-    QPDF document;
-    document.setSuppressWarnings(true);
-    document.processMemoryFile("3D-PDF", reinterpret_cast<const char*>(plain.data()), plain.size());
-    QPDFWriter writer(document);
-    writer.setOutputMemory();
-    writer.setR6EncryptionParameters(password.c_str(), owner.c_str(), allowed(10), allowed(5),
-                                     allowed(11), allowed(6), allowed(9), allowed(4),
-                                     !allowed(3)   ? qpdf_r3p_none
-                                     : allowed(12) ? qpdf_r3p_full
-                                                   : qpdf_r3p_low,
-                                     true);
-    writer.write();
-    WipeSecret(owner);
-    const auto buffer = writer.getBufferSharedPointer();
-    const unsigned char* bytes = buffer->getBuffer();
-    out.assign(bytes, bytes + buffer->getSize());
-  } catch (const std::exception& e) {
-    WipeSecret(owner);
-    detail = std::string("encryption: ") + e.what();
-    out.clear();
-    return false;
-  }
-  return true;
+  const bool ok = QpdfEncryptR6(plain.data(), plain.size(), password, owner,
+                                static_cast<uint32_t>(PdfPermissionFlags()), out, detail);
+  WipeSecret(owner);
+  return ok;
 }
 
 }  // namespace vx
