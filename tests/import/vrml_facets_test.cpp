@@ -168,7 +168,8 @@ TEST_F(VrmlFacets, PlainShapesInEveryDialect) {
 }
 
 // "colorPerVertex FALSE" makes the colorIndex list per-face once the face set's text holds the
-// phrase: when it is appended, or when a coordIndex list joins the lines of that text.
+// phrase: when it is appended, or when a coordIndex list joins the lines of that text; the fields
+// may stand in any order.
 TEST_F(VrmlFacets, ColorPerVertexFalseWhereverThePhraseStands) {
   const TVector3 per_face[2] = {{0, 0, 1}, {1, 0, 0}};
   const TVector3 per_vertex[2] = {{1 / 3.f, 0, 1 / 3.f}, {1 / 3.f, 0, 0}};
@@ -177,8 +178,10 @@ TEST_F(VrmlFacets, ColorPerVertexFalseWhereverThePhraseStands) {
     const char* body;  // the face set's fields
     bool per_face;
   } rows[] = {
-      {"one line, before the lists: nothing to read yet",
-       "colorPerVertex FALSE\ncolorIndex [ 1 0 ]\ncoordIndex [ 0 1 2 3 -1 ]\n", false},
+      {"one line, before the lists: read once the face set closes",
+       "colorPerVertex FALSE\ncolorIndex [ 1 0 ]\ncoordIndex [ 0 1 2 3 -1 ]\n", true},
+      {"one line, between the lists",
+       "coordIndex [ 0 1 2 3 -1 ]\ncolorPerVertex FALSE\ncolorIndex [ 1 0 ]\n", true},
       {"one line, after the lists",
        "colorIndex [ 1 0 ]\ncoordIndex [ 0 1 2 3 -1 ]\n"
        "colorPerVertex FALSE\n",
@@ -190,7 +193,9 @@ TEST_F(VrmlFacets, ColorPerVertexFalseWhereverThePhraseStands) {
       {"split over two lines after the lists: no join follows",
        "colorIndex [ 1 0 ]\ncoordIndex [ 0 1 2 3 -1 ]\ncolorPerVertex\nFALSE\n", false},
       {"split before coordIndex, colorIndex after it: found before colorIndex is read",
-       "colorPerVertex\nFALSE\ncoordIndex [ 0 1 2 3 -1 ]\ncolorIndex [ 1 0 ]\n", false},
+       "colorPerVertex\nFALSE\ncoordIndex [ 0 1 2 3 -1 ]\ncolorIndex [ 1 0 ]\n", true},
+      {"colorPerVertex TRUE stays per corner",
+       "colorPerVertex TRUE\ncolorIndex [ 1 0 ]\ncoordIndex [ 0 1 2 3 -1 ]\n", false},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);

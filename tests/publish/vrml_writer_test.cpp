@@ -6,11 +6,13 @@
 #include "model/facet_fields.h"
 #include "model/materials.h"
 #include "publish/export_fixtures.h"
+#include "publish/export_support.h"
 #include "publish/publish_support.h"
 #include "publish/save_commands.h"
 #include "support/require.h"
 
 #include <algorithm>
+#include <cmath>
 #include <sstream>
 
 namespace vx::test {
@@ -128,9 +130,26 @@ std::vector<std::string> ShellNames(int file) {
   return names;
 }
 
-// The program's VRML reader reads the file back: a shell per shell group, with the same facets
-// and vertices; smooth or not. (Its colours it takes per corner: the reader reads a colour index
-// list per face only where "colorPerVertex FALSE" follows the list.)
+// Each shell's facet colours, by the shells' names.
+std::vector<std::string> ShellColours(int file) {
+  std::vector<std::string> out;
+  const TFileSet& f = g.Scene.Files[file];
+  for (int s = 1; s <= f.ShellCount; ++s) {
+    std::ostringstream line;
+    line << f.Shells[s].Path << f.Shells[s].Name << ':';
+    for (const TFacet* t : ShellFacets(f.Shells[s])) {
+      const TSceneMaterial& m = g.Scene.Materials[static_cast<size_t>(t->Material)];
+      line << ' ' << std::lround(m.Red * 1000) << '/' << std::lround(m.Green * 1000) << '/'
+           << std::lround(m.Blue * 1000);
+    }
+    out.push_back(line.str());
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// The program's VRML reader reads the file back: a shell per shell group, with the same facets,
+// vertices and facet colours; smooth or not.
 TEST_F(PublishTest, VrmlReadsBackThroughTheProgramsReader) {
   for (bool smooth : {false, true}) {
     SCOPED_TRACE(smooth ? "smooth" : "flat");
@@ -139,6 +158,7 @@ TEST_F(PublishTest, VrmlReadsBackThroughTheProgramsReader) {
     const int facets = g.Scene.Files[1].FacetTotal, vertices = g.Scene.Files[1].VertexTotal;
     const int shells = g.Scene.Files[1].ShellCount;
     const std::vector<std::string> names = ShellNames(1);
+    const std::vector<std::string> colours = ShellColours(1);
     TWriteRequest request = MakeSaveRequest(1, TWriterId::Vrml2, Path("alpha.wrl"));
     request.Options.Smooth = smooth;
     TWriteReport report;
@@ -148,8 +168,9 @@ TEST_F(PublishTest, VrmlReadsBackThroughTheProgramsReader) {
     EXPECT_EQ(g.Scene.Files[1].FacetTotal, facets);
     EXPECT_EQ(g.Scene.Files[1].VertexTotal, vertices);
     EXPECT_EQ(g.Scene.Files[1].ShellCount, shells);
-    // The shells come back with their names and assembly paths.
+    // The shells come back with their names and assembly paths, and their facets' colours.
     EXPECT_EQ(ShellNames(1), names);
+    EXPECT_EQ(ShellColours(1), colours);
   }
 }
 

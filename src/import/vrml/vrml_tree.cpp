@@ -119,7 +119,8 @@ struct TOpenBlock {
   bool FaceSet = false;
   bool LineSet = false;
   bool RecheckPhrase = false;
-  size_t EolFreeUpTo = 0;  // no line end in Text[0, EolFreeUpTo)
+  bool ColoursPerFace = false;  // the face set said "colorPerVertex FALSE"
+  size_t EolFreeUpTo = 0;       // no line end in Text[0, EolFreeUpTo)
 };
 
 void SetText(TNode& node, std::string text) {
@@ -529,6 +530,7 @@ void TScanner::Append(TOpenBlock& block, char c) {
                            : t.size() >= kLen && t.compare(t.size() - kLen, kLen, kPhrase) == 0;
     block.RecheckPhrase = false;
     if (found) {
+      block.ColoursPerFace = true;
       for (auto& ch : node.Children)
         if (ch->Header == "colorIndex") ReadPerFaceIndices(*ch, kVrmlFaceColorIndexList);
       ReduceToUse(node);
@@ -559,7 +561,14 @@ void TScanner::Run(TNode& root) {
       OpenChild();
     } else if (c == ']' || c == '}') {
       const int depth = base_depth_ + static_cast<int>(open_.size()) - 1;
-      Close(*open_.back().Node, depth);
+      TOpenBlock& closing = open_.back();
+      // The fields of a node come in any order: a colour index list read after the phrase (or
+      // before the face list it counts) is per face as well.
+      if (closing.FaceSet && closing.ColoursPerFace)
+        for (auto& ch : closing.Node->Children)
+          if (ch->Header == "colorIndex" && ch->Kind != kVrmlFaceColorIndexList)
+            ReadPerFaceIndices(*ch, kVrmlFaceColorIndexList);
+      Close(*closing.Node, depth);
       if (open_.size() == 1) return;  // a stray closing bracket ends the file's root
       std::unique_ptr<TNode> child = std::move(open_.back().Owned);
       open_.pop_back();
