@@ -1,6 +1,7 @@
 # Vexlora: build, test and run.
 #   make test            install what is missing, build, run the whole suite
 #   make test-sanitize   the same suite built with AddressSanitizer and UBSan
+#   make test-tsan       the model and reader tests (the passes on all cores) under ThreadSanitizer
 #   make test-whole      every test program run once, whole, without ctest
 #   make run [FILE=...]  start the program on a generated sample gear (or on FILE)
 #   make bench           build the load benchmark (see README)
@@ -9,6 +10,7 @@
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
 FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
@@ -25,8 +27,8 @@ FUZZ_FLAGS   ?=
 FUZZ_TARGETS ?=
 FUZZ_SKIP    ?=
 
-.PHONY: all deps configure configure-sanitize configure-fuzz build test test-whole test-sanitize \
-	fuzz fuzz-seeds run bench format format-check clean
+.PHONY: all deps configure configure-sanitize configure-tsan configure-fuzz build test test-whole \
+	test-sanitize test-tsan fuzz fuzz-seeds run bench format format-check clean
 
 all: build
 
@@ -60,6 +62,21 @@ test-sanitize: configure-sanitize
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 	  $(XVFB) bash $(CURDIR)/scripts/sanitized-ctest.sh --output-on-failure -j $(JOBS) --timeout 600
+
+# The test programs of the model and of the readers, whose passes run on the worker pool, built
+# optimised under ThreadSanitizer (GCC) in their own folder; only their tests run.
+TSAN_TESTS := vx_model_tests vx_import_tests
+
+configure-tsan: deps
+	@if [ ! -f $(TSAN_BUILD)/build.ninja ] || [ -n "$(CMAKE_ARGS)" ]; then \
+	  cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVX_SANITIZE=thread \
+	    -DVX_BENCH=OFF $(CMAKE_ARGS); fi
+
+test-tsan: configure-tsan
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(TSAN_TESTS)
+	cd $(TSAN_BUILD) && \
+	  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/tests/tsan.supp \
+	  ctest --output-on-failure -j $(JOBS) --timeout 600 -L '^(model|import)$$'
 
 # The fuzz targets build with clang in their own folder; their seeds come from the fixtures of the
 # reader tests and the generators of the normal build (fuzz/make_seeds.sh).
@@ -101,4 +118,4 @@ format-check:
 	@clang-format --dry-run -Werror $(SOURCES) && echo "The sources keep the project layout."
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)

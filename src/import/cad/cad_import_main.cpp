@@ -27,6 +27,9 @@
 #if defined(__SANITIZE_ADDRESS__)
 #define VX_ADDRESS_SANITIZER 1
 #endif
+#if defined(__SANITIZE_THREAD__)
+#define VX_THREAD_SANITIZER 1
+#endif
 
 namespace {
 
@@ -64,9 +67,9 @@ void OnTerminate(int) { vx::StopCADImportInProcess(); }
 // No import of a file may take more than 4 GB of memory; beyond it allocations fail, which
 // OpenCASCADE reports as a failure of its own or which ends the process.
 void LimitMemory() {
-#ifdef VX_ADDRESS_SANITIZER
-  // AddressSanitizer reserves terabytes of address space for its shadow memory: its own limit
-  // on resident memory (__asan_default_options below) stands in for the address-space limit.
+#if defined(VX_ADDRESS_SANITIZER) || defined(VX_THREAD_SANITIZER)
+  // The sanitizers reserve terabytes of address space for their shadow memory: their own limit
+  // on resident memory (the default options below) stands in for the address-space limit.
 #else
   constexpr rlim_t kMemoryLimit = rlim_t{4} << 30;
   const rlimit limit{kMemoryLimit, kMemoryLimit};
@@ -79,6 +82,9 @@ void LimitMemory() {
 #ifdef VX_ADDRESS_SANITIZER
 // The same 4 GB, as resident memory.
 extern "C" const char* __asan_default_options() { return "hard_rss_limit_mb=4096"; }
+#endif
+#ifdef VX_THREAD_SANITIZER
+extern "C" const char* __tsan_default_options() { return "hard_rss_limit_mb=4096"; }
 #endif
 
 int main(int argc, char** argv) {
