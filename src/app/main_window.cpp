@@ -103,7 +103,7 @@ TglRender::TglRender(QWidget* parent)
   QFont f(QStringLiteral("Arial"));
   f.setPixelSize(11);
   setFont(f);
-  setMinimumSize(310, 250);
+  setMinimumSize(kMinClientWidth, kMinClientHeight);
   setGeometry(100, 100, 792, 566);
 
   BuildCommandActions();
@@ -386,6 +386,13 @@ void TglRender::resizeEvent(QResizeEvent* e) {
 void TglRender::FormResize() {
   // The window keeps its layout while the full-screen window shows the view.
   if (g.Display.FullScreenActive || !gl_panel_) return;
+  // An odd client width loses one pixel; a maximised window keeps the width the screen gives.
+  if (EvenClientWidth(width()) != width() &&
+      !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+    QTimer::singleShot(0, this, [this] {
+      if (EvenClientWidth(width()) != width()) resize(EvenClientWidth(width()), height());
+    });
+  }
   statusBar()->setFixedHeight(StatusBarHeightFor(height()));
   if (panels_.Splitter->count() == 2) {
     // The record holds the width the page wants; the form leaves the view its room.

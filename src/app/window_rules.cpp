@@ -3,6 +3,7 @@
 #include "model/geometry.h"
 #include "model/text_utils.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -234,6 +235,11 @@ TRenderInputs RenderInputsFrom(const TProgramState& p, bool highlight_running) {
   in.SmallLines2D = ui.Panel2D.SmallLines;
   in.BlackWhite = d.BlackWhite;
   return in;
+}
+
+int EvenClientWidth(int client_width) {
+  const int w = std::max(client_width, kMinClientWidth);
+  return w - w % 2;
 }
 
 int StatusBarHeightFor(int client_height) { return client_height % 2 != 0 ? 22 : 23; }

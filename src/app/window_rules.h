@@ -102,6 +102,11 @@ int FullScreenCursor(int cursor_id);
 TShiftState FullScreenShiftState(const TShiftState& s);
 
 // ---- Resize rules ----
+// The smallest client area of the main window.
+inline constexpr int kMinClientWidth = 300, kMinClientHeight = 210;
+// The client width the window keeps: at least the smallest, and even (an odd width loses one
+// pixel).
+int EvenClientWidth(int client_width);
 // The status bar is 22 pixels high for an odd client height and 23 for an even one.
 int StatusBarHeightFor(int client_height);
 // The right panel may not leave less than 150 pixels of the form, nor shrink below 2 (a width
