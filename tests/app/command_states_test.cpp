@@ -46,9 +46,8 @@ TEST(CommandTable, EveryCommandOnceEveryControlNameOnce) {
 TEST(CommandStates, StartingStateAndToolCommands) {
   TUiState s;
   SetStartingCommandStates(s);
-  for (Id id :
-       {Id::Save, Id::SaveAs, Id::PublishExeVxl, Id::Publish3DPDF, Id::PublishButton,
-        Id::Publish3DPDFButton, Id::ToolPainter, Id::ExpandAll, Id::LoadView, Id::ElementsShow})
+  for (Id id : {Id::Save, Id::SaveAs, Id::PublishExeVxl, Id::Publish3DPDF, Id::PublishButton,
+                Id::ToolPainter, Id::ExpandAll, Id::LoadView, Id::ElementsShow})
     EXPECT_FALSE(s.Enabled[id]) << CommandDef(id).Caption;
   for (Id id : {Id::Load, Id::NewScene, Id::Mode2D, Id::FitToScreen, Id::Help})
     EXPECT_TRUE(s.Enabled[id]) << CommandDef(id).Caption;
@@ -67,15 +66,14 @@ TEST(CommandStates, StartingStateAndToolCommands) {
 TEST(CommandStates, SaveCommandsAfterEnableToolCommands) {
   struct Case {
     bool Enable, Data3D, Data2D, Mode3D;
-    bool Save, Pdf, SaveAll;
+    bool Save, SaveAll;
   };
+  // The 3D-PDF item and its button are one command: they follow the save items (the button is
+  // hidden in 2D, where 3D data alone would have enabled it).
   const Case cases[] = {
-      {true, false, false, true, true, true, true},
-      {false, false, false, true, false, false, false},
-      {false, true, false, true, true, true, true},
-      {false, true, false, false, false, true, true},
-      {false, false, true, false, true, true, true},
-      {false, false, true, true, false, false, true},
+      {true, false, false, true, true, true},  {false, false, false, true, false, false},
+      {false, true, false, true, true, true},  {false, true, false, false, false, true},
+      {false, false, true, false, true, true}, {false, false, true, true, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.Enable << c.Data3D << c.Data2D << c.Mode3D);
@@ -83,7 +81,6 @@ TEST(CommandStates, SaveCommandsAfterEnableToolCommands) {
     EnableToolCommands(s, c.Enable, {}, c.Data3D, c.Data2D, c.Mode3D);
     for (Id id : {Id::Save, Id::SaveAs, Id::Publish3DPDF, Id::PublishExeVxl})
       EXPECT_EQ(s.Enabled[id], c.Save);
-    EXPECT_EQ(s.Enabled[Id::Publish3DPDFButton], c.Pdf);
     EXPECT_EQ(s.Enabled[Id::PublishButton], c.SaveAll);
   }
 }

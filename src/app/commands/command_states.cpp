@@ -43,9 +43,8 @@ constexpr std::initializer_list<Id> kElementListButtons = {Id::ElementsShow,
                                                            Id::ElementsTransparencyOff,
                                                            Id::ElementsNewColor};
 
-constexpr std::initializer_list<Id> kSaveCommands = {Id::Save,          Id::SaveAs,
-                                                     Id::Publish3DPDF,  Id::PublishExeVxl,
-                                                     Id::PublishButton, Id::Publish3DPDFButton};
+constexpr std::initializer_list<Id> kSaveCommands = {Id::Save, Id::SaveAs, Id::Publish3DPDF,
+                                                     Id::PublishExeVxl, Id::PublishButton};
 
 bool SameFile(const TListSelection& sel) {
   if (sel.Rows.empty()) return false;
@@ -118,7 +117,6 @@ void EnableToolCommands(TUiState& s, bool enable, const TListSelection& selectio
          enable);
   const bool save = enable || (data3d && mode3d) || (data2d && !mode3d);
   SetAll(s, {Id::Save, Id::SaveAs, Id::Publish3DPDF, Id::PublishExeVxl}, save);
-  s.Enabled.Set(Id::Publish3DPDFButton, save || data3d);
   s.Enabled.Set(Id::PublishButton, save || data3d || data2d);
 }
 

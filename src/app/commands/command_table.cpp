@@ -62,7 +62,7 @@ const std::vector<TCommandId>& TopBarLayout() {
       Id::Load,
       Id::Save,
       Id::PublishButton,
-      Id::Publish3DPDFButton,
+      Id::Publish3DPDF,
       Id::Print,
       Id::CreatePicture,
       Id::BlackWhiteLines,

@@ -165,7 +165,14 @@ void TglRender::BuildToolBars() {
       button->setAutoRaise(true);
       button->setDefaultAction(CommandAction(id));
       button->setToolTip(ButtonHint(CommandDef(id), *c));
-      controls_.push_back({c, id, bar->addWidget(button)});
+      // The bar shows and hides the button through the action that holds it, and that action
+      // also hands its own enabled state to the button whenever it changes: it follows the
+      // command's action, so the button is never enabled while its menu item is not.
+      QAction* holder = bar->addWidget(button);
+      QAction* command = CommandAction(id);
+      holder->setEnabled(command->isEnabled());
+      connect(command, &QAction::enabledChanged, holder, &QAction::setEnabled);
+      controls_.push_back({c, id, holder});
     }
     return bar;
   };

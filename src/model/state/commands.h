@@ -24,8 +24,7 @@ enum class TCommandId : uint16_t {
   PublishButton,  // the Publish button of the top bar
   PublishExe,     // "Publish as *.exe" of the Publish button's menu
   PublishVxl,     // "Publish as *.vxl"
-  Publish3DPDF,   // the File menu item
-  Publish3DPDFButton,
+  Publish3DPDF,   // the File menu item and its button
   Print,
   CreatePicture,
   Exit,
