@@ -598,6 +598,19 @@ void AfterLoadProcessing(bool cad) {
 
 namespace {
 
+// The annotations a file brings are to be seen: the display of annotations goes on (its button
+// with it, or, while a tool holds the button up, when the tool closes), unless the explosion is
+// shown, which excludes them.
+void ShowLoadedAnnotations() {
+  TUiState& u = g.UiState;
+  if (u.Display.Annotations || u.Display.Explode) return;
+  u.Display.Annotations = true;
+  u.ToggleButtons.AnnotationsMemory = true;
+  if (u.Enabled[TCommandId::ShowAnnotationsButton]) u.ToggleButtons.AnnotationsDown = true;
+  Ui().UiStateChanged();
+  Ui().RedrawView();
+}
+
 // The EXE road of the dispatch: find the scene data, refuse view-only data outside the viewer,
 // then start the native reader of its version.
 void LoadExeFile(const std::string& path) {
@@ -707,6 +720,7 @@ void LoadFile() {
   before.RandomColorIndex = g.Scene.RandomColorIndex;
   before.Data3DLoaded = g.Scene.Data3DLoaded;
   const int files_before = g.Scene.FileCount;
+  const size_t annotations_before = g.Scene.Annotations.size();
 
   ++g.Scene.FileCount;
   g.Load.LoadFileIndex = g.Scene.FileCount;
@@ -802,6 +816,7 @@ void LoadFile() {
   }
   if (g.Load.LoadSucceeded && !g.Load.LoadCancelled && g.Scene.Data3DLoaded) {
     AfterLoadProcessing(cad);
+    if (g.Scene.Annotations.size() > annotations_before) ShowLoadedAnnotations();
   } else {
     if (g.Load.LoadCancelled) g.Load.FilesToLoad = 0;
     // Every record this load created goes, with every node it got.

@@ -85,6 +85,8 @@ void ToggleAnnotationTool() {
   // The page switch cleared the tool's check and the render state's tool byte.
   u.Tools.Annotation = true;
   g.Display.CurrentRenderState.ToolMode = static_cast<uint8_t>(CurrentToolMode(u));
+  // While the tool is open it draws the annotations itself: the display toggle is released.
+  CallService(Services().UpdateToolToggleButtons);
   u.Measure.SelPanel = ActiveFileName();
   // Annotations belong to the scene file: the files count as changed from now on.
   for (int f = 1; f <= g.Scene.FileCount; ++f) g.Scene.Files[static_cast<size_t>(f)].Modified = 1;
@@ -109,6 +111,7 @@ void AnnotationToolDone() {
   u.RightPanelMode = kRightPanelElementList;
   u.Tools.Annotation = false;
   g.Display.CurrentRenderState.ToolMode = static_cast<uint8_t>(CurrentToolMode(u));
+  CallService(Services().UpdateToolToggleButtons);
   Changed();
 }
 
@@ -279,6 +282,7 @@ void ToggleInformationTool() {
   CloseOtherToolPanels(0);
   u.Tools.Information = true;
   d.CurrentRenderState.ToolMode = static_cast<uint8_t>(CurrentToolMode(u));
+  CallService(Services().UpdateToolToggleButtons);
   FitToScreen();
   UpdateInfoFilePanel();
 }
@@ -289,6 +293,7 @@ void InformationToolDone() {
   u.RightPanelMode = kRightPanelElementList;
   u.Tools.Information = false;
   g.Display.CurrentRenderState.ToolMode = static_cast<uint8_t>(CurrentToolMode(u));
+  CallService(Services().UpdateToolToggleButtons);
   Changed();
 }
 

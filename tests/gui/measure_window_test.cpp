@@ -14,6 +14,7 @@
 #include "model/geometry.h"
 #include "model/globals.h"
 #include "publish/writers.h"
+#include "support/temp_dir.h"
 #include "tools/annotation_tool.h"
 #include "tools/annotations.h"
 
@@ -31,6 +32,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -362,6 +364,99 @@ TEST_F(MeasureWindow, ALoadedSceneShowsLabelsMadeFromItsValues) {
   EXPECT_NEAR(apex.X, 2, 1e-5);
   EXPECT_NEAR(apex.Y, 0, 1e-5);
   EXPECT_NEAR(apex.Z, 0, 1e-5);
+}
+
+// The pixel whose pick hits (near) the model point p on a face turned towards +z.
+QPoint PixelOnTopFace(QWidget* panel, float x, float y) {
+  QPoint best(-1, -1);
+  float best_d = 1e9f;
+  for (int py = 2; py < panel->height() - 2; py += 2)
+    for (int px = 2; px < panel->width() - 2; px += 2) {
+      TVector3 hit, normal;
+      TFacet* facet = nullptr;
+      int f = 0, s = 0;
+      if (!PickFacet(px, py, hit, normal, facet, f, s, true, false, false) || normal.Z < 0.9f)
+        continue;
+      const float d = std::fabs(hit.X - x) + std::fabs(hit.Y - y);
+      if (d < best_d) {
+        best_d = d;
+        best = {px, py};
+      }
+    }
+  return best;
+}
+
+TEST_F(MeasureWindow, TheOpenToolDrawsItsMeasuresAndAFileOfNotesShowsThemAtAFreshStart) {
+  const std::string notes = test::ProcessTempPath("vx_gui_notes.vxl").string();
+  std::filesystem::remove(notes);
+  {
+    TglRender w;
+    OpenWindow(w);
+    // Two blocks whose tops lie 160 apart, in a file of their own.
+    w.ExplorerDropDropped({test::WriteBoxes(
+        "vx_gui_two_levels.stl", {{-30, -10, -10, -10, 10, 10}, {10, -10, -170, 30, 10, -150}})});
+    ASSERT_TRUE(Spin([] { return g.Scene.FileCount == 2; }));
+    w.RunCommand(TCommandId::View3D);
+    ASSERT_FALSE(g.UiState.Display.Annotations) << "a fresh start shows no annotations";
+    w.Action(QStringLiteral("ToolAnnotation_MI"))->trigger();
+    ASSERT_TRUE(g.UiState.Tools.Annotation);
+    // The tool draws the annotations itself: the display toggle waits until it closes.
+    EXPECT_FALSE(w.Action(QStringLiteral("MM_Displ_Annotations"))->isEnabled());
+    EXPECT_FALSE(w.findChild<QToolButton*>(QStringLiteral("TBTop_ShowAnnotations"))->isEnabled());
+    QWidget* panel = w.OpenGLPanel();
+    const QPoint a = PixelOnTopFace(panel, -20, 0), b = PixelOnTopFace(panel, 20, 0);
+    ASSERT_GE(a.x(), 0);
+    ASSERT_GE(b.x(), 0);
+    Hover(w, {2, 2});
+    const QImage before = Frame(w);
+    Click(w, a);
+    Click(w, b);
+    ASSERT_EQ(g.Scene.Annotations.size(), 1u);
+    EXPECT_EQ(g.Scene.Annotations[0]->Text, "Distance: 160.000");
+    EXPECT_EQ(LabelText(w, "Dim_Result3"), QStringLiteral("160.000"));
+    Hover(w, {2, 2});
+    EXPECT_GT(DifferentPixelsNear(before, Frame(w), LabelPixel(0), 40, 10), 20)
+        << "the distance is drawn while the tool is open";
+    if (const char* dir = std::getenv("VX_SHOT_DIR"))
+      Frame(w).save(QString::fromLatin1(dir) + QStringLiteral("/measure_distance_160.png"));
+
+    // A note beside it; the file of the blocks goes into a scene file with both.
+    QTest::mouseClick(w.findChild<QToolButton*>(QStringLiteral("Dim_SB9")), Qt::LeftButton);
+    Click(w, PixelOnTopFace(panel, 26, 6));  // away from the distance's marks; its label in view
+    ASSERT_EQ(g.Scene.Annotations.size(), 2u);
+    QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("Dim_Done")), Qt::LeftButton);
+    EXPECT_TRUE(w.Action(QStringLiteral("MM_Displ_Annotations"))->isEnabled());
+    EXPECT_FALSE(g.UiState.Display.Annotations) << "closing the tool gives the toggle back up";
+    g.Scene.CurrentFileIndex = 2;
+    hooks_.SaveAnswers.push_back({notes, 1});  // the first entry: the native scene file
+    ASSERT_TRUE(w.RunCommand(TCommandId::SaveAs));
+    ASSERT_TRUE(std::filesystem::exists(notes)) << hooks_.LastMessage();
+    hooks_.Answers = {mrNo};
+    w.close();
+    hooks_.SetWindow(nullptr);
+  }
+  ResetProgramState();
+  {
+    TglRender w;
+    OpenWindow(w);
+    const QImage before = Frame(w);
+    w.ExplorerDropDropped({notes});
+    ASSERT_TRUE(Spin([] { return g.Scene.FileCount == 2; })) << hooks_.LastMessage();
+    ASSERT_EQ(g.Scene.Annotations.size(), 2u);
+    EXPECT_TRUE(g.UiState.Display.Annotations);
+    EXPECT_TRUE(w.Action(QStringLiteral("MM_Displ_Annotations"))->isChecked());
+    EXPECT_TRUE(w.findChild<QToolButton*>(QStringLiteral("TBTop_ShowAnnotations"))->isChecked());
+    Hover(w, {2, 2});
+    const QImage shown = Frame(w);
+    if (const char* dir = std::getenv("VX_SHOT_DIR"))
+      shown.save(QString::fromLatin1(dir) + QStringLiteral("/notes_at_fresh_start.png"));
+    for (int i = 0; i < 2; ++i)
+      EXPECT_GT(DifferentPixelsNear(before, shown, LabelPixel(i), 40, 10), 20) << i;
+    hooks_.Answers = {mrNo};
+    w.close();
+    hooks_.SetWindow(nullptr);
+  }
+  std::filesystem::remove(notes);
 }
 
 TEST_F(MeasureWindow, TheInformationPageShowsTheBox) {
