@@ -448,8 +448,17 @@ void ApplyCustomView(const TcView& view_in, bool animate, int index) {
   Ui().RefreshRenderState();
   g.Display.TransitionRenderState = g.Display.CurrentRenderState;
   ZoomToFit();
-  RefreshElementList();
-  if (ElementRowCount() > 0) ShowShellInList(1, 0, true);
+  if (index == kUndoView && !v.RestoreDisplay) {
+    // The undo of a show or hide gives back the shells' states only: the rows the user chose
+    // stay selected, so that the next command acts on them again.
+    StoreListSelection();
+    RefreshElementList();
+    RestoreListSelection();
+    ElementListView().SelectionChanged();
+  } else {
+    RefreshElementList();
+    if (ElementRowCount() > 0) ShowShellInList(1, 0, true);
+  }
   ElementListView().Repaint();
 
   for (int i = 0; i < 3; ++i) t.StartBackground[i] = t.EndBackground[i] = v.Background[i];

@@ -146,7 +146,7 @@ TEST_F(ElementListWindow, TheButtonsShowHideAndRestyleTheSelectedShellsInTheFram
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Control);
-    SelectRow(4);  // a view applied (the undo) selects the active file's row
+    SelectRow(4);
     Click(w, c.Control);
     EXPECT_EQ(picked.Visible != 0, c.Visible);
     EXPECT_EQ(picked.RenderMode, c.RenderMode);
@@ -188,6 +188,33 @@ TEST_F(ElementListWindow, TheButtonsShowHideAndRestyleTheSelectedShellsInTheFram
         ->grab()
         .save(QString::fromLatin1(dir) + QStringLiteral("/element_list_panel.png"));
   }
+  Close(w);
+}
+
+TEST_F(ElementListWindow, UndoOfAHideKeepsTheSelectedRowSoTheNextCommandActsOnItAgain) {
+  TglRender w;
+  Open(w);
+  const int part = 4;  // file 2, its second shell
+  SelectRow(part);
+  TShell& picked = ShellAt(2, RowNode(part)->ShellIndex);
+  const QImage shown = Frame(w);
+  Click(w, "EList_Function_Hide");
+  ASSERT_EQ(picked.Visible, 0);
+  const QImage hidden = Frame(w);
+  EXPECT_GT(DifferentPixels(shown, hidden), 100);
+  Click(w, "EList_Function_UndoShowHide");
+  EXPECT_EQ(picked.Visible, 1);
+  EXPECT_EQ(DifferentPixels(shown, Frame(w)), 0);
+  // Only the part's row is selected, as before the undo: the file's row is not brought back.
+  for (int r = 0; r < ElementRowCount(); ++r) EXPECT_EQ(RowSelected(r), r == part) << r;
+  Click(w, "EList_Function_Hide");
+  EXPECT_EQ(picked.Visible, 0);
+  for (int f = 1; f <= g.Scene.FileCount; ++f)
+    for (int s = 1; s <= FileAt(f).ShellCount; ++s)
+      if (&ShellAt(f, s) != &picked) {
+        EXPECT_EQ(ShellAt(f, s).Visible, 1) << f << " " << s;
+      }
+  EXPECT_EQ(DifferentPixels(hidden, Frame(w)), 0);
   Close(w);
 }
 
