@@ -9,6 +9,8 @@
 #include "display/rubber_band.h"
 #include "display/spacemouse.h"
 #include "display/trackball.h"
+#include "elements/element_hooks.h"
+#include "elements/element_list.h"
 #include "model/globals.h"
 #include "model/services.h"
 #include "model/settings.h"
@@ -305,6 +307,34 @@ void TViewInputBinding::MM_View_ZoomFitClick() {
 
 void TViewInputBinding::EList_Function_FindInListClick() {
   form_->RunCommand(TCommandId::ElementsFindInList);
+}
+
+void TViewInputBinding::StoreListSelection() { vx::StoreListSelection(); }
+
+bool TViewInputBinding::ShellRowSelected(int file, int shell) {
+  const TVTNode* node = g.Scene.ElementTree.FindByIndex(file, shell);
+  return node && RowSelected(RowOfNode(node));
+}
+
+void TViewInputBinding::DeselectShellRow(int file, int shell) {
+  const int row = RowOfNode(g.Scene.ElementTree.FindByIndex(file, shell));
+  if (row < 0) return;
+  SetRowSelected(row, false);
+  vx::StoreListSelection();
+  ElementListView().SelectionChanged();
+}
+
+void TViewInputBinding::RepaintList() { ElementListView().Repaint(); }
+
+void TViewInputBinding::ScrollListToSelected() {
+  const int row = FirstSelectedRow();
+  if (row >= 0) ElementListView().ScrollRowToTop(row);
+}
+
+void TViewInputBinding::CollectSelectedElements() {
+  vx::CollectSelectedElements();
+  g.Scene.HintShells = g.Scene.SelectedShells;
+  g.Scene.SelectedShells.clear();
 }
 
 void TViewInputBinding::MM_EL_DeleteSelectionClick() {

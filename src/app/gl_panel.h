@@ -90,6 +90,15 @@ class TViewInputBinding : public QObject, public TViewInputHooks {
   void MM_View_ZoomFitClick() override;
   void EList_Function_FindInListClick() override;
   void MM_EL_DeleteSelectionClick() override;
+  // The element list's rows (elements/element_list.h): the element's own row is selected, it
+  // is deselected, the list is repainted or scrolled to its first selected row, and the
+  // selected elements become the highlighted ones.
+  void StoreListSelection() override;
+  bool ShellRowSelected(int file, int shell) override;
+  void DeselectShellRow(int file, int shell) override;
+  void RepaintList() override;
+  void ScrollListToSelected() override;
+  void CollectSelectedElements() override;
   // The annotation tool (window/measure_panels.cpp).
   void CreateAnnotation(TAnnotationCreator creator) override;
   void AnnotationDragMove(int x, int y) override;

@@ -3,6 +3,7 @@
 #include "display/pick_index.h"
 #include "display/pick_modes.h"
 #include "display/projection.h"
+#include "display/view_input.h"
 #include "display/visibility.h"
 #include "model/distances.h"
 #include "model/geometry.h"
@@ -323,15 +324,20 @@ bool PickAndSelectElement(int x, int y, bool select, bool highlight, int& file, 
     }
     CallService(Services().ShowShellInList, f, shown, true);
   }
-  if (highlight && !ToolOpen(kToolInformation)) {
-    g.Scene.HintShells.clear();
-    if (TVTNode* node = g.Scene.ElementTree.FindByIndex(f, s)) g.Scene.HintShells.push_back(node);
-  }
+  if (highlight && !ToolOpen(kToolInformation)) HighlightElement(f, s);
   if (select) {
     ResetInteractionModes();
     Ui().RedrawView();
   }
   return true;
+}
+
+void HighlightElement(int file, int shell) {
+  g.Scene.HintShells.clear();
+  if (TVTNode* node = g.Scene.ElementTree.FindByIndex(file, shell))
+    g.Scene.HintShells.push_back(node);
+  ViewInput().RestartHighlightTimer();
+  Ui().RedrawView();
 }
 
 bool PickedFileIsCurrent(int x, int y) {

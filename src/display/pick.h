@@ -63,8 +63,11 @@ bool PickShellAt(int x, int y, int& file, int& shell);
 // Picks a shell; with select it becomes the current file's selected element in the list (the
 // whole file while the placement, annotation, layout or draft-angle tool is open, then shell 0
 // is returned), the modes are reset and the view redrawn; with highlight (information tool
-// closed) g.Scene.HintShells holds just that element.
+// closed) g.Scene.HintShells holds just that element and the highlight timer starts again.
 bool PickAndSelectElement(int x, int y, bool select, bool highlight, int& file, int& shell);
+// The element (file, shell; shell 0 the whole file) is the one the view highlights, from now for
+// the highlight timer's 600 ms; the view is redrawn.
+void HighlightElement(int file, int shell);
 bool PickedFileIsCurrent(int x, int y);
 bool PickedShellIsSelected(int x, int y);
 

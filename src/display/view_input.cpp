@@ -93,6 +93,7 @@ void ToggleRowOfElementAt(TViewInputHooks& h, int x, int y, bool keep_others) {
     h.DeselectShellRow(file, shell);
   } else {
     h.ShowShellInList(file, shell, !keep_others);
+    HighlightElement(file, shell);  // the picked part flashes in the view
   }
   h.RepaintList();
 }

@@ -9,6 +9,7 @@
 #include "app/gl_panel.h"
 #include "app/panels/custom_views_box.h"
 #include "app/panels/element_list_view.h"
+#include "display/pick.h"
 #include "elements/element_list.h"
 #include "model/display_records.h"
 #include "model/globals.h"
@@ -215,6 +216,107 @@ TEST_F(ElementListWindow, UndoOfAHideKeepsTheSelectedRowSoTheNextCommandActsOnIt
         EXPECT_EQ(ShellAt(f, s).Visible, 1) << f << " " << s;
       }
   EXPECT_EQ(DifferentPixels(hidden, Frame(w)), 0);
+  Close(w);
+}
+
+// A view pixel whose pick (every file taking part) hits shell (file, shell); (-1, -1) if none.
+QPoint PixelOfShell(QWidget* panel, int file, int shell) {
+  for (int y = panel->height() / 4; y < panel->height(); y += 4)
+    for (int x = 4; x < panel->width(); x += 4) {
+      TVector3 hit, normal;
+      TFacet* facet = nullptr;
+      int f = 0, s = 0;
+      if (PickFacet(x, y, hit, normal, facet, f, s, true, false, false) && f == file && s == shell)
+        return {x, y};
+    }
+  return {-1, -1};
+}
+
+// A left click at view pixel p with the modifiers held.
+void ClickView(TglRender& w, QPoint p, Qt::KeyboardModifiers mods) {
+  QWidget* panel = w.OpenGLPanel();
+  const QPointF at(p);
+  QMouseEvent press(QEvent::MouseButtonPress, at, panel->mapToGlobal(at), Qt::LeftButton,
+                    Qt::LeftButton, mods);
+  QCoreApplication::sendEvent(panel, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, panel->mapToGlobal(at), Qt::LeftButton,
+                      Qt::NoButton, mods);
+  QCoreApplication::sendEvent(panel, &release);
+  QApplication::processEvents();
+}
+
+// The pixels of the frame that are plainly red.
+int RedPixels(const QImage& frame) {
+  int n = 0;
+  for (int y = 0; y < frame.height(); ++y)
+    for (int x = 0; x < frame.width(); ++x) {
+      const QColor c = frame.pixelColor(x, y);
+      n += c.red() > 120 && c.green() < 60 && c.blue() < 60;
+    }
+  return n;
+}
+
+TEST_F(ElementListWindow, ShiftClickSelectsThePartsRowAndTheViewFlashesIt) {
+  TglRender w;
+  Open(w);
+  ClearListSelectionQuiet();
+  const QImage plain = Frame(w);
+  const int red_before = RedPixels(plain);  // the triad's x axis
+  const int left = RowOfNode(g.Scene.ElementTree.FindByIndex(2, 1));
+  const int right = RowOfNode(g.Scene.ElementTree.FindByIndex(2, 2));
+  ASSERT_GE(left, 0);
+  ASSERT_GE(right, 0);
+  const QPoint on_left = PixelOfShell(w.OpenGLPanel(), 2, 1);
+  const QPoint on_right = PixelOfShell(w.OpenGLPanel(), 2, 2);
+  ASSERT_GE(on_left.x(), 0);
+  ASSERT_GE(on_right.x(), 0);
+
+  // Shift+click: the part's row alone is selected, and the part flashes red while the
+  // highlight runs; then the frame is as before.
+  ClickView(w, on_left, Qt::ShiftModifier);
+  EXPECT_TRUE(RowSelected(left));
+  EXPECT_EQ(SelectedRowCount(), 1);
+  ASSERT_TRUE(w.HighlightRunning());
+  const QImage flash = Frame(w);
+  EXPECT_GT(RedPixels(flash), red_before + 200);
+  EXPECT_GT(flash.pixelColor(on_left).red(), 2 * flash.pixelColor(on_left).green());
+  ASSERT_TRUE(Spin([&] { return !w.HighlightRunning(); }));
+  EXPECT_EQ(DifferentPixels(plain, Frame(w)), 0);
+
+  // Ctrl+Shift adds a part; Shift+click on a selected part deselects its row.
+  ClickView(w, on_right, Qt::ShiftModifier | Qt::ControlModifier);
+  EXPECT_TRUE(RowSelected(left));
+  EXPECT_TRUE(RowSelected(right));
+  ClickView(w, on_left, Qt::ShiftModifier);
+  EXPECT_FALSE(RowSelected(left));
+  EXPECT_TRUE(RowSelected(right));
+  ASSERT_TRUE(Spin([&] { return !w.HighlightRunning(); }));
+
+  // Element List > Highlight selected Elements, through the menu: the selected part flashes.
+  QMenu* menu = w.Menu(QStringLiteral("MM_ElementList"));
+  QAction* item = w.Action(QStringLiteral("MM_EL_Highlight"));
+  ASSERT_TRUE(menu && item && item->isEnabled());
+  menu->popup(w.mapToGlobal(QPoint(40, 40)));
+  ASSERT_TRUE(Spin([&] { return menu->isVisible(); }));
+  QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(item).center());
+  ASSERT_TRUE(w.HighlightRunning());
+  const QImage highlighted = Frame(w);
+  EXPECT_GT(RedPixels(highlighted), red_before + 200);
+  EXPECT_GT(highlighted.pixelColor(on_right).red(), 2 * highlighted.pixelColor(on_right).green());
+  EXPECT_EQ(highlighted.pixelColor(on_left), plain.pixelColor(on_left)) << "only the selection";
+  if (const char* dir = std::getenv("VX_SHOT_DIR"))
+    highlighted.save(QString::fromLatin1(dir) + QStringLiteral("/highlight_selected.png"));
+  ASSERT_TRUE(Spin([&] { return !w.HighlightRunning(); }));
+  EXPECT_EQ(DifferentPixels(plain, Frame(w)), 0);
+
+  // Element List > Pick Element, then a plain click: the picked part is selected and flashes.
+  Click(w, "MM_EL_PickShell");
+  ClickView(w, on_left, Qt::NoModifier);
+  EXPECT_TRUE(RowSelected(left));
+  EXPECT_FALSE(RowSelected(right));
+  ASSERT_TRUE(w.HighlightRunning());
+  EXPECT_GT(RedPixels(Frame(w)), red_before + 200);
+  ASSERT_TRUE(Spin([&] { return !w.HighlightRunning(); }));
   Close(w);
 }
 
