@@ -39,7 +39,8 @@ std::string HelpMissingMessage(const std::string& path) {
 }
 
 std::string HelpFailedMessage(const std::string& path) {
-  return "The help file could not be opened:\r\n" + path;
+  const QString full = QFileInfo(QString::fromStdString(path)).absoluteFilePath();
+  return "No web browser was found to show the help.\r\nThe help file is:\r\n" + full.toStdString();
 }
 
 bool ShowHelp(const std::string& path, int context) {

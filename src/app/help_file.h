@@ -20,11 +20,13 @@ std::string HelpFilePath(const std::string& program_folder);
 // The address of the page at a context's anchor; context 0 or below gives the page's top.
 QUrl HelpUrl(const std::string& path, int context);
 
+// Failed: the desktop found no program to show the page.
 enum class THelpOpen { Opened, Missing, Failed };
 // Opens the page at the context's anchor. Missing: path empty, absent or not a regular file.
 THelpOpen OpenHelpFile(const std::string& path, int context);
-// Opens the help and tells the user (error box, OK) when the page is missing or the desktop
-// could not open it. Returns whether it was opened.
+// Opens the help and tells the user (error box, OK) when the page is missing or when the desktop
+// has no web browser to show it (the message then names the page's full path, to be opened by
+// hand). Returns whether it was opened.
 bool ShowHelp(const std::string& path, int context);
 // The messages of ShowHelp.
 std::string HelpMissingMessage(const std::string& path);

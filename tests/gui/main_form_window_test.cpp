@@ -6,16 +6,22 @@
 #include "support/dialog_script.h"
 
 #include "app/gl_panel.h"
+#include "app/help_file.h"
 #include "app/main_window.h"
 #include "model/globals.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 
+#include <cstdlib>
+#include <map>
+#include <optional>
 #include <string>
 
 namespace vx {
@@ -86,6 +92,56 @@ TEST_F(MainForm, ToolButtonsAgreeWithTheirMenuItemsAfterTheModeSwitch) {
     SCOPED_TRACE(b->objectName().toStdString());
     EXPECT_EQ(b->isEnabled(), b->defaultAction()->isEnabled());
   }
+  Close(w);
+}
+
+// The environment of the test, restored when it ends.
+class TEnvironment {
+ public:
+  void Set(const char* name, const char* value) {
+    if (!saved_.count(name)) {
+      const char* old = std::getenv(name);
+      saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
+    }
+    if (value) {
+      setenv(name, value, 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  ~TEnvironment() {
+    for (const auto& [name, value] : saved_)
+      value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
+  }
+
+ private:
+  std::map<std::string, std::optional<std::string>> saved_;
+};
+
+TEST_F(MainForm, HelpWithoutAWebBrowserSaysSoAndWhereTheHelpFileIs) {
+  TglRender w;
+  OpenWindow(w);
+  QTemporaryDir dir;
+  const QString page = dir.filePath(QStringLiteral("Vexlora.html"));
+  {
+    QFile f(page);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<html><body>Help</body></html>");
+  }
+  g.Startup.HelpFileName = page.toStdString();
+  // A desktop without any program that shows web pages: nothing on the search path, no
+  // browser named, no desktop session.
+  TEnvironment env;
+  env.Set("PATH", dir.path().toLocal8Bit().constData());
+  for (const char* name : {"BROWSER", "DEFAULT_BROWSER", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION",
+                           "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID"})
+    env.Set(name, nullptr);
+  SetHelpOpener(nullptr);
+  w.Action(QStringLiteral("MM_Help_Help"))->trigger();
+  ASSERT_EQ(hooks_.Messages.size(), 1u);
+  EXPECT_EQ(
+      hooks_.LastMessage(),
+      "No web browser was found to show the help.\r\nThe help file is:\r\n" + page.toStdString());
   Close(w);
 }
 
