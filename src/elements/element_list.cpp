@@ -468,6 +468,7 @@ void RenameRowElement(int row, const std::string& text) {
       const size_t mark = t.rfind("+:+");
       shell->Name = t.substr(mark + 3);
       shell->Path = t.substr(0, mark) + "+:+";
+      shell->LoadedPath.clear();  // it sits in other assemblies now
     } else {
       n->Name = AssemblyNameOnItsLevel(n, t);
       StoreAssemblyPaths(n);

@@ -202,9 +202,11 @@ void MoveElementsTo(const std::string& file_name, const std::string& path) {
         if (!ValidShellIndex(shell_node->FileIndex, shell_node->ShellIndex)) continue;
         TShell& s = ShellAt(shell_node->FileIndex, shell_node->ShellIndex);
         s.Path = prefix + s.Path.substr(std::min(old.size(), s.Path.size()));
+        s.LoadedPath.clear();
       }
     } else if (IsShellNode(n) && ValidShellIndex(n->FileIndex, n->ShellIndex)) {
       ShellAt(n->FileIndex, n->ShellIndex).Path = path;
+      ShellAt(n->FileIndex, n->ShellIndex).LoadedPath.clear();
     }
   }
 

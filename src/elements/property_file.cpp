@@ -88,6 +88,50 @@ TShell* ShellOfRow(const TPropertyRow& row) {
   return &ShellAt(n->FileIndex, n->ShellIndex);
 }
 
+// The number of assembly levels above the node (0 for a shell or an assembly directly under its
+// file).
+size_t AssemblyDepth(const TVTNode* n) {
+  size_t depth = 0;
+  for (const TVTNode* a = n->Parent; a && a->Parent; a = a->Parent) depth += a->IsAssembly ? 1 : 0;
+  return depth;
+}
+
+void ShellsBelow(const TVTNode* n, std::vector<const TShell*>& out) {
+  for (const TVTNode* c : n->Children) {
+    if (c->IsAssembly) {
+      ShellsBelow(c, out);
+    } else if (ValidShellIndex(c->FileIndex, c->ShellIndex)) {
+      out.push_back(&ShellAt(c->FileIndex, c->ShellIndex));
+    }
+  }
+}
+
+// The element's name as its file gave it, so that a property file matches another load of the
+// model whatever was renamed since: a shell's name as read; for an assembly, its level in the
+// paths as read of the shells below it that still sit as deep as they were read (when they
+// agree); the tree's name otherwise, and for files and elements made in the program.
+std::string OriginalName(const TVTNode* n) {
+  if (IsFileNode(n)) return n->Name;
+  if (!n->IsAssembly) {
+    const TShell* s = ValidShellIndex(n->FileIndex, n->ShellIndex)
+                          ? &ShellAt(n->FileIndex, n->ShellIndex)
+                          : nullptr;
+    return s && !s->LoadedName.empty() ? s->LoadedName : n->Name;
+  }
+  const size_t level = AssemblyDepth(n);
+  std::vector<const TShell*> shells;
+  ShellsBelow(n, shells);
+  std::string found;
+  for (const TShell* s : shells) {
+    if (s->LoadedPath.empty()) continue;
+    const std::vector<TPathLevel> read = SplitAssemblyPath(s->LoadedPath);
+    if (read.size() != SplitAssemblyPath(s->Path).size() || level >= read.size()) continue;
+    if (!found.empty() && found != read[level].Name) return n->Name;
+    found = read[level].Name;
+  }
+  return found.empty() ? n->Name : found;
+}
+
 }  // namespace
 
 std::string HexColour(int32_t value) {
@@ -116,7 +160,7 @@ std::vector<TPropertyRow> BuildPropertyRows() {
   for (TVTNode* n = tree.NextNode(); n; n = n->NextNode()) {
     TPropertyRow row;
     row.Node = n;
-    row.Original = n->Name;
+    row.Original = OriginalName(n);
     if (IsFileNode(n)) {
       row.NewName = n->Name;
       row.Colour = HexColour(kFileRowColour);

@@ -570,6 +570,12 @@ void AfterLoadProcessing(bool cad) {
       CallService(sv.SortElementTree, f, 0, g.Settings.SortShellsOnLoad,
                   g.Load.ShellsPrebuilt ? 0 : 1, g.Settings.SortShellsOnLoadDirection);
     }
+    // The names as this file gives them: the property editor's original names.
+    for (int s = 1; s <= file.ShellCount; ++s) {
+      TShell& shell = file.Shells[static_cast<size_t>(s)];
+      shell.LoadedName = shell.Name;
+      shell.LoadedPath = shell.Path;
+    }
     ++f;
   }
   g.Load.LoadFileIndex = f;

@@ -274,6 +274,8 @@ void InitShell(int file_index, int shell_index) {
   TShell& s = g.Scene.Files[file_index].Shells[shell_index];
   s.Name.clear();
   s.Path.clear();
+  s.LoadedName.clear();
+  s.LoadedPath.clear();
   s.BoxMin = s.BoxMax = TVector3();
   s.Volume = 0;
   s.FacetCount = s.VertexCount = s.BadEdgeCount = 0;

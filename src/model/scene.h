@@ -118,6 +118,9 @@ struct TStripUnit {
 struct TShell {
   std::string Name;
   std::string Path;  // enclosing assemblies, each followed by "+:+" (expanded) or "-:-"
+  // The name and path as its file gave them, kept through renames (empty for a shell made in the
+  // program: a combination, a split, a copy); a move into another assembly clears the path.
+  std::string LoadedName, LoadedPath;
   TFacet* Facets = nullptr;
   TFacet* FacetsTail = nullptr;
   TVertex* Vertices = nullptr;

@@ -59,6 +59,46 @@ TEST_F(PropertyFile, TheGridOpensWithEveryNodeInTreeOrder) {
   }
 }
 
+TEST_F(PropertyFile, OriginalNamesAreTheNamesAsRead) {
+  // As read: Asm+:+ holding Bolt and Nut. Then, case by case, renames and moves in the tree.
+  const struct {
+    const char* Case;
+    const char* BoltName;
+    const char* BoltPath;
+    const char* NutPath;
+    const char* BoltRead;     // the loaded name ("" for a shell made in the program)
+    const char* NutReadPath;  // the loaded path of Nut ("" after a move)
+    const char* AsmRow;       // the assembly row's name in the tree
+    const char* AsmOriginal;
+    const char* BoltOriginal;
+  } cases[] = {
+      {"as read", "Bolt", "Asm+:+", "Asm+:+", "Bolt", "Asm+:+", "Asm", "Asm", "Bolt"},
+      {"renamed", "Screw", "Frame+:+", "Frame+:+", "Bolt", "Asm+:+", "Frame", "Asm", "Bolt"},
+      {"made here", "Piece", "Frame+:+", "Frame+:+", "", "", "Frame", "Frame", "Piece"},
+      {"moved deeper", "Bolt", "Frame+:+Sub+:+", "Frame+:+Sub+:+", "Bolt", "Asm+:+", "Frame",
+       "Frame", "Bolt"},
+      {"one moved in", "Bolt", "Frame+:+", "Frame+:+", "Bolt", "", "Frame", "Asm", "Bolt"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Case);
+    TShell& bolt = Shell(1, 1);
+    TShell& nut = Shell(1, 2);
+    bolt.Name = c.BoltName;
+    bolt.Path = c.BoltPath;
+    nut.Path = c.NutPath;
+    bolt.LoadedName = c.BoltRead;
+    bolt.LoadedPath = *c.BoltRead ? "Asm+:+" : "";
+    nut.LoadedName = "Nut";
+    nut.LoadedPath = c.NutReadPath;
+    RebuildElementTree();
+    const std::vector<TPropertyRow> rows = BuildPropertyRows();
+    ASSERT_GE(rows.size(), 3u);
+    EXPECT_EQ(rows[1].Node->Name, c.AsmRow);
+    EXPECT_EQ(rows[1].Original, c.AsmOriginal);
+    EXPECT_NE(Row(rows, c.BoltOriginal), -1);
+  }
+}
+
 TEST_F(PropertyFile, TheWriterSkipsWhatHasNoValue) {
   std::vector<TPropertyRow> rows = BuildPropertyRows();
   rows[static_cast<size_t>(Row(rows, "Asm"))].NewName = " Frame ";

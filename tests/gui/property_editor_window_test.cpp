@@ -89,7 +89,10 @@ class PropertyEditorWindow : public test::GuiWindowTest {
     TPropertyGrid* grid = Grid(d);
     grid->setCurrentIndex(grid->model()->index(RowOf(d, row), 1));
     QTest::keyClick(grid, Qt::Key_F2);
-    auto* editor = grid->viewport()->findChild<QLineEdit*>();
+    // The open editor (one of an earlier edit may wait for its deletion).
+    QLineEdit* editor = nullptr;
+    for (QLineEdit* e : grid->viewport()->findChildren<QLineEdit*>())
+      if (e->isVisible()) editor = e;
     ASSERT_NE(editor, nullptr);
     editor->setText(text);
     QTest::keyClick(editor, Qt::Key_Return);
@@ -314,6 +317,61 @@ TEST_F(PropertyEditorWindow, APropertyFileIsSavedAndLoadedThroughTheDialog) {
 }
 
 // Files that cannot be read or written say so; the grid and the scene keep what they had.
+TEST_F(PropertyEditorWindow,
+       OriginalNamesAreTheFilesOwnAfterRenamesSoAPropertyFileFitsAnotherLoad) {
+  TglRender w;
+  Open(w);
+  // The shell and its assembly renamed and applied: the tree shows the new names...
+  RunEditor(w, [&](TPropertyEditor& d) {
+    TypeName(d, "left", QStringLiteral("front wheel"));
+    TypeName(d, "wheels", QStringLiteral("axle"));
+    d.findChild<QPushButton*>(QStringLiteral("BT_Assign"))->click();
+    hooks_.Answers = {mrYes};
+    d.findChild<QPushButton*>(QStringLiteral("BT_Cancel"))->click();
+  });
+  ASSERT_NE(ShellNamed("front wheel"), nullptr);
+  EXPECT_EQ(ShellNamed("front wheel")->Path.substr(0, 4), "axle");
+  // ... and the property file written now names the elements as the file does.
+  const std::string saved = test::ProcessTempPath("vx_gui_renamed.pf").string();
+  std::filesystem::remove(saved);
+  RunEditor(w, [&](TPropertyEditor& d) {
+    EXPECT_EQ(Cell(d, "left", 0), QStringLiteral("left"));
+    EXPECT_EQ(Cell(d, "wheels", 0), QStringLiteral("wheels"));
+    EXPECT_EQ(Cell(d, "body", 0), QStringLiteral("body"));
+    TypeName(d, "left", QStringLiteral("front wheel"));
+    TypeName(d, "wheels", QStringLiteral("axle"));
+    hooks_.SaveAnswers.push_back({saved, 1});
+    d.findChild<QPushButton*>(QStringLiteral("XPBitBtn_Save"))->click();
+    hooks_.Answers = {mrYes};
+    d.findChild<QPushButton*>(QStringLiteral("BT_Cancel"))->click();
+  });
+  std::ifstream in(saved, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("\r\nwheels\t$N:axle\r\n"), std::string::npos) << text.str();
+  EXPECT_NE(text.str().find("\r\nleft\t$N:front wheel\t"), std::string::npos) << text.str();
+
+  // Another load of the model takes the names from the file.
+  w.ExplorerDropDropped({test::WriteNamedAssembly()});
+  ASSERT_TRUE(Spin([] { return g.Scene.FileCount == 3; })) << hooks_.LastMessage();
+  hooks_.OpenAnswers.push_back({saved});
+  TDialogScript options({{QStringLiteral("OptionsBox"), [](QDialog& box) {
+                            box.accept();
+                            return static_cast<int>(QDialog::Accepted);
+                          }}});
+  RunEditor(w, [&](TPropertyEditor& d) {
+    d.findChild<QPushButton*>(QStringLiteral("XPBitBtn_Load"))->click();
+    d.findChild<QPushButton*>(QStringLiteral("BT_Assign"))->click();
+    hooks_.Answers = {mrYes};
+    d.findChild<QPushButton*>(QStringLiteral("BT_Cancel"))->click();
+  });
+  int wheels = 0;
+  for (int s = 1; s <= FileAt(3).ShellCount; ++s) wheels += ShellAt(3, s).Name == "front wheel";
+  EXPECT_EQ(wheels, 1);
+  std::filesystem::remove(saved);
+  Close(w);
+}
+
 TEST_F(PropertyEditorWindow, UnreadableAndUnwritableFilesSaySo) {
   TglRender w;
   Open(w);
