@@ -144,6 +144,7 @@ void ShowNoteMemo(int index) {
   const TAnnotation* a = At(index);
   if (!a || (a->Kind != kAnnotationNote && a->Kind != kAnnotationBackgroundText)) return;
   g.UiState.Measure.NoteMemo = SplitLabelText(a->Text);
+  g.UiState.Measure.NoteMemoTyped = false;
   Ui().UiStateChanged();
 }
 
@@ -155,9 +156,15 @@ void SetNoteTextFromMemo(int index, const std::vector<std::string>& lines) {
 }
 
 void NoteMemoChanged(const std::vector<std::string>& lines) {
-  g.UiState.Measure.NoteMemo = lines;
+  TMeasurePanelState& m = g.UiState.Measure;
+  m.NoteMemo = lines;
   const TAnnotation* a = At(g.Scene.ActiveAnnotationIndex);
-  if (a && a->Kind == kAnnotationNote) SetNoteTextFromMemo(g.Scene.ActiveAnnotationIndex, lines);
+  if (a && a->Kind == kAnnotationNote) {
+    SetNoteTextFromMemo(g.Scene.ActiveAnnotationIndex, lines);
+  } else {
+    // Written before the note is placed: kept for it.
+    m.NoteMemoTyped = !Trim(JoinLabelLines(lines)).empty();
+  }
 }
 
 bool AddPictureAnnotation(const std::string& file_name) {

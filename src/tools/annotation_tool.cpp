@@ -96,6 +96,7 @@ void ToggleAnnotationTool() {
   ResetInteractionModes();
   if (u.Measure.MeasureMode == TMeasureMode::Background) g.Scene.ActiveAnnotationIndex = -1;
   u.Measure.NoteMemo.clear();
+  u.Measure.NoteMemoTyped = false;
   if (const TAnnotation* a = ActiveAnnotation(); a && a->Kind == kAnnotationNote) {
     u.Measure.MeasureMode = TMeasureMode::Note;
     ShowNoteMemo(g.Scene.ActiveAnnotationIndex);

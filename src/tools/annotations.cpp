@@ -425,7 +425,11 @@ void CreateNoteAnnotation() {
   auto a = NewRecord(kAnnotationNote);
   AnchorOnSlot(*a, s);
   a->Dir1 = Normalised(s.PickDirection);
-  a->Text = "New Note";
+  // The text the user typed into the memo before placing the note, else the default.
+  TMeasurePanelState& m = g.UiState.Measure;
+  const std::string typed = m.NoteMemoTyped ? JoinLabelLines(m.NoteMemo) : std::string();
+  a->Text = typed.empty() ? "New Note" : typed;
+  m.NoteMemoTyped = false;
   Append(std::move(a));
 }
 

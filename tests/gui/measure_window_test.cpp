@@ -226,6 +226,30 @@ TEST_F(MeasureWindow, ANoteIsMadeEditedDraggedAndDeleted) {
   EXPECT_EQ(g.Scene.ActiveAnnotationIndex, -1);
 }
 
+TEST_F(MeasureWindow, TextTypedIntoTheMemoBeforeTheNoteIsPlacedIsItsText) {
+  TglRender w;
+  OpenWindow(w);
+  w.Action(QStringLiteral("ToolAnnotation_MI"))->trigger();
+  QTest::mouseClick(w.findChild<QToolButton*>(QStringLiteral("Dim_SB9")), Qt::LeftButton);
+  auto* memo = w.findChild<QPlainTextEdit*>(QStringLiteral("Dim_NoteMemo"));
+  ASSERT_TRUE(memo && memo->isVisible());
+  memo->setFocus();
+  QTest::keyClicks(memo, QStringLiteral("Check"));
+  QTest::keyClick(memo, Qt::Key_Return);
+  QTest::keyClicks(memo, QStringLiteral("this wall"));
+  QPoint a, b;
+  ASSERT_TRUE(TwoFaces(w, a, b));
+  Click(w, a);
+  ASSERT_EQ(g.Scene.Annotations.size(), 1u);
+  EXPECT_EQ(g.Scene.Annotations[0]->Text, "Check@@this wall");
+  EXPECT_EQ(memo->toPlainText(), QStringLiteral("Check\nthis wall"));
+  // The memo now shows that note: the next note starts with the default text.
+  Click(w, b);
+  ASSERT_EQ(g.Scene.Annotations.size(), 2u);
+  EXPECT_EQ(g.Scene.Annotations[1]->Text, "New Note");
+  EXPECT_EQ(g.Scene.Annotations[0]->Text, "Check@@this wall");
+}
+
 TEST_F(MeasureWindow, AddTextAsksTheNoteBoxAndPutsTheTextOnTheBackground) {
   TglRender w;
   OpenWindow(w);

@@ -137,6 +137,8 @@ struct TMeasurePanelState {
   bool ResultPanelShown = true;         // Dim_ResultPanel
   // The note memo's lines (Dim_NoteMemo); ShowNoteMemo fills it, the panel writes it back.
   std::vector<std::string> NoteMemo;
+  // The memo holds text typed while no note was active: the next note placed takes it.
+  bool NoteMemoTyped = false;
   // The hover readout: captions Dim_Text1..4, values Dim_Label1..4, results Dim_Result1..3.
   std::string ReadoutText[4], ReadoutLabel[4], Result[3];
 };
