@@ -113,6 +113,14 @@ TEST(SmallControls, LicenseTermsAndStartDialog) {
   TLicenseTermsBox box;
   EXPECT_TRUE(box.Terms().startsWith("Vexlora License Terms"));
   EXPECT_EQ(box.windowTitle(), "Vexlora License Terms");
+  // The box wraps the text to its width: a paragraph is one line, never broken by hand (a line
+  // of a paragraph ends its sentence; list items stand on lines of their own).
+  const QStringList lines = box.Terms().split(QLatin1Char('\n'));
+  for (qsizetype i = 1; i < lines.size(); ++i) {
+    const QString& l = lines[i];
+    if (l.isEmpty() || l.startsWith(QStringLiteral("- "))) continue;
+    EXPECT_TRUE(l.endsWith(QLatin1Char('.')) || l.endsWith(QLatin1Char(':'))) << l.toStdString();
+  }
   // The start message is plain text: markup shows as it stands.
   TStartExeBox with("<b>Hello</b>", true);
   auto* memo = with.findChild<QWidget*>("SE_MemoMsg");
