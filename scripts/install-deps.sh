@@ -11,6 +11,7 @@ packages=(
   libgl-dev libglu1-mesa-dev libegl-dev libgl1-mesa-dri libglx-mesa0 libegl-mesa0
   xvfb xauth openssl
   zlib1g-dev libdeflate-dev libexpat1-dev libhpdf-dev libzip-dev libpugixml-dev
+  libjpeg62-turbo-dev
   libocct-data-exchange-dev libocct-modeling-algorithms-dev libocct-modeling-data-dev
   libocct-foundation-dev libocct-visualization-dev libocct-ocaf-dev libtbb-dev
   libspnav-dev
@@ -19,6 +20,8 @@ packages=(
   # Readers of the exported files that the tests compare with: assimp (3DS), Coin (VRML 2.0) and
   # POV-Ray (the include file).
   assimp-utils libcoin-dev povray
+  # The films' tests read them back with ffprobe and ffmpeg.
+  ffmpeg
   # The association tool's database tools, and the desktop's tools its tests compare with.
   shared-mime-info desktop-file-utils xdg-utils libglib2.0-bin hicolor-icon-theme
   libgdk-pixbuf2.0-bin librsvg2-common

@@ -290,7 +290,8 @@ bool RunViewTransition(bool animate, const TViewTransition& t,
           SetSectionPosition(rs, t.SectionEnd);
         }
       }
-      if (!frame_callback && ui.EscPressedSinceLastQuery()) {
+      // Esc ends a preview or a film before its next frame as it ends any transition.
+      if (ui.EscPressedSinceLastQuery()) {
         ui.StatusReady();
         StopAutoRotation();
         ui.SetMouseCursor(0);
@@ -457,6 +458,156 @@ void AnimateExplosion(bool explode) {
   g.Tools.SectionSuspended = false;
   if (g.UiState.SectionShown) CallService(Services().UpdateSection, 0, 0);
   RestoreExplodeMatrices();
+}
+
+namespace {
+
+const TShellViewState* ViewStateOf(const TcView& v, int f, int s) {
+  if (f < 0 || f >= static_cast<int>(v.FileStates.size())) return nullptr;
+  const auto& states = v.FileStates[static_cast<size_t>(f)];
+  return s >= 1 && s < static_cast<int>(states.size()) ? &states[static_cast<size_t>(s)] : nullptr;
+}
+
+// The eye distance of a view in an animation: the common one for a perspective view.
+float AnimationEye(const TcView& v, float scene_size) {
+  return scene_size > 0 && v.EyeDistance > 0 ? scene_size : v.EyeDistance;
+}
+
+}  // namespace
+
+bool AnimateBetweenViews(bool animate, const TcView& from_view, const TcView& to_view,
+                         float duration, float scene_size,
+                         const TAnimationFrameCallback& frame_callback) {
+  if (g.Display.TransitionRunning) return false;
+  TGLDrawState& flags = g.Display.DrawFlags;
+  flags.AnimationRunning = true;
+  if (from_view.Kind == kViewKind2D || to_view.Kind == kViewKind2D) {
+    flags.AnimationRunning = false;
+    return true;
+  }
+  // Copies: the views' list may change while the frames let the window work.
+  const TcView from = from_view, to = to_view;
+  const bool explode_involved = from.ShowExplode || to.ShowExplode;
+  const TCamera& cam = g.Display.ViewState;
+  auto zoom = [&cam](const TcView& v) {
+    return cam.HalfSize != 0 ? v.Zoom / cam.HalfSize : cam.ZoomFactor;
+  };
+  TViewTransition t;
+  t.StartModelOffset = from.ModelOffset;
+  t.StartZoom = zoom(from);
+  t.StartRotation = from.Rotation;
+  t.StartPan = TVector3{from.PanX, from.PanY, 0};
+  t.StartCentre = from.RotationCentre;
+  t.StartRotAboutCentre = from.RotateAboutCentre != 0;
+  t.StartEye = AnimationEye(from, scene_size);
+  t.EndModelOffset = to.ModelOffset;
+  t.EndZoom = zoom(to);
+  t.EndRotation = to.Rotation;
+  t.EndPan = TVector3{to.PanX, to.PanY, 0};
+  t.EndCentre = to.RotationCentre;
+  t.EndRotAboutCentre = to.RotateAboutCentre != 0;
+  t.EndEye = AnimationEye(to, scene_size);
+
+  Ui().RefreshRenderState();
+  TRenderState& rs = g.Display.TransitionRenderState;
+  rs = g.Display.CurrentRenderState;
+  rs.Is3D = 1;
+  rs.Perspective = to.EyeDistance > 0 ? 1 : 0;
+  rs.RenderMode = to.RenderMode;
+  if (to.BackfaceMode >= 1 && to.BackfaceMode <= 3)
+    rs.BackfaceMode = static_cast<TBackFaceChoice>(to.BackfaceMode);
+  rs.RotateAboutCentre = to.RotateAboutCentre;
+  rs.ShowBadEdges = to.ShowBadEdges;
+  rs.ShowCS0 = to.ShowCS0;
+  rs.ShowOrientation = to.ShowOrientation;
+  rs.ShowAnnotations = to.ShowAnnotations;
+  rs.Transparency = to.Transparency;
+  rs.Smooth = to.Smooth;
+  rs.ExplodeShown = to.ShowExplode;
+  rs.HighlightBlink = 0;
+  rs.ToolMode = kToolSlideShow;
+  rs.MirrorPlane = 0;
+  rs.DragMode = TDragMode::None;
+  rs.AngleAnalysisView = 0;
+  rs.ShowPickMarkers = 0;
+
+  t.ShellsAnimated = true;
+  t.StartPoses.assign(g.Scene.Files.size(), {});
+  t.EndPoses.assign(g.Scene.Files.size(), {});
+  ForEachShell([&](int f, int s, TShell& shell) {
+    auto& starts = t.StartPoses[static_cast<size_t>(f)];
+    auto& ends = t.EndPoses[static_cast<size_t>(f)];
+    if (static_cast<int>(starts.size()) <= s) starts.resize(static_cast<size_t>(s) + 1);
+    if (static_cast<int>(ends.size()) <= s) ends.resize(static_cast<size_t>(s) + 1);
+    const TShellViewState* a = ViewStateOf(from, f, s);
+    const TShellViewState* b = ViewStateOf(to, f, s);
+    if (a && a->HasTransform) {
+      shell.HasTransform = 1;
+      shell.Transform = a->Transform;
+      if (from.ShowExplode) starts[static_cast<size_t>(s)] = PoseOf(a->Transform);
+    }
+    if (b) {
+      shell.Visible = b->Visible;
+      shell.Transparent = b->Transparent;
+      shell.SectionFlags = b->Flags;
+      shell.RenderMode = b->RenderMode;
+      if (b->HasTransform) {
+        shell.HasTransform = 1;
+        shell.Transform = b->Transform;
+        if (to.ShowExplode) ends[static_cast<size_t>(s)] = PoseOf(b->Transform);
+      }
+    }
+  });
+
+  for (int i = 0; i < 3; ++i) {
+    t.StartBackground[i] = from.Background[i];
+    t.EndBackground[i] = to.Background[i];
+  }
+  t.StartBackground[3] = from.BackgroundTop;
+  t.EndBackground[3] = to.BackgroundTop;
+  t.StartBlend = from.BackgroundTop >= -200.0f;
+  t.EndBlend = to.BackgroundTop >= -200.0f;
+  for (int i = 0; i < 4; ++i) {
+    t.StartLight[i] = from.LightPosition[i];
+    t.EndLight[i] = to.LightPosition[i];
+  }
+  const int plane = std::min<int>(to.SectionPlaneIndex, 2);
+  t.SectionOn = to.SectionOn != 0;
+  t.SectionPlaneIndex = plane;
+  t.SectionEnd = to.SectionPosition;
+  rs.SectionPlane[0] = plane == 2 ? 1.0f : 0.0f;
+  rs.SectionPlane[1] = plane == 1 ? 1.0f : 0.0f;
+  rs.SectionPlane[2] = plane == 0 ? 1.0f : 0.0f;
+  rs.SectionSide = to.SectionSide;
+  rs.SectionOn = to.SectionOn;
+  if (to.SectionOn) {
+    if (to.SideMode >= 1 && to.SideMode <= 4)
+      rs.SideMode = static_cast<TSectionSideMode>(to.SideMode);
+    rs.SectionLine = to.SectionLine;
+    rs.SectionClose = to.SectionClose;
+    rs.SectionPlaneIndex = static_cast<uint8_t>(plane);
+    rs.SectionPlane[3] = -to.SectionPosition;
+  }
+  t.SectionAnimated = from.SectionOn && to.SectionOn &&
+                      from.SectionPlaneIndex == to.SectionPlaneIndex &&
+                      from.SectionPosition != to.SectionPosition;
+  if (t.SectionAnimated) t.SectionStart = from.SectionPosition;
+  t.Duration = duration;
+  // Moving shells are cut again at every step.
+  if (animate && explode_involved && t.SectionOn && !t.SectionAnimated) {
+    t.SectionStart = t.SectionEnd;
+    t.SectionAnimated = true;
+  }
+  if (animate && explode_involved) {
+    FreeShellSectionData(0, 0);
+  } else if (t.SectionOn && !t.SectionAnimated) {
+    FreeShellSectionData(0, 0);
+    g.Mesh.MotionPercent = 0;
+    RecomputeSection(rs, t.SectionEnd);
+  }
+  const bool result = RunViewTransition(animate, t, frame_callback);
+  flags.AnimationRunning = false;
+  return result;
 }
 
 void RestoreExplodeMatrices() {

@@ -12,6 +12,7 @@
 
 #include "model/display_records.h"
 #include "model/vector_types.h"
+#include "model/view_records.h"
 
 #include <functional>
 #include <vector>
@@ -82,5 +83,18 @@ void GotoStandardView(bool zoom_fit, bool animate, const TMatrix4& rotation);
 void AnimateExplosion(bool explode);
 // Every shell: Transform := SavedTransform, HasTransform := SavedHasTransform.
 void RestoreExplodeMatrices();
+
+// One move of an animation, from the state of custom view `from` to that of `to`: the camera,
+// background, light, section and the placements of exploded shells change step by step, while
+// every shell takes `to`'s visibility, transparency, section flags and own display mode at the
+// start; the render state takes `to`'s display options and the slide-show tool code (no tool
+// overlays). scene_size > 0 gives every perspective view that eye distance, so that the key
+// frames of one animation share one perspective. With a callback every step is a frame of its
+// own (the camera is left as it was); without one the camera ends in `to`. Afterwards the
+// shells keep `to`'s states, each shell's Transform is its end pose and HasTransform is set
+// where either view places the shell. True for a 2D view (nothing happens); otherwise the
+// result of RunViewTransition.
+bool AnimateBetweenViews(bool animate, const TcView& from, const TcView& to, float duration,
+                         float scene_size, const TAnimationFrameCallback& frame_callback = nullptr);
 
 }  // namespace vx

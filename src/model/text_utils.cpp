@@ -46,6 +46,29 @@ std::string FormatFixed(double value, int precision, int width) {
   return out;
 }
 
+std::string Utf8Prefix(const std::string& s, size_t max_bytes) {
+  size_t cut = std::min(s.size(), max_bytes);
+  // The last lead byte within the cut (continuation bytes are 10xxxxxx), at most 3 bytes back.
+  size_t lead = cut;
+  for (size_t back = 1; back <= 4 && back <= cut; ++back) {
+    const unsigned char c = static_cast<unsigned char>(s[cut - back]);
+    if ((c & 0xC0) != 0x80) {
+      lead = cut - back;
+      break;
+    }
+  }
+  if (lead < cut) {
+    const unsigned char c = static_cast<unsigned char>(s[lead]);
+    const size_t length = c < 0x80         ? 1
+                          : (c >> 5) == 6  ? 2
+                          : (c >> 4) == 14 ? 3
+                          : (c >> 3) == 30 ? 4
+                                           : 1;
+    if (lead + length > cut) cut = lead;
+  }
+  return s.substr(0, cut);
+}
+
 std::string Trim(const std::string& s) {
   size_t first = 0, last = s.size();
   while (first < last && static_cast<unsigned char>(s[first]) <= ' ') ++first;

@@ -12,6 +12,12 @@ constexpr size_t kTreeSeparatorLength = 3;
 // Index of the first "-:-" or "+:+" at or after `offset` (the earlier of the two), or npos.
 size_t PosOfTreeSeparator(const std::string& s, size_t offset = 0);
 
+// The longest start of UTF-8 text that has at most max_bytes bytes and ends after a whole
+// character: a cut never falls inside a character, and a character the text itself breaks off at
+// its end (a name cut short by an older writer) is dropped. Bytes that are no UTF-8 before that
+// pass unchanged.
+std::string Utf8Prefix(const std::string& s, size_t max_bytes);
+
 // Copy without leading and trailing blanks and control characters.
 std::string Trim(const std::string& s);
 

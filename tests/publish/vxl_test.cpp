@@ -1333,5 +1333,39 @@ TEST(ShellNames, SplitIntoPathAndName) {
   EXPECT_EQ(NormaliseTreeMarks("a+:+b-:--:-c"), "a-:-b-:-c");
 }
 
+TEST_F(PublishTest, AnimationNamesKeepWholeCharactersWhenCut) {
+  BuildSampleScene();
+  std::string euros;
+  for (int i = 0; i < 40; ++i) euros += "\xE2\x82\xAC";  // 120 bytes
+  g.Scene.Animations[0].Name = euros;
+  std::vector<uint8_t> block;
+  AppendSceneBlock(block, TSceneWriteOptions{});
+  auto sections = InflatedSections(block);
+  for (auto& s : sections)
+    if (s.first == 0xAF) {
+      EXPECT_EQ(s.second[4], 99) << "the written name ends before the character it cannot hold";
+    }
+  // Another writer's record: length 200 over the 100 bytes of the field, the last character
+  // broken off, and a byte that is no UTF-8 in the middle.
+  for (auto& s : sections) {
+    if (s.first != 0xAF) continue;
+    s.second[4] = 200;
+    std::string name = "Tour \xFF " + std::string(92, 'x');
+    name += "\xE2\x82";  // 100 bytes
+    std::memcpy(s.second.data() + 5, name.data(), 100);
+  }
+  std::vector<std::pair<uint8_t, std::vector<uint8_t>>> ordered;
+  for (uint8_t tag : {0x01, 0x88, 0x90, 0xC0, 0xA0, 0xA1, 0xAF, 0x40, 0x20})
+    for (auto& s : sections)
+      if (s.first == tag) ordered.push_back(s);
+  const std::string path = Path("names.vxl");
+  WriteBytes(path, MakeBlock(8, ordered));
+  ResetProgramState();
+  ASSERT_EQ(Load(path), 2) << MessagesText();
+  ASSERT_EQ(g.Scene.Animations.size(), 1u);
+  EXPECT_EQ(g.Scene.Animations[0].Name, "Tour \xFF " + std::string(92, 'x'));
+  EXPECT_EQ(g.Scene.Animations[0].ViewIndices.size(), 2u) << "its key frames load";
+}
+
 }  // namespace
 }  // namespace vx::test

@@ -1,6 +1,7 @@
 #include "publish/vxl/vxl_format.h"
 
 #include "model/parallel.h"
+#include "model/text_utils.h"
 
 #include <libdeflate.h>
 #include <zlib.h>
@@ -48,10 +49,11 @@ void TByteWriter::Raw(const void* data, size_t n) {
 }
 
 void TByteWriter::ShortString(const std::string& s, size_t n) {
-  const size_t len = std::min(s.size(), n);
-  U8(static_cast<uint8_t>(len));
-  Raw(s.data(), len);
-  Zeros(n - len);
+  // A name too long for its field loses whole characters at its end, never part of one.
+  const std::string kept = Utf8Prefix(s, std::min<size_t>(n, 255));
+  U8(static_cast<uint8_t>(kept.size()));
+  Raw(kept.data(), kept.size());
+  Zeros(n - kept.size());
 }
 
 void TByteWriter::CountedString(const std::string& s) {

@@ -52,6 +52,7 @@ inline constexpr size_t kViewEntrySize = 256;
 inline constexpr size_t kViewEntryOldSize = 224;
 inline constexpr size_t kShellStateSize = 84;
 inline constexpr size_t kOldNoteSize = 156;
+inline constexpr size_t kAnimationNameBytes = 100;  // the name field of an animation record
 
 // StripRecordFlags of a triangle record.
 enum : uint8_t {

@@ -19,6 +19,7 @@
 #include "model/position_classes.h"
 #include "model/services.h"
 #include "model/strips.h"
+#include "model/text_utils.h"
 #include "model/unique_file_name.h"
 #include "publish/vxl/vxl_format.h"
 #include "publish/vxl/vxl_read_support.h"
@@ -730,7 +731,7 @@ bool TBlockReader::ParseAnimations(std::span<const uint8_t> s, TParsedBlock& b) 
   const int32_t n = r.Count(105, "animations");
   for (int32_t i = 0; i < n && r.Ok(); ++i) {
     TParsedAnimation a;
-    a.Animation.Name = r.ShortString(100);
+    a.Animation.Name = r.ShortString(kAnimationNameBytes);
     const int32_t keys = r.Count(8, "key frames");
     for (int32_t k = 0; k < keys && r.Ok(); ++k) {
       a.Animation.ViewIndices.push_back(r.I32());
@@ -932,7 +933,8 @@ void Commit(TParsedBlock& b, const std::string& file_name, const std::string& sl
     // Animations: key frames name records of the new-layout views.
     for (TParsedAnimation& pa : b.Animations) {
       TAnimation a;
-      a.Name = pa.Animation.Name;
+      // A name another writer cut inside a character loses that character.
+      a.Name = Utf8Prefix(pa.Animation.Name, kAnimationNameBytes);
       for (size_t k = 0; k < pa.Animation.ViewIndices.size(); ++k) {
         const int32_t rec = pa.Animation.ViewIndices[k];
         if (rec < 0 || rec >= static_cast<int32_t>(view_map.size())) {

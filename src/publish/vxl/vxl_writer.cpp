@@ -438,7 +438,7 @@ void WriteAnimations(TByteWriter& w, const TSceneState& scene, const std::vector
   for (size_t k = 0; k < chosen.size(); ++k) number[chosen[k]] = static_cast<int32_t>(k);
   w.I32(static_cast<int32_t>(scene.Animations.size()));
   for (const TAnimation& a : scene.Animations) {
-    w.ShortString(a.Name, 100);
+    w.ShortString(a.Name, kAnimationNameBytes);
     std::vector<std::pair<int32_t, float>> keys;
     for (size_t k = 0; k < a.ViewIndices.size(); ++k) {
       const int32_t v = a.ViewIndices[k];
