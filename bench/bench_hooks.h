@@ -32,6 +32,8 @@ inline void BindBenchWindowServices() {
   s.EnableSaveCommands = [] {};
   s.RestoreElementListPanel = [] {};
   s.UpdateToolToggleButtons = [] {};
+  s.PlayAnimation = [](int, bool) {};
+  s.StartSlideShow = [] {};
 }
 
 // The services the program binds at start (the display's, the element list's, the annotations'

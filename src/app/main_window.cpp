@@ -211,6 +211,25 @@ void TglRender::StopRotationTimers() {
   if (timer_free_viewer_loader_->property("vxTag").toInt() == 0) timer_free_viewer_loader_->stop();
 }
 
+void TglRender::StartRotationTimer(int tag, float step_degrees) {
+  state_.RotationStep = step_degrees;
+  timer_rotate_->setProperty("vxTag", tag);
+  timer_rotate_->start();
+}
+
+void TglRender::StartSlideShowTimer(TSlideShowTick next, int interval_ms) {
+  // The timer's start-up use is over: its handler is the slide show's from here.
+  timer_free_viewer_loader_->setProperty("vxTag", 0);
+  timer_free_viewer_loader_->setProperty("vxHandler", static_cast<int>(next));
+  timer_free_viewer_loader_->setSingleShot(true);
+  timer_free_viewer_loader_->start(interval_ms);
+}
+
+void TglRender::StopSlideShowTimer() {
+  timer_free_viewer_loader_->setProperty("vxTag", 0);
+  timer_free_viewer_loader_->stop();
+}
+
 void TglRender::StopHighlightTimer() { timer_highlite_->stop(); }
 
 void TglRender::RestartHighlightTimer() { timer_highlite_->start(600); }

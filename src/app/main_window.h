@@ -149,6 +149,10 @@ class TglRender : public QMainWindow {
   // The timers of the continuous rotation (and of the viewer's delayed load when it is done)
   // and of the highlight; StopAutoRotation of the display clears the record and calls these.
   void StopRotationTimers();
+  // Timer_Rotate with its direction tag and step, and the slide show on TimerFreeViewerLoader.
+  void StartRotationTimer(int tag, float step_degrees);
+  void StartSlideShowTimer(TSlideShowTick next, int interval_ms);
+  void StopSlideShowTimer();
   void StopHighlightTimer();
   void RestartHighlightTimer();
   void RestartHighlightTimer(int interval_ms);
@@ -236,6 +240,8 @@ class TglRender : public QMainWindow {
   void UnbindServices();
   void TimerFreeViewerLoaderTimer();
   void Timer_RotateTimer();
+  // The Animation menu as it opens: the submenus' items, one per animation.
+  void FillAnimationMenu();
 
   TMainFormState state_;
   std::unique_ptr<TWindowCommandSide> command_side_;

@@ -246,8 +246,8 @@ float AnimationSceneSize(const TAnimation& a) {
   return size;
 }
 
-bool PlayKeyFrames(const TAnimation& animation, const TAnimationFrameCallback& frame,
-                   int* reached) {
+bool PlayKeyFrames(const TAnimation& animation, const TAnimationFrameCallback& frame, int* reached,
+                   const std::function<void()>& after_first) {
   if (reached) *reached = -1;
   const TAnimation a = animation;  // the list may change while the window works
   const std::vector<int> rows = PlayableKeyFrames(a);
@@ -258,6 +258,7 @@ bool PlayKeyFrames(const TAnimation& animation, const TAnimationFrameCallback& f
   };
   const TcView first = view(rows[0]);
   if (!AnimateBetweenViews(false, first, first, 0, scene_size, frame)) return false;
+  if (after_first) after_first();
   for (size_t r = 1; r < rows.size(); ++r) {
     // A press of Esc after the last step of a move ends the play as one during a step does.
     if (Ui().EscPressedSinceLastQuery()) return false;

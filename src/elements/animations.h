@@ -77,12 +77,12 @@ void SetKeyFrameTime(int index, int row, float seconds);
 // The diagonal of the largest box over the key frames' views (each view's shells as it places
 // them, with its annotations); -1 without playable key frames.
 float AnimationSceneSize(const TAnimation& a);
-// Sets the first key frame, then plays every move through AnimateBetweenViews with `frame` as
-// the callback of each step (nothing is drawn to the view without one: the camera ends in each
-// key frame). `reached` receives the row of the last key frame begun. False when Esc or the
-// callback stopped it.
-bool PlayKeyFrames(const TAnimation& a, const TAnimationFrameCallback& frame,
-                   int* reached = nullptr);
+// Sets the first key frame, then plays every move through AnimateBetweenViews: with `frame`
+// as the callback of each step, or without one painted in the view (the camera then ends in
+// each key frame). `reached` receives the row of the last key frame begun (-1: only the first);
+// after_first runs once the first key frame is set. False when Esc or the callback stopped it.
+bool PlayKeyFrames(const TAnimation& a, const TAnimationFrameCallback& frame, int* reached = nullptr,
+                   const std::function<void()>& after_first = nullptr);
 
 // One run of the dialog's preview or film.
 struct TAnimationRun {

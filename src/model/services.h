@@ -11,7 +11,8 @@
 //   elements/element_services.h); they are needed too.
 // - Tools: the tools bind them (InitToolServices, tools/tool_services.h, and
 //   InitAnnotationServices, tools/annotation_editing.h); they are needed too.
-// - Animations, LaterTools, Drawing2D: the slot belongs to a subsystem this program does not
+// - Animations: the window binds them with the Animation menu's commands; they are needed too.
+// - LaterTools, Drawing2D: the slot belongs to a subsystem this program does not
 //   contain. Unbound, a call does nothing and a question gets the answer given with the slot;
 //   the comment at each slot says what that leaves undone.
 //
@@ -50,7 +51,7 @@ enum class TServiceOwner : uint8_t {
 constexpr bool IsBuiltOwner(TServiceOwner owner) {
   return owner == TServiceOwner::Display || owner == TServiceOwner::Window ||
          owner == TServiceOwner::ElementList || owner == TServiceOwner::CustomViews ||
-         owner == TServiceOwner::Tools;
+         owner == TServiceOwner::Tools || owner == TServiceOwner::Animations;
 }
 const char* ServiceOwnerName(TServiceOwner owner);
 
@@ -238,7 +239,7 @@ struct TSceneServices {
   // The viewer's start view (custom view, master view, animation or slide-show question).
   TService<void()> ApplyViewerStartSettings{Slots, "ApplyViewerStartSettings", O::CustomViews};
 
-  // ---- Animations (unbound: no animation plays and no slide show starts) ----
+  // ---- Animations ----
   // Plays animation `index` (from 0) through its key-frame views.
   TService<void(int index, bool process_messages)> PlayAnimation{Slots, "PlayAnimation",
                                                                  O::Animations};

@@ -44,6 +44,7 @@ TEST_F(ServiceSlots, EverySlotHasItsOwnNameAndOnlyBuiltOwnersAreNeeded) {
       {"AutoOrientFacets", TServiceOwner::LaterTools},
       {"RebuildElementTree", TServiceOwner::ElementList},
       {"RefreshViewCombo", TServiceOwner::CustomViews},
+      {"PlayAnimation", TServiceOwner::Animations},
       {"Import2DCADFile", TServiceOwner::Drawing2D},
   };
   for (const Row& r : rows) {
@@ -83,7 +84,6 @@ TEST_F(ServiceSlots, BindingsAreCalledCopiedAndUnbound) {
 
 // A later subsystem's slot does nothing while unbound, and a question gets its stated answer.
 TEST_F(ServiceSlots, UnboundLaterSlotsAreStatedNoOps) {
-  Services().StartSlideShow();
   CallService(Services().AutoOrientFacets, 1);
   Services().CloseRepairTool();
   EXPECT_FALSE(Services().RPLayoutActive());

@@ -62,6 +62,8 @@ void BindServiceDoubles() {
   s.SaveCustomView = [count] { count("SaveCustomView"); };
   s.AnimatedRefit = [count] { count("AnimatedRefit"); };
   s.ApplyViewerStartSettings = [count] { count("ApplyViewerStartSettings"); };
+  s.PlayAnimation = [count](int, bool) { count("PlayAnimation"); };
+  s.StartSlideShow = [count] { count("StartSlideShow"); };
   s.UpdateToolToggleButtons = [count] { count("UpdateToolToggleButtons"); };
   // The tools.
   s.SetSectionPlane = [count](int, float) { count("SetSectionPlane"); };

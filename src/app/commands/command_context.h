@@ -11,12 +11,16 @@
 
 #include "model/globals.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
 class QWidget;
 
 namespace vx {
+
+// What the slide show's timer runs at its next tick: the next slide, or the show's start.
+enum class TSlideShowTick : uint8_t { Next = 1, Restart = 2 };
 
 // The window's side of the commands. Every method has a default that does nothing (queries:
 // the answer of a window with nothing open).
@@ -46,6 +50,13 @@ class TCommandWindow {
   // ---- Timers ----
   // A running continuous rotation starts its next step afresh.
   virtual void RestartRunningRotation() {}
+  // Timer_Rotate runs with this direction (1 about the screen's vertical axis, 2 about its
+  // horizontal one) and step in degrees a tick.
+  virtual void StartRotationTimer(int /*tag*/, float /*step_degrees*/) {}
+  // The slide show's timer (TimerFreeViewerLoader, its start-up use over) fires once more after
+  // interval_ms with `next`; Stop ends it.
+  virtual void StartSlideShowTimer(TSlideShowTick /*next*/, int /*interval_ms*/) {}
+  virtual void StopSlideShowTimer() {}
   virtual void RestartHighlightTimer(int /*interval_ms*/) {}
   virtual void StopHighlightTimer() {}
 

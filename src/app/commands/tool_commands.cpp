@@ -3,6 +3,7 @@
 #include "app/commands/tool_commands.h"
 
 #include "app/commands/command_rows.h"
+#include "app/dialogs/animation_box.h"
 #include "app/dialogs/cview_editor_box.h"
 #include "app/dialogs/property_editor_box.h"
 #include "elements/custom_views.h"
@@ -37,6 +38,17 @@ void CustomViewEditorCommand(TCommandContext& c) {
   }
   FillViewCombo(-1);
   c.UiState.Tools.CViewEditor = false;
+  ElementListView().Repaint();
+  c.Sync();
+  c.Redraw();
+}
+
+void AnimationToolCommand(TCommandContext& c) {
+  RestoreElementListPanel();
+  c.Sync();
+  ShowAnimationBox(c.Window.DialogParent());
+  // Animations may be new, renamed or gone: the views combo lists them afresh when it opens.
+  RefreshViewCombo();
   ElementListView().Repaint();
   c.Sync();
   c.Redraw();
@@ -81,7 +93,10 @@ std::vector<TCommandDef> ToolCommandRows() {
       {Id::ToolAnimation,
        "Animation...",
        {{"ToolAnimation_MI", P::MenuItem},
-        {"TBTop_ToolAnimation", P::TopButton, 65, AnimationButton, "Animation"}}},
+        {"TBTop_ToolAnimation", P::TopButton, 65, AnimationButton, "Animation"}},
+       K::Plain,
+       nullptr,
+       AnimationToolCommand},
       {Id::ToolCustomViewEditor,
        "Custom View Editor...",
        {{"ToolcViewEditor_MI", P::MenuItem, -1, NotViewer},

@@ -8,5 +8,7 @@ struct TCommandContext;
 
 // Tools > Custom View Editor: the editor over the element list's page, modally.
 void CustomViewEditorCommand(TCommandContext& c);
+// Tools > Animation: the animation dialog over the element list's page, modally.
+void AnimationToolCommand(TCommandContext& c);
 
 }  // namespace vx

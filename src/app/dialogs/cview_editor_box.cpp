@@ -22,22 +22,6 @@ namespace {
 
 constexpr int kPreviewWidth = 160, kPreviewHeight = 120;
 
-// A square button with its glyph from the tool-bar strip, or `text` while the strip is not loaded.
-QToolButton* GlyphButton(QWidget* parent, const char* name, const char* hint, int glyph,
-                         const QString& text) {
-  auto* b = new QToolButton(parent);
-  b->setObjectName(QString::fromLatin1(name));
-  b->setToolTip(QString::fromLatin1(hint));
-  const QImage& strip = ResourceImages().ImageListToolBar;
-  if (strip.isNull()) {
-    b->setText(text);
-  } else {
-    b->setIcon(GlyphIcon(strip, nullptr, glyph));
-  }
-  b->setFixedSize(26, 26);
-  return b;
-}
-
 }  // namespace
 
 TCViewEditorBox::TCViewEditorBox(QWidget* parent) : QDialog(parent) {
@@ -63,12 +47,12 @@ TCViewEditorBox::TCViewEditorBox(QWidget* parent) : QDialog(parent) {
   body->addWidget(rows_, 1);
   auto* buttons = new QVBoxLayout();
   auto* rename =
-      GlyphButton(this, "CVED_BitBtnRename", "Rename Custom View", 132, QStringLiteral("Ab"));
+      AddGlyphButton(this, "CVED_BitBtnRename", "Rename Custom View", 132, QStringLiteral("Ab"));
   auto* del =
-      GlyphButton(this, "CVED_BitBtnDelete", "Delete Custom View", 102, QStringLiteral("X"));
-  up_ = GlyphButton(this, "CVED_BitBtnUp", "Move selected custom View up", 130,
+      AddGlyphButton(this, "CVED_BitBtnDelete", "Delete Custom View", 102, QStringLiteral("X"));
+  up_ = AddGlyphButton(this, "CVED_BitBtnUp", "Move selected custom View up", 130,
                     QString(QChar(0x2191)));
-  down_ = GlyphButton(this, "CVED_BitBtnDown", "Move selected custom View down", 131,
+  down_ = AddGlyphButton(this, "CVED_BitBtnDown", "Move selected custom View down", 131,
                       QString(QChar(0x2193)));
   for (QToolButton* b : {rename, del, up_, down_}) buttons->addWidget(b);
   buttons->addStretch(1);

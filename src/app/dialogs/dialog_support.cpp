@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -56,6 +57,21 @@ void TVxDialog::showEvent(QShowEvent* e) {
   } else if (form && form != this) {
     move(CenteredDialogPosition(form->frameGeometry(), frameGeometry().size(), screen_rect));
   }
+}
+
+QToolButton* AddGlyphButton(QWidget* parent, const char* name, const char* hint, int glyph,
+                            const QString& text) {
+  auto* b = new QToolButton(parent);
+  b->setObjectName(QString::fromLatin1(name));
+  b->setToolTip(QString::fromLatin1(hint));
+  const QImage& strip = ResourceImages().ImageListToolBar;
+  if (strip.isNull()) {
+    b->setText(text);
+  } else {
+    b->setIcon(GlyphIcon(strip, nullptr, glyph));
+  }
+  b->setFixedSize(26, 26);
+  return b;
 }
 
 QImage ImageOfPicture(const TOffscreenImage& picture) {

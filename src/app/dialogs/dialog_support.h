@@ -13,6 +13,7 @@
 
 class QBoxLayout;
 class QPushButton;
+class QToolButton;
 class QWidget;
 
 namespace vx {
@@ -57,6 +58,11 @@ class TClickLabel : public QLabel {
 // button answers Enter; the others take no part in it.
 QPushButton* AddButton(QWidget* dialog, QBoxLayout* row, const char* name, const QString& text,
                        std::function<void()> on_click, bool is_default = false);
+
+// A square button (26 x 26) with its glyph from the main tool bar's image strip, or `text`
+// while the strip is not loaded.
+QToolButton* AddGlyphButton(QWidget* parent, const char* name, const char* hint, int glyph,
+                            const QString& text);
 
 // An off-screen picture (display/offscreen_render.h) as an image of its size.
 QImage ImageOfPicture(const TOffscreenImage& picture);

@@ -1,6 +1,7 @@
 // The main window's menus, tool bars and element-list buttons, built from the command table,
 // and the showing of the window control record on them.
 
+#include "app/commands/animation_commands.h"
 #include "app/main_window.h"
 #include "app/panels/element_list_view.h"
 #include "app/resource_images.h"
@@ -232,6 +233,38 @@ void TglRender::ConnectCommands() {
   });
   connect(Menu(QStringLiteral("PM_SaveAll")), &QMenu::aboutToShow, this,
           [this] { state_.RedrawAfterMenu = true; });
+  connect(Menu(QStringLiteral("MM_Animation")), &QMenu::aboutToShow, this,
+          [this] { FillAnimationMenu(); });
+}
+
+void TglRender::FillAnimationMenu() {
+  const TAnimationMenu m = BuildAnimationMenu(g);
+  const struct {
+    const char* Name;
+    bool FullScreen;
+  } submenus[] = {{"MM_Ani_Animation", false}, {"MM_Ani_FullscreenAnimation", true}};
+  for (const auto& sub : submenus) {
+    QMenu* menu = Menu(Latin(sub.Name));
+    for (QAction* old : menu->actions()) {
+      menu->removeAction(old);
+      old->deleteLater();
+    }
+    for (size_t i = 0; i < m.Names.size(); ++i) {
+      auto* item = new QAction(QString::fromStdString(m.Names[i]), menu);
+      item->setObjectName(Latin(sub.Name) + QStringLiteral("_%1").arg(i));
+      item->setIcon(GlyphIcon(ResourceImages().ImageListToolBar, nullptr, 74));
+      item->setData(static_cast<int>(i));
+      const int index = static_cast<int>(i);
+      const bool full_screen = sub.FullScreen;
+      connect(item, &QAction::triggered, this, [this, index, full_screen] {
+        PlayAnimationClick(CommandContext(), index, full_screen);
+      });
+      menu->addAction(item);
+    }
+    menu->setEnabled(m.SubmenusEnabled);
+    menu->menuAction()->setEnabled(m.SubmenusEnabled);
+  }
+  SyncControls();
 }
 
 // ---- Controls by name ---------------------------------------------------------------------

@@ -2,6 +2,7 @@
 // the floating tool panels and the section panel over the view, the status bar and the timers.
 
 #include "app/caption_panel.h"
+#include "app/commands/animation_commands.h"
 #include "app/gl_panel.h"
 #include "app/main_window.h"
 #include "app/panels/custom_views_box.h"
@@ -319,8 +320,19 @@ void TglRender::BuildTimers() {
   timer_wheel_ = make("TimerWheel", 1000);
   timer_highlite_ = make("TimerHighlite", 600);
   menu_fade_out_timer_ = make("MenuFadeOutTimer", 300);
-  connect(timer_free_viewer_loader_, &QTimer::timeout, this,
-          [this] { TimerFreeViewerLoaderTimer(); });
+  // The viewer's delayed load, and later the slide show's ticks (the handler the show sets).
+  connect(timer_free_viewer_loader_, &QTimer::timeout, this, [this] {
+    switch (timer_free_viewer_loader_->property("vxHandler").toInt()) {
+      case static_cast<int>(TSlideShowTick::Next):
+        ShowNextSlide(CommandContext());
+        break;
+      case static_cast<int>(TSlideShowTick::Restart):
+        StartSlideShow(CommandContext());
+        break;
+      default:
+        TimerFreeViewerLoaderTimer();
+    }
+  });
   connect(timer_rotate_, &QTimer::timeout, this, [this] { Timer_RotateTimer(); });
   timer_highlite_->setSingleShot(true);
   connect(timer_highlite_, &QTimer::timeout, this, [this] {

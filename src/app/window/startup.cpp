@@ -2,6 +2,7 @@
 // start, the second half of start-up after the first show (command line and first file), the
 // dropped files and the timers of the carried data and of the continuous rotation.
 
+#include "app/commands/animation_commands.h"
 #include "app/command_line.h"
 #include "app/commands/command_states.h"
 #include "app/commands/display_commands.h"
@@ -63,6 +64,10 @@ void TglRender::BindServices() {
   sv.UpdateToolToggleButtons = [this] { UpdateToolToggleButtons(CommandContext()); };
   sv.EnableSaveCommands = [this] { EnableSaveCommands(CommandContext()); };
   sv.SetPerspectiveView = [this](bool on) { SetPerspectiveView(CommandContext(), on); };
+  sv.PlayAnimation = [this](int index, bool process_messages) {
+    PlayAnimation(CommandContext(), index, process_messages);
+  };
+  sv.StartSlideShow = [this] { StartSlideShow(CommandContext()); };
   sv.AfterSceneClear = [this] {
     EnableToolCommands(CommandContext(), false);
     if (Is3DMode()) {
@@ -96,6 +101,8 @@ void TglRender::UnbindServices() {
   sv.EnableSaveCommands = nullptr;
   sv.SetPerspectiveView = nullptr;
   sv.AfterSceneClear = nullptr;
+  sv.PlayAnimation = nullptr;
+  sv.StartSlideShow = nullptr;
 }
 
 // ---- Program-wide initialisation --------------------------------------------------------------

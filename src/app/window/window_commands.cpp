@@ -32,6 +32,13 @@ void TWindowCommandSide::RestartRunningRotation() {
     timer->start();
   }
 }
+void TWindowCommandSide::StartRotationTimer(int tag, float step_degrees) {
+  w_.StartRotationTimer(tag, step_degrees);
+}
+void TWindowCommandSide::StartSlideShowTimer(TSlideShowTick next, int interval_ms) {
+  w_.StartSlideShowTimer(next, interval_ms);
+}
+void TWindowCommandSide::StopSlideShowTimer() { w_.StopSlideShowTimer(); }
 void TWindowCommandSide::RestartHighlightTimer(int interval_ms) {
   w_.RestartHighlightTimer(interval_ms);
 }

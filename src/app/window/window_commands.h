@@ -24,6 +24,9 @@ class TWindowCommandSide : public TCommandWindow {
   void StatusReady() override;
   void SetViewCursor(int id) override;
   void RestartRunningRotation() override;
+  void StartRotationTimer(int tag, float step_degrees) override;
+  void StartSlideShowTimer(TSlideShowTick next, int interval_ms) override;
+  void StopSlideShowTimer() override;
   void RestartHighlightTimer(int interval_ms) override;
   void StopHighlightTimer() override;
   void Switch2D3D(bool to_3d, bool fit) override;
