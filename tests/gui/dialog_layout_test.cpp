@@ -4,6 +4,8 @@
 // pages are checked page by page. With VX_SHOT_DIR set, each one is also saved as a PNG there.
 #include "app/caption_panel.h"
 #include "app/dialogs/about_box.h"
+#include "app/dialogs/animation_box.h"
+#include "app/dialogs/avi_codec_box.h"
 #include "app/dialogs/background_box.h"
 #include "app/dialogs/change_angle_box.h"
 #include "app/dialogs/change_tolerance_box.h"
@@ -157,6 +159,22 @@ TEST_F(DialogLayout, TheProgramsOwnDialogs) {
       {"EnterCViewNameBox", [] { return std::make_unique<TEnterCViewNameBox>(); }},
       {"FindElementBox", [] { return std::make_unique<TFindElementBox>(); }},
       {"CViewEditorBox", [] { return std::make_unique<TCViewEditorBox>(); }},
+      {"AnimationBox",
+       [] {
+         // Views and animations with long names, as the dialog lists them.
+         for (const char* name : {"front view of the housing", "top", "an exploded view"}) {
+           TcView v;
+           v.Name = name;
+           g.Scene.CustomViews.push_back(v);
+         }
+         TAnimation a;
+         a.Name = "presentation of the gear housing";
+         a.ViewIndices = {0, 1, 2};
+         a.Times = {0, 1.5f, 12.25f};
+         g.Scene.Animations.push_back(a);
+         return std::make_unique<TAnimationBox>();
+       }},
+      {"AviCodecBox", [] { return std::make_unique<TAviCodecBox>(TAviCompression{}); }},
       {"ChangeToleranceBox-plane",
        [] {
          return std::make_unique<TChangeToleranceBox>(
