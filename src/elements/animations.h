@@ -81,8 +81,8 @@ float AnimationSceneSize(const TAnimation& a);
 // as the callback of each step, or without one painted in the view (the camera then ends in
 // each key frame). `reached` receives the row of the last key frame begun (-1: only the first);
 // after_first runs once the first key frame is set. False when Esc or the callback stopped it.
-bool PlayKeyFrames(const TAnimation& a, const TAnimationFrameCallback& frame, int* reached = nullptr,
-                   const std::function<void()>& after_first = nullptr);
+bool PlayKeyFrames(const TAnimation& a, const TAnimationFrameCallback& frame,
+                   int* reached = nullptr, const std::function<void()>& after_first = nullptr);
 
 // One run of the dialog's preview or film.
 struct TAnimationRun {

@@ -177,15 +177,19 @@ TEST_F(AnimationCommands, NoSlideShowWithoutViewsOrAwayFromTheListPages) {
   window_.Interval = 99;
   StartSlideShow(c_);
   ASSERT_EQ(esc_.Messages.size(), 1u);
-  EXPECT_EQ(esc_.Messages[0].Text, "Sorry, cannot start a Slide Show.\r\nNo Custom View available.");
+  EXPECT_EQ(esc_.Messages[0].Text,
+            "Sorry, cannot start a Slide Show.\r\nNo Custom View available.");
   EXPECT_EQ(esc_.Messages[0].Type, TMsgDlgType::Information);
   EXPECT_EQ(window_.Interval, 0) << "the timer is stopped";
   EXPECT_FALSE(g.UiState.Tools.SlideShow);
   const struct {
     int32_t Page;
     bool Allowed;
-  } pages[] = {{kRightPanelElementList, true}, {kRightPanel2D, true}, {kRightPanelMeasure, false},
-               {kRightPanelRepair, false},     {0, false}};
+  } pages[] = {{kRightPanelElementList, true},
+               {kRightPanel2D, true},
+               {kRightPanelMeasure, false},
+               {kRightPanelRepair, false},
+               {0, false}};
   StoreView("one", ViewMatrixFront);
   for (const auto& p : pages) {
     SCOPED_TRACE(p.Page);

@@ -138,22 +138,18 @@ std::vector<TCommandDef> AnimationCommandRows() {
     return TCommandDef{id, caption, {{name, P::MenuItem, -1, Is3D}}, K::Check, checked, run};
   };
   return {
-      rotation(
-          Id::RotateLeft, "Rotate Left", "MM_Ani_RotLeft",
-          VX_CHECK(p.UiState.AutoRotation == TAutoRotation::Left),
-          [](TCommandContext& c) { StartRotation(c, TAutoRotation::Left); }),
-      rotation(
-          Id::RotateRight, "Rotate Right", "MM_Ani_RotRight",
-          VX_CHECK(p.UiState.AutoRotation == TAutoRotation::Right),
-          [](TCommandContext& c) { StartRotation(c, TAutoRotation::Right); }),
-      rotation(
-          Id::RotateUp, "Rotate Up", "MM_Ani_RotUp",
-          VX_CHECK(p.UiState.AutoRotation == TAutoRotation::Up),
-          [](TCommandContext& c) { StartRotation(c, TAutoRotation::Up); }),
-      rotation(
-          Id::RotateDown, "Rotate Down", "MM_Ani_RotDown",
-          VX_CHECK(p.UiState.AutoRotation == TAutoRotation::Down),
-          [](TCommandContext& c) { StartRotation(c, TAutoRotation::Down); }),
+      rotation(Id::RotateLeft, "Rotate Left", "MM_Ani_RotLeft",
+               VX_CHECK(p.UiState.AutoRotation == TAutoRotation::Left),
+               [](TCommandContext& c) { StartRotation(c, TAutoRotation::Left); }),
+      rotation(Id::RotateRight, "Rotate Right", "MM_Ani_RotRight",
+               VX_CHECK(p.UiState.AutoRotation == TAutoRotation::Right),
+               [](TCommandContext& c) { StartRotation(c, TAutoRotation::Right); }),
+      rotation(Id::RotateUp, "Rotate Up", "MM_Ani_RotUp",
+               VX_CHECK(p.UiState.AutoRotation == TAutoRotation::Up),
+               [](TCommandContext& c) { StartRotation(c, TAutoRotation::Up); }),
+      rotation(Id::RotateDown, "Rotate Down", "MM_Ani_RotDown",
+               VX_CHECK(p.UiState.AutoRotation == TAutoRotation::Down),
+               [](TCommandContext& c) { StartRotation(c, TAutoRotation::Down); }),
       {Id::SlideShow,
        "Slide Show",
        {{"MM_Ani_SlideShow", P::MenuItem}},

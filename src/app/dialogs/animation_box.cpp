@@ -154,8 +154,8 @@ TAnimationBox::TAnimationBox(QWidget* parent)
   resolution_->setToolTip(QStringLiteral("Change the Resolution of the AVI"));
   resolution_label_ = new QLabel(export_group_);
   resolution_label_->setObjectName(QStringLiteral("An_LaResolution"));
-  play_ = AddGlyphButton(export_group_, "Play_BitBtn", "Play a preview", 129,
-                         QString(QChar(0x25B6)));
+  play_ =
+      AddGlyphButton(export_group_, "Play_BitBtn", "Play a preview", 129, QString(QChar(0x25B6)));
   avi_ = new QPushButton(QStringLiteral("Export AVI"), export_group_);
   avi_->setObjectName(QStringLiteral("BitBtn_AVI"));
   avi_->setToolTip(QStringLiteral("Create a AVI File"));
@@ -233,8 +233,7 @@ TAnimationBox::TAnimationBox(QWidget* parent)
 
 int TAnimationBox::Current() const {
   const int i = names_->currentIndex();
-  return names_->isEnabled() && i >= 0 && i < static_cast<int>(g.Scene.Animations.size()) ? i
-                                                                                           : -1;
+  return names_->isEnabled() && i >= 0 && i < static_cast<int>(g.Scene.Animations.size()) ? i : -1;
 }
 
 // ---- Lists ------------------------------------------------------------------------------------
@@ -302,7 +301,8 @@ void TAnimationBox::CheckState() {
 void TAnimationBox::ApplyFilter() {
   filtered_views_ = FilteredViews(filter_->currentIndex());
   views_->clear();
-  for (int v : filtered_views_) views_->addItem(Text(g.Scene.CustomViews[static_cast<size_t>(v)].Name));
+  for (int v : filtered_views_)
+    views_->addItem(Text(g.Scene.CustomViews[static_cast<size_t>(v)].Name));
 }
 
 void TAnimationBox::DrawcView(int view) {
@@ -335,10 +335,9 @@ void TAnimationBox::NewClick(bool copy) {
   const int from = copy ? Current() : -1;
   if (copy && from < 0) return;
   std::string name;
-  if (!AskAnimationName(this, QStringLiteral("Animation Name"),
-                        QStringLiteral("Enter Animation Name"),
-                        copy ? QStringLiteral("copied Animation") : QStringLiteral("new Animation"),
-                        name))
+  if (!AskAnimationName(
+          this, QStringLiteral("Animation Name"), QStringLiteral("Enter Animation Name"),
+          copy ? QStringLiteral("copied Animation") : QStringLiteral("new Animation"), name))
     return;
   const int index = NewAnimation(name, from);
   CheckState();
@@ -448,9 +447,9 @@ void TAnimationBox::keyPressEvent(QKeyEvent* e) {
 
 void TAnimationBox::SetBusy(bool busy) {
   running_ = busy;
-  for (QWidget* w : std::initializer_list<QWidget*>{names_, new_, copy_, rename_, delete_, keys_,
-                                                    add_, remove_, up_, down_, track_, filter_,
-                                                    views_, export_group_})
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{names_, new_, copy_, rename_, delete_, keys_, add_, remove_,
+                                       up_, down_, track_, filter_, views_, export_group_})
     w->setEnabled(!busy);
   if (!busy) {
     names_->setEnabled(!g.Scene.Animations.empty());
@@ -477,9 +476,9 @@ void TAnimationBox::PlayClick() {
   run.Take = [this](const TOffscreenImage& frame, int) {
     ShowPicture(frame);
     progress_->setValue(progress_->value() + 1);
-    progress_label_->setText(Text(
-        "Time index: " + FormatDuration(static_cast<float>(progress_->value()) /
-                                        static_cast<float>(kFilmFramesPerSecond))));
+    progress_label_->setText(
+        Text("Time index: " + FormatDuration(static_cast<float>(progress_->value()) /
+                                             static_cast<float>(kFilmFramesPerSecond))));
     repaint();
     return true;
   };
@@ -501,9 +500,9 @@ std::string TAnimationBox::AskFilmName() {
     if (info.suffix().isEmpty()) name += ".avi";
     const QFileInfo file(Text(name));
     if (!file.exists()) return name;
-    if (CenteredMessageDlg("File " + file.fileName().toStdString() +
-                               " exists! Do you want to overwrite it?",
-                           TMsgDlgType::Confirmation, mbYes | mbNo) == mrYes)
+    if (CenteredMessageDlg(
+            "File " + file.fileName().toStdString() + " exists! Do you want to overwrite it?",
+            TMsgDlgType::Confirmation, mbYes | mbNo) == mrYes)
       return name;
     request.FileName = name;
   }
@@ -546,7 +545,8 @@ void TAnimationBox::ExportClick() {
       progress_->setValue(progress_->value() + 1);
       const double remaining =
           RemainingFilmSeconds(progress_->maximum(), progress_->value(), clock.elapsed() / 1000.0);
-      progress_label_->setText(Text("Time index: " + FormatDuration(static_cast<float>(remaining))));
+      progress_label_->setText(
+          Text("Time index: " + FormatDuration(static_cast<float>(remaining))));
     }
     repaint();
     return written;

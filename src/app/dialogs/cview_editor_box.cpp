@@ -51,9 +51,9 @@ TCViewEditorBox::TCViewEditorBox(QWidget* parent) : QDialog(parent) {
   auto* del =
       AddGlyphButton(this, "CVED_BitBtnDelete", "Delete Custom View", 102, QStringLiteral("X"));
   up_ = AddGlyphButton(this, "CVED_BitBtnUp", "Move selected custom View up", 130,
-                    QString(QChar(0x2191)));
+                       QString(QChar(0x2191)));
   down_ = AddGlyphButton(this, "CVED_BitBtnDown", "Move selected custom View down", 131,
-                      QString(QChar(0x2193)));
+                         QString(QChar(0x2193)));
   for (QToolButton* b : {rename, del, up_, down_}) buttons->addWidget(b);
   buttons->addStretch(1);
   body->addLayout(buttons);

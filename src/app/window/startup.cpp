@@ -2,8 +2,8 @@
 // start, the second half of start-up after the first show (command line and first file), the
 // dropped files and the timers of the carried data and of the continuous rotation.
 
-#include "app/commands/animation_commands.h"
 #include "app/command_line.h"
+#include "app/commands/animation_commands.h"
 #include "app/commands/command_states.h"
 #include "app/commands/display_commands.h"
 #include "app/commands/file_commands.h"
