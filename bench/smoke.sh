@@ -15,6 +15,7 @@
 #   make_cad      the STEP and IGES files of the CAD benchmark, loaded by loadbench
 #   u3dbench      the torus's IDTF text and U3D stream, beside its packed STL
 #   pdfbench      the torus as a 3D-PDF, which qpdf checks, beside its packed STL
+#   avibench      small films of the torus in both codecs, and ffmpeg's encoder on their frames
 set -euo pipefail
 case=$1 bin=$2 dir=$3
 mkdir -p "$dir"
@@ -97,6 +98,14 @@ case $case in
     run "$bin/vx_pdfbench" "$dir/t.stl" "$dir/t.pdf"
     expect "^$dir/t\.stl: facets=2048 idtf_ms=[0-9.]+ u3d_ms=[0-9.]+ pdf_ms=[0-9.]+ pdf_bytes=[0-9]+ stl_gz_bytes=[0-9]+$"
     qpdf --check "$dir/t.pdf" >/dev/null
+    ;;
+  avibench)
+    torus
+    run "$bin/vx_avibench" "$dir/t.stl" 160x120 --ffmpeg
+    for codec in uncompressed mjpeg; do
+      expect "^$dir/t\.stl: codec=$codec size=160x120 frames=101 frame_ms=[0-9.]+ render_ms=[0-9.]+ encode_ms=[0-9.]+ write_ms=[0-9.]+ film_mb=[0-9.]+$"
+    done
+    expect "^$dir/t\.stl: ffmpeg codec=mjpeg size=160x120 frames=101 encode_ms=[0-9.]+$"
     ;;
   renderbench)
     torus

@@ -389,12 +389,18 @@ void TOpenGLPanel::paintGL() {
   if (g.Display.CurrentRenderState.RefreshOnPaint) form_->SetCurrentRenderState();
   g.Display.CurrentRenderState.RefreshOnPaint = 1;
   float fps = 0;
+  // While a preview or a film is drawn off-screen the shells hold that frame's states: the view
+  // then draws no file (OffscreenDrawing with FileCountBeforeLoad 0).
+  const int32_t files = g.Scene.FileCount;
+  if (g.Display.OffscreenDrawing)
+    g.Scene.FileCount = std::clamp(g.Load.FileCountBeforeLoad, 0, files);
   const bool frame = Services().PaintFrame && g.Display.GLReady;
   if (frame) {
     fps = Services().PaintFrame();
   } else {
     PaintBackground();
   }
+  g.Scene.FileCount = files;
   UpdateFastMoveAuto(g.UiState.Display.FastMove == TFastMoveMode::Auto, fps,
                      g.Settings.FastMoveAutoOn, g.Settings.FastMoveAutoOff,
                      g.Display.FastMoveActive);

@@ -470,6 +470,18 @@ TEST_F(AnimationWindow, EscOrASizeLimitEndTheFilmEarlyAndItIsStillWhole) {
   ExportTour(w, esc_, nowhere, "AC_RBJpeg");
   EXPECT_EQ(esc_.LastMessage(), "Failed to create AVI video file");
   EXPECT_FALSE(std::filesystem::exists(nowhere));
+  // An animation without key frames: a film without frames.
+  std::filesystem::remove(path);
+  NewAnimation("empty");
+  ExportTour(w, esc_, path, "AC_RBJpeg", [](TAnimationBox& box) {
+    auto* names = box.findChild<QComboBox*>(QStringLiteral("An_CBAnimationNames"));
+    names->setCurrentIndex(1);
+    emit names->activated(1);
+  });
+  ASSERT_TRUE(test::ProbeFilm(path, probe, out)) << out;
+  EXPECT_EQ(probe.Frames, 0);
+  EXPECT_EQ(probe.Width, 640);
+  EXPECT_EQ(DifferentPixels(before, Frame(w)), 0) << "the display is captured and put back";
   std::filesystem::remove(path);
   Close(w);
 }

@@ -3,6 +3,7 @@
 #include "app/dialogs/avi_codec_box.h"
 #include "app/dialogs/enter_string_box.h"
 #include "app/help_file.h"
+#include "app/resource_images.h"
 #include "display/offscreen_render.h"
 #include "elements/animations.h"
 #include "model/globals.h"
@@ -158,6 +159,8 @@ TAnimationBox::TAnimationBox(QWidget* parent)
       AddGlyphButton(export_group_, "Play_BitBtn", "Play a preview", 129, QString(QChar(0x25B6)));
   avi_ = new QPushButton(QStringLiteral("Export AVI"), export_group_);
   avi_->setObjectName(QStringLiteral("BitBtn_AVI"));
+  if (!ResourceImages().ImageListToolBar.isNull())
+    avi_->setIcon(GlyphIcon(ResourceImages().ImageListToolBar, nullptr, 74));
   avi_->setToolTip(QStringLiteral("Create a AVI File"));
   avi_->setAutoDefault(false);
   resolution_->setAutoDefault(false);
