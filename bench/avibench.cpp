@@ -53,8 +53,7 @@ bool ParseSize(const char* text, int& w, int& h) {
   if (!x) return false;
   const auto a = std::from_chars(text, x, w);
   const auto b = std::from_chars(x + 1, end, h);
-  return a.ec == std::errc() && a.ptr == x && b.ec == std::errc() && b.ptr == end && w > 0 &&
-         h > 0;
+  return a.ec == std::errc() && a.ptr == x && b.ec == std::errc() && b.ptr == end && w > 0 && h > 0;
 }
 
 int Fail(const char* file, const std::string& message) {
@@ -82,9 +81,9 @@ vx::TAviFrame FrameOf(const vx::TOffscreenImage& image) {
 
 // The real time per frame that "ffmpeg -benchmark" reports for encoding `raw`; -1 when it fails.
 double FfmpegMsPerFrame(const std::string& raw, int w, int h, int frames) {
-  const std::string command = "ffmpeg -nostdin -hide_banner -benchmark -f rawvideo -pix_fmt bgr24 -s " +
-                              std::to_string(w) + "x" + std::to_string(h) + " -i '" + raw +
-                              "' -c:v mjpeg -f null - 2>&1";
+  const std::string command =
+      "ffmpeg -nostdin -hide_banner -benchmark -f rawvideo -pix_fmt bgr24 -s " + std::to_string(w) +
+      "x" + std::to_string(h) + " -i '" + raw + "' -c:v mjpeg -f null - 2>&1";
   FILE* p = popen(command.c_str(), "r");
   if (!p) return -1;
   char line[512];
