@@ -488,8 +488,8 @@ bool AnimateBetweenViews(bool animate, const TcView& from_view, const TcView& to
   // Copies: the views' list may change while the frames let the window work.
   const TcView from = from_view, to = to_view;
   const bool explode_involved = from.ShowExplode || to.ShowExplode;
-  const TCamera& cam = g.Display.ViewState;
-  auto zoom = [&cam](const TcView& v) {
+  auto zoom = [](const TcView& v) {
+    const TCamera& cam = g.Display.ViewState;
     return cam.HalfSize != 0 ? v.Zoom / cam.HalfSize : cam.ZoomFactor;
   };
   TViewTransition t;
