@@ -64,8 +64,7 @@ TEST_F(MainForm, ToolButtonsAgreeWithTheirMenuItemsAfterTheModeSwitch) {
   OpenWindow(w);
   // Commands whose procedures are not built: their buttons and items stay disabled.
   const char* const unbuilt[][2] = {{"TBTop_ToolPainter", "ToolPainter_MI"},
-                                    {"TBTop_ToolWallthickness", "ToolWallThickness_MI"},
-                                    {"TBTop_ToolAnimation", "ToolAnimation_MI"}};
+                                    {"TBTop_ToolWallthickness", "ToolWallThickness_MI"}};
   std::vector<QImage> drawn;
   for (const auto& pair : unbuilt)
     drawn.push_back(Control<QToolButton>(w, pair[0])->grab().toImage());
@@ -86,6 +85,8 @@ TEST_F(MainForm, ToolButtonsAgreeWithTheirMenuItemsAfterTheModeSwitch) {
   // A built command's button and item are enabled together.
   EXPECT_TRUE(w.Action(QStringLiteral("MM_File_Publish3DPDF"))->isEnabled());
   EXPECT_TRUE(Control<QToolButton>(w, "TBTop_Publish3DPDF")->isEnabled());
+  EXPECT_TRUE(w.Action(QStringLiteral("ToolAnimation_MI"))->isEnabled());
+  EXPECT_TRUE(Control<QToolButton>(w, "TBTop_ToolAnimation")->isEnabled());
   // Every button shown on both bars and in the element list shows its command's state.
   for (QToolButton* b : w.findChildren<QToolButton*>()) {
     if (!b->defaultAction() || b->objectName().isEmpty() || !b->isVisible()) continue;
