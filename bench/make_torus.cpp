@@ -1,5 +1,6 @@
 // Writes a closed bumpy torus as a binary STL file, for the load benchmark.
 //   vx_make_torus TRIANGLES OUT.stl [--shuffle]
+//   vx_make_torus TRIANGLES OUT.stl --damaged
 //   vx_make_torus TRIANGLES OUT.obj --obj [--normals]
 // The torus has 2 * nu * nv triangles on an nu x nv grid (nu = 4 nv); every grid point is one
 // vertex, so the mesh is closed and consistently oriented. --shuffle writes the facets in a
@@ -8,6 +9,10 @@
 // "f" line per triangle. --normals adds the surface's normal at every grid point ("vn" lines, in
 // the order of the "v" lines, "f a//a b//b c//c"), so that every facet carries corner normals and
 // no two corners of a facet share one.
+// --damaged writes the torus as the repair benchmark wants it: the ring at u = 0 is a seam (the
+// facets of the last column use copies of its points moved by 0.004 along y), eight holes of
+// 3 x 5 grid squares (30 facets each) are left out, and every 100th facet written is reversed.
+// It then also prints the open edges (2 nv along the seam, 16 per hole) and the reversed count.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -25,11 +30,16 @@ int main(int argc, char** argv) {
     return 2;
   }
   const long long wanted = std::atoll(argv[1]);
-  bool shuffle = false, obj = false, normals = false;
+  bool shuffle = false, obj = false, normals = false, damaged = false;
   for (int a = 3; a < argc; ++a) {
     shuffle = shuffle || std::strcmp(argv[a], "--shuffle") == 0;
+    damaged = damaged || std::strcmp(argv[a], "--damaged") == 0;
     obj = obj || std::strcmp(argv[a], "--obj") == 0;
     normals = normals || std::strcmp(argv[a], "--normals") == 0;
+  }
+  if (damaged && (obj || shuffle)) {
+    std::fprintf(stderr, "%s: --damaged writes STL in file order only\n", argv[0]);
+    return 2;
   }
   if (normals && !obj) {
     std::fprintf(stderr, "%s: --normals needs --obj\n", argv[0]);
@@ -109,29 +119,48 @@ int main(int argc, char** argv) {
     std::printf("%s: %u triangles\n", argv[2], count);
     return 0;
   }
+  // The holes of --damaged: grid squares (i, j) left out.
+  constexpr int kHoles = 8, kHoleU = 3, kHoleV = 5;
+  auto in_hole = [&](int i, int j) {
+    if (!damaged) return false;
+    for (int h = 0; h < kHoles; ++h) {
+      const int i0 = (h + 1) * nu / (kHoles + 1), j0 = (h % 2) * nv / 2 + 1;
+      if (i >= i0 && i < i0 + kHoleU && j >= j0 && j < j0 + kHoleV) return true;
+    }
+    return false;
+  };
+  if (damaged && (nu < (kHoles + 1) * (kHoleU + 1) || nv < 2 * (kHoleV + 2))) {
+    std::fprintf(stderr, "%s: too few triangles for the holes of --damaged\n", argv[0]);
+    return 2;
+  }
   std::vector<uint8_t> records(static_cast<size_t>(count) * 50, 0);
   size_t at = 0;
-  auto put = [&](int i, int j) {
-    std::memcpy(&records[at], &grid[(static_cast<size_t>(i % nu) * nv + j % nv) * 3], 12);
+  uint32_t written = 0, reversed = 0;
+  // Point (i, j) of the grid; with --damaged the seam's copy when the facet's column is the last.
+  auto put = [&](int column, int i, int j) {
+    float p[3];
+    std::memcpy(p, &grid[(static_cast<size_t>(i % nu) * nv + j % nv) * 3], 12);
+    if (damaged && column == nu - 1 && i % nu == 0) p[1] += 0.004f;
+    std::memcpy(&records[at], p, 12);
     at += 12;
   };
   for (int i = 0; i < nu; ++i) {
     for (int j = 0; j < nv; ++j) {
+      if (in_hole(i, j)) continue;
       for (int t = 0; t < 2; ++t) {
         at += 12;  // normal left zero: readers recompute it
-        if (t == 0) {
-          put(i, j);
-          put(i + 1, j);
-          put(i + 1, j + 1);
-        } else {
-          put(i, j);
-          put(i + 1, j + 1);
-          put(i, j + 1);
-        }
+        const int corners[2][3][2] = {{{i, j}, {i + 1, j}, {i + 1, j + 1}},
+                                      {{i, j}, {i + 1, j + 1}, {i, j + 1}}};
+        const bool turn = damaged && written % 100 == 0;
+        const int order[2][3] = {{0, 1, 2}, {0, 2, 1}};
+        for (int c : order[turn ? 1 : 0]) put(i, corners[t][c][0], corners[t][c][1]);
+        if (turn) ++reversed;
+        ++written;
         at += 2;
       }
     }
   }
+  records.resize(at);
   if (shuffle) {
     std::mt19937_64 rng(20261221);
     for (uint32_t k = count - 1; k > 0; --k) {
@@ -146,9 +175,17 @@ int main(int argc, char** argv) {
   }
   char header[80] = "vexlora bumpy torus";
   std::fwrite(header, 1, 80, f);
-  std::fwrite(&count, 4, 1, f);
+  std::fwrite(&written, 4, 1, f);
   std::fwrite(records.data(), 1, records.size(), f);
-  std::fclose(f);
-  std::printf("%s: %u triangles\n", argv[2], count);
+  if (std::fclose(f) != 0) {
+    std::perror(argv[2]);
+    return 1;
+  }
+  if (damaged) {
+    std::printf("%s: %u triangles open_edges=%d hole_edges=%d reversed=%u\n", argv[2], written,
+                2 * nv + kHoles * 2 * (kHoleU + kHoleV), kHoles * 2 * (kHoleU + kHoleV), reversed);
+  } else {
+    std::printf("%s: %u triangles\n", argv[2], written);
+  }
   return 0;
 }

@@ -2,7 +2,8 @@
 # usage: smoke.sh CASE BIN_DIR DIR
 # Runs one benchmark program of BIN_DIR once on a small input made in DIR and checks its output
 # line, so that no program of bench/ rots between measurements. One case per program:
-#   make_torus    a small torus as STL (file order and shuffled), as OBJ and as OBJ with normals
+#   make_torus    a small torus as STL (file order, shuffled and damaged), as OBJ and as OBJ with
+#                 normals
 #   loadbench     loads the torus files (with --phases): one line each, the same facet count
 #   savebench     saves the STL as a scene, which loads back with the same facet count
 #   exportbench   writes the torus as VRML, 3DS, POV-Ray and UDO files beside assimp's 3DS
@@ -16,6 +17,8 @@
 #   u3dbench      the torus's IDTF text and U3D stream, beside its packed STL
 #   pdfbench      the torus as a 3D-PDF, which qpdf checks, beside its packed STL
 #   avibench      small films of the torus in both codecs, and ffmpeg's encoder on their frames
+#   repairbench   the damaged torus repaired: the seam closed, the holes left open, the reversed
+#                 facets turned; admesh's line beside it
 set -euo pipefail
 case=$1 bin=$2 dir=$3
 mkdir -p "$dir"
@@ -41,6 +44,8 @@ case $case in
     expect "^$dir/t\.stl: 2048 triangles$"
     run "$bin/vx_make_torus" 2000 "$dir/s.stl" --shuffle
     expect "^$dir/s\.stl: 2048 triangles$"
+    run "$bin/vx_make_torus" 2000 "$dir/d.stl" --damaged
+    expect "^$dir/d\.stl: 1808 triangles open_edges=160 hole_edges=128 reversed=19$"
     run "$bin/vx_make_torus" 2000 "$dir/t.obj" --obj
     expect "^$dir/t\.obj: 2048 triangles$"
     run "$bin/vx_make_torus" 2000 "$dir/n.obj" --obj --normals
@@ -92,6 +97,12 @@ case $case in
     torus
     run "$bin/vx_u3dbench" "$dir/t.stl"
     expect "^$dir/t\.stl: facets=2048 idtf_ms=[0-9.]+ u3d_ms=[0-9.]+ idtf_bytes=[0-9]+ u3d_bytes=[0-9]+ stl_gz_bytes=[0-9]+$"
+    ;;
+  repairbench)
+    "$bin/vx_make_torus" 2000 "$dir/d.stl" --damaged >/dev/null
+    run "$bin/vx_repairbench" "$dir/d.stl"
+    expect "^$dir/d\.stl: facets=1808 open_before=160 open_after=128 reversed=19 stitch_ms=[0-9.]+ orient_ms=[0-9.]+ rss_mb=[0-9]+$"
+    expect "^$dir/d\.stl: admesh_ms=-?[0-9.]+ admesh_rss_mb=-?[0-9]+ edges_fixed=-?[0-9]+ facets_added=-?[0-9]+ facets_reversed=-?[0-9]+$"
     ;;
   pdfbench)
     torus

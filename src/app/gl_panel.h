@@ -122,6 +122,9 @@ class TViewInputBinding : public QObject, public TViewInputHooks {
   void UpdatePlacementButtons() override;
   int GetPlaceRefKind(int ref) override;
   void RefreshDragReadout() override;
+  // The repair tool's new-facet and move picks (window/tool_input.cpp).
+  void RepairCreateTriangle(int x, int y) override;
+  void RepairPickMovePoint(int x, int y) override;
 
  private:
   TglRender* form_;

@@ -32,7 +32,7 @@ void StepPart(bool next) {
   if (t.Repair) {
     // The repair tool settles the file it leaves (its question about the shell relations
     // included), whether or not the step goes on.
-    Services().LeaveRepairPage.Ask(false);
+    Services().LeaveRepairPage.Ask(false, false);
     Ui().CalcStatusBar();
     RefreshElementList();
     ZoomToFit();

@@ -43,7 +43,7 @@ enum class TServiceOwner : uint8_t {
   CustomViews,  // custom views and view transitions
   Animations,   // animations and the slide show
   Tools,        // the tools (section, placement, explode, transforms, annotations, information)
-  LaterTools,   // the repair, orientation, layout and wall-thickness tools
+  LaterTools,   // the layout and wall-thickness tools
   Drawing2D,    // the 2D drawing import and its panel
 };
 
@@ -297,20 +297,23 @@ struct TSceneServices {
   TService<void(int x, int y)> QuickNote{Slots, "QuickNote", O::Tools};
   // The texture of a background picture; unbound no picture has one.
   TService<void(void* texture)> FreeTextureList{Slots, "FreeTextureList", O::Tools};
+  // The repair tool (tools/repair_tool.h). Another file became the active part: the tool shows
+  // its page for it.
+  TService<void()> RepairPartChanged{Slots, "RepairPartChanged", O::Tools};
+  // Consistent and outward facets for a freshly read CAD file (the after-load step).
+  TService<void(int file)> AutoOrientFacets{Slots, "AutoOrientFacets", O::Tools};
+  TService<void()> CloseRepairTool{Slots, "CloseRepairTool", O::Tools};
+  // The repair tool's own work when its page is left, for whatever page comes next (its
+  // question about the shell relations included, so a tool opened over the repair tool has it
+  // asked first); with page_closes false only the file is settled (the part stepping goes on
+  // to repair the next part). True when the file was removed and the view is to be fitted.
+  TService<bool(bool page_closes)> LeaveRepairPage{Slots, "LeaveRepairPage", O::Tools, false};
 
   // ---- Later tools (unbound: none of them is open, so nothing of theirs needs updating) ----
-  // Another file became the active part: the repair tool shows its page.
-  TService<void()> RepairPartChanged{Slots, "RepairPartChanged", O::LaterTools};
   TService<bool()> RPLayoutActive{Slots, "RPLayoutActive", O::LaterTools, false};
   // Build-platform tool after a load: show the file's name, disable undo, clear the picks.
   TService<void(const std::string& name)> RPLayoutFileLoaded{Slots, "RPLayoutFileLoaded",
                                                              O::LaterTools};
-  // Unbound: a CAD file keeps the orientation of its facets as read.
-  TService<void(int file)> AutoOrientFacets{Slots, "AutoOrientFacets", O::LaterTools};
-  TService<void()> CloseRepairTool{Slots, "CloseRepairTool", O::LaterTools};
-  // The repair tool's own work when its page is left (its question about shell relations
-  // included); true when it found the file's shells already rebuilt.
-  TService<bool()> LeaveRepairPage{Slots, "LeaveRepairPage", O::LaterTools, false};
   // The wall-thickness analysis drops its working mesh.
   TService<void()> DiscardWallMesh{Slots, "DiscardWallMesh", O::LaterTools};
   // The layout tool shows the current file's name, disables its align button and refreshes the

@@ -39,7 +39,7 @@ TLeaveEffects LeavePage(int32_t old_page, int32_t new_page) {
       e.Redraw = true;
       break;
     case kRightPanelRepair:
-      e.Fit = sv.LeaveRepairPage.Ask(false);
+      e.Fit = sv.LeaveRepairPage.Ask(false, true);
       e.Redraw = true;
       break;
     case kRightPanelDraftAngle:

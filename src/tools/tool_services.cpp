@@ -5,6 +5,8 @@
 #include "tools/annotation_tool.h"
 #include "tools/explode_tool.h"
 #include "tools/placement_tool.h"
+#include "tools/repair_mesh.h"
+#include "tools/repair_tool.h"
 #include "tools/section_tool.h"
 #include "tools/transform_undo.h"
 
@@ -27,6 +29,10 @@ void InitToolServices() {
   };
   s.DisableUndoButtons = [] { DisableUndoButtons(); };
   s.CloseExplodeTool = [] { CloseExplodeTool(); };
+  s.RepairPartChanged = [] { RepairPartChanged(); };
+  s.AutoOrientFacets = [](int file) { AutoOrientFacets(file); };
+  s.CloseRepairTool = [] { CloseRepairTool(); };
+  s.LeaveRepairPage = [](bool page_closes) { return LeaveRepairPage(page_closes); };
   // The tools open on an emptied list end as their Done buttons end them.
   s.EndToolsOfEmptyList = [] {
     if (g.UiState.Tools.Placement) ClosePlacementTool();

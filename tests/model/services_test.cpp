@@ -41,7 +41,7 @@ TEST_F(ServiceSlots, EverySlotHasItsOwnNameAndOnlyBuiltOwnersAreNeeded) {
       {"Switch2D3D", TServiceOwner::Window},
       {"AfterSceneClear", TServiceOwner::Window},
       {"UpdateSection", TServiceOwner::Tools},
-      {"AutoOrientFacets", TServiceOwner::LaterTools},
+      {"AutoOrientFacets", TServiceOwner::Tools},
       {"RebuildElementTree", TServiceOwner::ElementList},
       {"RefreshViewCombo", TServiceOwner::CustomViews},
       {"PlayAnimation", TServiceOwner::Animations},
@@ -84,8 +84,6 @@ TEST_F(ServiceSlots, BindingsAreCalledCopiedAndUnbound) {
 
 // A later subsystem's slot does nothing while unbound, and a question gets its stated answer.
 TEST_F(ServiceSlots, UnboundLaterSlotsAreStatedNoOps) {
-  CallService(Services().AutoOrientFacets, 1);
-  Services().CloseRepairTool();
   EXPECT_FALSE(Services().RPLayoutActive());
   EXPECT_FALSE(Services().Import2DCADFile("a.dxf"));
   EXPECT_FALSE(Services().Drawing2DExists());

@@ -92,6 +92,13 @@ void BindServiceDoubles() {
   s.ResetHoverPickKind = [count] { count("ResetHoverPickKind"); };
   s.QuickNote = [count](int, int) { count("QuickNote"); };
   s.FreeTextureList = [count](void*) { count("FreeTextureList"); };
+  s.RepairPartChanged = [count] { count("RepairPartChanged"); };
+  s.AutoOrientFacets = [count](int) { count("AutoOrientFacets"); };
+  s.CloseRepairTool = [count] { count("CloseRepairTool"); };
+  s.LeaveRepairPage = [count](bool) {
+    count("LeaveRepairPage");
+    return false;
+  };
 }
 
 }  // namespace vx::test

@@ -28,7 +28,7 @@ class ToolPages : public ::testing::Test {
     test::BindServiceDoubles();
     TSceneServices& s = Services();
     auto count = [](const char* name) { ++test::ServiceCalls().Counts[name]; };
-    s.LeaveRepairPage = [count] {
+    s.LeaveRepairPage = [count](bool) {
       count("LeaveRepairPage");
       return false;
     };

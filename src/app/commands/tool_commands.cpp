@@ -11,6 +11,7 @@
 #include "tools/annotation_tool.h"
 #include "tools/explode_tool.h"
 #include "tools/placement_tool.h"
+#include "tools/repair_tool.h"
 #include "tools/tool_pages.h"
 #include "tools/transform_panels.h"
 #include "tools/transform_undo.h"
@@ -140,7 +141,8 @@ std::vector<TCommandDef> ToolCommandRows() {
        "Repair",
        {{"ToolRepair_MI", P::MenuItem, -1, NotViewer}},
        K::Check,
-       VX_CHECK(p.UiState.Tools.Repair)},
+       VX_CHECK(p.UiState.Tools.Repair),
+       [](TCommandContext&) { ToggleRepairTool(); }},
       {Id::ToolRPLayout,
        "Build Platform Layout",
        {{"ToolRPLayout_MI", P::MenuItem, -1, NotViewer}},

@@ -1,9 +1,10 @@
-// The view's mouse events handed to the section, transform, explode and placement tools.
+// The view's mouse events handed to the section, transform, explode, placement and repair tools.
 
 #include "app/gl_panel.h"
 #include "tools/drag_transform.h"
 #include "tools/explode_tool.h"
 #include "tools/placement_tool.h"
+#include "tools/repair_tool.h"
 #include "tools/section_tool.h"
 
 namespace vx {
@@ -31,6 +32,8 @@ void TViewInputBinding::FinishDragRotate(bool explode_panel) {
 }
 
 void TViewInputBinding::PlaceRef1KindChanged() { vx::PlaceRef1KindChanged(); }
+void TViewInputBinding::RepairCreateTriangle(int x, int y) { RepairCreateTriangleAt(x, y); }
+void TViewInputBinding::RepairPickMovePoint(int x, int y) { RepairPickMovePointAt(x, y); }
 
 void TViewInputBinding::SetPlaceRefChecked(int ref, bool checked) {
   vx::SetPlaceRefChecked(ref, checked);

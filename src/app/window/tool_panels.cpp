@@ -1,6 +1,6 @@
 // The controls of the tool panels: the floating panels over the view (move, rotate, scale,
 // mirror, drag-and-translate, explode), the section panel and the placement page, and the pages
-// of the annotation and information tools.
+// of the annotation, information and repair tools.
 
 #include "app/window/tool_panels.h"
 
@@ -13,6 +13,7 @@
 #include "app/panels/mirror_panel.h"
 #include "app/panels/move_panel.h"
 #include "app/panels/place_panel.h"
+#include "app/panels/repair_panel.h"
 #include "app/panels/rotate_panel.h"
 #include "app/panels/scale_panel.h"
 #include "app/panels/section_panel.h"
@@ -99,11 +100,13 @@ void TToolPanels::BuildPages() {
   };
   measure_panel_ = new TMeasurePanel(panels_.ToolPages[0], &NoteDialog);
   info_panel_ = new TInfoPanel(panels_.ToolPages[7]);
+  repair_panel_ = new TRepairPanel(panels_.ToolPages[1]);
 }
 
 void TToolPanels::ShowPages() {
   if (measure_panel_) measure_panel_->Show();
   if (info_panel_) info_panel_->Show();
+  if (repair_panel_ && g.UiState.Repair.Visible) repair_panel_->Show();
 }
 
 void TToolPanels::BuildFloating() {

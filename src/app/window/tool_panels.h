@@ -13,6 +13,7 @@ namespace vx {
 
 class TInfoPanel;
 class TMeasurePanel;
+class TRepairPanel;
 
 class TToolPanels {
  public:
@@ -40,6 +41,7 @@ class TToolPanels {
   TRightPanel& panels_;
   TMeasurePanel* measure_panel_ = nullptr;  // owned by its page
   TInfoPanel* info_panel_ = nullptr;        // owned by its page
+  TRepairPanel* repair_panel_ = nullptr;    // owned by its page
 };
 
 }  // namespace vx

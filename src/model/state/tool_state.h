@@ -4,6 +4,7 @@
 #pragma once
 
 #include "model/annotations.h"
+#include "model/display_records.h"
 #include "model/vector_types.h"
 
 #include <cstdint>
@@ -98,6 +99,17 @@ struct TToolState {
   // picks vertices (they are then shown as snap points).
   TRepairVertexPick RepairPicks[3];
   bool RepairShowVertices = false;
+  // The rest of the repair tool's state, reset when it opens: the points picked for a new facet
+  // and for a move, the material of the facets it creates (0: none yet), the remembered answer
+  // No to the shell-relations question (check all shells together), the display choices found
+  // at opening, and whether its file was removed.
+  int32_t RepairNewCount = 0;
+  int32_t RepairMoveCount = 0;
+  int32_t RepairMaterial = 0;
+  bool RepairActive = false;
+  bool RepairFileRemoved = false;
+  bool RepairBadEdgesAtOpen = false;
+  TBackFaceChoice RepairBackFacesAtOpen = TBackFaceChoice::Unchecked;
 };
 
 }  // namespace vx

@@ -185,12 +185,17 @@ struct TDragTranslatePanelState {
   std::string Box[6] = {"---", "---", "---", "---", "---", "---"};  // _Xmin .. _Zmax
 };
 
-// The repair panel (RepairPanel) and the page its page control Rep_PageControl shows.
-enum class TRepairPage : uint8_t { Other, Delete, Normal, New, Move };  // TabDelete .. TabMove
+// The repair panel (RepairPanel) and the page its page control Rep_PageControl shows: the
+// near-edge page (TabNear, the first), then TabDelete .. TabMove.
+enum class TRepairPage : uint8_t { Other, Delete, Normal, New, Move };
 struct TRepairPanelState {
   bool Visible = false;  // RepairPanel shown
   TRepairPage Page = TRepairPage::Other;
-  std::string SelPanel;  // Repair_SelPanel: the active file's name
+  std::string SelPanel;            // Repair_SelPanel: the active file's name
+  std::string Tolerance = "0.02";  // Rep_NearEdges_Tol
+  std::string NewLabel = "1";      // Rep_NewLabel2: the number of the next point of a new facet
+  bool MovePoint2Enabled = false;  // REP_MovePoint2
+  bool MoveConfirmShown = false;   // REP_MoveConfirm and REP_MoveLabel2
 };
 
 // The draft-angle panel.

@@ -1,0 +1,43 @@
+// Long computations on a worker thread while the window thread keeps the window alive: it
+// processes messages (which repaints the view and drops keyboard and mouse input), moves the
+// progress bar in steps of 5 percent and, on Esc, asks "Cancel Calculation?". The work itself
+// must not touch the scene records, which the repaint reads: it works on data of its own and the
+// caller applies the result on the window thread afterwards.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+namespace vx {
+
+// What the work and the window thread share: the amount done of a total the caller names, and
+// the user's request to stop, which the work tests at convenient points.
+class TWorkProgress {
+ public:
+  explicit TWorkProgress(int64_t total) : total_(total > 0 ? total : 1) {}
+  void Add(int64_t n) { done_.fetch_add(n, std::memory_order_relaxed); }
+  void Set(int64_t n) { done_.store(n, std::memory_order_relaxed); }
+  int Percent() const;
+  bool Cancelled() const { return cancel_.load(std::memory_order_relaxed); }
+  void Cancel() { cancel_.store(true, std::memory_order_relaxed); }
+
+ private:
+  const int64_t total_;
+  std::atomic<int64_t> done_{0};
+  std::atomic<bool> cancel_{false};
+};
+
+enum class TWorkOutcome : uint8_t { Done, Cancelled };
+
+// Runs work(progress) on a worker and waits for it as described above; `total` is the amount
+// the work reports with Add or Set. An Esc press answered Yes cancels the run, even when the
+// work has finished meanwhile (the caller then drops its result). The progress bar is put back
+// to 0 at the end. An exception of the work is thrown again here, after the worker has ended.
+// Without a free thread the work runs on this thread (Esc is then read once before it starts).
+TWorkOutcome RunCancellableWork(int64_t total, const std::function<void(TWorkProgress&)>& work);
+
+// The confirmation the run asks on Esc.
+inline constexpr char kCancelCalculationQuestion[] = "Cancel Calculation?";
+
+}  // namespace vx
