@@ -39,6 +39,7 @@ void AskOnEsc(TWorkProgress& progress) {
 
 TWorkOutcome RunCancellableWork(int64_t total, const std::function<void(TWorkProgress&)>& work) {
   TUiHooks& ui = Ui();
+  ui.EscPressedSinceLastQuery();  // an Esc from before the run does not count
   TWorkProgress progress(total);
   int shown = 0;  // the progress bar's position, in steps of 5
   auto show_progress = [&] {

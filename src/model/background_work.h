@@ -34,7 +34,8 @@ enum class TWorkOutcome : uint8_t { Done, Cancelled };
 // the work reports with Add or Set. An Esc press answered Yes cancels the run, even when the
 // work has finished meanwhile (the caller then drops its result). The progress bar is put back
 // to 0 at the end. An exception of the work is thrown again here, after the worker has ended.
-// Without a free thread the work runs on this thread (Esc is then read once before it starts).
+// An Esc pressed before the run does not count. Without a free thread the work runs on this
+// thread (Esc is then read once before it starts).
 TWorkOutcome RunCancellableWork(int64_t total, const std::function<void(TWorkProgress&)>& work);
 
 // The confirmation the run asks on Esc.
