@@ -40,7 +40,9 @@
 #include <QTreeWidget>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <iterator>
 
 namespace vx {
 namespace {
@@ -483,6 +485,77 @@ TEST_F(AnimationWindow, EscOrASizeLimitEndTheFilmEarlyAndItIsStillWhole) {
   EXPECT_EQ(probe.Width, 640);
   EXPECT_EQ(DifferentPixels(before, Frame(w)), 0) << "the display is captured and put back";
   std::filesystem::remove(path);
+  Close(w);
+}
+
+TEST_F(AnimationWindow, AnExistingFilmIsAskedForAndStaysWholeWhenTheExportEndsBeforeAFrame) {
+  TglRender w;
+  Open(w);
+  Tour();
+  const std::filesystem::path folder = test::ProcessTempPath("vx_old_films");
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const std::string path = (folder / "tour.avi").string();
+  const std::string old_film = "an older film of that name";
+  {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(old_film.data(), 1, old_film.size(), f);
+    std::fclose(f);
+  }
+  auto old_film_whole = [&] {
+    std::string bytes(64, '\0');
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+    std::fclose(f);
+    return bytes == old_film;
+  };
+  auto files_in_folder = [&] {
+    return std::distance(std::filesystem::directory_iterator(folder),
+                         std::filesystem::directory_iterator());
+  };
+  struct TCase {
+    const char* What;
+    int Answer;          // to "File ... exists!"
+    bool CodecChosen;    // the codec dialog (when reached) answered with Ok
+    size_t SaveDialogs;  // how often the save dialog showed
+    bool CodecAsked;
+  };
+  const TCase cases[] = {
+      {"No to the question, then the save dialog cancelled", mrNo, true, 2, false},
+      {"Yes to the question, then the codec choice cancelled", mrYes, false, 1, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    esc_.Messages.clear();
+    esc_.SaveRequests.clear();
+    esc_.SaveAnswers = {{path, 1}};
+    esc_.Answers = {c.Answer};
+    bool codec_asked = false;
+    RunDialog(w, [&](TAnimationBox& d) {
+      TDialogScript codec({{QStringLiteral("AviCodecBox"), [&](QDialog& box) {
+                              test::ShowForScript(box);
+                              codec_asked = true;
+                              if (c.CodecChosen) {
+                                box.accept();
+                                return static_cast<int>(QDialog::Accepted);
+                              }
+                              box.reject();
+                              return static_cast<int>(QDialog::Rejected);
+                            }}});
+      Click(d, "BitBtn_AVI");
+      EXPECT_TRUE(In<QPushButton>(d, "ButtonOk")->isVisible());
+      EXPECT_FALSE(In<QProgressBar>(d, "An_ProgressBar")->isVisible());
+    });
+    ASSERT_EQ(esc_.Messages.size(), 1u) << "the question only: a cancelled choice says nothing";
+    EXPECT_EQ(esc_.Messages[0].Text, "File tour.avi exists! Do you want to overwrite it?");
+    EXPECT_EQ(esc_.SaveRequests.size(), c.SaveDialogs);
+    EXPECT_EQ(codec_asked, c.CodecAsked);
+    EXPECT_TRUE(old_film_whole());
+    EXPECT_EQ(files_in_folder(), 1) << "no film and no temporary file beside it";
+  }
+  std::filesystem::remove_all(folder);
   Close(w);
 }
 
