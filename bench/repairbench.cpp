@@ -3,7 +3,8 @@
 // own, the re-weld of the shells' vertices, and the orientation), and prints
 //   FILE: facets=N open_before=A open_after=B reversed=C stitch_ms=D orient_ms=E rss_mb=F
 // (open edges before and after, facets whose orientation changed, the peak resident size),
-// then the same repair by admesh as a whole process, reading included, with its own report:
+// then the same repair by admesh as a whole process, reading included (run first, while this
+// process is small), with its own report:
 //   FILE: admesh_ms=G admesh_rss_mb=H edges_fixed=I facets_added=J facets_reversed=K
 // (-1 throughout when admesh cannot be run), or "FILE: error: MESSAGE" (exit status 1).
 #include "bench_hooks.h"
@@ -102,11 +103,17 @@ int main(int argc, char** argv) {
     return 2;
   }
   const char* file_name = argv[1];
+  // The peer runs first, while this process is small: a spawned child's peak resident size
+  // starts from its parent's.
+  const std::string report_path = std::string(file_name) + ".admesh.txt";
+  const TPeerRun peer = RunAdmesh(file_name, report_path);
+  std::remove(report_path.c_str());
   vx::ResetProgramState();
   if (!BindBenchServices(argv[0])) return 2;
   TBenchHooks hooks;
   vx::SetUiHooks(&hooks);
   vx::g.Settings.Units = 1;
+  vx::g.Settings.DrawStrips = false;  // the repair tool draws without strips
   const int file = vx::LoadSingleFile(file_name);
   if (file <= 0) {
     vx::SetUiHooks(nullptr);
@@ -146,8 +153,6 @@ int main(int argc, char** argv) {
       static_cast<double>(self.ru_maxrss) / 1024.0);
   std::fflush(stdout);
 
-  const TPeerRun peer = RunAdmesh(file_name, std::string(file_name) + ".admesh.txt");
-  std::remove((std::string(file_name) + ".admesh.txt").c_str());
   const bool ran = peer.Ms >= 0;
   std::printf(
       "%s: admesh_ms=%.1f admesh_rss_mb=%.0f edges_fixed=%.0f facets_added=%.0f "

@@ -3,6 +3,7 @@
 #include "display/pick_slots.h"
 #include "model/background_work.h"
 #include "model/facet_fields.h"
+#include "model/flat_mesh.h"
 #include "model/geometry.h"
 #include "model/globals.h"
 #include "model/hooks.h"
@@ -42,9 +43,9 @@ void SumFileTotals(TFileSet& file) {
 }
 
 // The edge lists, the bad-edge total and the volumes after facets turned or moved.
-void RefreshAfterOrientation(int file_index) {
-  BuildBadEdgeLists(file_index, 0);
-  BuildEdgeLists(file_index, 0);
+// With distinct_positions no shell holds two vertices at one position (welded shells).
+void RefreshAfterOrientation(int file_index, bool distinct_positions = false) {
+  BuildBadAndFeatureEdgeLists(file_index, 0, distinct_positions);
   CalcShellVolumeArea(file_index, 0);
   SumFileTotals(FileAt(file_index));
 }
@@ -152,7 +153,7 @@ void AutoOrientFacets(int file_index) {
           }
         }
         for (TFacet* n : f->Neighbour)
-          if (n) queue.push_back(n);
+          if (n && n->VisitStamp != epoch) queue.push_back(n);
       }
       // Closed: every edge has a neighbour that runs it the other way.
       bool closed = true;
@@ -181,7 +182,7 @@ void AutoOrientFacets(int file_index) {
     g.Tools.MeshEdited = true;
     MarkShellsDisplayChanged(file_index, 0);
   }
-  RefreshAfterOrientation(file_index);
+  RefreshAfterOrientation(file_index, true);  // the shells are welded
   Ui().CalcStatusBar();
   BuildTriangleStrips();
 }
@@ -519,6 +520,57 @@ bool StitchNearEdgesByTolerance(int file_index, bool keep_shells, float toleranc
 
 // ---- Re-weld and rebuild -----------------------------------------------------------------------
 
+namespace {
+
+// The corners of one shell welded as passing them in facet order through InsertOrMatchVertex
+// would weld them, in a few sweeps instead of one hash look-up per corner: the first corner at
+// each position keeps its vertex and later corners there take it; the shell's list becomes the
+// kept vertices in the order of their first use; the vertices that no corner keeps are freed.
+void WeldShellCorners(TShell& shell, int s) {
+  std::vector<TVertex*> old;
+  for (TVertex* v = shell.Vertices; v; v = v->Next) old.push_back(v);
+  for (TVertex* v : old) v->Owner = -1;
+  for (TFacet* f = shell.Facets; f; f = f->Next)
+    for (TVertex* v : f->Vertex) v->Owner = -1;
+  // Owner: the vertex's place in the order of first use.
+  std::vector<TVertex*> used;
+  used.reserve(old.size());
+  for (TFacet* f = shell.Facets; f; f = f->Next)
+    for (TVertex* v : f->Vertex)
+      if (v->Owner == -1) {
+        v->Owner = static_cast<int32_t>(used.size());
+        used.push_back(v);
+      }
+  const TNumbers first = FirstVertexAtEachPosition(used);
+  auto kept = [&](uint32_t k) { return first[k] == kNoNumber || first[k] == k; };
+  for (TFacet* f = shell.Facets; f; f = f->Next)
+    for (TVertex*& corner : f->Vertex) {
+      const uint32_t k = static_cast<uint32_t>(corner->Owner);
+      if (!kept(k)) corner = used[first[k]];
+    }
+  shell.Vertices = shell.VerticesTail = nullptr;
+  std::vector<TVertex*> gone;
+  for (uint32_t k = 0; k < used.size(); ++k) {
+    TVertex* v = used[k];
+    if (!kept(k)) {
+      gone.push_back(v);
+      continue;
+    }
+    v->Next = nullptr;
+    if (shell.VerticesTail)
+      shell.VerticesTail->Next = v;
+    else
+      shell.Vertices = v;
+    shell.VerticesTail = v;
+  }
+  for (TVertex* v : old)
+    if (v->Owner == -1) gone.push_back(v);  // no corner uses it
+  for (TVertex* v : used) v->Owner = s;
+  for (TVertex* v : gone) gPools.Vertices.Free(v);
+}
+
+}  // namespace
+
 void ReweldShellsSeparately(int file_index) {
   if (!ValidFileIndex(file_index)) return;
   TFileSet& file = FileAt(file_index);
@@ -530,23 +582,7 @@ void ReweldShellsSeparately(int file_index) {
     FreeShellBadEdges(file_index, s);
     FreeShellEdgeLists(file_index, s);
     FreeShellStrips(file_index, s);
-    // Every vertex of the list, so that the ones no facet uses any more go as well.
-    std::vector<TVertex*> old;
-    for (TVertex* v = shell.Vertices; v; v = v->Next) old.push_back(v);
-    for (TVertex* v : old) v->Owner = -1;
-    InitVertexHash();
-    ResetWeldList();
-    for (TFacet* f = shell.Facets; f; f = f->Next)
-      for (TVertex*& corner : f->Vertex) corner = InsertOrMatchVertex(corner);
-    FreeVertexHash();
-    for (TVertex* v = g.Mesh.WeldListHead; v; v = v->Next) v->Owner = s;
-    for (TVertex* v : g.Mesh.ReplacedVertexQueue) v->Owner = s;  // freed below, once
-    for (TVertex* v : old)
-      if (v->Owner == -1) gPools.Vertices.Free(v);
-    FreeReplacedVertices();
-    shell.Vertices = g.Mesh.WeldListHead;
-    shell.VerticesTail = g.Mesh.WeldListTail;
-    g.Mesh.WeldListHead = g.Mesh.WeldListTail = nullptr;
+    WeldShellCorners(shell, s);
   }
   CountShellVertices(file_index, 0);
   MarkShellsDisplayChanged(file_index, 0);

@@ -343,10 +343,10 @@ void RunNearEdgeRepair(TNearEdgeRepair kind) {
   CallService(Services().ResetAnnotationShellRefs, f, keep);
   if (kind == TNearEdgeRepair::CorrectAll) {
     Ui().StatusBusy();
-    AutoOrientFacets(f);
+    AutoOrientFacets(f);  // its edge lists are those of the repaired file
+  } else {
+    BuildBadAndFeatureEdgeLists(f, 0);
   }
-  BuildBadEdgeLists(f, 0);
-  BuildEdgeLists(f, 0);
   SumFileTotals(f);
   Ui().CalcStatusBar();
   Ui().StatusReady();

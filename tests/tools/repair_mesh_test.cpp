@@ -11,6 +11,7 @@
 #include "model/hooks.h"
 #include "model/mesh_build.h"
 #include "model/scene_files.h"
+#include "model/shell_edit.h"
 #include "support/mesh_fixtures.h"
 #include "support/require.h"
 #include "support/scene_check.h"
@@ -27,6 +28,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace vx {
@@ -336,6 +338,63 @@ TEST_F(RepairMesh, TheAutomaticToleranceIsHalfTheShortestEdgeCappedByTheUnits) {
     SCOPED_TRACE(r.Shortest);
     EXPECT_FLOAT_EQ(NearbyStitchTolerance(r.Shortest, r.Units), r.Expected);
   }
+}
+
+// The shell's re-weld against a direct weld through the vertex hash, corner by corner in facet
+// order: the same kept vertices in the same order, the same corners.
+TEST_F(RepairMesh, TheReweldOfAShellWeldsAsTheVertexHashDoes) {
+  auto damage = [](int file) {
+    // Every fifth vertex moved onto the next one (two records at one position), and a zero
+    // written as -0.
+    std::vector<TVertex*> list;
+    for (TVertex* v = FileAt(file).Shells[1].Vertices; v; v = v->Next) list.push_back(v);
+    for (size_t k = 0; k + 1 < list.size(); k += 5) {
+      list[k]->X = list[k + 1]->X;
+      list[k]->Y = list[k + 1]->Y;
+      list[k]->Z = list[k + 1]->Z;
+    }
+    for (TVertex* v : list)
+      if (v->X == 0) {
+        v->X = -0.0f;
+        break;
+      }
+  };
+  auto layout = [](int file) {
+    // The list's positions in order, then each corner's place in the list.
+    std::vector<float> out;
+    std::unordered_map<const TVertex*, int> place;
+    for (const TVertex* v = FileAt(file).Shells[1].Vertices; v; v = v->Next) {
+      place.emplace(v, static_cast<int>(place.size()));
+      out.insert(out.end(), {v->X, v->Y, v->Z});
+    }
+    for (const TFacet* f = FileAt(file).Shells[1].Facets; f; f = f->Next)
+      for (const TVertex* v : f->Vertex) {
+        const auto it = place.find(v);
+        out.push_back(it == place.end() ? -1.0f : static_cast<float>(it->second));
+      }
+    return out;
+  };
+  const int direct = BuildTestMesh(FineBox({-1, -1, -1}, 2, 4));
+  const int fast = BuildTestMesh(FineBox({-1, -1, -1}, 2, 4));
+  damage(direct);
+  damage(fast);
+  TShell& shell = FileAt(direct).Shells[1];
+  InitVertexHash();
+  ResetWeldList();
+  for (TFacet* f = shell.Facets; f; f = f->Next)
+    for (TVertex*& corner : f->Vertex) corner = InsertOrMatchVertex(corner);
+  FreeVertexHash();
+  shell.Vertices = g.Mesh.WeldListHead;
+  g.Mesh.WeldListHead = g.Mesh.WeldListTail = nullptr;
+  ReweldShellsSeparately(fast);
+  const std::vector<float> a = layout(direct), b = layout(fast);
+  ASSERT_EQ(a.size(), b.size());
+  for (size_t k = 0; k < a.size(); ++k) {
+    ASSERT_EQ(std::signbit(a[k]), std::signbit(b[k])) << k;
+    ASSERT_EQ(a[k], b[k]) << k;
+  }
+  EXPECT_LT(FileAt(fast).Shells[1].VertexCount, 98);
+  EXPECT_SCENE_SOUND(fast);
 }
 
 // ---- A facet of picked points ------------------------------------------------------------------
