@@ -1,7 +1,8 @@
 // The repair tool through the real window: Tools > Repair opens its page (every tab laid out
 // cleanly) and Done closes it; a facet picked in the view and inverted turns and shows its back
 // face; a box whose top lies 0.004 above its walls is stitched into one closed shell and its
-// open edges leave the frame; a typed tolerance that is no number is refused.
+// open edges leave the frame; a typed tolerance that is no number is refused, Del stays in the
+// field and Enter runs the repair by tolerance.
 #include "gui_fixture.h"
 #include "layout_check.h"
 #include "model/geometry.h"
@@ -187,6 +188,20 @@ TEST_F(RepairWindow, SearchNearEdgesClosesALiftedTopAndItsOpenEdgesLeaveTheFrame
   Settle();
   EXPECT_EQ(hooks_.LastMessage(), kRepairToleranceMessage);
   EXPECT_EQ(w.focusWidget(), field);
+  EXPECT_EQ(FileAt(file).BadEdgeTotal, 8);
+  // Del edits the field and reaches no element; Enter runs "By Tolerance" ("," read as "."):
+  // each shell on its own, nothing within 0.0001.
+  field->setText(QStringLiteral("10,0001"));
+  field->setCursorPosition(0);
+  QTest::keyClick(field, Qt::Key_Delete);
+  Settle();
+  EXPECT_EQ(field->text(), QStringLiteral("0,0001"));
+  EXPECT_EQ(g.Scene.FileCount, file);
+  hooks_.Answers = {mrYes};
+  QTest::keyClick(field, Qt::Key_Return);
+  Settle();
+  EXPECT_EQ(hooks_.LastMessage(), kKeepShellsBeforeStitch);
+  EXPECT_EQ(FileAt(file).ShellCount, 2);
   EXPECT_EQ(FileAt(file).BadEdgeTotal, 8);
   // "Search Near Edges", all shells together.
   hooks_.Answers = {mrNo};
