@@ -19,6 +19,7 @@
 #   avibench      small films of the torus in both codecs, and ffmpeg's encoder on their frames
 #   repairbench   the damaged torus repaired: the seam closed, the holes left open, the reversed
 #                 facets turned; admesh's line beside it
+#   2dbench       a generated DXF drawing of 500 entities imported, beside ezdxf's read
 set -euo pipefail
 case=$1 bin=$2 dir=$3
 mkdir -p "$dir"
@@ -50,6 +51,13 @@ case $case in
     expect "^$dir/t\.obj: 2048 triangles$"
     run "$bin/vx_make_torus" 2000 "$dir/n.obj" --obj --normals
     expect "^$dir/n\.obj: 2048 triangles$"
+    ;;
+  2dbench)
+    run "$bin/vx_2dbench" --make 500 "$dir/d.dxf"
+    expect "^$dir/d\.dxf: 500 entities$"
+    run "$bin/vx_2dbench" --peer "$dir/d.dxf"
+    expect "^$dir/d\.dxf: entities=500 layers=10 import_ms=[0-9.]+ first_frame_ms=-?[0-9.]+ pan_frame_ms=-?[0-9.]+$"
+    expect "^$dir/d\.dxf: ezdxf_readfile_ms=[0-9.]+$"
     ;;
   loadbench)
     torus

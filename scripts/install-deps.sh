@@ -17,6 +17,8 @@ packages=(
   libspnav-dev
   fonts-liberation
   assimp-testmodels admesh python3-ezdxf
+  # The HPGL plotter converter whose DXF the 2D import is compared with.
+  hp2xx
   # Readers of the exported files that the tests compare with: assimp (3DS), Coin (VRML 2.0) and
   # POV-Ray (the include file).
   assimp-utils libcoin-dev povray

@@ -1,6 +1,7 @@
 #include "app/qt_hooks.h"
 
 #include "app/dialogs/cad_import_box.h"
+#include "app/dialogs/choose_page_box.h"
 #include "app/dialogs/faceter_options_box.h"
 #include "app/dialogs/import_window.h"
 #include "app/dialogs/options_box.h"
@@ -194,6 +195,10 @@ int TQtUiHooks::FaceterOptionsDialog(TFaceterOptionsView& view) {
 }
 
 int TQtUiHooks::OptionsDialog(TOptionsDialogView& view) { return RunOptionsDialog(view); }
+
+int TQtUiHooks::ChoosePageDialog(const std::vector<std::string>& pages) {
+  return RunChoosePageDialog(pages);
+}
 
 void TQtUiHooks::RunCADImportWindow(const TCADImportWindowView& view,
                                     const std::function<void()>& work) {

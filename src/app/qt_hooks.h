@@ -55,6 +55,8 @@ class TQtUiHooks : public TUiHooks {
   int FaceterOptionsDialog(TFaceterOptionsView& view) override;
   // The options box of a save (app/dialogs/options_box.h).
   int OptionsDialog(TOptionsDialogView& view) override;
+  // The page choice of a 2D plot file (app/dialogs/choose_page_box.h).
+  int ChoosePageDialog(const std::vector<std::string>& pages) override;
   // The CAD import window (app/dialogs/cad_import_box.h).
   void RunCADImportWindow(const TCADImportWindowView& view,
                           const std::function<void()>& work) override;

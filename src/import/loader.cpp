@@ -446,16 +446,15 @@ bool Import2DCADFile(const std::string& file_name) {
 TStatus Load2DFile(const std::string& file_name) {
   TSceneServices& sv = Services();
   if (AskService(sv.Drawing2DExists, false)) {
+    // The drawing loaded now is replaced only once the new one has been read.
     if (AskDuringRead("Create new 2D-Drawing and delete used 2D-Data?", TMsgDlgType::Confirmation,
                       mbYes | mbNo) != mrYes)
       return TStatus::Success();
-    CallService(sv.DiscardDrawing2D);
-    g.Scene.Data2DLoaded = false;
-    Ui().CalcStatusBar();
   }
   Ui().StatusBusy();
   Ui().StatusBarText("Loading 2D File");
   if (Import2DCADFile(file_name)) {
+    Ui().CalcStatusBar();
     CallService(sv.AddRecentFile, "2" + file_name);
     if (AskService(sv.Drawing2DExists, false)) {
       const std::string name = BaseOf(file_name);

@@ -170,6 +170,9 @@ class TUiHooks {
   }
   // The texts of the running CAD import window changed: it shows them at once.
   virtual void CADImportWindowChanged(const TCADImportWindowView& /*view*/) {}
+  // The page choice of a 2D file with several pages, modal: lists `pages` with the first
+  // selected and returns the index chosen when it closes. The default answers 0.
+  virtual int ChoosePageDialog(const std::vector<std::string>& /*pages*/) { return 0; }
 };
 
 // Answers a message box with its default: Yes when offered, else OK, else the first button.
@@ -225,6 +228,9 @@ class TScriptedHooks : public TUiHooks {
   std::deque<OptionsAnswer> OptionsAnswers;
   std::vector<TOptionsDialogView> OptionsRequests;
   std::vector<TCADImportWindowView> CADImportWindows;  // as each was opened
+  // Page choice: each call records the pages shown and takes the next answer (none: 0).
+  std::vector<std::vector<std::string>> PageChoices;
+  std::deque<int> PageAnswers;
   std::vector<TCADImportWindowView> CADWindowUpdates;  // every change shown
 
   int MessageDlg(const std::string& msg, TMsgDlgType type, uint32_t buttons, int help_ctx) override;
@@ -236,6 +242,13 @@ class TScriptedHooks : public TUiHooks {
   void ProgressStep() override { ++ProgressSteps; }
   bool EscPressedSinceLastQuery() override;
   void RedrawView() override { ++Redraws; }
+  int ChoosePageDialog(const std::vector<std::string>& pages) override {
+    PageChoices.push_back(pages);
+    if (PageAnswers.empty()) return 0;
+    const int a = PageAnswers.front();
+    PageAnswers.pop_front();
+    return a;
+  }
   void SetImportLabel(const std::string& text) override { ImportLabels.push_back(text); }
   bool OpenFileDialog(const TOpenDialogRequest& request, std::vector<std::string>& names,
                       int& filter_index) override;

@@ -9,6 +9,7 @@
 #include "app/dialogs/background_box.h"
 #include "app/dialogs/change_angle_box.h"
 #include "app/dialogs/change_tolerance_box.h"
+#include "app/dialogs/choose_page_box.h"
 #include "app/dialogs/color_pick_dlg.h"
 #include "app/dialogs/cview_editor_box.h"
 #include "app/dialogs/element_dialogs.h"
@@ -130,6 +131,11 @@ TEST_F(DialogLayout, TheProgramsOwnDialogs) {
          return box;
        }},
       {"Scale2DBox", [] { return std::make_unique<TScale2DBox>(); }},
+      {"Imp_ChosePageBox",
+       [] {
+         return std::make_unique<TImp_ChosePageBox>(
+             std::vector<std::string>{"Page 1", "Page 2", "A page name of 20 ch"});
+       }},
       {"SortTreeBox", [] { return std::make_unique<TSortTreeBox>(nullptr); }},
       {"MoveShellsBox",
        [] {

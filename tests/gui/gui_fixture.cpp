@@ -3,6 +3,7 @@
 #include "app/gl_panel.h"
 #include "display/camera.h"
 #include "display/gl_library.h"
+#include "draw2d/cad_import.h"
 #include "elements/element_services.h"
 #include "model/globals.h"
 #include "support/require.h"
@@ -111,6 +112,7 @@ void GuiWindowTest::SetUp() {
   InitElementServices();
   InitAnnotationServices();
   InitToolServices();
+  InitDrawing2DImportServices();
 }
 
 void GuiWindowTest::TearDown() {

@@ -24,6 +24,7 @@ class TWindowTestHooks : public TMainWindowHooks {
   std::deque<int> Answers;
   std::deque<bool> Ticks;
   std::deque<std::vector<std::string>> OpenAnswers;
+  int OpenFilterIndex = 1;  // the filter every answered open dialog reports
   int OpenDialogsShown = 0;
   struct TSaveAnswer {
     std::string Name;
@@ -63,7 +64,7 @@ class TWindowTestHooks : public TMainWindowHooks {
     if (OpenAnswers.empty()) return false;
     names = OpenAnswers.front();
     OpenAnswers.pop_front();
-    filter_index = 1;
+    filter_index = OpenFilterIndex;
     return true;
   }
   bool SaveFileDialog(const TSaveDialogRequest& request, std::string& name,

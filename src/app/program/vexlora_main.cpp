@@ -6,6 +6,7 @@
 #include "app/qt_settings_storage.h"
 #include "display/camera.h"
 #include "display/gl_library.h"
+#include "draw2d/cad_import.h"
 #include "elements/element_services.h"
 #include "model/globals.h"
 #include "model/hooks.h"
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
     vx::InitElementServices();
     vx::InitAnnotationServices();
     vx::InitToolServices();
+    vx::InitDrawing2DImportServices();
     {
       vx::TglRender window;
       hooks.SetWindow(&window);

@@ -14,6 +14,7 @@
 // instanced faces are limited in number; UTF-16 text is refused.
 #pragma once
 
+#include "import/dxf/dxf_insert.h"
 #include "model/byte_source.h"
 #include "model/status.h"
 
@@ -21,9 +22,6 @@
 #include <string>
 
 namespace vx {
-
-// At most this many faces are placed through block references in one file.
-constexpr int64_t kMaxInsertedDxfFaces = 20'000'000;
 
 TStatus ImportDXF3D(const std::string& file_name);
 TStatus ImportDXF3DFrom(TByteSource& source);
