@@ -165,7 +165,8 @@ int main(int argc, char** argv) {
       const std::string command =
           "/usr/bin/python3 -c \"import sys, time, ezdxf\n"
           "t = time.perf_counter(); ezdxf.readfile(sys.argv[1])\n"
-          "print('%s: ezdxf_readfile_ms=%.1f' % (sys.argv[1], (time.perf_counter() - t) * 1000))\" " +
+          "print('%s: ezdxf_readfile_ms=%.1f' % (sys.argv[1], (time.perf_counter() - t) * "
+          "1000))\" " +
           file;
       if (std::system(command.c_str()) != 0) {
         std::printf("%s: ezdxf_readfile_ms=-1\n", file.c_str());

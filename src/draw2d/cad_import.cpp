@@ -18,9 +18,9 @@
 
 namespace vx {
 
-const uint8_t HpglLayerColors[11][3] = {{0, 255, 255}, {0, 0, 0},     {255, 255, 0}, {0, 255, 0},
-                                        {0, 0, 255},   {255, 0, 0},   {255, 0, 255}, {255, 128, 0},
-                                        {128, 128, 255}, {0, 128, 128}, {0, 192, 139}};
+const uint8_t HpglLayerColors[11][3] = {
+    {0, 255, 255}, {0, 0, 0},     {255, 255, 0},   {0, 255, 0},   {0, 0, 255},  {255, 0, 0},
+    {255, 0, 255}, {255, 128, 0}, {128, 128, 255}, {0, 128, 128}, {0, 192, 139}};
 
 namespace {
 
@@ -248,7 +248,8 @@ std::unique_ptr<TGeometry2D> BuildDrawing2D(const TCadDocument& doc, bool hpgl, 
   if (!seen) return nullptr;
   for (size_t i = 0; i < doc.Layers.size(); ++i)
     if (counts[i] > 0)
-      d->AddLayer2D(doc.Layers[i].Name.substr(0, 100), (doc.Layers[i].Flags & kCadLayerOff) ? 0 : 1);
+      d->AddLayer2D(doc.Layers[i].Name.substr(0, 100),
+                    (doc.Layers[i].Flags & kCadLayerOff) ? 0 : 1);
   if (d->GetLayerCount2D() == 0) d->AddLayer2D("Default", 1);
 
   if (hpgl) {
@@ -336,8 +337,7 @@ bool Import2DDrawing(const std::string& file_name) {
 void InitDrawing2DImportServices() {
   TSceneServices& sv = Services();
   sv.Import2DCADFile = [](const std::string& file) { return Import2DDrawing(file); };
-  if (!sv.Drawing2DExists)
-    sv.Drawing2DExists = [] { return g.Scene.Drawing2D != nullptr; };
+  if (!sv.Drawing2DExists) sv.Drawing2DExists = [] { return g.Scene.Drawing2D != nullptr; };
   if (!sv.DiscardDrawing2D) sv.DiscardDrawing2D = [] { FreeDrawing2D(); };
 }
 

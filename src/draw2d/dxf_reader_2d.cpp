@@ -74,7 +74,8 @@ struct TGroup {
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+    s.remove_suffix(1);
   return s;
 }
 
@@ -624,7 +625,8 @@ class TDxf2DReader {
       for (const TGroup& b : groups) {
         if (b.Code == 2)
           name = Name(b);
-        else if (b.Code >= 10 && b.Code <= 30 && b.Code % 10 == 0 && !Coord(b, def->Base[b.Code / 10 - 1]))
+        else if (b.Code >= 10 && b.Code <= 30 && b.Code % 10 == 0 &&
+                 !Coord(b, def->Base[b.Code / 10 - 1]))
           return;
       }
       ReadEntities(def.get(), "ENDBLK");
@@ -771,21 +773,50 @@ class TDxf2DReader {
         } else if (type == "INSERT") {
           TDxfPlacement& p = ref.Placement;
           switch (g.Code) {
-            case 10: ok = Coord(g, p.Point[0]); break;
-            case 20: ok = Coord(g, p.Point[1]); break;
-            case 30: ok = Coord(g, p.Point[2]); break;
-            case 41: ok = Coord(g, p.Scale[0]); break;
-            case 42: ok = Coord(g, p.Scale[1]); break;
-            case 43: ok = Coord(g, p.Scale[2]); break;
-            case 50: ok = Coord(g, p.Angle); break;
-            case 210: ok = Real(g, p.Extrusion[0]); break;
-            case 220: ok = Real(g, p.Extrusion[1]); break;
-            case 230: ok = Real(g, p.Extrusion[2]); break;
-            case 70: ok = Int32(g, p.Columns); break;
-            case 71: ok = Int32(g, p.Rows); break;
-            case 44: ok = Coord(g, p.ColumnSpacing); break;
-            case 45: ok = Coord(g, p.RowSpacing); break;
-            default: break;
+            case 10:
+              ok = Coord(g, p.Point[0]);
+              break;
+            case 20:
+              ok = Coord(g, p.Point[1]);
+              break;
+            case 30:
+              ok = Coord(g, p.Point[2]);
+              break;
+            case 41:
+              ok = Coord(g, p.Scale[0]);
+              break;
+            case 42:
+              ok = Coord(g, p.Scale[1]);
+              break;
+            case 43:
+              ok = Coord(g, p.Scale[2]);
+              break;
+            case 50:
+              ok = Coord(g, p.Angle);
+              break;
+            case 210:
+              ok = Real(g, p.Extrusion[0]);
+              break;
+            case 220:
+              ok = Real(g, p.Extrusion[1]);
+              break;
+            case 230:
+              ok = Real(g, p.Extrusion[2]);
+              break;
+            case 70:
+              ok = Int32(g, p.Columns);
+              break;
+            case 71:
+              ok = Int32(g, p.Rows);
+              break;
+            case 44:
+              ok = Coord(g, p.ColumnSpacing);
+              break;
+            case 45:
+              ok = Coord(g, p.RowSpacing);
+              break;
+            default:
+              break;
           }
         }
         if (!ok) return;
@@ -802,15 +833,32 @@ class TDxf2DReader {
     for (const TGroup& g : gs) {
       bool ok = true;
       switch (g.Code) {
-        case 10: ok = Coord(g, c[0]); break;
-        case 20: ok = Coord(g, c[1]); break;
-        case 11: ok = Coord(g, m[0]); break;
-        case 21: ok = Coord(g, m[1]); break;
-        case 40: ok = Coord(g, ratio); break;
-        case 41: ok = Coord(g, t0); break;
-        case 42: ok = Coord(g, t1); break;
-        case 230: ok = Real(g, ez); break;
-        default: break;
+        case 10:
+          ok = Coord(g, c[0]);
+          break;
+        case 20:
+          ok = Coord(g, c[1]);
+          break;
+        case 11:
+          ok = Coord(g, m[0]);
+          break;
+        case 21:
+          ok = Coord(g, m[1]);
+          break;
+        case 40:
+          ok = Coord(g, ratio);
+          break;
+        case 41:
+          ok = Coord(g, t0);
+          break;
+        case 42:
+          ok = Coord(g, t1);
+          break;
+        case 230:
+          ok = Real(g, ez);
+          break;
+        default:
+          break;
       }
       if (!ok) return;
     }
@@ -838,8 +886,8 @@ class TDxf2DReader {
         m[0] = -m[0];
         ratio = -ratio;
       }
-      EllipsePoints(c[0], c[1], m[0], m[1], ratio, t0, full ? t0 + 2 * kPi : t1,
-                    opt_.ArcResolution, r.Points);
+      EllipsePoints(c[0], c[1], m[0], m[1], ratio, t0, full ? t0 + 2 * kPi : t1, opt_.ArcResolution,
+                    r.Points);
       if (full) r.Flags = kPolylineClosed;
     }
     Add(target, std::move(r), style);
@@ -854,8 +902,7 @@ class TDxf2DReader {
     if (closed && n > 1) AppendBulge(pts[n - 1], pts[0], bulges[n - 1], resolution, out);
   }
 
-  void ReadLwPolyline(const std::vector<TGroup>& gs, const TDxfStyle& style,
-                      TDxfBlockDef& target) {
+  void ReadLwPolyline(const std::vector<TGroup>& gs, const TDxfStyle& style, TDxfBlockDef& target) {
     int64_t declared = -1;
     int32_t flags = 0;
     double width = 0, ez = 1;
@@ -897,8 +944,9 @@ class TDxf2DReader {
       }
     }
     if (declared >= 0 && declared != static_cast<int64_t>(pts.size())) {
-      groups_.Fail("The vertex count " + std::to_string(declared) + " of a LWPOLYLINE differs from its " +
-                       std::to_string(pts.size()) + " vertices",
+      groups_.Fail("The vertex count " + std::to_string(declared) +
+                       " of a LWPOLYLINE differs from its " + std::to_string(pts.size()) +
+                       " vertices",
                    count_place);
       return;
     }
@@ -915,8 +963,7 @@ class TDxf2DReader {
   }
 
   // POLYLINE: its VERTEX entities follow up to SEQEND.
-  void ReadPolyline(const std::vector<TGroup>& head, const TDxfStyle& style,
-                    TDxfBlockDef& target) {
+  void ReadPolyline(const std::vector<TGroup>& head, const TDxfStyle& style, TDxfBlockDef& target) {
     int32_t flags = 0;
     double width = 0, ez = 1;
     for (const TGroup& g : head) {
@@ -972,11 +1019,21 @@ class TDxf2DReader {
     for (const TGroup& g : gs) {
       double d = 0;
       switch (g.Code) {
-        case 70: if (!Int32(g, flags)) return; break;
-        case 71: if (!Int32(g, degree)) return; break;
-        case 72: if (!Integer(g, n_knots)) return; break;
-        case 73: if (!Integer(g, n_ctrl)) return; break;
-        case 74: if (!Integer(g, n_fit)) return; break;
+        case 70:
+          if (!Int32(g, flags)) return;
+          break;
+        case 71:
+          if (!Int32(g, degree)) return;
+          break;
+        case 72:
+          if (!Integer(g, n_knots)) return;
+          break;
+        case 73:
+          if (!Integer(g, n_ctrl)) return;
+          break;
+        case 74:
+          if (!Integer(g, n_fit)) return;
+          break;
         case 40:
           if (!Coord(g, d)) return;
           r.Knots.push_back(static_cast<float>(d));
@@ -1008,7 +1065,8 @@ class TDxf2DReader {
                    place);
       return false;
     };
-    if (!check(n_knots, r.Knots.size(), "knot") || !check(n_ctrl, r.Points.size(), "control point") ||
+    if (!check(n_knots, r.Knots.size(), "knot") ||
+        !check(n_ctrl, r.Points.size(), "control point") ||
         !check(n_fit, r.FitPoints.size(), "fit point"))
       return;
     if (degree != 3 && r.FitPoints.size() <= r.Points.size()) {
@@ -1032,15 +1090,32 @@ class TDxf2DReader {
     for (const TGroup& g : gs) {
       bool ok = true;
       switch (g.Code) {
-        case 1: r.Text = Str(g); break;
-        case 40: ok = Coord(g, height); break;
-        case 50: ok = Coord(g, rotation); break;
-        case 41: ok = Coord(g, width); break;
-        case 72: ok = Int32(g, h); break;
-        case 73: if (type == "TEXT") ok = Int32(g, vert); break;
-        case 74: if (type == "ATTRIB") ok = Int32(g, vert); break;
-        case 70: if (type == "ATTRIB") ok = Int32(g, flags); break;
-        default: break;
+        case 1:
+          r.Text = Str(g);
+          break;
+        case 40:
+          ok = Coord(g, height);
+          break;
+        case 50:
+          ok = Coord(g, rotation);
+          break;
+        case 41:
+          ok = Coord(g, width);
+          break;
+        case 72:
+          ok = Int32(g, h);
+          break;
+        case 73:
+          if (type == "TEXT") ok = Int32(g, vert);
+          break;
+        case 74:
+          if (type == "ATTRIB") ok = Int32(g, vert);
+          break;
+        case 70:
+          if (type == "ATTRIB") ok = Int32(g, flags);
+          break;
+        default:
+          break;
       }
       if (!ok) return;
     }
@@ -1066,16 +1141,37 @@ class TDxf2DReader {
     for (const TGroup& g : gs) {
       bool ok = true;
       switch (g.Code) {
-        case 10: ok = Coord(g, x); break;
-        case 20: ok = Coord(g, y); break;
-        case 11: ok = Coord(g, dx); has_dir = true; break;
-        case 21: ok = Coord(g, dy); has_dir = true; break;
-        case 40: ok = Coord(g, height); break;
-        case 50: ok = Coord(g, rotation); break;
-        case 71: ok = Int32(g, attach); break;
-        case 3: head += Str(g); break;
-        case 1: tail += Str(g); break;
-        default: break;
+        case 10:
+          ok = Coord(g, x);
+          break;
+        case 20:
+          ok = Coord(g, y);
+          break;
+        case 11:
+          ok = Coord(g, dx);
+          has_dir = true;
+          break;
+        case 21:
+          ok = Coord(g, dy);
+          has_dir = true;
+          break;
+        case 40:
+          ok = Coord(g, height);
+          break;
+        case 50:
+          ok = Coord(g, rotation);
+          break;
+        case 71:
+          ok = Int32(g, attach);
+          break;
+        case 3:
+          head += Str(g);
+          break;
+        case 1:
+          tail += Str(g);
+          break;
+        default:
+          break;
       }
       if (!ok) return;
     }
@@ -1106,16 +1202,14 @@ class TDxf2DReader {
   bool HatchEdges(const std::vector<TGroup>& gs, size_t& i, int64_t edges, TLoop& loop) {
     auto need = [&](int code, double& out) {
       if (i >= gs.size() || gs[i].Code != code) {
-        groups_.Fail("A HATCH boundary edge lacks group " + std::to_string(code),
-                     PlaceAt(gs, i));
+        groups_.Fail("A HATCH boundary edge lacks group " + std::to_string(code), PlaceAt(gs, i));
         return false;
       }
       return Coord(gs[i++], out);
     };
     for (int64_t e = 0; e < edges; ++e) {
       if (i >= gs.size() || gs[i].Code != 72) {
-        groups_.Fail("A HATCH boundary has fewer edges than it counts",
-                     PlaceAt(gs, i));
+        groups_.Fail("A HATCH boundary has fewer edges than it counts", PlaceAt(gs, i));
         return false;
       }
       int32_t type = 0;
@@ -1173,12 +1267,14 @@ class TDxf2DReader {
         if (!count(97, fit)) return false;
         while (i < gs.size() && (gs[i].Code == 11 || gs[i].Code == 21)) {
           if (!Coord(gs[i], d)) return false;
-          if (gs[i].Code == 11) f.push_back(V(d, 0));
-          else if (!f.empty()) f.back().Y = static_cast<float>(d);
+          if (gs[i].Code == 11)
+            f.push_back(V(d, 0));
+          else if (!f.empty())
+            f.back().Y = static_cast<float>(d);
           ++i;
         }
-        while (i < gs.size() && (gs[i].Code == 12 || gs[i].Code == 22 || gs[i].Code == 13 ||
-                                 gs[i].Code == 23))
+        while (i < gs.size() &&
+               (gs[i].Code == 12 || gs[i].Code == 22 || gs[i].Code == 13 || gs[i].Code == 23))
           ++i;
         const std::vector<TVector3>& use = f.size() > c.size() ? f : c;
         if (!use.empty()) {
@@ -1212,8 +1308,7 @@ class TDxf2DReader {
     std::vector<TLoop> loops;
     for (int64_t l = 0; l < loops_declared; ++l) {
       if (i >= gs.size() || gs[i].Code != 92) {
-        groups_.Fail("A HATCH has fewer boundary paths than it counts",
-                     PlaceAt(gs, i));
+        groups_.Fail("A HATCH has fewer boundary paths than it counts", PlaceAt(gs, i));
         return;
       }
       int32_t path = 0;
@@ -1226,8 +1321,7 @@ class TDxf2DReader {
         if (i < gs.size() && gs[i].Code == 73 && !Int32(gs[i++], closed)) return;
         if (i >= gs.size() || gs[i].Code != 93 || !Integer(gs[i++], n)) {
           if (!groups_.Failed())
-            groups_.Fail("A HATCH polyline path has no vertex count",
-                         PlaceAt(gs, i));
+            groups_.Fail("A HATCH polyline path has no vertex count", PlaceAt(gs, i));
           return;
         }
         std::vector<TVector3> pts;
@@ -1235,8 +1329,7 @@ class TDxf2DReader {
         for (int64_t k = 0; k < n; ++k) {
           double x, y, b = 0;
           if (i + 1 >= gs.size() || gs[i].Code != 10 || gs[i + 1].Code != 20) {
-            groups_.Fail("A HATCH polyline path has fewer vertices than it counts",
-                         PlaceAt(gs, i));
+            groups_.Fail("A HATCH polyline path has fewer vertices than it counts", PlaceAt(gs, i));
             return;
           }
           if (!Coord(gs[i], x) || !Coord(gs[i + 1], y)) return;
@@ -1249,9 +1342,7 @@ class TDxf2DReader {
       } else {
         int64_t edges = 0;
         if (i >= gs.size() || gs[i].Code != 93 || !Integer(gs[i++], edges)) {
-          if (!groups_.Failed())
-            groups_.Fail("A HATCH boundary has no edge count",
-                         PlaceAt(gs, i));
+          if (!groups_.Failed()) groups_.Fail("A HATCH boundary has no edge count", PlaceAt(gs, i));
           return;
         }
         if (!HatchEdges(gs, i, edges, loop)) return;

@@ -20,9 +20,14 @@ bool IsSeparator(unsigned char c) {
 }
 
 // Dash and gap shares (percent of the pattern) of the fixed line types 1 to 8.
-const std::vector<std::vector<float>> kLineTypes = {
-    {0, 100},          {50, 50},          {70, 30},         {80, 10, 0, 10},
-    {70, 10, 10, 10},  {50, 10, 10, 10, 10, 10}, {70, 10, 0, 10, 0, 10}, {50, 10, 0, 10, 10, 10, 0, 10}};
+const std::vector<std::vector<float>> kLineTypes = {{0, 100},
+                                                    {50, 50},
+                                                    {70, 30},
+                                                    {80, 10, 0, 10},
+                                                    {70, 10, 10, 10},
+                                                    {50, 10, 10, 10, 10, 10},
+                                                    {70, 10, 0, 10, 0, 10},
+                                                    {50, 10, 0, 10, 10, 10, 0, 10}};
 
 class THpglReader {
  public:
@@ -53,7 +58,8 @@ class THpglReader {
       error = "The file holds no HPGL drawing commands";
       return false;
     }
-    for (size_t i = 0; i < doc.Pages.size(); ++i) doc.Pages[i].Name = "Page " + std::to_string(i + 1);
+    for (size_t i = 0; i < doc.Pages.size(); ++i)
+      doc.Pages[i].Name = "Page " + std::to_string(i + 1);
     doc.HasLineTypeScale = true;
     doc.LineTypeScale = 1.0;
     return true;
@@ -137,10 +143,17 @@ class THpglReader {
   TVector3 Out(double px, double py) const {
     double x = px, y = py;
     switch (rotation_) {
-      case 90: x = -py, y = px; break;
-      case 180: x = -px, y = -py; break;
-      case 270: x = py, y = -px; break;
-      default: break;
+      case 90:
+        x = -py, y = px;
+        break;
+      case 180:
+        x = -px, y = -py;
+        break;
+      case 270:
+        x = py, y = -px;
+        break;
+      default:
+        break;
     }
     return {static_cast<float>(x), static_cast<float>(y), 0};
   }
@@ -267,11 +280,15 @@ class THpglReader {
         bool last = false;
         if (base32) {
           c &= 0x7F;
-          if (c >= 63 && c <= 94) digit = c - 63;
-          else if (c >= 95 && c <= 126) digit = c - 95, last = true;
+          if (c >= 63 && c <= 94)
+            digit = c - 63;
+          else if (c >= 95 && c <= 126)
+            digit = c - 95, last = true;
         } else {
-          if (c >= 63 && c <= 126) digit = c - 63;
-          else if (c >= 191 && c <= 254) digit = c - 191, last = true;
+          if (c >= 63 && c <= 126)
+            digit = c - 63;
+          else if (c >= 191 && c <= 254)
+            digit = c - 191, last = true;
         }
         if (digit < 0) continue;  // line ends and other characters are ignored
         if (mult > (uint64_t{1} << 40)) {

@@ -192,8 +192,8 @@ std::string PlainMText(const std::string& text) {
       case 'S': {
         // Stacked: \Sa^b; \Sa/b; \Sa#b;
         const size_t end = text.find(';', i + 2);
-        std::string stacked = text.substr(i + 2, end == std::string::npos ? std::string::npos
-                                                                            : end - i - 2);
+        std::string stacked =
+            text.substr(i + 2, end == std::string::npos ? std::string::npos : end - i - 2);
         for (char& s : stacked)
           if (s == '^' || s == '#') s = '/';
         out += stacked;

@@ -81,7 +81,8 @@ TEST_P(DxfFixture, LoadsWhatEzdxfReads) {
   if (test::DxfFixtureFolder().empty()) VX_MISSING("python3-ezdxf is not installed");
   const std::string base = test::DxfFixtureFolder() + "/" + GetParam();
   const TExpected want = ReadExpected(base + ".txt");
-  ASSERT_TRUE(Import2DDrawing(base + ".dxf")) << (hooks.Messages.empty() ? "" : hooks.Messages[0].Text);
+  ASSERT_TRUE(Import2DDrawing(base + ".dxf"))
+      << (hooks.Messages.empty() ? "" : hooks.Messages[0].Text);
   EXPECT_TRUE(hooks.Messages.empty());
   const TGeometry2D& d = *g.Scene.Drawing2D;
   EXPECT_TRUE(g.Scene.Data2DLoaded);
@@ -89,7 +90,8 @@ TEST_P(DxfFixture, LoadsWhatEzdxfReads) {
   std::vector<std::pair<std::string, int>> layers;
   for (const TLayer2D& l : d.Layers) layers.emplace_back(l.Name, l.Visible);
   EXPECT_EQ(layers, want.Layers);
-  EXPECT_EQ(test::KindCounts(d), want.Counts) << "polylines, splines, arcs, solids, areas, points, texts";
+  EXPECT_EQ(test::KindCounts(d), want.Counts)
+      << "polylines, splines, arcs, solids, areas, points, texts";
 
   TVector3 lo, hi;
   d.GetBounds2D(lo, hi);
@@ -210,7 +212,8 @@ TEST_F(DxfImport, ConversionCases) {
   // The text stands 1.27 heights above its anchor along its up direction (here -X).
   EXPECT_NEAR(d->Texts[0].InsertionPoint.X, 10 - 1.27, 1e-5);
   EXPECT_NEAR(d->Texts[0].InsertionPoint.Y, 0, 1e-5);
-  const TSceneMaterial& white = g.Load.ImportColors.at(static_cast<size_t>(d->Polylines[1].Color - 1));
+  const TSceneMaterial& white =
+      g.Load.ImportColors.at(static_cast<size_t>(d->Polylines[1].Color - 1));
   EXPECT_EQ(white.Red + white.Green + white.Blue, 0.0f) << "white arrives black";
 
   // Entities on layers the file does not list: the one layer "Default".
@@ -237,9 +240,13 @@ TEST_F(DxfImport, TextsAreDecoded) {
     const char* kind;
     const char* want;
   } rows[] = {
-      {"AC1015", "ANSI_1252", "Ma\xDF %%c20", "TEXT", "Ma\xC3\x9F \xC3\x98" "20"},
+      {"AC1015", "ANSI_1252", "Ma\xDF %%c20", "TEXT",
+       "Ma\xC3\x9F \xC3\x98"
+       "20"},
       {"AC1015", "ANSI_1251", "\xC4\xE0", "TEXT", "\xD0\x94\xD0\xB0"},
-      {"AC1032", "ANSI_1252", "Ma\xC3\x9F 90%%d %%p1", "TEXT", "Ma\xC3\x9F 90\xC2\xB0 \xC2\xB1" "1"},
+      {"AC1032", "ANSI_1252", "Ma\xC3\x9F 90%%d %%p1", "TEXT",
+       "Ma\xC3\x9F 90\xC2\xB0 \xC2\xB1"
+       "1"},
       {"AC1032", "ANSI_1252", "\\U+00E9t\\U+00E9", "TEXT", "\xC3\xA9t\xC3\xA9"},
       {"AC1032", "ANSI_1252", "{\\fArial|b1;Top}\\PLine \\S1^2;", "MTEXT", "Top Line 1/2"},
   };
@@ -285,8 +292,9 @@ TEST_F(DxfImport, HostileFilesKeepTheLoadedDrawing) {
        "0\nINSERT\n2\nLoop\n10\n1\n20\n1\n0\nENDBLK\n0\nENDSEC\n" +
            head + "0\nINSERT\n2\nLoop\n" + end,
        "The block \"Loop\" inserts itself (line 20)"},
-      {"huge array", head + "0\nCIRCLE\n40\n1\n" + end.substr(0, 0) +
-                         "0\nINSERT\n2\nX\n70\n100000\n71\n100000\n" + end,
+      {"huge array",
+       head + "0\nCIRCLE\n40\n1\n" + end.substr(0, 0) +
+           "0\nINSERT\n2\nX\n70\n100000\n71\n100000\n" + end,
        nullptr},
       {"no end", head + "0\nLINE\n10\n0\n20\n0\n11\n1\n21\n1\n",
        "The file ends before its end marker EOF (line 14)"},
@@ -330,21 +338,20 @@ TEST_F(DxfImport, ArraysThatPlaceTooMuchAreRefused) {
   options.MaxInsertedEntities = 5000;
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
-    const std::string dxf =
-        blocks + "0\nSECTION\n2\nENTITIES\n" + r.insert + "0\nENDSEC\n0\nEOF\n";
+    const std::string dxf = blocks + "0\nSECTION\n2\nENTITIES\n" + r.insert + "0\nENDSEC\n0\nEOF\n";
     TCadDocument doc;
     std::string error;
-    EXPECT_FALSE(ReadDxf2D(reinterpret_cast<const uint8_t*>(dxf.data()), dxf.size(), doc, error,
-                           options));
+    EXPECT_FALSE(
+        ReadDxf2D(reinterpret_cast<const uint8_t*>(dxf.data()), dxf.size(), doc, error, options));
     EXPECT_EQ(error, r.message);
   }
   // Within the limit the array is placed whole.
-  const std::string fits = blocks + "0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nB\n70\n20\n71\n25\n" +
-                           "0\nENDSEC\n0\nEOF\n";
+  const std::string fits =
+      blocks + "0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nB\n70\n20\n71\n25\n" + "0\nENDSEC\n0\nEOF\n";
   TCadDocument doc;
   std::string error;
-  ASSERT_TRUE(ReadDxf2D(reinterpret_cast<const uint8_t*>(fits.data()), fits.size(), doc, error,
-                        options));
+  ASSERT_TRUE(
+      ReadDxf2D(reinterpret_cast<const uint8_t*>(fits.data()), fits.size(), doc, error, options));
   EXPECT_EQ(doc.Pages[0].Records.size(), 5000u);
 }
 
@@ -395,7 +402,8 @@ TEST_F(DxfImport, DwgIsNotReadable) {
 // The loader asks before it replaces a drawing, and replaces it only when the new one is read.
 TEST_F(DxfImport, TheLoaderReplacesTheDrawingOnlyOnSuccess) {
   const std::string good = test::Write2DFile(
-      "good.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nNew\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDSEC\n0\nEOF\n");
+      "good.dxf",
+      "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nNew\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDSEC\n0\nEOF\n");
   const std::string bad = test::Write2DFile("bad.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\nx\n");
   test::LoadOldDrawing();
   hooks.Answers.push_back(mrYes);

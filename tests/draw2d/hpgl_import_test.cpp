@@ -132,22 +132,27 @@ TEST_F(HpglImport, CommandsAndTheirParameters) {
       {"unknown commands are skipped", "IN;XX1,2;SP1;ZZ;PU0,0;PD10,0;QQ;", {1, 0, 0, 0, 0, 0, 0}},
       {"relative moves", "IN;SP1;PR;PU10,10;PD10,0,0,10;", {1, 0, 0, 0, 0, 0, 0}},
       {"encoded polyline", "IN;SP1;PU0,0;PEO\xDE\xBF\xBFO\xDE;", {1, 0, 0, 0, 0, 0, 0}},
-      {"arcs and circles", "IN;SP1;PU100,0;PD;AA0,0,90;AR-100,0,-45;PU;CI20;",
+      {"arcs and circles",
+       "IN;SP1;PU100,0;PD;AA0,0,90;AR-100,0,-45;PU;CI20;",
        {0, 0, 3, 0, 0, 0, 0}},
       {"rectangles", "IN;SP1;PU0,0;EA100,50;RA30,30;", {1, 0, 0, 1, 0, 0, 0}},
       {"label with its terminator", "IN;SP1;DT*;SI0.2,0.3;DI0,1;LBup*;", {0, 0, 0, 0, 0, 0, 1}},
       {"a pen up draws nothing", "IN;SP1;PU0,0,10,10;", {0, 0, 0, 0, 0, 0, 0}},
       {"no pen draws nothing", "IN;SP0;PD0,0,10,10;SP1;PD20,20;", {1, 0, 0, 0, 0, 0, 0}},
-      {"garbled numbers stop the command", "IN;SP1;PD0,0,1e999,5,6;PD10,10;",
+      {"garbled numbers stop the command",
+       "IN;SP1;PD0,0,1e999,5,6;PD10,10;",
        {1, 0, 0, 0, 0, 0, 0}},
-      {"PCL around the plot", "\x1b%-1BIN;SP1;PD0,0,5,5;\x1b%0A\x1b" "E", {1, 0, 0, 0, 0, 0, 0}},
+      {"PCL around the plot",
+       "\x1b%-1BIN;SP1;PD0,0,5,5;\x1b%0A\x1b"
+       "E",
+       {1, 0, 0, 0, 0, 0, 0}},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     TCadDocument doc;
     std::string error;
-    const bool ok = ReadHpgl(reinterpret_cast<const uint8_t*>(r.plot.data()), r.plot.size(), doc,
-                             error);
+    const bool ok =
+        ReadHpgl(reinterpret_cast<const uint8_t*>(r.plot.data()), r.plot.size(), doc, error);
     int total = 0;
     for (int c : r.counts) total += c;
     ASSERT_EQ(ok, total > 0) << error;
@@ -175,9 +180,34 @@ TEST_F(HpglImport, AFileWithoutDrawingKeepsTheLoadedOne) {
   const std::string path = test::Write2DFile("empty.plt", "IN;SP1;PU100,100;");
   EXPECT_FALSE(Import2DDrawing(path));
   ASSERT_EQ(hooks.Messages.size(), 1u);
-  EXPECT_EQ(hooks.Messages[0].Text, "Error while loading File: " + path +
-                                        "\r\nThe file holds no HPGL drawing commands");
+  EXPECT_EQ(hooks.Messages[0].Text,
+            "Error while loading File: " + path + "\r\nThe file holds no HPGL drawing commands");
   EXPECT_TRUE(test::OldDrawingKept());
+}
+
+// Every cut of a plot either loads what stands before the cut or, when nothing drawable is
+// left, says so and keeps the loaded drawing.
+TEST_F(HpglImport, EveryCutLoadsWhatIsThereOrKeepsTheLoadedDrawing) {
+  const std::string plot =
+      "\x1b%-1BIN;SP1;PW0.5;PU0,0;PD1000,0,1000,800;PU;CI300;PA2000,0;PD;AA2000,500,90;PU;"
+      "EA3000,900;RA3500,1200;LT2,3;PR;PD100,100;PEO\xDE\xBF\xBF;DT*;LBlabel*;PG;SP2;PD0,0,50,50;"
+      "PG;";
+  for (size_t cut = 0; cut <= plot.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    hooks.Messages.clear();
+    test::LoadOldDrawing();
+    hooks.PageAnswers.push_back(1);
+    const std::string path = test::Write2DFile("cut.plt", plot.substr(0, cut));
+    if (Import2DDrawing(path)) {
+      ASSERT_TRUE(g.Scene.Drawing2D);
+      EXPECT_NE(test::KindCounts(*g.Scene.Drawing2D), std::vector<int>(7, 0));
+      EXPECT_TRUE(hooks.Messages.empty());
+    } else {
+      ASSERT_EQ(hooks.Messages.size(), 1u);
+      EXPECT_EQ(hooks.Messages[0].Text.rfind("Error while loading File: " + path + "\r\n", 0), 0u);
+      EXPECT_TRUE(test::OldDrawingKept());
+    }
+  }
 }
 
 // ---- Against hp2xx ---------------------------------------------------------------------------
@@ -251,7 +281,8 @@ TEST_P(HpglAgainstHp2xx, SegmentsMatchInTheirBox) {
       "import ezdxf, sys\n"
       "out = open(sys.argv[2], 'w')\n"
       "for e in ezdxf.readfile(sys.argv[1]).modelspace().query('LINE'):\n"
-      "    out.write('%r %r %r %r\\n' % (e.dxf.start.x, e.dxf.start.y, e.dxf.end.x, e.dxf.end.y))\n";
+      "    out.write('%r %r %r %r\\n' % (e.dxf.start.x, e.dxf.start.y, e.dxf.end.x, "
+      "e.dxf.end.y))\n";
   ASSERT_EQ(test::Run("/usr/bin/python3 -c \"" + script + "\" " + dxf + " " + txt), 0);
   std::vector<TSeg> theirs;
   std::istringstream in(test::ReadText(txt));

@@ -53,7 +53,8 @@ TImp_ChosePageBox::TImp_ChosePageBox(const std::vector<std::string>& pages, QWid
   layout->addLayout(row);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
-  ok_ = AddButton(this, buttons, "ButtonOk", QStringLiteral("Ok"), [this] { accept(); }, true);
+  ok_ = AddButton(
+      this, buttons, "ButtonOk", QStringLiteral("Ok"), [this] { accept(); }, true);
   buttons->addStretch();
   layout->addLayout(buttons);
   FixClientSize(kClientWidth, kClientHeight);
