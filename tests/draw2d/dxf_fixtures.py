@@ -122,7 +122,8 @@ def summary(doc):
 def main(folder):
     fixtures = [("every_kind_r2018", "R2018", True, "asc"),
                 ("every_kind_r12", "R12", False, "asc"),
-                ("every_kind_binary", "R2018", True, "bin")]
+                ("every_kind_binary", "R2018", True, "bin"),
+                ("every_kind_r12_binary", "R12", False, "bin")]
     for name, version, modern, fmt in fixtures:
         doc = ezdxf.new(version, setup=True)
         doc.header["$LTSCALE"] = 1.5

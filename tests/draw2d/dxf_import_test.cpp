@@ -110,7 +110,8 @@ TEST_P(DxfFixture, LoadsWhatEzdxfReads) {
   ASSERT_GE(own, 0);
   EXPECT_EQ(d.PolylineDashes[by_layer], want.Dashes);
   ASSERT_EQ(d.PolylineDashes[own].size(), want.Dashes.size());
-  const float own_scale = std::string(GetParam()) == "every_kind_r12" ? 1.0f : 2.0f;
+  const bool r12 = std::string(GetParam()).find("r12") != std::string::npos;
+  const float own_scale = r12 ? 1.0f : 2.0f;
   for (size_t k = 0; k < want.Dashes.size(); ++k)
     EXPECT_FLOAT_EQ(d.PolylineDashes[own][k], want.Dashes[k] * own_scale);
 
@@ -120,7 +121,7 @@ TEST_P(DxfFixture, LoadsWhatEzdxfReads) {
   const TSceneMaterial& c = g.Scene.Colors2D.at(static_cast<size_t>(d.Polylines[white].Color));
   EXPECT_EQ(c.Red + c.Green + c.Blue, 0.0f);
 
-  if (std::string(GetParam()) != "every_kind_r12") {
+  if (!r12) {
     // The hatch keeps its hole: two loops of four corners.
     ASSERT_EQ(d.GetAreaCount2D(), 1);
     ASSERT_EQ(d.AreaLoops[0].size(), 10u);
@@ -131,7 +132,7 @@ TEST_P(DxfFixture, LoadsWhatEzdxfReads) {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, DxfFixture,
                          ::testing::Values("every_kind_r2018", "every_kind_r12",
-                                           "every_kind_binary"));
+                                           "every_kind_binary", "every_kind_r12_binary"));
 
 // Entities placed through blocks share one group per reference in the model space; rows and
 // columns of an arrayed reference place the block in each cell.
@@ -364,7 +365,7 @@ TEST_P(DxfTruncation, EveryCutIsRefused) {
   const std::string whole = test::ReadText(test::DxfFixtureFolder() + "/" + GetParam() + ".dxf");
   const size_t eof = whole.rfind("EOF");
   ASSERT_NE(eof, std::string::npos);
-  const bool binary = std::string(GetParam()) == "every_kind_binary";
+  const bool binary = std::string(GetParam()).find("binary") != std::string::npos;
   const size_t step = std::max<size_t>(1, eof / 150);
   for (size_t cut = 0; cut < eof + (binary ? 4 : 3); cut += (cut + 40 > eof ? 1 : step)) {
     SCOPED_TRACE(cut);
@@ -387,7 +388,7 @@ TEST_P(DxfTruncation, EveryCutIsRefused) {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, DxfTruncation,
                          ::testing::Values("every_kind_r2018", "every_kind_r12",
-                                           "every_kind_binary"));
+                                           "every_kind_binary", "every_kind_r12_binary"));
 
 TEST_F(DxfImport, DwgIsNotReadable) {
   test::LoadOldDrawing();
