@@ -10,10 +10,29 @@
 
 namespace vx::test {
 
+namespace {
+
+// The files and folders this process wrote, removed when it ends.
+struct TWritten {
+  std::vector<std::filesystem::path> Paths;
+  ~TWritten() {
+    std::error_code ignored;
+    for (const auto& p : Paths) std::filesystem::remove_all(p, ignored);
+  }
+};
+
+TWritten& Written() {
+  static TWritten written;
+  return written;
+}
+
+}  // namespace
+
 std::string Write2DFile(const std::string& name, const std::string& text) {
-  const std::string path = ProcessTempPath(name).string();
+  const std::filesystem::path path = ProcessTempPath(name);
   std::ofstream(path, std::ios::binary) << text;
-  return path;
+  Written().Paths.push_back(path);
+  return path.string();
 }
 
 std::string ReadText(const std::string& path) {
@@ -40,6 +59,7 @@ const std::string& DxfFixtureFolder() {
     if (!HaveEzdxf()) return std::string();
     const std::filesystem::path dir = ProcessTempPath("vx_dxf2d_fixtures");
     std::filesystem::create_directories(dir);
+    Written().Paths.push_back(dir);
     const std::string command = "/usr/bin/python3 " + std::string(VX_SOURCE_ROOT) +
                                 "/tests/draw2d/dxf_fixtures.py " + dir.string();
     if (Run(command) != 0) return std::string();
