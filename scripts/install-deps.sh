@@ -30,6 +30,9 @@ packages=(
   # The 3D-PDF: encryption of a protected document, and the tools its tests read the
   # documents and the toolbar script with.
   libqpdf-dev qpdf poppler-utils nodejs
+  # The full-screen view holds the desktop's screen saver off over the session bus (Qt DBus); its
+  # tests start a private bus of their own.
+  libqt6dbus6 dbus-daemon
 )
 
 # A German number locale, so the tests can show that typed and read numbers ignore it.

@@ -3,6 +3,7 @@
 
 #include "app/main_window.h"
 #include "app/panels/element_list_view.h"
+#include "app/window/button_rows.h"
 #include "app/window/element_list_controller.h"
 #include "app/window/full_screen.h"
 #include "app/window/tool_panels.h"
@@ -165,13 +166,13 @@ TglRender::~TglRender() {
     panels_.Splitter->insertWidget(0, full_screen_->Release());
     delete full_screen_;
     g.Display.FullScreenActive = false;
+    screen_saver_.Release();
   }
 }
 
 void TglRender::ApplyTopButtonWidth(int width) {
   state_.TopButtonWidth = width;
-  for (QAction* a : top_bar_->actions())
-    if (QWidget* button = top_bar_->widgetForAction(a)) button->setMinimumWidth(width);
+  for (QWidget* button : top_buttons_->Buttons()) button->setMinimumWidth(width);
 }
 
 // ---- Status bar, busy lamp, redraw ------------------------------------------------------------

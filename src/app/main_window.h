@@ -28,6 +28,7 @@
 #include "app/qt_hooks.h"
 #include "app/window/focus_rules.h"
 #include "app/window/right_panel.h"
+#include "app/window/screen_saver_inhibit.h"
 #include "app/window_rules.h"
 #include "model/helpers.h"
 
@@ -51,6 +52,7 @@ namespace vx {
 
 class TElementListController;
 class TExplorerDrop;
+class TButtonRows;
 class TFullScreenWindow;
 class TToolPanels;
 class TWindowCommandSide;
@@ -247,16 +249,18 @@ class TglRender : public QMainWindow {
   std::unique_ptr<TWindowCommandSide> command_side_;
   QWidget* gl_panel_ = nullptr;
   TFullScreenWindow* full_screen_ = nullptr;  // owned; null while the form shows the view
+  TScreenSaverInhibit screen_saver_;          // held while the full-screen window is open
   TRightPanel panels_;
   std::unique_ptr<TToolPanels> tool_panels_;
   TElementListController* element_list_ = nullptr;  // a child of the window
   TFocusRules focus_rules_;
   TExplorerDrop* drop_ = nullptr;
   QToolBar* top_bar_ = nullptr;
+  TButtonRows* top_buttons_ = nullptr;  // the top bar's buttons, in rows
   QToolBar* side_bar_ = nullptr;
   std::array<QAction*, kCommandCount> actions_{};
   // Every control: its name, its command and what shows or hides it (the action of a menu
-  // item, the bar's action of a button, the drop-down item).
+  // item, the action that holds a button, the drop-down item).
   struct TControlView {
     const TControlDef* Def;
     TCommandId Command;

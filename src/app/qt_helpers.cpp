@@ -7,7 +7,11 @@
 #include <QColorDialog>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QScreen>
+#include <QTreeView>
 
 #include <sys/stat.h>
 
@@ -101,6 +105,23 @@ void StoreColorDialogCustomColors() {
                                    static_cast<uint32_t>(c.blue()) << 16;
   }
   SaveCustomColors();
+}
+
+void FitFileDialogColumns(QFileDialog& dialog) {
+  // The desktop's own dialog lays itself out; Qt's needs the room.
+  constexpr int kWidth = 760, kHeight = 460;
+  QSize size(kWidth, kHeight);
+  if (const QScreen* screen = dialog.parentWidget() ? dialog.parentWidget()->screen()
+                                                    : QGuiApplication::primaryScreen())
+    size = size.boundedTo(screen->availableGeometry().size());
+  dialog.resize(size.expandedTo(dialog.minimumSizeHint()));
+  if (auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+    QHeaderView* header = list->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int column = 1; column < header->count(); ++column)
+      header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+  }
 }
 
 }  // namespace vx

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+class QFileDialog;
 class QLineEdit;
 
 namespace vx {
@@ -35,6 +36,12 @@ bool ReadFloatFromEdit(QLineEdit* edit, const std::string& error_msg, float& val
 using TSaveDialogRunner = std::function<bool(std::string& chosen)>;
 void ChooseSaveFileName(std::string default_ext, std::string& file_name,
                         const TSaveDialogRunner& run_dialog = TSaveDialogRunner());
+
+// Lays out the program's open and save dialogs so that the file list shows its Size, Type and
+// Date columns whole: the dialog starts wide enough (within the screen it opens on) and those
+// columns take the width their contents need, the Name column the rest. The desktop's own dialog
+// is left as it is.
+void FitFileDialogColumns(QFileDialog& dialog);
 
 // The colour dialog's 16 custom colours from and into g.Store.CustomColorValues and the store
 // (colours are stored with red in the low byte). Callers use them in 3D mode only.

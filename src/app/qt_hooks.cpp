@@ -5,6 +5,7 @@
 #include "app/dialogs/faceter_options_box.h"
 #include "app/dialogs/import_window.h"
 #include "app/dialogs/options_box.h"
+#include "app/qt_helpers.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -177,6 +178,7 @@ bool TQtUiHooks::SaveFileDialog(const TSaveDialogRequest& request, std::string& 
   if (!filters.isEmpty()) dialog.selectNameFilter(filters[index - 1]);
   if (!request.InitialDir.empty()) dialog.setDirectory(QString::fromStdString(request.InitialDir));
   if (!request.FileName.empty()) dialog.selectFile(QString::fromStdString(request.FileName));
+  FitFileDialogColumns(dialog);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
   name = dialog.selectedFiles().front().toStdString();
   const int chosen = static_cast<int>(filters.indexOf(dialog.selectedNameFilter()));

@@ -313,6 +313,9 @@ void ResetAllExplodePositions() {
   });
   RecordUndoSelection(ShellsOfFile(0));
   g.UiState.Undo.Explode = true;
+  // Every element is back where it started: the fields show no offset either.
+  g.Display.ExplodeOffset = TVector3();
+  ShowExplodeValues();
   Changed();
 }
 

@@ -455,10 +455,20 @@ TEST_F(ToolWindow, ExplodingTwoShellsDrawsThemApartUntilUndoneAndReset) {
   EXPECT_FALSE(r.HasTransform) << "Undo takes back the last drag";
   EXPECT_TRUE(l.HasTransform);
   EXPECT_NEAR(DrawnCentre(w, right).x(), right0.x(), 2);
+  // A typed offset moves the picked box; Reset All puts every box back and clears the fields.
+  auto* dx = Control<QLineEdit>(w, "Explode_Dx");
+  dx->selectAll();
+  QTest::keyClicks(dx, QStringLiteral("2"));
+  Control<QPushButton>(w, "Explode_MoveRotate")->click();
+  Settle();
+  ASSERT_TRUE(r.HasTransform) << "the typed offset moves the picked box";
   Control<QPushButton>(w, "Explode_ResetAll")->click();
   Settle();
   EXPECT_FALSE(l.HasTransform);
   EXPECT_FALSE(r.HasTransform);
+  for (const char* field : {"Explode_Dx", "Explode_Dy", "Explode_Dz"})
+    EXPECT_EQ(Control<QLineEdit>(w, field)->text(), QStringLiteral("   0.00")) << field;
+  Shoot(Control<TCaptionPanel>(w, "ExplodePanel"), QStringLiteral("ExplodePanelAfterResetAll"));
   EXPECT_NEAR(DrawnCentre(w, left).x(), left0.x(), 2);
   // The last picked box stays marked while the tool is open; closed, the view is as it was.
   ASSERT_TRUE(w.RunCommand(TCommandId::ToolExplode));

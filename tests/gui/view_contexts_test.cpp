@@ -1,8 +1,9 @@
 // The view's rendering contexts through the real window. View > Fullscreen takes the view onto
 // the whole screen with a context of its own and hides the form, F4 fits, Esc brings everything
 // back as it was; an open tool refuses the switch; closing the full-screen window closes the
-// program through the form's own close. Options > Hardware Acceleration rebuilds the panel with
-// a new context and stores the choice.
+// program through the form's own close; while it is open the desktop's screen saver is held off
+// (tested against a stand-in on a private session bus). Options > Hardware Acceleration rebuilds
+// the panel with a new context and stores the choice.
 #include "gui_fixture.h"
 
 #include "app/gl_panel.h"
@@ -11,10 +12,15 @@
 #include "model/settings_storage.h"
 
 #include <QAction>
+#include <QFile>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QScreen>
 #include <QSplitter>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
 
 namespace vx {
 namespace {
@@ -170,6 +176,145 @@ TEST_F(ViewContexts, HardwareAccelerationRebuildsThePanelAndStoresTheChoice) {
     hooks_.SetWindow(nullptr);
   }
   SetSettingsBackend(nullptr);
+}
+
+// A private session bus with a stand-in screen saver that writes down every call it gets.
+class ScreenSaverBus {
+ public:
+  ScreenSaverBus() : saved_(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS")) {
+    log_ = dir_.filePath(QStringLiteral("calls.txt"));
+    bus_.start(QStringLiteral("dbus-daemon"),
+               {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                QStringLiteral("--print-address=1")});
+    if (!bus_.waitForReadyRead(10000)) return;
+    const QString address = QString::fromUtf8(bus_.readLine()).trimmed();
+    if (address.isEmpty()) return;
+    qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+    recorder_.setProcessEnvironment(env);
+    recorder_.start(QStringLiteral(VX_SCREEN_SAVER_RECORDER), {log_});
+    ready_ = recorder_.waitForReadyRead(10000) && recorder_.readLine().trimmed() == "ready";
+  }
+  ~ScreenSaverBus() {
+    for (QProcess* p : {&recorder_, &bus_}) {
+      p->terminate();
+      if (!p->waitForFinished(5000)) p->kill();
+      p->waitForFinished(5000);
+    }
+    if (saved_.isEmpty()) {
+      qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    } else {
+      qputenv("DBUS_SESSION_BUS_ADDRESS", saved_.toUtf8());
+    }
+  }
+  bool Ready() const { return ready_; }
+  // The calls recorded so far, one a line.
+  QStringList Calls() const {
+    QFile f(log_);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return {};
+    return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  }
+
+ private:
+  QString saved_;
+  QTemporaryDir dir_;
+  QString log_;
+  QProcess bus_, recorder_;
+  bool ready_ = false;
+};
+
+// While the view fills the screen the screen saver is held off; every way back lets it go with
+// the cookie it gave: Esc, and the window's close (Alt+F4) answered with Cancel.
+TEST_F(ViewContexts, TheFullScreenViewHoldsTheScreenSaverOffUntilItEnds) {
+  ScreenSaverBus bus;
+  ASSERT_TRUE(bus.Ready()) << "dbus-daemon and the recording screen saver start";
+  TglRender w;
+  OpenWindow(w);
+  const QString held = QStringLiteral("Inhibit Vexlora | The model is shown full screen.");
+  struct Way {
+    const char* Name;
+    std::function<void(TFullScreenWindow*)> Leave;
+  };
+  const Way ways[] = {
+      {"Esc", [](TFullScreenWindow* full) { QTest::keyClick(full, Qt::Key_Escape); }},
+      {"close, cancelled",
+       [this](TFullScreenWindow* full) {
+         hooks_.Answers = {mrCancel};
+         full->close();
+       }},
+  };
+  QStringList expected;
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.Name);
+    w.Action("MM_View_Fullscreen")->trigger();
+    TFullScreenWindow* full = w.FullScreenWindow();
+    ASSERT_NE(full, nullptr);
+    ASSERT_TRUE(Spin([&] { return full->isVisible(); }));
+    const QStringList calls = bus.Calls();
+    ASSERT_EQ(calls.size(), expected.size() + 1);
+    ASSERT_TRUE(calls.back().startsWith(held + QStringLiteral(" -> ")))
+        << calls.back().toStdString();
+    const QString cookie = calls.back().section(QStringLiteral(" -> "), 1);
+    expected << calls.back();
+    way.Leave(full);
+    ASSERT_TRUE(Spin([&] { return w.FullScreenWindow() == nullptr; }));
+    expected << QStringLiteral("UnInhibit ") + cookie;
+    EXPECT_EQ(bus.Calls(), expected);
+  }
+  EXPECT_TRUE(w.isVisible());
+}
+
+// A window that goes while the view still fills the screen lets the screen saver go too.
+TEST_F(ViewContexts, AWindowEndedInFullScreenReleasesTheScreenSaver) {
+  ScreenSaverBus bus;
+  ASSERT_TRUE(bus.Ready());
+  {
+    TglRender w;
+    OpenWindow(w);
+    w.Action("MM_View_Fullscreen")->trigger();
+    ASSERT_NE(w.FullScreenWindow(), nullptr);
+    ASSERT_EQ(bus.Calls().size(), 1);
+  }
+  const QStringList calls = bus.Calls();
+  ASSERT_EQ(calls.size(), 2);
+  EXPECT_EQ(calls[1], QStringLiteral("UnInhibit ") + calls[0].section(QStringLiteral(" -> "), 1));
+}
+
+// Without a session bus, or with a bus but no screen saver on it, the view fills the screen as
+// before and nothing is said.
+TEST_F(ViewContexts, WithoutAScreenSaverTheFullScreenViewSaysNothing) {
+  QTemporaryDir dir;
+  const QString saved = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
+  QProcess bus;
+  bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                            QStringLiteral("--print-address=1")});
+  ASSERT_TRUE(bus.waitForReadyRead(10000));
+  const QByteArray empty_bus = bus.readLine().trimmed();
+  const QByteArray none = "unix:path=" + dir.filePath(QStringLiteral("none")).toUtf8();
+  for (const QByteArray& address : {none, empty_bus}) {
+    SCOPED_TRACE(address.toStdString());
+    qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+    TglRender w;
+    OpenWindow(w);
+    hooks_.Messages.clear();
+    w.Action("MM_View_Fullscreen")->trigger();
+    TFullScreenWindow* full = w.FullScreenWindow();
+    ASSERT_NE(full, nullptr);
+    ASSERT_TRUE(Spin([&] { return full->isVisible() && !w.isVisible(); }));
+    QTest::keyClick(full, Qt::Key_Escape);
+    ASSERT_TRUE(Spin([&] { return w.isVisible(); }));
+    EXPECT_TRUE(hooks_.Messages.empty());
+    hooks_.Answers = {mrNo};
+    w.close();
+  }
+  bus.terminate();
+  bus.waitForFinished(5000);
+  if (saved.isEmpty()) {
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+  } else {
+    qputenv("DBUS_SESSION_BUS_ADDRESS", saved.toUtf8());
+  }
 }
 
 }  // namespace

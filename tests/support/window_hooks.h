@@ -1,8 +1,8 @@
 // The main window's hooks with scripted answers, for the tests that drive the real window: every
 // message box is recorded and answered from a queue (then with its default), "Don't show me
 // again." is ticked from a second queue, and the open and save dialogs answer from queues of
-// their own (an empty queue: the dialog was cancelled). Only test programs that link vx_app
-// include this.
+// their own (an empty queue: the dialog was cancelled) unless the real open dialog is asked for.
+// Only test programs that link vx_app include this.
 #pragma once
 
 #include "app/main_window.h"
@@ -26,6 +26,7 @@ class TWindowTestHooks : public TMainWindowHooks {
   std::deque<std::vector<std::string>> OpenAnswers;
   int OpenFilterIndex = 1;  // the filter every answered open dialog reports
   int OpenDialogsShown = 0;
+  bool RealOpenDialog = false;  // the window's own open dialog is shown instead of the queue
   struct TSaveAnswer {
     std::string Name;
     int FilterIndex = 1;
@@ -58,9 +59,10 @@ class TWindowTestHooks : public TMainWindowHooks {
     if (dont_show) *dont_show = tick;
     return Next(buttons);
   }
-  bool OpenFileDialog(const TOpenDialogRequest&, std::vector<std::string>& names,
+  bool OpenFileDialog(const TOpenDialogRequest& request, std::vector<std::string>& names,
                       int& filter_index) override {
     ++OpenDialogsShown;
+    if (RealOpenDialog) return TMainWindowHooks::OpenFileDialog(request, names, filter_index);
     if (OpenAnswers.empty()) return false;
     names = OpenAnswers.front();
     OpenAnswers.pop_front();

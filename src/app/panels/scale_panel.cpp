@@ -61,12 +61,25 @@ void TScalePanel::Show() {
   const TTransformPanelState& t = g.UiState.Transform;
   ShowIndex(centre_, t.ScaleCentre);
   ShowIndex(mode_, t.ScaleMode);
+  // One factor for all directions: the y field alone, without the axis labels, in the first
+  // row under the mode, so no empty row stands above it.
+  auto* grid = static_cast<QGridLayout*>(layout());
+  const int y_row = t.ScaleUniform ? 2 : 3;
+  if (grid->indexOf(fields_[1]) >= 0) {
+    int row = 0, column = 0, rows = 0, columns = 0;
+    grid->getItemPosition(grid->indexOf(fields_[1]), &row, &column, &rows, &columns);
+    if (row != y_row) {
+      grid->removeWidget(labels_[1]);
+      grid->removeWidget(fields_[1]);
+      grid->addWidget(labels_[1], y_row, 0);
+      grid->addWidget(fields_[1], y_row, 1);
+    }
+  }
   for (int i = 0; i < 3; ++i) {
     ShowText(fields_[i], t.Scale[i]);
     fields_[i]->setEnabled(t.ScaleFieldsEnabled);
-    const bool shown = !t.ScaleUniform || i == 1;
-    fields_[i]->setVisible(shown);
-    labels_[i]->setVisible(shown);
+    fields_[i]->setVisible(!t.ScaleUniform || i == 1);
+    labels_[i]->setVisible(!t.ScaleUniform);
   }
   ShowChecked(uniform_, t.ScaleUniform);
   undo_->setEnabled(g.UiState.Undo.Scale);

@@ -6,6 +6,7 @@
 #include "app/panels/element_list_view.h"
 #include "app/resource_images.h"
 #include "app/small_controls.h"
+#include "app/window/button_rows.h"
 #include "app/window/tool_panels.h"
 #include "app/window/window_commands.h"
 
@@ -151,25 +152,36 @@ void TglRender::BuildMenus() {
 }
 
 void TglRender::BuildToolBars() {
+  // The bars hold their buttons in rows (the side bar in columns), so a small window wraps
+  // them instead of hiding some.
   auto build = [this](const char* name, Qt::ToolBarArea area, TControlKind place,
-                      const std::vector<TCommandId>& layout) {
+                      const std::vector<TCommandId>& layout, TButtonRows* rows) {
     auto* bar = new QToolBar(this);
     bar->setObjectName(Latin(name));
     bar->setMovable(false);
     bar->setIconSize(QSize(16, 16));
     addToolBar(area, bar);
+    rows->setParent(bar);
+    rows->setObjectName(Latin(name) + QStringLiteral("Buttons"));
+    bar->addWidget(rows);
     for (TCommandId id : layout) {
       const TControlDef* c = ControlOf(id, place);
       assert(c && "every button of a bar is a control of its command");
-      auto* button = new QToolButton(bar);
+      auto* button = new QToolButton(rows);
       button->setObjectName(Latin(c->Name));
       button->setAutoRaise(true);
+      button->setIconSize(bar->iconSize());
       button->setDefaultAction(CommandAction(id));
       button->setToolTip(ButtonHint(CommandDef(id), *c));
-      // The bar shows and hides the button through the action that holds it, and that action
-      // also hands its own enabled state to the button whenever it changes: it follows the
-      // command's action, so the button is never enabled while its menu item is not.
-      QAction* holder = bar->addWidget(button);
+      // The button is shown, hidden, enabled and disabled through the action that holds it, and
+      // that action takes the enabled state of the command's action whenever it changes, so the
+      // button is never enabled while its menu item is not.
+      auto* holder = new QAction(button);
+      connect(holder, &QAction::changed, button, [holder, button] {
+        button->setVisible(holder->isVisible());
+        button->setEnabled(holder->isEnabled());
+      });
+      rows->Add(button);
       QAction* command = CommandAction(id);
       holder->setEnabled(command->isEnabled());
       connect(command, &QAction::enabledChanged, holder, &QAction::setEnabled);
@@ -177,8 +189,11 @@ void TglRender::BuildToolBars() {
     }
     return bar;
   };
-  top_bar_ = build("ToolBarTop", Qt::TopToolBarArea, TControlKind::TopButton, TopBarLayout());
-  side_bar_ = build("ToolBarSide", Qt::LeftToolBarArea, TControlKind::SideButton, SideBarLayout());
+  top_buttons_ = new TButtonRows(nullptr, Qt::Horizontal);
+  top_bar_ = build("ToolBarTop", Qt::TopToolBarArea, TControlKind::TopButton, TopBarLayout(),
+                   top_buttons_);
+  side_bar_ = build("ToolBarSide", Qt::LeftToolBarArea, TControlKind::SideButton, SideBarLayout(),
+                    new TButtonRows(nullptr, Qt::Vertical));
   const struct {
     TCommandId Id;
     const char* Menu;

@@ -98,6 +98,10 @@ void TglRender::EnterFullScreen() {
   full_screen_->Hold(gl_panel_);
   FreePictureTextures();
   full_screen_->showFullScreen();
+  // Neither the screen saver nor the monitor's power saving starts while the view fills the
+  // screen; without a desktop that offers it nothing changes.
+  screen_saver_.Acquire(QStringLiteral("Vexlora"),
+                        QStringLiteral("The model is shown full screen."));
   full_screen_->raise();
   full_screen_->activateWindow();
   gl_panel_->setFocus();
@@ -126,6 +130,7 @@ void TglRender::LeaveFullScreen() {
   full_screen_->deleteLater();
   full_screen_ = nullptr;
   g.Display.FullScreenActive = false;
+  screen_saver_.Release();
   FreePictureTextures();
   if (state_.SavedWindowMaximized) {
     showMaximized();

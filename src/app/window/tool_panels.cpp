@@ -163,17 +163,20 @@ void TToolPanels::Show(QWidget* view) {
 void TToolPanels::Place(QWidget* view) {
   if (!view) return;
   TRightPanel& p = panels_;
-  // The transform panels stand at the top right of the view, the drag and explode panels below
-  // them at the right edge; the section panel runs along the bottom.
-  for (size_t i = 0; i < p.Floating.size(); ++i) {
-    TCaptionPanel* panel = p.Floating[i];
-    panel->move(std::max(0, view->width() - panel->width()), 0);
-    panel->raise();
-  }
+  // The section panel runs along the top of the view, clear of the orientation axes in its
+  // bottom left corner; the transform, drag and explode panels stand at the right edge, below
+  // the section panel while it is shown.
+  int top = 0;
   if (p.Section && p.Section->layout()) {
     const int h = p.Section->sizeHint().height();
-    p.Section->setGeometry(0, std::max(0, view->height() - h), view->width(), h);
+    p.Section->setGeometry(0, 0, view->width(), h);
     p.Section->raise();
+    if (p.Section->isVisible()) top = h;
+  }
+  for (size_t i = 0; i < p.Floating.size(); ++i) {
+    TCaptionPanel* panel = p.Floating[i];
+    panel->move(std::max(0, view->width() - panel->width()), top);
+    panel->raise();
   }
 }
 

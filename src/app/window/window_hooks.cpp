@@ -1,6 +1,7 @@
 // The core hooks bound to the main window.
 
 #include "app/main_window.h"
+#include "app/qt_helpers.h"
 
 #include <QFileDialog>
 
@@ -59,6 +60,7 @@ bool TMainWindowHooks::OpenFileDialog(const TOpenDialogRequest& request,
   dialog.setNameFilters(filters);
   if (request.FilterIndex >= 1 && request.FilterIndex <= filters.size())
     dialog.selectNameFilter(filters[request.FilterIndex - 1]);
+  FitFileDialogColumns(dialog);
   if (dialog.exec() != QDialog::Accepted) return false;
   names.clear();
   for (const QString& f : dialog.selectedFiles()) names.push_back(f.toStdString());
