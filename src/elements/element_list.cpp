@@ -666,20 +666,26 @@ void SetShellsMaterial(int file, int shell, int material) {
 void NewColorOfElements() {
   if (g.Scene.SelectedShells.empty()) return;
   StopViewActivity(false);
+  // The dialog starts on the colour of the first facet of the selected shells when they all
+  // share it (one shell always does); shells of different colours, or without facets, leave
+  // the dialog on the colour it showed last.
   uint32_t initial = 0;
-  bool has_initial = false;
-  if (g.Scene.SelectedShells.size() == 1) {
-    const TShell* s = ShellOfNode(g.Scene.SelectedShells.front());
-    if (s && s->Facets && s->Facets->Material >= 1 &&
-        s->Facets->Material < static_cast<int>(g.Scene.Materials.size())) {
-      const TSceneMaterial& m = g.Scene.Materials[static_cast<size_t>(s->Facets->Material)];
-      auto byte = [](float c) {
-        return static_cast<uint32_t>(std::clamp(std::lround(c * 255.0f), 0L, 255L));
-      };
-      initial = byte(m.Red) + byte(m.Green) * 256 + byte(m.Blue) * 65536;
-      has_initial = true;
-    }
+  bool has_initial = false, shared = true;
+  for (const TVTNode* n : g.Scene.SelectedShells) {
+    const TShell* s = ShellOfNode(n);
+    if (!s || !s->Facets || s->Facets->Material < 1 ||
+        s->Facets->Material >= static_cast<int>(g.Scene.Materials.size()))
+      continue;
+    const TSceneMaterial& m = g.Scene.Materials[static_cast<size_t>(s->Facets->Material)];
+    auto byte = [](float c) {
+      return static_cast<uint32_t>(std::clamp(std::lround(c * 255.0f), 0L, 255L));
+    };
+    const uint32_t colour = byte(m.Red) + byte(m.Green) * 256 + byte(m.Blue) * 65536;
+    shared = shared && (!has_initial || colour == initial);
+    initial = colour;
+    has_initial = true;
   }
+  has_initial = has_initial && shared;
   const TElementDialogs& d = ElementDialogs();
   uint32_t chosen = 0;
   if (!d.ChooseColour || !d.ChooseColour(has_initial ? &initial : nullptr, chosen)) return;

@@ -184,6 +184,38 @@ TEST_F(ElementListWindow, TheButtonsShowHideAndRestyleTheSelectedShellsInTheFram
       reddish += p.red() > 2 * p.green() + 20 && p.red() > 2 * p.blue() + 20;
     }
   EXPECT_GT(reddish, 100);
+
+  // The dialog starts on the colour the selected shells share (one shell, or a file of shells
+  // of one colour); shells of different colours start it on the colour chosen last.
+  const struct {
+    int Row;
+    QColor Starts, Chosen;
+  } starts[] = {
+      {4, QColor(255, 0, 0), QColor(255, 0, 0)},  // the red shell
+      {2, QColor(255, 0, 0), QColor(0, 0, 255)},  // file 2: one red shell, two of its own colour
+      {1, QColor(), QColor(0, 200, 0)},           // file 1's shell (its own colour) turns green
+      {2, QColor(0, 0, 255), QColor(0, 0, 255)},  // file 2, all blue, after green was chosen
+  };
+  for (const auto& c : starts) {
+    SCOPED_TRACE(c.Row);
+    SelectRow(c.Row);
+    QColor started;
+    test::TDialogScript script({{QStringLiteral("ColorDialog"), [&](QDialog& d) {
+                                   auto& dialog = static_cast<QColorDialog&>(d);
+                                   started = dialog.currentColor();
+                                   if (const char* dir = std::getenv("VX_SHOT_DIR"))
+                                     d.grab().save(
+                                         QString::fromLatin1(dir) +
+                                         QStringLiteral("/colour_dialog_row%1.png").arg(c.Row));
+                                   dialog.setCurrentColor(c.Chosen);
+                                   d.accept();
+                                   return static_cast<int>(QDialog::Accepted);
+                                 }}});
+    Click(w, "EList_Function_NewColor");
+    if (c.Starts.isValid()) {
+      EXPECT_EQ(started.rgb(), c.Starts.rgb()) << started.name().toStdString();
+    }
+  }
   if (const char* dir = std::getenv("VX_SHOT_DIR")) {
     w.findChild<QWidget*>(QStringLiteral("RightPanel"))
         ->grab()

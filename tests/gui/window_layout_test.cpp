@@ -1,6 +1,6 @@
 // The main window as a new user first meets it, in windows of different sizes: the tool bars
-// wrap their buttons into rows or columns instead of hiding them; the Scale panel shows its one factor
-// without an empty row or a stray axis label; the section panel leaves the orientation axes
+// wrap their buttons into rows or columns instead of hiding them; the Scale panel shows its one
+// factor without an empty row or a stray axis label; the section panel leaves the orientation axes
 // free; the open dialog shows its Size, Type and Date columns whole.
 #include "app/caption_panel.h"
 #include "app/commands/command_table.h"
@@ -61,9 +61,9 @@ TEST_F(WindowLayout, TheToolBarsWrapTheirButtonsInsteadOfHidingThem) {
       ASSERT_TRUE(Spin([&] {
         return top ? buttons->height() == buttons->sizeHint().height()
                    : buttons->width() == buttons->sizeHint().width();
-      })) << buttons->width() << " x " << buttons->height() << " hint "
-          << buttons->sizeHint().width() << " x " << buttons->sizeHint().height() << " bar "
-          << bar->width() << " x " << bar->height();
+      })) << buttons->width()
+          << " x " << buttons->height() << " hint " << buttons->sizeHint().width() << " x "
+          << buttons->sizeHint().height() << " bar " << bar->width() << " x " << bar->height();
       std::vector<QRect> shown;
       for (QWidget* b : buttons->Buttons()) {
         if (!b->isVisible()) continue;
@@ -121,8 +121,8 @@ TEST_F(WindowLayout, TheScalePanelShowsOneFactorOrThreeLabelledOnes) {
 
   uniform->click();
   Settle();
-  EXPECT_EQ(labels(), (QStringList{QStringLiteral("x:"), QStringLiteral("y:"),
-                                   QStringLiteral("z:")}));
+  EXPECT_EQ(labels(),
+            (QStringList{QStringLiteral("x:"), QStringLiteral("y:"), QStringLiteral("z:")}));
   int above = -1;
   for (const char* name : fields) {
     auto* f = Control<QLineEdit>(w, name);

@@ -9,7 +9,9 @@ namespace vx {
 namespace {
 
 // Sizes and points along the bar ("length") and across it ("thickness").
-int Along(Qt::Orientation o, const QSize& s) { return o == Qt::Horizontal ? s.width() : s.height(); }
+int Along(Qt::Orientation o, const QSize& s) {
+  return o == Qt::Horizontal ? s.width() : s.height();
+}
 int Across(Qt::Orientation o, const QSize& s) {
   return o == Qt::Horizontal ? s.height() : s.width();
 }
@@ -79,8 +81,8 @@ int TRowsLayout::Arrange(const QRect& rect, bool place, int* rows) const {
     }
     if (row_thickness == 0) ++n;
     if (place) {
-      const QPoint at = o == Qt::Horizontal ? QPoint(along, rect.y() + across)
-                                            : QPoint(rect.x() + across, along);
+      const QPoint at =
+          o == Qt::Horizontal ? QPoint(along, rect.y() + across) : QPoint(rect.x() + across, along);
       item->setGeometry(QRect(at, size));
     }
     along += Along(o, size) + gap;

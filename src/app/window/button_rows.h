@@ -51,7 +51,9 @@ class TButtonRows : public QWidget {
   void resizeEvent(QResizeEvent* e) override;
 
  private:
-  int Length(const QSize& s) const { return orientation_ == Qt::Horizontal ? s.width() : s.height(); }
+  int Length(const QSize& s) const {
+    return orientation_ == Qt::Horizontal ? s.width() : s.height();
+  }
   void AskForThickness(int length);
   Qt::Orientation orientation_;
   TRowsLayout* layout_;
