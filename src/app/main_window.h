@@ -232,6 +232,10 @@ class TglRender : public QMainWindow {
   // The page, width and floating panels that g.UiState names (page 0, 1 and 9: none).
   QWidget* RightPanelPageWidget(int32_t page) const;
   void ShowPanelsOfRecord();
+  // The light presets and the pad: `preset` is checked (7 the hidden button) and the view redrawn;
+  // the controls show the light in use.
+  void ShowLight(int preset);
+  void ShowLightControls();
   void BuildStatusBar();
   void BuildTimers();
   // window/startup.cpp

@@ -237,6 +237,24 @@ TRenderInputs RenderInputsFrom(const TProgramState& p, bool highlight_running) {
   return in;
 }
 
+void LightPresetPosition(int preset, const float stored[4], float out[4]) {
+  static const float kPresets[6][3] = {{-8, 8, 24}, {-8, -8, 24}, {8, 8, 24},
+                                       {8, -8, 24}, {0, 0, 0},    {0, 0, 30}};
+  const float* from = preset == 5 ? stored : kPresets[std::clamp(preset, 1, 6) - 1];
+  for (int i = 0; i < 3; ++i) out[i] = from[i];
+  out[3] = 0;
+}
+
+int LightPresetOf(const float light[4], const float stored[4]) {
+  int shown = kLightNoPreset;
+  for (int preset = 1; preset <= 6; ++preset) {
+    float p[4];
+    LightPresetPosition(preset, stored, p);
+    if (p[0] == light[0] && p[1] == light[1] && p[2] == light[2]) shown = preset;
+  }
+  return shown;
+}
+
 int EvenClientWidth(int client_width) {
   const int w = std::max(client_width, kMinClientWidth);
   return w - w % 2;

@@ -101,6 +101,15 @@ int FullScreenCursor(int cursor_id);
 // the middle one before the right one before the left one.
 TShiftState FullScreenShiftState(const TShiftState& s);
 
+// ---- Light presets of the status panel ----
+// The position of preset `preset` (Light_RB1 .. Light_RB6: top left, bottom left, top right,
+// bottom right, "Normal" = the stored default light, "Center"), w = 0.
+void LightPresetPosition(int preset, const float stored[4], float out[4]);
+// The preset the buttons show for a light: the last preset whose x, y and z equal the light's
+// exactly, else 7 (the hidden button: no preset).
+inline constexpr int kLightNoPreset = 7;
+int LightPresetOf(const float light[4], const float stored[4]);
+
 // ---- Resize rules ----
 // The smallest client area of the main window.
 inline constexpr int kMinClientWidth = 300, kMinClientHeight = 210;

@@ -284,5 +284,36 @@ TEST(FullScreenRules, MouseStateKeepsOneButtonAndNoKeys) {
   }
 }
 
+// The preset buttons show the last preset whose position equals the light's exactly; a light
+// dragged next to a preset, or a stored default that equals another preset, are the edge cases.
+TEST(LightPresets, TheButtonsShowTheLastExactlyMatchingPreset) {
+  const float normal[4] = {4, 4, 26, 0};
+  const float centred[4] = {0, 0, 30, 0};
+  const struct {
+    float Light[3];
+    const float* Stored;
+    int Shown;
+  } cases[] = {
+      {{-8, 8, 24}, normal, 1}, {{-8, -8, 24}, normal, 2}, {{8, 8, 24}, normal, 3},
+      {{8, -8, 24}, normal, 4}, {{4, 4, 26}, normal, 5},   {{0, 0, 30}, normal, 6},
+      {{8, 8, 25}, normal, 7},   // dragged onto (8, 8): z 25, not the preset's 24
+      {{0, 0, 27}, normal, 7},   // a press at the centre
+      {{0, 0, 30}, centred, 6},  // the default equals "Center": the later button shows
+      {{4, 4, 26}, centred, 7},
+  };
+  for (const auto& c : cases) {
+    const float light[4] = {c.Light[0], c.Light[1], c.Light[2], 0};
+    EXPECT_EQ(LightPresetOf(light, c.Stored), c.Shown)
+        << c.Light[0] << " " << c.Light[1] << " " << c.Light[2];
+  }
+  float p[4];
+  LightPresetPosition(5, normal, p);
+  EXPECT_EQ(p[2], 26) << "Normal is the stored default";
+  LightPresetPosition(2, normal, p);
+  EXPECT_EQ(p[0], -8);
+  EXPECT_EQ(p[1], -8);
+  EXPECT_EQ(p[3], 0);
+}
+
 }  // namespace
 }  // namespace vx

@@ -1,7 +1,8 @@
 // The main window as a new user first meets it, in windows of different sizes: the tool bars
 // wrap their buttons into rows or columns instead of hiding them; the Scale panel shows its one
 // factor without an empty row or a stray axis label; the section panel leaves the orientation axes
-// free; the open dialog shows its Size, Type and Date columns whole.
+// free; the open dialog shows its Size, Type and Date columns whole; the light box moves the
+// light.
 #include "app/caption_panel.h"
 #include "app/commands/command_table.h"
 #include "app/window/button_rows.h"
@@ -13,10 +14,13 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -222,6 +226,65 @@ TEST_F(WindowLayout, TheOpenDialogShowsItsColumnsWhole) {
   for (const std::string& c : seen.Cut) ADD_FAILURE() << "cut: " << c;
   for (const std::string& p : seen.Problems) ADD_FAILURE() << p;
   EXPECT_EQ(g.Scene.FileCount, 1) << "cancelled: nothing loaded";
+}
+
+// The light box: a preset moves the light and shades the model anew; a press on the pad moves
+// the light there and shows no preset; a drag beyond the circle keeps the light on its edge, and
+// a drag onto a preset's place shows that preset; "Normal" is the stored default.
+TEST_F(WindowLayout, TheLightBoxMovesTheLightAndShowsItsPreset) {
+  TglRender w;
+  OpenWindow(w);
+  auto* box = Control<QGroupBox>(w, "Light_GB");
+  ASSERT_TRUE(box->isEnabled());
+  for (const std::string& problem : LayoutProblems(box)) ADD_FAILURE() << problem;
+  Shoot(box, QStringLiteral("LightBox"));
+  auto checked = [&] {
+    for (int i = 1; i <= 7; ++i)
+      if (w.findChild<QRadioButton*>(QStringLiteral("Light_RB%1").arg(i))->isChecked()) return i;
+    return 0;
+  };
+  auto light = [] {
+    const float* l = g.Display.LightPositionCurrent;
+    return std::vector<float>(l, l + 4);
+  };
+  ASSERT_EQ(light(), (std::vector<float>{4, 4, 26, 0})) << "the stored default";
+  EXPECT_EQ(checked(), 5);
+  const QImage normal = Frame(w);
+
+  Control<QRadioButton>(w, "Light_RB1")->click();
+  EXPECT_EQ(light(), (std::vector<float>{-8, 8, 24, 0}));
+  EXPECT_EQ(checked(), 1);
+  const QImage top_left = Frame(w);
+  EXPECT_GT(test::DifferentPixels(normal, top_left), 1000) << "the model is lit anew";
+  Control<QRadioButton>(w, "Light_RB4")->click();
+  EXPECT_EQ(light(), (std::vector<float>{8, -8, 24, 0}));
+  EXPECT_GT(test::DifferentPixels(top_left, Frame(w)), 1000);
+
+  QWidget* pad = Control<QWidget>(w, "Light_SunMask");
+  auto mouse = [&](QEvent::Type type, QPoint at) {
+    QMouseEvent e(type, QPointF(at), pad->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                  type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                  Qt::NoModifier);
+    QCoreApplication::sendEvent(pad, &e);
+  };
+  mouse(QEvent::MouseButtonPress, QPoint(45, 25));
+  EXPECT_EQ(light()[0], 10);
+  EXPECT_EQ(light()[1], 10);
+  EXPECT_EQ(checked(), 7) << "a press shows no preset";
+  mouse(QEvent::MouseMove, QPoint(95, 35));
+  EXPECT_EQ(light()[0], 30) << "pulled onto the circle";
+  EXPECT_EQ(light()[1], 0);
+  mouse(QEvent::MouseMove, QPoint(39, 31));
+  EXPECT_EQ(light(), (std::vector<float>{4, 4, 26, 0}));
+  EXPECT_EQ(checked(), 5) << "dragged onto the default";
+  mouse(QEvent::MouseButtonRelease, QPoint(39, 31));
+  EXPECT_EQ(test::DifferentPixels(normal, Frame(w)), 0) << "lit as at the start";
+  mouse(QEvent::MouseButtonPress, QPoint(2, 2));
+  EXPECT_EQ(checked(), 5) << "a press outside the circle changes nothing";
+  Control<QRadioButton>(w, "Light_RB6")->click();
+  EXPECT_EQ(light(), (std::vector<float>{0, 0, 30, 0}));
+  Control<QRadioButton>(w, "Light_RB5")->click();
+  EXPECT_EQ(light(), (std::vector<float>{4, 4, 26, 0}));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "app/caption_panel.h"
 #include "app/commands/animation_commands.h"
+#include "app/dialogs/preferences_box.h"
 #include "app/gl_panel.h"
 #include "app/main_window.h"
 #include "app/panels/custom_views_box.h"
@@ -12,6 +13,7 @@
 #include "app/window/tool_panels.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -159,12 +161,58 @@ void TglRender::BuildPanels() {
   p.StatusPanel = Named(new QWidget(p.Right), "StatusPanel");
   p.StatusPanel->setFixedHeight(176);
   auto* status_layout = new QVBoxLayout(p.StatusPanel);
+  // The light direction: the sun is dragged on the round pad, or a preset chosen; the corner
+  // buttons stand at the pad's corners, "Normal" and "Center" under it.
   p.Light = Named(new QGroupBox(QStringLiteral("Light"), p.StatusPanel), "Light_GB");
-  p.Light->setEnabled(false);
-  auto* light_layout = new QVBoxLayout(p.Light);
-  p.LightNormal = Named(new QRadioButton(QStringLiteral("Normal"), p.Light), "Light_RB5");
-  connect(p.LightNormal, &QRadioButton::toggled, this, [](bool on) { g.UiState.LightNormal = on; });
-  light_layout->addWidget(p.LightNormal);
+  auto* light_layout = new QGridLayout(p.Light);
+  light_layout->setContentsMargins(4, 2, 4, 2);
+  light_layout->setVerticalSpacing(0);
+  const struct {
+    const char* Name;
+    const char* Caption;
+    const char* Hint;
+  } presets[7] = {{"Light_RB1", "", "Top Left Light Position"},
+                  {"Light_RB2", "", "Bottom Left Light Position"},
+                  {"Light_RB3", "", "Top Right Light Position"},
+                  {"Light_RB4", "", "Bottom Right Light Position"},
+                  {"Light_RB5", "Normal", "Default Light Position"},
+                  {"Light_RB6", "Center", "Center Light Position"},
+                  {"Light_RB7", "", ""}};
+  auto* preset_group = new QButtonGroup(p.Light);
+  for (int i = 0; i < 7; ++i) {
+    QRadioButton* rb =
+        Named(new QRadioButton(QString::fromLatin1(presets[i].Caption), p.Light), presets[i].Name);
+    rb->setToolTip(QString::fromLatin1(presets[i].Hint));
+    preset_group->addButton(rb, i + 1);
+    p.LightPresets[static_cast<size_t>(i)] = rb;
+    if (i < 6) {
+      connect(rb, &QRadioButton::clicked, this, [this, preset = i + 1] {
+        LightPresetPosition(preset, g.Settings.LightPosition, g.Display.LightPositionCurrent);
+        ShowLight(LightPresetOf(g.Display.LightPositionCurrent, g.Settings.LightPosition));
+      });
+    }
+  }
+  p.LightPresets[6]->hide();
+  p.LightNormal = p.LightPresets[4];
+  p.LightPad = Named(new TLightPadWidget(p.Light), "Light_SunMask");
+  p.LightPad->setToolTip(QStringLiteral("Light Position"));
+  p.LightPad->OnChanged = [this](bool dragged) {
+    for (int i = 0; i < 4; ++i)
+      g.Display.LightPositionCurrent[i] = panels_.LightPad->Pad().Light[i];
+    // A press shows no preset; a drag shows the one it landed on.
+    ShowLight(dragged ? LightPresetOf(g.Display.LightPositionCurrent, g.Settings.LightPosition)
+                      : kLightNoPreset);
+  };
+  light_layout->addWidget(p.LightPresets[0], 0, 0, Qt::AlignTop);
+  light_layout->addWidget(p.LightPresets[1], 1, 0, Qt::AlignBottom);
+  light_layout->addWidget(p.LightPad, 0, 1, 2, 1, Qt::AlignCenter);
+  light_layout->addWidget(p.LightPresets[2], 0, 2, Qt::AlignTop);
+  light_layout->addWidget(p.LightPresets[3], 1, 2, Qt::AlignBottom);
+  auto* named_presets = new QHBoxLayout;
+  named_presets->addWidget(p.LightPresets[4]);
+  named_presets->addWidget(p.LightPresets[5]);
+  light_layout->addLayout(named_presets, 2, 0, 1, 3);
+  light_layout->setColumnStretch(3, 1);
   status_layout->addWidget(p.Light);
   p.Background2D =
       Named(new QGroupBox(QStringLiteral("Background"), p.StatusPanel), "D2D_Background");
@@ -278,10 +326,36 @@ void TglRender::ShowPanelsOfRecord() {
   // The check boxes and presets of the status panel that other code may change.
   if (p.SmallLines->isChecked() != u.Panel2D.SmallLines)
     p.SmallLines->setChecked(u.Panel2D.SmallLines);
-  if (p.LightNormal->isChecked() != u.LightNormal) p.LightNormal->setChecked(u.LightNormal);
+  // A light changed elsewhere (a custom view, the preferences, the start) shows the preset it
+  // equals.
+  const float* light = g.Display.LightPositionCurrent;
+  if (!std::equal(light, light + 4, p.LightShown.begin()))
+    g.UiState.LightPreset = LightPresetOf(light, g.Settings.LightPosition);
+  ShowLightControls();
   if (QMenu* list_menu = Menu(QStringLiteral("MM_ElementList")))
     list_menu->menuAction()->setEnabled(u.ElementListMenuEnabled);
   if (element_list_) element_list_->Sync();
+}
+
+void TglRender::ShowLight(int preset) {
+  g.UiState.LightPreset = preset;
+  ShowLightControls();
+  RedrawView();
+}
+
+void TglRender::ShowLightControls() {
+  TRightPanel& p = panels_;
+  TUiState& u = g.UiState;
+  const float* light = g.Display.LightPositionCurrent;
+  std::copy(light, light + 4, p.LightShown.begin());
+  u.LightNormal = u.LightPreset == 5;
+  const int preset = std::clamp(u.LightPreset, 1, kLightNoPreset);
+  QRadioButton* checked = p.LightPresets[static_cast<size_t>(preset - 1)];
+  if (!checked->isChecked()) checked->setChecked(true);
+  const TLightPad pad = LightPadFor(light);
+  if (pad.SunLeft != p.LightPad->Pad().SunLeft || pad.SunTop != p.LightPad->Pad().SunTop ||
+      !std::equal(light, light + 4, p.LightPad->Pad().Light))
+    p.LightPad->SetPad(pad);
 }
 
 void TglRender::BuildStatusBar() {

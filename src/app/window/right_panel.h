@@ -22,6 +22,7 @@ namespace vx {
 class TCaptionPanel;
 class TCustomViewsBox;
 class TElementListWidget;
+class TLightPadWidget;
 class TOwnListView;
 class TOwnTrackBar;
 class TSectionPanel;
@@ -46,6 +47,9 @@ struct TRightPanel {
   QWidget* StatusPanel = nullptr;                     // StatusPanel
   QGroupBox* Light = nullptr;                         // Light_GB
   QRadioButton* LightNormal = nullptr;                // Light_RB5
+  std::array<QRadioButton*, 7> LightPresets{};        // Light_RB1 .. Light_RB7 (hidden)
+  TLightPadWidget* LightPad = nullptr;                // Light_SunMask with the sun Image4
+  std::array<float, 4> LightShown{};                  // the light the pad and presets show
   QGroupBox* Background2D = nullptr;                  // D2D_Background
   std::array<QRadioButton*, 3> Background2DChoice{};  // Backgr_2D_1 .. Backgr_2D_3
   QToolButton* Background2DColour = nullptr;          // SB_2DBackColor

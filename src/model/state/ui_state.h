@@ -333,6 +333,7 @@ struct TUiState {
   TToggleButtons ToggleButtons;
   TPanel2DState Panel2D;
   bool LightNormal = false;  // the status panel's light preset "Normal" (Light_RB5) is chosen
+  int LightPreset = 7;       // the checked preset Light_RB1 .. Light_RB6, 7 the hidden Light_RB7
   TCustomViewsBoxState CustomViewsBox;
   int32_t RightPanelMode = kRightPanelElementList;
   // The right panel's width (RightPanel, in logical pixels) and the width it had when the
