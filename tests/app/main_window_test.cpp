@@ -423,13 +423,16 @@ TEST_F(MainWindowTest, TheStatusPanelsChoicesFollowTheRecord) {
   auto* light = w.findChild<QRadioButton*>("Light_RB5");
   ASSERT_TRUE(small && light);
   g.UiState.Panel2D.SmallLines = true;
-  g.UiState.LightNormal = true;
+  g.UiState.LightPreset = 5;
   w.SyncControls();
   EXPECT_TRUE(small->isChecked());
   EXPECT_TRUE(light->isChecked());
+  EXPECT_TRUE(g.UiState.LightNormal);
   small->setChecked(false);
   EXPECT_FALSE(g.UiState.Panel2D.SmallLines);
-  light->setChecked(false);
+  w.findChild<QRadioButton*>("Light_RB6")->click();
+  EXPECT_FALSE(light->isChecked());
+  EXPECT_EQ(g.UiState.LightPreset, 6);
   EXPECT_FALSE(g.UiState.LightNormal);
 }
 
