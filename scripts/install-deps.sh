@@ -24,6 +24,9 @@ packages=(
   assimp-utils libcoin-dev povray
   # The films' tests read them back with ffprobe and ffmpeg.
   ffmpeg
+  # Readers of the pictures and prints that the tests compare with: ImageMagick (JPEG quality,
+  # bitmaps, icons) and poppler (the printed PDF's paper, and its page as pixels).
+  imagemagick poppler-utils
   # The association tool's database tools, and the desktop's tools its tests compare with.
   shared-mime-info desktop-file-utils xdg-utils libglib2.0-bin hicolor-icon-theme
   libgdk-pixbuf2.0-bin librsvg2-common

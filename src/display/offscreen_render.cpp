@@ -61,18 +61,13 @@ class TFileLimit {
   int32_t saved_;
 };
 
-// What a thumbnail changes and puts back.
-struct TShellPose {
-  uint8_t Visible, Transparent, HasTransform;
-  int32_t RenderMode, SectionFlags;
-  TMatrix4 Transform;
-};
-
 }  // namespace
 
 void SetOffscreenContextBinding(TOffscreenContextBinding binding) {
   Binding() = std::move(binding);
 }
+
+const TOffscreenContextBinding& OffscreenContextBinding() { return Binding(); }
 
 bool RenderSceneToDIB(int width, int height, float scale, TOffscreenImage& image) {
   TRenderState& r = g.Display.CurrentRenderState;
@@ -219,30 +214,27 @@ void LoadViewIntoRenderState(const TcView& view) {
   if (c.HalfSize != 0) c.ZoomFactor = view.Zoom / c.HalfSize;
 }
 
-TOffscreenImage RenderCViewThumbnail(const TcView& view, int width, int height, int reference_size,
-                                     bool anti_alias, bool hide_cs0, bool hide_orientation) {
-  // What the view's load changes, taken before and put back after the frame.
-  const TRenderState saved_state = g.Display.CurrentRenderState;
-  const TCamera saved_camera = g.Display.ViewState;
-  const float saved_motion = g.Mesh.MotionPercent;
-  std::vector<std::vector<TShellPose>> poses(g.Scene.Files.size());
+TDisplayKeep::TDisplayKeep()
+    : state_(g.Display.CurrentRenderState),
+      camera_(g.Display.ViewState),
+      motion_(g.Mesh.MotionPercent),
+      poses_(g.Scene.Files.size()) {
   for (int f = 1; f <= g.Scene.FileCount && f < static_cast<int>(g.Scene.Files.size()); ++f) {
     const TFileSet& file = g.Scene.Files[f];
     for (int s = 1; s <= file.ShellCount && s < static_cast<int>(file.Shells.size()); ++s) {
       const TShell& sh = file.Shells[s];
-      poses[f].push_back({sh.Visible, sh.Transparent, sh.HasTransform, sh.RenderMode,
-                          sh.SectionFlags, sh.Transform});
+      poses_[f].push_back({sh.Visible, sh.Transparent, sh.HasTransform, sh.RenderMode,
+                           sh.SectionFlags, sh.Transform});
     }
   }
-  Ui().StatusBusy();
-  LoadViewIntoRenderState(view);
-  TOffscreenImage image =
-      RenderToBitmap(width, height, reference_size, anti_alias, hide_cs0, hide_orientation, false);
-  for (size_t f = 1; f < poses.size(); ++f) {
+}
+
+TDisplayKeep::~TDisplayKeep() {
+  for (size_t f = 1; f < poses_.size() && f < g.Scene.Files.size(); ++f) {
     TFileSet& file = g.Scene.Files[f];
-    for (size_t i = 0; i < poses[f].size(); ++i) {
+    for (size_t i = 0; i < poses_[f].size() && i + 1 < file.Shells.size(); ++i) {
       TShell& sh = file.Shells[i + 1];
-      const TShellPose& p = poses[f][i];
+      const TShellPose& p = poses_[f][i];
       sh.Visible = p.Visible;
       sh.Transparent = p.Transparent;
       sh.HasTransform = p.HasTransform;
@@ -251,9 +243,21 @@ TOffscreenImage RenderCViewThumbnail(const TcView& view, int width, int height, 
       sh.Transform = p.Transform;
     }
   }
-  g.Display.ViewState = saved_camera;
-  g.Display.CurrentRenderState = saved_state;
-  g.Mesh.MotionPercent = saved_motion;
+  g.Display.ViewState = camera_;
+  g.Display.CurrentRenderState = state_;
+  g.Mesh.MotionPercent = motion_;
+}
+
+TOffscreenImage RenderCViewThumbnail(const TcView& view, int width, int height, int reference_size,
+                                     bool anti_alias, bool hide_cs0, bool hide_orientation) {
+  TOffscreenImage image;
+  Ui().StatusBusy();
+  {
+    TDisplayKeep keep;
+    LoadViewIntoRenderState(view);
+    image = RenderToBitmap(width, height, reference_size, anti_alias, hide_cs0, hide_orientation,
+                           false);
+  }
   Ui().StatusReady();
   return image;
 }

@@ -8,6 +8,7 @@
 // offscreen_context.h is used.
 #pragma once
 
+#include "model/display_records.h"
 #include "model/view_records.h"
 
 #include <cstdint>
@@ -32,6 +33,8 @@ struct TOffscreenContextBinding {
 };
 // Binds the context (an empty binding restores the window-less context).
 void SetOffscreenContextBinding(TOffscreenContextBinding binding);
+// The binding in force (a test that binds its own puts it back afterwards).
+const TOffscreenContextBinding& OffscreenContextBinding();
 
 // One frame of the current render state (g.Display.CurrentRenderState) of width x height pixels
 // into `image`. scale: line widths and label sizes (g.Display.OffscreenScale for the frame).
@@ -54,6 +57,28 @@ TOffscreenImage RenderToBitmap(int width, int height, int reference_size, bool a
 // placement) is put back as it was.
 TOffscreenImage RenderCViewThumbnail(const TcView& view, int width, int height, int reference_size,
                                      bool anti_alias, bool hide_cs0, bool hide_orientation);
+
+// What showing another view changes, kept while it lives and put back when it ends: the render
+// state, the camera, the section's motion value and every shell's visibility, display mode,
+// transparency, section flags and placement.
+class TDisplayKeep {
+ public:
+  TDisplayKeep();
+  ~TDisplayKeep();
+  TDisplayKeep(const TDisplayKeep&) = delete;
+  TDisplayKeep& operator=(const TDisplayKeep&) = delete;
+
+ private:
+  struct TShellPose {
+    uint8_t Visible, Transparent, HasTransform;
+    int32_t RenderMode, SectionFlags;
+    TMatrix4 Transform;
+  };
+  TRenderState state_;
+  TCamera camera_;
+  float motion_ = 0;
+  std::vector<std::vector<TShellPose>> poses_;
+};
 
 // Puts a view's camera, display options and per-shell states into the render state and the
 // shells without touching any control. The camera itself (g.Display.ViewState) takes the

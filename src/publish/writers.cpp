@@ -4,6 +4,7 @@
 #include "publish/3ds/3ds_writer.h"
 #include "publish/pdf3d/pdf3d_writer.h"
 #include "publish/povray/povray_writer.h"
+#include "publish/picture/picture_writers.h"
 #include "publish/stl/stl_writer.h"
 #include "publish/vrml/vrml_writer.h"
 #include "publish/vxl/vxl_writer.h"
@@ -31,6 +32,9 @@ constexpr TWriterRow kWriterRows[] = {
     {TWriterId::PovRayMoray, "POV-Ray (inc), Moray (udo)", "*.inc", ".inc", ".udo",
      kAskSecondFile | kAskColours | kAskSmooth, false, 0, SavePOVMorayFiles},
     {TWriterId::Pdf3D, "PDF-File *.pdf", "*.pdf", ".pdf", nullptr, 0, true, 0, WritePdf3D},
+    {TWriterId::PictureJpeg, "Jpeg *.jpg", "*.jpg", ".jpg", nullptr, 0, true, 0, WriteJpegPicture},
+    {TWriterId::PictureBmp, "Bitmap *.bmp", "*.bmp", ".bmp", nullptr, 0, true, 0, WriteBmpPicture},
+    {TWriterId::PictureIcon, "Icon *.ico", "*.ico", ".ico", nullptr, 0, true, 0, WriteIconPicture},
 };
 
 }  // namespace

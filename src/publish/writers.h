@@ -43,6 +43,10 @@ enum class TWriterId : int {
   Studio3ds = 6,    // 3DS
   PovRayMoray = 7,  // POV-Ray include, and a Moray UDO file beside it
   Pdf3D = 8,        // a 3D-PDF (File > Publish 3D-PDF only)
+  // The pictures of Create Picture, which no Save As list offers.
+  PictureJpeg = 9,
+  PictureBmp = 10,
+  PictureIcon = 11,
 };
 
 // What is written: one loaded file, the whole scene, or the 2D drawing (written as a scene
@@ -89,11 +93,14 @@ struct TWriteOptions {
   // UDO: an edge between two facets is written when their normals differ by more than this
   // angle (degrees); open edges always are.
   float WireAngle = 20;
-  // Pictures: the frame the command rendered before the writer runs (RGB, rows from the top).
+  // Pictures: the frame the command rendered before the writer runs (RGB, rows from the top),
+  // and the JPEG quality (30..100). An icon file takes its image from Icon, FrameWidth pixels a
+  // side.
   int FrameWidth = 0, FrameHeight = 0;
   std::vector<uint8_t> FrameRgb;
   // 3D-PDF: everything the document is made with besides the scene.
   TPdf3DOptions Pdf3D;
+  int JpegQuality = 90;
 };
 
 // Opens a further target of a writer that writes more than one file (Targets[1] ...). The sink

@@ -5,6 +5,7 @@
 #include "import/loader.h"
 #include "model/materials.h"
 #include "publish/byte_sink.h"
+#include "publish/picture/icon_file.h"
 #include "publish/publish_support.h"
 #include "publish/save_commands.h"
 #include "publish/vxl/vxl_format.h"
@@ -83,6 +84,16 @@ TWriteRequest RequestFor(TWriterId id, const std::string& target) {
   r.Options.Viewer.Background[0] = 0.5f;
   r.Options.Viewer.WireAngle = 30;
   r.Options.Viewer.SmoothAngle = 40;
+  // The picture writers take the frame (or icon image) the picture command rendered.
+  r.Options.FrameWidth = r.Options.FrameHeight = 32;
+  r.Options.FrameRgb.assign(32 * 32 * 3, 0);
+  for (size_t i = 0; i < r.Options.FrameRgb.size(); ++i)
+    r.Options.FrameRgb[i] = static_cast<uint8_t>(i * 7);
+  r.Options.JpegQuality = 60;
+  TIconPicture icon;
+  icon.Size = 32;
+  icon.Rgb = r.Options.FrameRgb;
+  r.Options.Icon = IconImageBytes(icon);
   return r;
 }
 

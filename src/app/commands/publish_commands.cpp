@@ -1,8 +1,13 @@
 // The File menu's output commands and their tool buttons: publishing as a program or a native
 // file, 3D-PDF, printing, pictures.
 
+#include "app/commands/publish_commands.h"
+
 #include "app/commands/command_rows.h"
 #include "app/publish_pdf.h"
+#include "app/dialogs/export_preview_box.h"
+#include "app/print_target.h"
+#include "display/camera.h"
 #include "model/hooks.h"
 
 namespace vx {
@@ -18,7 +23,35 @@ void Publish3DPDFCommand(TCommandContext& c) {
 // The 3D-PDF is made of the 3D data, in 3D mode only.
 bool Publish3DPDFPossible(const TProgramState& p) { return rows::Is3D(p) && p.Scene.Data3DLoaded; }
 
+// The export preview dialog in its mode; the view is drawn again from the window's state.
+void RunExportPreview(TCommandContext& c, TExportMode mode) {
+  {
+    TExportPreviewBox box(mode, c.Window.DialogParent());
+    ExecDialog(box);
+  }
+  g.Display.CurrentRenderState.RefreshOnPaint = 1;
+  c.Redraw();
+}
+
 }  // namespace
+
+// File > Print: the export preview dialog for the printer, once a printer is installed.
+void PrintCommand(TCommandContext& c) {
+  StopAutoRotation();
+  CancelZoomInMode();
+  if (InstalledPrinters().empty()) {
+    CenteredMessageDlg("Please install a Printer.", TMsgDlgType::Error, mbOK);
+    return;
+  }
+  RunExportPreview(c, TExportMode::Print);
+}
+
+// File > Create Picture: the export preview dialog for a picture file.
+void CreatePictureCommand(TCommandContext& c) {
+  StopAutoRotation();
+  CancelZoomInMode();
+  RunExportPreview(c, TExportMode::Picture);
+}
 
 std::vector<TCommandDef> PublishCommandRows() {
   using namespace rows;
@@ -39,13 +72,27 @@ std::vector<TCommandDef> PublishCommandRows() {
        "",
        0,
        Publish3DPDFPossible},
+      // The pictures and prints of 2D drawings come with the 2D drawings' print: until then both
+      // commands are 3D only.
       {Id::Print,
        "P&rint...",
-       {{"MM_File_Print", P::MenuItem}, {"TBTop_Print", P::TopButton, 5, nullptr, "Print"}}},
+       {{"MM_File_Print", P::MenuItem}, {"TBTop_Print", P::TopButton, 5, nullptr, "Print"}},
+       K::Plain,
+       nullptr,
+       PrintCommand,
+       "",
+       0,
+       Is3D},
       {Id::CreatePicture,
        "Create P&icture...",
        {{"MM_File_CreatePicture", P::MenuItem},
-        {"TBTop_CreatePicture", P::TopButton, 37, nullptr, "Create Picture"}}},
+        {"TBTop_CreatePicture", P::TopButton, 37, nullptr, "Create Picture"}},
+       K::Plain,
+       nullptr,
+       CreatePictureCommand,
+       "",
+       0,
+       Is3D},
   };
 }
 

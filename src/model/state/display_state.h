@@ -31,8 +31,13 @@ struct TDisplayState {
   TGLDrawState DrawFlags;
   bool FullScreenActive = false;                  // the full-screen window shows the scene
   int32_t InfoFileIndex = 0, InfoShellIndex = 0;  // chosen in the information tool; 0 = all
-  // Picture export at a fixed scale (ExportScale 0: none), in the export's units.
+  // Picture export at a fixed scale (ExportScale 0: none), in the export's units: the area of
+  // the page (millimetres) the frame stands for, and the unit of the scale (1 mm, 25.4 inch).
   float ExportScale = 0, ExportWidth = 0, ExportUnitFactor = 1;
+  float ExportHeight = 0;
+  // The print's choices kept from one print to the next: how the views fill the page (0 the
+  // whole drawing, 1 as zoomed on screen, 2 at a fixed scale) and the entry of the scale list.
+  int32_t ExportZoomMode = 0, ExportScaleIndex = 4;
   TVector3 ExplodeOffset;
   // Section plane: normal and distance D, side mode and kept side (+1 / -1).
   float SectionPlane[4] = {0, 0, 1, 0};

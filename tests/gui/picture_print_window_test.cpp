@@ -1,0 +1,617 @@
+// File > Create Picture and File > Print through the real window on a real display: the
+// export preview dialog worked through its controls, the picture files read back by
+// ImageMagick, and the prints of a printer that writes PDF read back by poppler (pdfinfo,
+// pdftoppm). Users see only their own printers; the tests bind the print targets to theirs.
+#include "gui_fixture.h"
+
+#include "app/dialogs/export_preview_box.h"
+#include "app/print_target.h"
+#include "display/camera.h"
+#include "elements/custom_views.h"
+#include "layout_check.h"
+#include "model/constants.h"
+#include "model/globals.h"
+#include "publish/picture/picture_render.h"
+#include "support/dialog_script.h"
+#include "support/require.h"
+#include "support/temp_dir.h"
+#include "support/tool_output.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace vx {
+namespace {
+
+using test::ShellQuoted;
+using test::TDialogScript;
+using test::ToolInstalled;
+using test::ToolOutput;
+
+constexpr char kNoFrame[] =
+    "Required Pixelformat not supported.\r\nMaybe your Resolution is to high.\r\nFunction cannot "
+    "be executed!";
+
+// CustomSize's height that keeps 4:3.
+constexpr int kKeepAspect = -1;
+
+template <class T>
+T* Find(QWidget& w, const char* name) {
+  T* c = w.findChild<T*>(QString::fromLatin1(name));
+  EXPECT_NE(c, nullptr) << name;
+  return c;
+}
+
+// A printer that writes PDF files, with three papers.
+TPrintTargets PdfPrinter(const std::string& pdf, bool mono = false) {
+  TPrintTargets t;
+  t.Printers = [] { return std::vector<std::string>{"Test PDF"}; };
+  t.DefaultPrinter = [] { return std::string("Test PDF"); };
+  t.PageSizes = [](const std::string&) {
+    return std::vector<QPageSize>{QPageSize(QPageSize::A4), QPageSize(QPageSize::Letter),
+                                  QPageSize(QPageSize::A3)};
+  };
+  t.Select = [pdf, mono](QPrinter& p, const std::string&) {
+    p.setOutputFormat(QPrinter::PdfFormat);
+    p.setOutputFileName(QString::fromStdString(pdf));
+    p.setPageSize(QPageSize(QPageSize::A4));
+    p.setColorMode(mono ? QPrinter::GrayScale : QPrinter::Color);
+  };
+  return t;
+}
+
+// pdfinfo's lines as key and value.
+std::map<std::string, std::string> PdfInfo(const std::string& pdf) {
+  std::map<std::string, std::string> info;
+  std::istringstream lines(ToolOutput("pdfinfo " + ShellQuoted(pdf)));
+  for (std::string line; std::getline(lines, line);) {
+    const size_t colon = line.find(':');
+    if (colon == std::string::npos) continue;
+    const size_t value = line.find_first_not_of(' ', colon + 1);
+    info[line.substr(0, colon)] = value == std::string::npos ? "" : line.substr(value);
+  }
+  return info;
+}
+
+bool NearWhite(QRgb c) { return qRed(c) > 250 && qGreen(c) > 250 && qBlue(c) > 250; }
+
+// Pixels of `image` in the rectangle that are not white.
+int NonWhite(const QImage& image, const QRect& r) {
+  int n = 0;
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x) n += !NearWhite(image.pixel(x, y));
+  return n;
+}
+
+class PicturePrintWindow : public test::GuiWindowTest {
+ protected:
+  void SetUp() override {
+    test::GuiWindowTest::SetUp();
+    if (HasFatalFailure() || IsSkipped()) return;
+    dir_ = test::ProcessTempPath("vx_export_window").string();
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    binding_ = OffscreenContextBinding();
+  }
+  void TearDown() override {
+    SetPrintTargets({});
+    std::filesystem::remove_all(dir_);
+    test::GuiWindowTest::TearDown();
+  }
+  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+
+  // Runs a menu item with a script for the export dialog.
+  void Run(TglRender& w, const char* action, const std::function<int(TExportPreviewBox&)>& work) {
+    test::ClearDialogsRun();
+    TDialogScript script({{"ExportPreviewBox", [&](QDialog& d) {
+                             test::ShowForScript(d);
+                             return work(static_cast<TExportPreviewBox&>(d));
+                           }}});
+    w.Action(QString::fromLatin1(action))->trigger();
+  }
+  static void Click(QWidget& d, const char* name) { Find<QPushButton>(d, name)->click(); }
+  static void ChooseTemplate(QWidget& d, int index) {
+    Find<QComboBox>(d, "CB_Templ")->setCurrentIndex(index);
+  }
+  static void CustomSize(QWidget& d, int w, int h) {
+    Find<QRadioButton>(d, "RB_Res_1")->click();
+    if (h != kKeepAspect) Find<QCheckBox>(d, "CB_aspect")->click();
+    Find<QSpinBox>(d, "SpinEdit_x")->setValue(w);
+    if (h != kKeepAspect) Find<QSpinBox>(d, "SpinEdit_y")->setValue(h);
+  }
+  // A custom view of the current display.
+  static void AddCustomView(const std::string& name) {
+    TcView v;
+    CaptureCustomView(v, false);
+    v.Name = name;
+    g.Scene.CustomViews.push_back(v);
+  }
+  void FailRendering() {
+    TOffscreenContextBinding failing;
+    failing.Acquire = [] { return false; };
+    failing.Release = [] {};
+    SetOffscreenContextBinding(failing);
+  }
+  void RestoreRendering() { SetOffscreenContextBinding(binding_); }
+
+  std::string dir_;
+  TOffscreenContextBinding binding_;
+};
+
+
+// ---- Pictures ---------------------------------------------------------------------------------
+
+TEST_F(PicturePrintWindow, CreatePictureInEachType) {
+  if (!ToolInstalled("identify")) VX_MISSING("imagemagick is not installed");
+  TglRender w;
+  OpenWindow(w);
+  g.Settings.JpegQuality = 67;
+  struct TCase {
+    const char* Name;
+    int Type, Template;
+    const char* File;
+    const char* Format;    // of identify
+    const char* Identify;  // what identify says of the file
+  };
+  const TCase cases[] = {
+      {"jpeg", 0, 0, "p.jpg", "%Q %w %h %m", "67 800 600 JPEG"},
+      {"bitmap portrait", 1, 7, "p.bmp", "%w %h %m", "600 800 BMP3"},
+      {"icon 48", 2, 2, "p.ico", "%w %h %m", "48 48 ICO"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    // The name is typed without its extension: the type's is put on.
+    const std::string typed = Path(std::string(c.File).substr(0, 1));
+    hooks_.SaveAnswers = {{typed, c.Type == 1 ? 2 : 1}};
+    hooks_.SaveRequests.clear();
+    int result = -1;
+    Run(w, "MM_File_CreatePicture", [&](TExportPreviewBox& d) {
+      EXPECT_EQ(d.windowTitle(), "Create Picture");
+      EXPECT_EQ(Find<QPushButton>(d, "BT_OK")->text(), "Create");
+      Find<QComboBox>(d, "CB_PICType")->setCurrentIndex(c.Type);
+      ChooseTemplate(d, c.Template);
+      Click(d, "BT_OK");
+      result = d.result();
+      return d.result();
+    });
+    EXPECT_EQ(result, QDialog::Accepted);
+    ASSERT_EQ(hooks_.SaveRequests.size(), 1u);
+    EXPECT_EQ(hooks_.SaveRequests[0].Title, c.Type == 2 ? "Create an Icon" : "Create a Picture");
+    const std::string path = Path(c.File);
+    ASSERT_TRUE(std::filesystem::exists(path)) << path;
+    EXPECT_EQ(ToolOutput("identify -format '" + std::string(c.Format) + "' " + ShellQuoted(path)),
+              c.Identify);
+    if (c.Type == 1) {
+      std::ifstream in(path, std::ios::binary);
+      char head[30] = {};
+      in.read(head, sizeof head);
+      EXPECT_EQ(static_cast<uint8_t>(head[28]), 24) << "24 bits a pixel";
+    }
+    if (c.Type == 2) {
+      EXPECT_EQ(std::filesystem::file_size(path), 3774u);
+    }
+  }
+}
+
+TEST_F(PicturePrintWindow, ThePreviewIsTheFileScaled) {
+  TglRender w;
+  OpenWindow(w);
+  hooks_.SaveAnswers = {{Path("scaled.bmp"), 2}};
+  QImage preview;
+  Run(w, "MM_File_CreatePicture", [&](TExportPreviewBox& d) {
+    Find<QCheckBox>(d, "CB_UseAA")->setChecked(false);
+    Find<QComboBox>(d, "CB_PICType")->setCurrentIndex(1);
+    Find<QRadioButton>(d, "RB_Res_2")->click();  // 640 x 480
+    preview = d.PreviewPicture();
+    Click(d, "BT_OK");
+    return d.result();
+  });
+  const QImage file(QString::fromStdString(Path("scaled.bmp")));
+  ASSERT_EQ(file.size(), QSize(640, 480));
+  ASSERT_EQ(preview.size(), QSize(267, 200));
+  const QImage scaled = file.scaled(preview.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                            .convertToFormat(QImage::Format_RGB888);
+  const QImage shown = preview.convertToFormat(QImage::Format_RGB888);
+  long long sum = 0;
+  int far = 0;
+  for (int y = 0; y < shown.height(); ++y)
+    for (int x = 0; x < shown.width(); ++x) {
+      const QRgb a = shown.pixel(x, y), b = scaled.pixel(x, y);
+      const int d = std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+                    std::abs(qBlue(a) - qBlue(b));
+      sum += d;
+      far += d > 90;
+    }
+  const double pixels = shown.width() * shown.height();
+  EXPECT_LT(sum / pixels / 3, 6.0) << "mean difference a channel";
+  EXPECT_LT(far / pixels, 0.02) << "pixels far apart (edges of the model)";
+  EXPECT_GT(NonWhite(file, file.rect()), 1000) << "the model and its background are drawn";
+}
+
+TEST_F(PicturePrintWindow, FourDefaultViewsOfAnOddSizeShareOneScale) {
+  TglRender w;
+  OpenWindow(w);
+  // Through the window: the picture has the size typed.
+  hooks_.SaveAnswers = {{Path("four.bmp"), 2}};
+  Run(w, "MM_File_CreatePicture", [&](TExportPreviewBox& d) {
+    Find<QComboBox>(d, "CB_PICType")->setCurrentIndex(1);
+    ChooseTemplate(d, 4);
+    CustomSize(d, 1001, kKeepAspect);
+    EXPECT_EQ(Find<QSpinBox>(d, "SpinEdit_y")->value(), 751);
+    Click(d, "BT_OK");
+    return d.result();
+  });
+  const QImage file(QString::fromStdString(Path("four.bmp")));
+  EXPECT_EQ(file.size(), QSize(1001, 751));
+  // Each view as it is rendered: its tile, its size and its camera.
+  TLayoutJob job;
+  job.Views.Template = 4;
+  job.Views.PictureZoom = g.Display.ViewState.ZoomFactor;
+  job.Layout = Template3D(4)->Layout;
+  job.Width = job.RenderWidth = 1001;
+  job.Height = job.RenderHeight = 751;
+  std::vector<TTileRect> tiles;
+  std::vector<QSize> sizes;
+  std::vector<TCamera> cameras;
+  ASSERT_TRUE(RenderPictureLayout(job, [&](const TTileRect& t, TOffscreenImage& p) {
+    tiles.push_back(t);
+    sizes.emplace_back(p.Width, p.Height);
+    cameras.push_back(g.Display.CurrentRenderState.Camera);
+  }));
+  ASSERT_EQ(tiles.size(), 4u);
+  const std::vector<QSize> expected = {{500, 375}, {501, 375}, {500, 376}, {501, 376}};
+  EXPECT_EQ(sizes, expected);
+  const TMatrix4 orientations[4] = {ViewMatrixFront, ViewMatrixRight, ViewMatrixTop, ViewMatrix3D};
+  for (int k = 0; k < 4; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(tiles[k].Width, expected[k].width());
+    EXPECT_EQ(cameras[k].ZoomFactor, cameras[0].ZoomFactor) << "one scale";
+    EXPECT_EQ(cameras[k].Pan.X, cameras[0].Pan.X);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(cameras[k].Rotation.M[i], orientations[k].M[i]);
+  }
+  EXPECT_FALSE(g.Display.DrawFlags.Offscreen) << "nothing of the export is left for the window";
+}
+
+TEST_F(PicturePrintWindow, FreeSpaceAndBlankViewsStayWhite) {
+  TglRender w;
+  OpenWindow(w);
+  AddCustomView("whole");
+  struct TCase {
+    const char* Name;
+    int Template;
+    QRect White, Drawn;  // of the 800 x 600 (or 600 x 800) picture
+  };
+  const TCase cases[] = {
+      {"free space", 8, QRect(0, 640, 600, 160), QRect(0, 0, 600, 640)},
+      {"second view blank", 3, QRect(400, 0, 400, 600), QRect(0, 0, 400, 600)},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string path = Path(std::string("white") + std::to_string(c.Template) + ".bmp");
+    hooks_.SaveAnswers = {{path, 2}};
+    Run(w, "MM_File_CreatePicture", [&](TExportPreviewBox& d) {
+      Find<QComboBox>(d, "CB_PICType")->setCurrentIndex(1);
+      ChooseTemplate(d, c.Template);
+      if (c.Template == 3) {
+        EXPECT_TRUE(Find<QWidget>(d, "CViews_GB")->isVisible());
+        EXPECT_FALSE(Find<QComboBox>(d, "cViews_CB3")->isEnabled());
+        Find<QComboBox>(d, "cViews_CB1")->setCurrentIndex(1);
+        EXPECT_EQ(Find<QComboBox>(d, "cViews_CB2")->currentText(), "Blank");
+      }
+      Click(d, "BT_OK");
+      return d.result();
+    });
+    const QImage file(QString::fromStdString(path));
+    ASSERT_FALSE(file.isNull());
+    EXPECT_EQ(NonWhite(file, c.White), 0);
+    EXPECT_GT(NonWhite(file, c.Drawn), c.Drawn.width() * c.Drawn.height() / 2)
+        << "the view's background fills its tile";
+  }
+}
+
+TEST_F(PicturePrintWindow, TheCustomSizeKeepsItsBoundsAndAskesForLargePictures) {
+  TglRender w;
+  OpenWindow(w);
+  Run(w, "MM_File_CreatePicture", [&](TExportPreviewBox& d) {
+    auto* x = Find<QSpinBox>(d, "SpinEdit_x");
+    auto* y = Find<QSpinBox>(d, "SpinEdit_y");
+    EXPECT_FALSE(x->isEnabled()) << "a fixed size is chosen";
+    Find<QRadioButton>(d, "RB_Res_1")->click();
+    EXPECT_TRUE(x->isEnabled());
+    EXPECT_FALSE(y->isEnabled()) << "the height follows the width";
+    // 50 typed and the edit left: 100, and the height 75.
+    x->setValue(50);
+    emit x->editingFinished();
+    EXPECT_EQ(x->value(), 100);
+    EXPECT_EQ(y->value(), 75);
+    EXPECT_EQ(d.PictureSize(), (TPictureSize{100, 75}));
+    Find<QCheckBox>(d, "CB_aspect")->click();
+    EXPECT_TRUE(y->isEnabled());
+    y->setValue(30);
+    emit y->editingFinished();
+    EXPECT_EQ(y->value(), 75);
+    // The portrait templates swap the sides.
+    y->setValue(300);
+    ChooseTemplate(d, 7);
+    EXPECT_EQ(d.PictureSize(), (TPictureSize{300, 100}));
+    ChooseTemplate(d, 0);
+    // Above the renderer's limit the value is lowered to it.
+    const int limit = std::min(g.Display.MaxOffscreenSize, 10000);
+    EXPECT_EQ(Find<QLabel>(d, "Label_Size")->text().toStdString(),
+              "Max: " + std::to_string(limit) + " x " + std::to_string(limit) + " Pixels");
+    x->setValue(limit + 5000);
+    EXPECT_EQ(x->value(), limit);
+    // More than 50,000,000 pixels: the question; No keeps the dialog without a save dialog.
+    y->setValue(limit);
+    hooks_.Answers = {mrNo};
+    hooks_.SaveRequests.clear();
+    Click(d, "BT_OK");
+    EXPECT_EQ(hooks_.LastMessage(),
+              "Your Picture requires some Memory.\r\n(Maybe up to a few hundred MB.)\r\nAre you "
+              "sure you want to create this Picture?");
+    EXPECT_TRUE(hooks_.SaveRequests.empty());
+    EXPECT_TRUE(d.isVisible());
+    // Yes, then the save dialog cancelled: nothing written, the dialog stays.
+    hooks_.Answers = {mrYes};
+    Click(d, "BT_OK");
+    EXPECT_EQ(hooks_.SaveRequests.size(), 1u);
+    EXPECT_TRUE(d.isVisible());
+    Click(d, "BT_Abort");
+    return d.result();
+  });
+  EXPECT_TRUE(std::filesystem::is_empty(dir_));
+}
+
+TEST_F(PicturePrintWindow, AnExistingFileIsOverwrittenOnlyWhenTheUserSaysSo) {
+  TglRender w;
+  OpenWindow(w);
+  const std::string path = Path("old.jpg");
+  { std::ofstream(path) << "old"; }
+  // No: the save dialog again, then cancelled.
+  hooks_.SaveAnswers = {{path, 1}};
+  hooks_.Answers = {mrNo};
+  Run(w, "MM_File_CreatePicture", [&](TExportPreviewBox& d) {
+    Click(d, "BT_OK");
+    EXPECT_EQ(hooks_.LastMessage(), "File old.jpg exists.\r\nDo you want to overwrite it?");
+    EXPECT_EQ(hooks_.SaveRequests.size(), 2u) << "asked again";
+    Click(d, "BT_Abort");
+    return d.result();
+  });
+  EXPECT_EQ(std::filesystem::file_size(path), 3u) << "the old file is kept";
+  hooks_.SaveAnswers = {{path, 1}};
+  hooks_.Answers = {mrYes};
+  Run(w, "MM_File_CreatePicture", [&](TExportPreviewBox& d) {
+    Click(d, "BT_OK");
+    return d.result();
+  });
+  EXPECT_GT(std::filesystem::file_size(path), 1000u);
+}
+
+TEST_F(PicturePrintWindow, AFailedRenderingWritesAndPrintsNothingAndGivesTheButtonsBack) {
+  TglRender w;
+  OpenWindow(w);
+  const std::string pdf = Path("failed.pdf");
+  SetPrintTargets(PdfPrinter(pdf));
+  struct TCase {
+    const char* Name;
+    const char* Action;
+    int Type;
+  };
+  for (const TCase& c : {TCase{"picture", "MM_File_CreatePicture", 0},
+                         TCase{"four views", "MM_File_CreatePicture", 1},
+                         TCase{"print", "MM_File_Print", 0}}) {
+    SCOPED_TRACE(c.Name);
+    hooks_.SaveAnswers = {{Path("failed"), 1}};
+    hooks_.Messages.clear();
+    Run(w, c.Action, [&](TExportPreviewBox& d) {
+      if (c.Type == 1) ChooseTemplate(d, 5);
+      FailRendering();
+      Click(d, "BT_OK");
+      RestoreRendering();
+      EXPECT_EQ(hooks_.LastMessage(), kNoFrame);
+      EXPECT_TRUE(d.isVisible()) << "the dialog stays";
+      EXPECT_TRUE(Find<QPushButton>(d, "BT_OK")->isVisible()) << "its buttons are back";
+      EXPECT_TRUE(Find<QPushButton>(d, "BT_Abort")->isVisible());
+      EXPECT_FALSE(Find<QLabel>(d, "working1_LA")->isVisible());
+      Click(d, "BT_Abort");
+      return d.result();
+    });
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir_)) << "no picture, no print";
+}
+
+// ---- Printing ---------------------------------------------------------------------------------
+
+TEST_F(PicturePrintWindow, PrintWithoutAPrinterShowsNoDialog) {
+  TglRender w;
+  OpenWindow(w);
+  TPrintTargets none;
+  none.Printers = [] { return std::vector<std::string>{}; };
+  SetPrintTargets(none);
+  test::ClearDialogsRun();
+  w.Action("MM_File_Print")->trigger();
+  EXPECT_EQ(hooks_.LastMessage(), "Please install a Printer.");
+  EXPECT_TRUE(test::DialogsRun().empty());
+}
+
+TEST_F(PicturePrintWindow, PrintsTheTemplatesPaperAndOrientation) {
+  if (!ToolInstalled("pdfinfo") || !ToolInstalled("pdftoppm"))
+    VX_MISSING("poppler-utils is not installed");
+  TglRender w;
+  OpenWindow(w);
+  struct TCase {
+    const char* Name;
+    int Template;
+    int Paper;  // of the paper list: A4, Letter, A3
+    const char* PageSize;
+  };
+  const TCase cases[] = {
+      {"landscape A4", 0, 0, "842 x 595 pts (A4)"},
+      {"portrait A4", 7, 0, "595 x 842 pts (A4)"},
+      {"portrait letter", 12, 1, "612 x 792 pts (letter)"},
+      {"landscape A3", 4, 2, "1191 x 842 pts (A3)"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string pdf = Path(std::string("print") + std::to_string(c.Template) + ".pdf");
+    SetPrintTargets(PdfPrinter(pdf));
+    Run(w, "MM_File_Print", [&](TExportPreviewBox& d) {
+      EXPECT_EQ(d.windowTitle(), "Print");
+      EXPECT_EQ(Find<QComboBox>(d, "CB_Printers")->currentText(), "Test PDF");
+      EXPECT_EQ(Find<QLabel>(d, "LA_ColorMode2")->text(), "Color");
+      ChooseTemplate(d, c.Template);
+      Find<QComboBox>(d, "PageSize_CB")->setCurrentIndex(c.Paper);
+      Click(d, "BT_OK");
+      return d.result();
+    });
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    const std::map<std::string, std::string> info = PdfInfo(pdf);
+    EXPECT_EQ(info.at("Page size"), c.PageSize);
+    EXPECT_EQ(info.at("Title"), "Vexlora printout");
+    EXPECT_EQ(info.at("Pages"), "1");
+    // The page carries the views.
+    ASSERT_EQ(std::system(("pdftoppm -r 20 -png -singlefile " + ShellQuoted(pdf) + " " +
+                           ShellQuoted(Path("page")))
+                              .c_str()),
+              0);
+    const QImage page(QString::fromStdString(Path("page.png")));
+    EXPECT_GT(NonWhite(page, page.rect()), page.width() * page.height() / 4);
+  }
+}
+
+TEST_F(PicturePrintWindow, AHundredMillimetreEdgePrintedOneToOneByScaleIsAHundredMillimetres) {
+  if (!ToolInstalled("pdftoppm")) VX_MISSING("poppler-utils is not installed");
+  TglRender w;
+  OpenWindow(w);
+  hooks_.OpenAnswers = {{test::WriteBox("vx_export_box100.stl", -50, 50)}};
+  w.Action("MM_File_Load")->trigger();
+  ASSERT_EQ(g.Scene.FileCount, 2);
+  g.Display.ViewState.Rotation = ViewMatrixFront;
+  FitToScreen();
+  const std::string pdf = Path("scale.pdf");
+  SetPrintTargets(PdfPrinter(pdf));
+  Run(w, "MM_File_Print", [&](TExportPreviewBox& d) {
+    ChooseTemplate(d, 0);
+    Find<QRadioButton>(d, "RB_Zoom2")->click();
+    EXPECT_TRUE(Find<QComboBox>(d, "Scale_Scale_CB")->isEnabled());
+    Find<QComboBox>(d, "Scale_Scale_CB")->setCurrentIndex(4);  // 1:1
+    Find<QComboBox>(d, "Scale_Units_CB")->setCurrentIndex(0);  // mm
+    Click(d, "BT_OK");
+    return d.result();
+  });
+  ASSERT_EQ(std::system(("pdftoppm -r 300 -gray -png -singlefile " + ShellQuoted(pdf) + " " +
+                         ShellQuoted(Path("scale")))
+                            .c_str()),
+            0);
+  const QImage page(QString::fromStdString(Path("scale.png")));
+  ASSERT_FALSE(page.isNull());
+  // The box's front face, lit head-on, is white on the grey background: its extent through the
+  // page's centre, across and down.
+  auto extent = [&](bool across) {
+    const int cx = page.width() / 2, cy = page.height() / 2;
+    auto bright = [&](int i) {
+      const int x = across ? cx + i : cx, y = across ? cy : cy + i;
+      return x >= 0 && y >= 0 && x < page.width() && y < page.height() &&
+             qGray(page.pixel(x, y)) > 235;
+    };
+    if (!bright(0)) return 0.0;
+    int lo = 0, hi = 0;
+    while (bright(lo - 1)) --lo;
+    while (bright(hi + 1)) ++hi;
+    return (hi - lo + 1) / 300.0 * 25.4;
+  };
+  EXPECT_NEAR(extent(true), 100.0, 0.5);
+  EXPECT_NEAR(extent(false), 100.0, 0.5);
+}
+
+TEST_F(PicturePrintWindow, AMonochromePrinterShowsGreyAndPrinterSetupKeepsThePaper) {
+  TglRender w;
+  OpenWindow(w);
+  SetPrintTargets(PdfPrinter(Path("mono.pdf"), true));
+  Run(w, "MM_File_Print", [&](TExportPreviewBox& d) {
+    EXPECT_EQ(Find<QLabel>(d, "LA_ColorMode2")->text(), "Mono");
+    const QImage preview = d.PreviewPicture();
+    int coloured = 0;
+    for (int y = 0; y < preview.height(); ++y)
+      for (int x = 0; x < preview.width(); ++x) {
+        const QRgb c = preview.pixel(x, y);
+        coloured += qRed(c) != qGreen(c) || qGreen(c) != qBlue(c);
+      }
+    EXPECT_EQ(coloured, 0) << "the preview is grey";
+    // Printer Setup: the page set-up dialog runs; its paper stays chosen.
+    test::ClearDialogsRun();
+    TDialogScript setup({{"PageSetupDialog", [](QDialog&) {
+                            ProgramPrinter().setPageSize(QPageSize(QPageSize::Letter));
+                            return static_cast<int>(QDialog::Accepted);
+                          }}});
+    Click(d, "PrinterSetup");
+    EXPECT_EQ(test::DialogsRun().size(), 1u);
+    EXPECT_EQ(Find<QComboBox>(d, "PageSize_CB")->currentIndex(), 1) << "Letter";
+    Click(d, "BT_Abort");
+    return d.result();
+  });
+}
+
+// ---- Both ---------------------------------------------------------------------------------------
+
+TEST_F(PicturePrintWindow, BothCommandsAreDisabledIn2D) {
+  TglRender w;
+  OpenWindow(w);
+  EXPECT_TRUE(w.Action("MM_File_Print")->isEnabled());
+  EXPECT_TRUE(w.Action("MM_File_CreatePicture")->isEnabled());
+  w.Action("MM_2D")->trigger();
+  EXPECT_FALSE(w.Action("MM_File_Print")->isEnabled());
+  EXPECT_FALSE(w.Action("MM_File_CreatePicture")->isEnabled());
+  test::ClearDialogsRun();
+  EXPECT_FALSE(w.RunCommand(TCommandId::CreatePicture));
+  EXPECT_TRUE(test::DialogsRun().empty());
+  w.Action("MM_3D")->trigger();
+  EXPECT_TRUE(w.Action("MM_File_CreatePicture")->isEnabled());
+}
+
+TEST_F(PicturePrintWindow, TheDialogsLayOutCleanly) {
+  TglRender w;
+  OpenWindow(w);
+  AddCustomView("first view");
+  AddCustomView("second view");
+  SetPrintTargets(PdfPrinter(Path("layout.pdf")));
+  struct TCase {
+    const char* Name;
+    const char* Action;
+    int Type, Template;
+  };
+  const TCase cases[] = {
+      {"ExportPreviewBox-Picture", "MM_File_CreatePicture", 0, 0},
+      {"ExportPreviewBox-PictureCustomViews", "MM_File_CreatePicture", 0, 6},
+      {"ExportPreviewBox-Icon", "MM_File_CreatePicture", 2, 3},
+      {"ExportPreviewBox-Print", "MM_File_Print", 0, 7},
+      {"ExportPreviewBox-PrintCustomViews", "MM_File_Print", 0, 3},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Run(w, c.Action, [&](TExportPreviewBox& d) {
+      if (c.Type) Find<QComboBox>(d, "CB_PICType")->setCurrentIndex(c.Type);
+      ChooseTemplate(d, c.Template);
+      if (c.Template == 6 || c.Template == 3) Find<QComboBox>(d, "cViews_CB2")->setCurrentIndex(2);
+      QCoreApplication::processEvents();
+      for (const std::string& p : test::LayoutProblems(&d)) ADD_FAILURE() << p;
+      test::Shoot(&d, QString::fromLatin1(c.Name));
+      Click(d, "BT_Abort");
+      return d.result();
+    });
+  }
+}
+
+}  // namespace
+}  // namespace vx
