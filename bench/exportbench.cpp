@@ -1,18 +1,20 @@
 // Export benchmark: loads FILE through the real loader, writes it as VRML 2.0, 3DS, a POV-Ray
 // include and its Moray UDO file with the choices the options box starts with (VRML without
 // corner normals, as the view is not smooth shaded; the include with colours and corner normals),
-// each timed on its own, renders a 4000 x 3000 picture, and times `assimp export FILE out.3ds`
-// (its reading included) in the same run. --smooth writes the VRML file with corner normals.
-// Prints
+// each timed on its own, renders and writes a 4000 x 3000 JPEG picture (as Create Picture does),
+// and times `assimp export FILE out.3ds` (its reading included) in the same run. --smooth writes
+// the VRML file with corner normals. Prints
 //   FILE: facets=N wrl_ms=A 3ds_ms=B inc_ms=C udo_ms=D picture_ms=E assimp_3ds_ms=F
 //   FILE: load_ms=L
 // or "FILE: error: MESSAGE" (exit status 1). assimp_3ds_ms is -1 when assimp cannot be run. The
 // files go to OUT_DIR (default: a temporary folder, removed at the end).
 #include "bench_hooks.h"
+#include "display/camera.h"
 #include "import/loader.h"
 #include "model/globals.h"
 #include "model/hooks.h"
 #include "publish/byte_sink.h"
+#include "publish/picture/picture_render.h"
 #include "publish/povray/povray_writer.h"
 #include "publish/save_commands.h"
 #include "publish/vxl/vxl_reader.h"
@@ -38,7 +40,49 @@ double Ms(Clock::time_point since) {
   return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
 }
 
-double PictureMs(const std::string&) { return 0; }
+// A 4000 x 3000 JPEG of the model's isometric view as Create Picture makes it: the view
+// rendered off-screen and the picture written; -1 when it could not be made.
+double PictureMs(const std::string& stem) {
+  constexpr int kWidth = 4000, kHeight = 3000;
+  vx::TDisplayState& d = vx::g.Display;
+  vx::TRenderState& r = d.CurrentRenderState;
+  r.Is3D = 1;
+  r.RenderMode = 0;
+  r.BackgroundRed = d.BackgroundRed;
+  r.BackgroundGreen = d.BackgroundGreen;
+  r.BackgroundBlue = d.BackgroundBlue;
+  // The camera as a window of 4:3 shows the model fitted.
+  d.Viewport = vx::TViewport{0, 0, 1200, 900};
+  d.AspectRatio = 4.0 / 3.0;
+  vx::ResetCamera();
+  vx::ZoomToFit();
+  vx::FitZoomToViewport(false);
+  r.Camera = d.ViewState;
+
+  const auto start = Clock::now();
+  vx::TLayoutJob job;
+  job.Views.Template = 0;
+  job.Views.PictureZoom = d.ViewState.ZoomFactor;
+  job.Views.PanelWidth = d.Viewport.Width;
+  job.Views.PanelHeight = d.Viewport.Height;
+  job.Layout = vx::Template3D(0)->Layout;
+  job.Width = job.RenderWidth = kWidth;
+  job.Height = job.RenderHeight = kHeight;
+  vx::TWriteRequest request;
+  request.Writer = vx::TWriterId::PictureJpeg;
+  request.Source = vx::TWriteSource::Scene;
+  request.Targets = {stem + ".jpg"};
+  request.Options.FrameWidth = kWidth;
+  request.Options.FrameHeight = kHeight;
+  request.Options.JpegQuality = vx::g.Settings.JpegQuality;
+  const bool rendered =
+      vx::RenderPictureLayout(job, [&](const vx::TTileRect&, vx::TOffscreenImage& picture) {
+        request.Options.FrameRgb = std::move(picture.Rgb);
+      });
+  vx::TWriteReport report;
+  if (!rendered || !vx::RunWriter(vx::g.Scene, request, report).Ok()) return -1;
+  return Ms(start);
+}
 
 // One write into `path`; false when it failed.
 bool Timed(double& ms, const std::function<vx::TStatus()>& write) {
@@ -116,8 +160,12 @@ int main(int argc, char** argv) {
          if (s.Ok() && !sink.Commit()) s = vx::IoErrorWhileSaving();
          return s;
        });
-  const double picture_ms = PictureMs(stem);
+  const double picture_ms = ok ? PictureMs(stem) : 0;
   vx::SetUiHooks(nullptr);
+  if (ok && picture_ms < 0) {
+    std::printf("%s: error: the picture could not be made\n", file.c_str());
+    return 1;
+  }
   if (!ok) {
     std::printf("%s: error: %s\n", file.c_str(),
                 report.Detail.empty() ? "a file could not be written" : report.Detail.c_str());

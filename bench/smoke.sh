@@ -82,7 +82,7 @@ case $case in
     run "$bin/vx_exportbench" --smooth "$dir/t.stl" "$dir/export"
     expect "^$dir/t\.stl: facets=2048 wrl_ms=[0-9.]+ 3ds_ms=[0-9.]+ inc_ms=[0-9.]+ udo_ms=[0-9.]+ picture_ms=[0-9.]+ assimp_3ds_ms=-?[0-9.]+$"
     expect "^$dir/t\.stl: load_ms=[0-9.]+$"
-    for ext in wrl 3ds inc udo; do [ -s "$dir/export/t.$ext" ]; done
+    for ext in wrl 3ds inc udo jpg; do [ -s "$dir/export/t.$ext" ]; done
     ;;
   listbench)
     run "$bin/vx_listbench" 200

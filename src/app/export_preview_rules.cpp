@@ -52,7 +52,7 @@ TPreviewGeometry PicturePreviewGeometry(int width, int height, bool free_space) 
   height = std::max(height, 1);
   // A picture smaller than the area is shown at its size.
   geo.Ratio = std::max({1.0, static_cast<double>(width) / kPreviewAreaWidth,
-                      static_cast<double>(height) / kPreviewAreaHeight});
+                        static_cast<double>(height) / kPreviewAreaHeight});
   geo.Panel = Centred(RoundToInt(width / geo.Ratio), RoundToInt(height / geo.Ratio));
   geo.Image = {0, 0, geo.Panel.Width, geo.Panel.Height};
   if (free_space) geo.Image.Height = RoundToInt(geo.Image.Height * kFreeSpaceShare);
@@ -65,7 +65,8 @@ TPreviewGeometry PrintPreviewGeometry(const TPrinterMetrics& m, bool free_space)
   const double r1 = std::max(m.PhysWidth, 1) / static_cast<double>(kPreviewAreaWidth) * pixel;
   const double r2 = std::max(m.PhysHeight, 1) / static_cast<double>(kPreviewAreaHeight);
   geo.Ratio = std::max(r1, r2);
-  geo.Panel = Centred(RoundToInt(m.PhysWidth / geo.Ratio * pixel), RoundToInt(m.PhysHeight / geo.Ratio));
+  geo.Panel =
+      Centred(RoundToInt(m.PhysWidth / geo.Ratio * pixel), RoundToInt(m.PhysHeight / geo.Ratio));
   geo.Image.X = RoundToInt(m.OffsetX / geo.Ratio * pixel);
   geo.Image.Width = RoundToInt(m.HorzRes / geo.Ratio * pixel);
   geo.Image.Y = RoundToInt(m.OffsetY / geo.Ratio);

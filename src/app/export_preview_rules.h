@@ -23,15 +23,15 @@ struct TExportChoice {
 };
 
 struct TExportControls {
-  bool FileInfo = false;        // "Include Fileinfo"
-  bool Resolution = true;       // the size radios and the custom size
-  bool ViewLists = false;       // "Select Custom Views"
-  int ViewListsEnabled = 0;     // how many of the four lists take a choice
-  bool ShiftAndZoom = false;    // the picture shift sliders (and the zoom arrows, see below)
-  bool ZoomArrows = false;      // the zoom arrows and their label
-  bool ZoomAll = false;         // "Zoom all" (a 2D print only)
-  bool ByScaleEnabled = false;  // "By Scale" may be chosen
-  bool ScaleLists = false;      // the scale and unit lists
+  bool FileInfo = false;           // "Include Fileinfo"
+  bool Resolution = true;          // the size radios and the custom size
+  bool ViewLists = false;          // "Select Custom Views"
+  int ViewListsEnabled = 0;        // how many of the four lists take a choice
+  bool ShiftAndZoom = false;       // the picture shift sliders (and the zoom arrows, see below)
+  bool ZoomArrows = false;         // the zoom arrows and their label
+  bool ZoomAll = false;            // "Zoom all" (a 2D print only)
+  bool ByScaleEnabled = false;     // "By Scale" may be chosen
+  bool ScaleLists = false;         // the scale and unit lists
   int32_t ZoomMode = kZoomByZoom;  // the zoom choice once the rules applied
 };
 // The controls of a choice (what the dialog shows after a change of template, picture type or
@@ -57,9 +57,9 @@ TPreviewGeometry PicturePreviewGeometry(int width, int height, bool free_space);
 
 // The page metrics of a printer in device pixels, and its resolution.
 struct TPrinterMetrics {
-  int OffsetX = 0, OffsetY = 0;      // the printable area's top left corner on the sheet
-  int PhysWidth = 0, PhysHeight = 0; // the sheet
-  int HorzRes = 0, VertRes = 0;      // the printable area
+  int OffsetX = 0, OffsetY = 0;       // the printable area's top left corner on the sheet
+  int PhysWidth = 0, PhysHeight = 0;  // the sheet
+  int HorzRes = 0, VertRes = 0;       // the printable area
   double DpiX = 72, DpiY = 72;
   double PrintableWidthMM() const { return DpiX > 0 ? HorzRes / DpiX * 25.4 : 0; }
   double PrintableHeightMM() const { return DpiY > 0 ? VertRes / DpiY * 25.4 : 0; }

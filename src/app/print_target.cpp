@@ -63,7 +63,7 @@ void SelectProgramPrinter(const std::string& name) {
   p.setPrinterName(info.printerName());
   p.setPageSize(info.defaultPageSize());
   p.setColorMode(info.defaultColorMode() == QPrinter::GrayScale ? QPrinter::GrayScale
-                                                                 : QPrinter::Color);
+                                                                : QPrinter::Color);
 }
 
 QPrinter& ProgramPrinter() {

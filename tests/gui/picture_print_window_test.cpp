@@ -149,7 +149,6 @@ class PicturePrintWindow : public test::GuiWindowTest {
   TOffscreenContextBinding binding_;
 };
 
-
 // ---- Pictures ---------------------------------------------------------------------------------
 
 TEST_F(PicturePrintWindow, CreatePictureInEachType) {
@@ -408,9 +407,9 @@ TEST_F(PicturePrintWindow, AFailedRenderingWritesAndPrintsNothingAndGivesTheButt
     const char* Action;
     int Type;
   };
-  for (const TCase& c : {TCase{"picture", "MM_File_CreatePicture", 0},
-                         TCase{"four views", "MM_File_CreatePicture", 1},
-                         TCase{"print", "MM_File_Print", 0}}) {
+  for (const TCase& c :
+       {TCase{"picture", "MM_File_CreatePicture", 0},
+        TCase{"four views", "MM_File_CreatePicture", 1}, TCase{"print", "MM_File_Print", 0}}) {
     SCOPED_TRACE(c.Name);
     hooks_.SaveAnswers = {{Path("failed"), 1}};
     hooks_.Messages.clear();

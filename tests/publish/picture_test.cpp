@@ -46,11 +46,18 @@ TEST_P(PictureTiles_, CoverThePictureExactly) {
 INSTANTIATE_TEST_SUITE_P(
     Layouts, PictureTiles_,
     ::testing::Values(
-        TTileCase{"FourViewsOdd", 1001, 751, kLayoutColumns | kLayoutRows,
+        TTileCase{"FourViewsOdd",
+                  1001,
+                  751,
+                  kLayoutColumns | kLayoutRows,
                   {{0, 0, 500, 375}, {500, 0, 501, 375}, {0, 375, 500, 376}, {500, 375, 501, 376}}},
-        TTileCase{"FourViewsEven", 800, 600, kLayoutColumns | kLayoutRows,
+        TTileCase{"FourViewsEven",
+                  800,
+                  600,
+                  kLayoutColumns | kLayoutRows,
                   {{0, 0, 400, 300}, {400, 0, 400, 300}, {0, 300, 400, 300}, {400, 300, 400, 300}}},
-        TTileCase{"TwoColumnsOdd", 1001, 600, kLayoutColumns, {{0, 0, 500, 600}, {500, 0, 501, 600}}},
+        TTileCase{
+            "TwoColumnsOdd", 1001, 600, kLayoutColumns, {{0, 0, 500, 600}, {500, 0, 501, 600}}},
         // Two rows of an odd height: the lower row takes the last line too (none stays white).
         TTileCase{"TwoRowsOdd", 600, 801, kLayoutRows, {{0, 0, 600, 400}, {0, 400, 600, 401}}},
         TTileCase{"Single", 640, 480, kLayoutSingle, {{0, 0, 640, 480}}},
@@ -67,7 +74,8 @@ TEST(PictureTemplates, NamesLayoutsAndViewsOfTheList) {
   EXPECT_EQ(t[14].Views, TTemplateViews::Default);
   EXPECT_STREQ(t[1].Line3, "3D Orientation + 180\xC2\xB0vert.rotated");
   for (int i = 0; i < 16; ++i)
-    EXPECT_EQ(t[i].Orientation, i < 7 ? TPictureOrientation::Landscape : TPictureOrientation::Portrait)
+    EXPECT_EQ(t[i].Orientation,
+              i < 7 ? TPictureOrientation::Landscape : TPictureOrientation::Portrait)
         << t[i].Name;
   EXPECT_EQ(Template3D(16), nullptr);
   EXPECT_EQ(Template3D(-1), nullptr);
@@ -101,8 +109,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TSizeCase{"Fixed1024", C::Size1024, 1, 1, 10000, false, {1024, 768}},
                       TSizeCase{"CustomAsTyped", C::Custom, 1001, 751, 10000, false, {1001, 751}},
                       TSizeCase{"CustomTooSmall", C::Custom, 50, 20, 10000, false, {100, 75}},
-                      TSizeCase{"CustomAboveTheLimit", C::Custom, 12000, 9000, 4086, false,
-                                {4086, 4086}},
+                      TSizeCase{
+                          "CustomAboveTheLimit", C::Custom, 12000, 9000, 4086, false, {4086, 4086}},
                       TSizeCase{"CustomPortrait", C::Custom, 1000, 300, 10000, true, {300, 1000}}),
     [](const auto& row) { return std::string(row.param.Name); });
 

@@ -105,9 +105,9 @@ QImage GreyImage(const QImage& in) {
 }  // namespace
 
 TExportPreviewBox::TExportPreviewBox(TExportMode mode, QWidget* parent)
-    : TVxDialog(parent, QStringLiteral("ExportPreviewBox"),
-                mode == TExportMode::Print ? QStringLiteral("Print")
-                                           : QStringLiteral("Create Picture")),
+    : TVxDialog(
+          parent, QStringLiteral("ExportPreviewBox"),
+          mode == TExportMode::Print ? QStringLiteral("Print") : QStringLiteral("Create Picture")),
       mode_(mode) {
   setWindowFlag(Qt::WindowCloseButtonHint, false);
   BuildControls();
@@ -348,7 +348,8 @@ void TExportPreviewBox::BuildControls() {
   black_lines_ = new QCheckBox(QStringLiteral("Print as Black Lines"), this);
   black_lines_->setObjectName(QStringLiteral("CB_BlackWhiteLines"));
   black_lines_->setToolTip(QStringLiteral("Draw Black/White Lines in 2D"));
-  for (QCheckBox* c : {anti_alias_, white_background_, file_info_, black_lines_}) left->addWidget(c);
+  for (QCheckBox* c : {anti_alias_, white_background_, file_info_, black_lines_})
+    left->addWidget(c);
   left->addStretch(1);
   // The groups keep their height: what the dialog gains goes below them.
   for (QGroupBox* group : {template_group_, printer_group_, zoom_group_, picture_group_})
@@ -398,7 +399,8 @@ void TExportPreviewBox::BuildControls() {
   arrows->setSpacing(0);
   for (bool widen : {true, false}) {
     auto* b = new QToolButton(zoom_arrows_);
-    b->setObjectName(widen ? QStringLiteral("UpDown_zoom_Left") : QStringLiteral("UpDown_zoom_Right"));
+    b->setObjectName(widen ? QStringLiteral("UpDown_zoom_Left")
+                           : QStringLiteral("UpDown_zoom_Right"));
     b->setArrowType(widen ? Qt::LeftArrow : Qt::RightArrow);
     arrows->addWidget(b);
     connect(b, &QToolButton::clicked, this, [this, widen] { ZoomArrow(widen); });
@@ -436,7 +438,8 @@ void TExportPreviewBox::BuildControls() {
   buttons->addWidget(working1_);
   buttons->addWidget(working2_);
   buttons->addStretch(1);
-  ok_ = AddButton(this, buttons, "BT_OK", QStringLiteral("Create"), [this] { OkClicked(); }, true);
+  ok_ = AddButton(
+      this, buttons, "BT_OK", QStringLiteral("Create"), [this] { OkClicked(); }, true);
   abort_ = AddButton(this, buttons, "BT_Abort", QStringLiteral("Abort"), [this] { reject(); });
   top->addLayout(buttons);
 }
@@ -480,8 +483,9 @@ TExportChoice TExportPreviewBox::Choice() const {
   TExportChoice c;
   c.Mode = mode_;
   c.Template = templates_->currentIndex();
-  c.Type = mode_ == TExportMode::Print ? TPictureType::Jpeg
-                                       : static_cast<TPictureType>(std::max(0, picture_type_->currentIndex()));
+  c.Type = mode_ == TExportMode::Print
+               ? TPictureType::Jpeg
+               : static_cast<TPictureType>(std::max(0, picture_type_->currentIndex()));
   c.ZoomMode = g.Display.ExportZoomMode;
   c.Perspective = g.UiState.ViewChecks.PerspectiveView && !g.UiState.ViewChecks.Mode2D;
   c.InformationTool = g.UiState.Tools.Information;
@@ -515,7 +519,8 @@ TPictureViews TExportPreviewBox::Views() const {
   TPictureViews v;
   const TPictureTemplate* t = Template();
   v.Template = t ? templates_->currentIndex() : -1;
-  v.ByScale = mode_ == TExportMode::Print && ExportPreviewControls(Choice()).ZoomMode == kZoomByScale;
+  v.ByScale =
+      mode_ == TExportMode::Print && ExportPreviewControls(Choice()).ZoomMode == kZoomByScale;
   v.Scale = scale_list_->isVisibleTo(this) ? PrintScaleFactor(scale_list_->currentIndex()) : 1;
   v.UnitFactor = units_list_->currentIndex() == 1 ? 25.4 : 1.0;
   v.ShiftH = shift_h_->value();
@@ -531,7 +536,7 @@ TPictureSize TExportPreviewBox::PictureSize() const {
   const TPictureTemplate* t = Template();
   const bool portrait = t && t->Orientation == TPictureOrientation::Portrait;
   const int limit = PictureSizeLimit(g.Display.MaxOffscreenSize > 0 ? g.Display.MaxOffscreenSize
-                                                                     : kMaxPictureLimit);
+                                                                    : kMaxPictureLimit);
   return ChosenPictureSize(static_cast<TPictureSizeChoice>(std::max(0, resolutions_->checkedId())),
                            width_->value(), height_->value(), limit, portrait);
 }
@@ -679,8 +684,8 @@ void TExportPreviewBox::DrawPreviewImage() {
     preview_panel_->setPalette(panel_palette);
     preview_panel_->setGeometry(geo.Panel.X, geo.Panel.Y, geo.Panel.Width, geo.Panel.Height);
     preview_label_->setGeometry(geo.Image.X, geo.Image.Y, geo.Image.Width, geo.Image.Height);
-    preview_image_ = QImage(std::max(geo.Image.Width, 1), std::max(geo.Image.Height, 1),
-                            QImage::Format_RGB888);
+    preview_image_ =
+        QImage(std::max(geo.Image.Width, 1), std::max(geo.Image.Height, 1), QImage::Format_RGB888);
     preview_image_.fill(Qt::white);
 
     if (icon) {
@@ -691,7 +696,8 @@ void TExportPreviewBox::DrawPreviewImage() {
         for (int x = 0; x < r.Shown.Size && x < preview_image_.width(); ++x) {
           const size_t i = static_cast<size_t>(y) * r.Shown.Size + x;
           const uint8_t* p = &r.Shown.Rgb[i * 3];
-          preview_image_.setPixelColor(x, y, r.Shown.Transparent[i] ? face : QColor(p[0], p[1], p[2]));
+          preview_image_.setPixelColor(x, y,
+                                       r.Shown.Transparent[i] ? face : QColor(p[0], p[1], p[2]));
         }
     } else {
       TLayoutJob job;
@@ -720,7 +726,7 @@ void TExportPreviewBox::DrawPreviewImage() {
   if (!print) {
     // The largest picture the renderer makes.
     const int limit = PictureSizeLimit(g.Display.MaxOffscreenSize > 0 ? g.Display.MaxOffscreenSize
-                                                                       : kMaxPictureLimit);
+                                                                      : kMaxPictureLimit);
     for (QSpinBox* s : {width_, height_}) {
       const QSignalBlocker quiet(s);
       s->setMaximum(limit);
@@ -772,9 +778,8 @@ bool TExportPreviewBox::AskTarget(bool icon, std::string& path, int& filter) {
     filter = icon ? 1 : std::clamp(entry, 1, 2);
     dialog.FilterIndex = filter;
     path = WithExtension(typed, icon ? ".ico" : filter == 1 ? ".jpg" : ".bmp");
-    if (FileExists(path) &&
-        CenteredMessageDlg(OverwriteQuestion(path).toStdString(), TMsgDlgType::Confirmation,
-                           mbYes | mbNo) != mrYes)
+    if (FileExists(path) && CenteredMessageDlg(OverwriteQuestion(path).toStdString(),
+                                               TMsgDlgType::Confirmation, mbYes | mbNo) != mrYes)
       continue;
     return true;
   }
@@ -805,9 +810,9 @@ void TExportPreviewBox::CreateIcon() {
 void TExportPreviewBox::CreatePicture() {
   g.Display.DrawFlags.ExportLabels = FileInfoFlag();
   {
-    const TPictureSize unswapped = ChosenPictureSize(
-        static_cast<TPictureSizeChoice>(std::max(0, resolutions_->checkedId())), width_->value(),
-        height_->value(), kMaxPictureLimit, false);
+    const TPictureSize unswapped =
+        ChosenPictureSize(static_cast<TPictureSizeChoice>(std::max(0, resolutions_->checkedId())),
+                          width_->value(), height_->value(), kMaxPictureLimit, false);
     if (static_cast<long long>(unswapped.Width) * unswapped.Height > kLargePicturePixels &&
         CenteredMessageDlg(kLargePictureQuestion, TMsgDlgType::Confirmation, mbYes | mbNo) != mrYes)
       return;
@@ -825,7 +830,8 @@ void TExportPreviewBox::CreatePicture() {
   const int w = size.Width;
   int h = size.Height;
   const int full_h = h;
-  if (layout & kLayoutFreeSpace) h = std::max(1, static_cast<int>(std::lround(h * kFreeSpaceShare)));
+  if (layout & kLayoutFreeSpace)
+    h = std::max(1, static_cast<int>(std::lround(h * kFreeSpaceShare)));
 
   TWriteRequest request;
   request.Writer = filter == 1 ? TWriterId::PictureJpeg : TWriterId::PictureBmp;

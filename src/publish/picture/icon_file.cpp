@@ -134,7 +134,8 @@ void PaintIconLabelBar(TIconPicture& picture) {
   const int size = picture.Size;
   if (size < kIconBarRows || picture.Rgb.size() < static_cast<size_t>(size) * size * 3) return;
   for (int y = size - kIconBarRows; y < size; ++y)
-    for (int x = 0; x < size; ++x) std::copy(kIconBarRgb, kIconBarRgb + 3, &picture.Rgb[(y * size + x) * 3]);
+    for (int x = 0; x < size; ++x)
+      std::copy(kIconBarRgb, kIconBarRgb + 3, &picture.Rgb[(y * size + x) * 3]);
   const int left = (size - 32) / 2;
   for (int row = 0; row < 8; ++row) {
     const int y = size - 9 + row;
@@ -235,7 +236,8 @@ std::vector<uint8_t> IconImageBytes(const TIconPicture& picture, TIconPicture* s
   if (shown) {
     shown->Size = size;
     shown->Rgb.resize(n * 3);
-    for (size_t i = 0; i < n; ++i) std::copy(palette[index[i]].begin(), palette[index[i]].end(), &shown->Rgb[i * 3]);
+    for (size_t i = 0; i < n; ++i)
+      std::copy(palette[index[i]].begin(), palette[index[i]].end(), &shown->Rgb[i * 3]);
     shown->Transparent = masked ? picture.Transparent : std::vector<uint8_t>(n, 0);
   }
   return out;

@@ -37,9 +37,8 @@ constexpr TPictureTemplate kTemplates3D[] = {
      "3 default Views + 3D Orientation", V::Default},
     {"Portrait: 4 rotated Views", O::Portrait, kLayoutColumns | kLayoutRows, "4 Views",
      "4 x 3D Orientation", V::Rotated},
-    {"Portrait: 4 Views + Free Space", O::Portrait,
-     kLayoutColumns | kLayoutRows | kLayoutFreeSpace, "4 Views + Free Space", "4 x 3D Orientation",
-     V::Default},
+    {"Portrait: 4 Views + Free Space", O::Portrait, kLayoutColumns | kLayoutRows | kLayoutFreeSpace,
+     "4 Views + Free Space", "4 x 3D Orientation", V::Default},
     {"Portrait: 4 Custom Views", O::Portrait, kLayoutColumns | kLayoutRows, "4 Views",
      "Select 4 Custom Views", V::Custom},
 };

@@ -24,12 +24,12 @@ enum class TPictureOrientation : uint8_t { Landscape = 1, Portrait = 2 };
 
 // What the views of a template show.
 enum class TTemplateViews : uint8_t {
-  Current,       // the current view
-  TurnedUp,      // current; current turned 180 degrees about the screen's up axis
-  TurnedRight,   // current; current turned 180 degrees about the screen's right axis
-  Custom,        // the custom views chosen in the view lists
-  Default,       // front, right, top, isometric, all at one scale
-  Rotated,       // current; turned +90, 180, -90 degrees about the screen's right axis
+  Current,      // the current view
+  TurnedUp,     // current; current turned 180 degrees about the screen's up axis
+  TurnedRight,  // current; current turned 180 degrees about the screen's right axis
+  Custom,       // the custom views chosen in the view lists
+  Default,      // front, right, top, isometric, all at one scale
+  Rotated,      // current; turned +90, 180, -90 degrees about the screen's right axis
 };
 
 struct TPictureTemplate {
@@ -48,9 +48,9 @@ const TPictureTemplate* Template3D(int index);
 
 struct TIconTemplate {
   const char* Name;
-  int Size;         // pixels a side
+  int Size;  // pixels a side
   const char* Line2;
-  bool LabelBar;    // the bar with the program's mark along the bottom
+  bool LabelBar;  // the bar with the program's mark along the bottom
 };
 std::span<const TIconTemplate> IconTemplates();
 

@@ -83,10 +83,10 @@ bool SetNextPictureTransform(const TPictureViews& views, int index, bool transpa
   if (!(aspect > 0)) aspect = 1;
 
   // The picture shift: a share of the visible half width (of the page area at a fixed scale).
-  const double half =
-      views.ByScale && views.Scale > 0
-          ? g.Display.ExportWidth / 2.0 / views.Scale / (views.UnitFactor > 0 ? views.UnitFactor : 1)
-          : static_cast<double>(cam.ZoomFactor) * cam.HalfSize;
+  const double half = views.ByScale && views.Scale > 0
+                          ? g.Display.ExportWidth / 2.0 / views.Scale /
+                                (views.UnitFactor > 0 ? views.UnitFactor : 1)
+                          : static_cast<double>(cam.ZoomFactor) * cam.HalfSize;
   r.Camera.Pan.X = static_cast<float>(half * (views.ShiftH - 50) * 0.01 + cam.Pan.X);
   r.Camera.Pan.Y = static_cast<float>(half * (50 - views.ShiftV) * 0.01 / aspect + cam.Pan.Y);
 
@@ -162,8 +162,8 @@ bool RenderPictureLayout(const TLayoutJob& job,
                         ? static_cast<double>(d.ExportWidth) / d.ExportHeight
                         : static_cast<double>(rt.Width) / std::max(rt.Height, 1);
     d.Viewport = TViewport{0, 0, rt.Width, rt.Height};
-    const bool shown = SetNextPictureTransform(job.Views, static_cast<int>(k), job.Transparent,
-                                               aspect);
+    const bool shown =
+        SetNextPictureTransform(job.Views, static_cast<int>(k), job.Transparent, aspect);
     if (shown && custom && rt.Width > rt.Height)
       d.CurrentRenderState.Camera.ZoomFactor *= static_cast<float>(d.AspectRatio);
     d.Viewport = saved_viewport;

@@ -26,13 +26,14 @@ struct TPictureViews {
   double UnitFactor = 1;
   int ShiftH = 50, ShiftV = 50;  // the picture shift sliders, 0..100 (50: none)
   float PictureZoom = 1;         // the picture's zoom factor (the camera's when the dialog opened)
-  int Views[4] = {-1, -1, -1, -1};  // custom view of each slot (index of CustomViews), -1 blank
+  int Views[4] = {-1, -1, -1, -1};      // custom view of each slot (index of CustomViews), -1 blank
   int PanelWidth = 0, PanelHeight = 0;  // the 3D view of the window
 };
 
 // Prepares the render state for view `index` (0-based) of the template, starting from the
-// window's (Ui().RefreshRenderState()); aspect: width / height of the whole picture. False when the slot is a blank custom view (nothing is drawn there).
-// The viewport and aspect ratio of the tile are set by the caller.
+// window's (Ui().RefreshRenderState()); aspect: width / height of the whole picture. False when the
+// slot is a blank custom view (nothing is drawn there). The viewport and aspect ratio of the tile
+// are set by the caller.
 bool SetNextPictureTransform(const TPictureViews& views, int index, bool transparent,
                              double aspect);
 
@@ -63,8 +64,8 @@ bool RenderPictureLayout(const TLayoutJob& job,
 
 // Bits of the icon flags.
 enum : int {
-  kIconLabelBar = 1,    // the bar with the program's mark along the bottom 10 rows
-  kIconAntiAlias = 128, // an anti-aliased rendering (not for a transparent icon)
+  kIconLabelBar = 1,     // the bar with the program's mark along the bottom 10 rows
+  kIconAntiAlias = 128,  // an anti-aliased rendering (not for a transparent icon)
 };
 
 struct TIconResult {
