@@ -409,12 +409,14 @@ TEST_F(PicturePrintWindow, AFailedRenderingWritesAndPrintsNothingAndGivesTheButt
   };
   for (const TCase& c :
        {TCase{"picture", "MM_File_CreatePicture", 0},
-        TCase{"four views", "MM_File_CreatePicture", 1}, TCase{"print", "MM_File_Print", 0}}) {
+        TCase{"four views", "MM_File_CreatePicture", 1}, TCase{"icon", "MM_File_CreatePicture", 2},
+        TCase{"print", "MM_File_Print", 0}}) {
     SCOPED_TRACE(c.Name);
     hooks_.SaveAnswers = {{Path("failed"), 1}};
     hooks_.Messages.clear();
     Run(w, c.Action, [&](TExportPreviewBox& d) {
       if (c.Type == 1) ChooseTemplate(d, 5);
+      if (c.Type == 2) Find<QComboBox>(d, "CB_PICType")->setCurrentIndex(2);
       FailRendering();
       Click(d, "BT_OK");
       RestoreRendering();

@@ -4,9 +4,9 @@
 #include "app/commands/publish_commands.h"
 
 #include "app/commands/command_rows.h"
-#include "app/publish_pdf.h"
 #include "app/dialogs/export_preview_box.h"
 #include "app/print_target.h"
+#include "app/publish_pdf.h"
 #include "display/camera.h"
 #include "model/hooks.h"
 

@@ -790,7 +790,12 @@ void TExportPreviewBox::CreateIcon() {
   int filter = 1;
   if (!AskTarget(true, path, filter)) return;
   const int size = IconSize();
+  ShowWorking(true);
+  Ui().StatusBusy();
   const TIconResult icon = MakeIcon(Views(), size, white_background_->isChecked(), IconFlags());
+  Ui().StatusReady();
+  ShowWorking(false);
+  if (!icon.Rendered) return;  // the renderer said why; nothing was written
   TWriteRequest request;
   request.Writer = TWriterId::PictureIcon;
   request.Source = TWriteSource::Scene;
