@@ -1,6 +1,9 @@
 // Load benchmark: loads each file through the real reader and mesh-building path (File > Load)
 // and prints one line per file:
-//   FILE: facets=N vertices=N shells=N bad_edges=N seconds=S peak_rss_mb=M
+//   FILE: facets=N vertices=N shells=N bad_edges=N seconds=S peak_rss_mb=M import_rss_mb=I
+// peak_rss_mb is the benchmark's own peak so far plus the peak of the CAD import program of this
+// load (STEP and IGES files are read in a process of their own), which import_rss_mb gives
+// alone (0 for the other formats).
 // or "FILE: error: MESSAGE" (exit status 1). With --no-strips the display's triangle strips are
 // not built after the load (the "DrawStrips" setting off), which leaves reading, welding and
 // building the mesh. STEP and IGES files are faceted with the default faceter options, or with
@@ -10,6 +13,7 @@
 //   phases: read=S intake=S weld=S neighbours=S shells=S bounds=S edges=S strips=S free=S other=S
 #include "bench_hooks.h"
 #include "display/camera.h"
+#include "import/cad/cad_process.h"
 #include "import/loader.h"
 #include "model/globals.h"
 #include "model/hooks.h"
@@ -64,6 +68,7 @@ int main(int argc, char** argv) {
     hooks.chord_height = chord;
     vx::SetUiHooks(&hooks);
     vx::ResetLoadPhases();
+    vx::TakeCADImportPeakMemoryKB();
     const auto start = std::chrono::steady_clock::now();
     const int file = vx::LoadSingleFile(argv[i]);
     const double seconds =
@@ -77,9 +82,12 @@ int main(int argc, char** argv) {
       continue;
     }
     const vx::TFileSet& fs = vx::g.Scene.Files[file];
-    std::printf("%s: facets=%d vertices=%d shells=%d bad_edges=%d seconds=%.3f peak_rss_mb=%.0f\n",
-                argv[i], fs.FacetTotal, fs.VertexTotal, fs.ShellCount, fs.BadEdgeTotal, seconds,
-                PeakRssMb());
+    const double import_mb = static_cast<double>(vx::TakeCADImportPeakMemoryKB()) / 1024.0;
+    std::printf(
+        "%s: facets=%d vertices=%d shells=%d bad_edges=%d seconds=%.3f peak_rss_mb=%.0f "
+        "import_rss_mb=%.0f\n",
+        argv[i], fs.FacetTotal, fs.VertexTotal, fs.ShellCount, fs.BadEdgeTotal, seconds,
+        PeakRssMb() + import_mb, import_mb);
     {
       vx::TPhaseScope freeing(vx::kPhaseFree);
       vx::ClearScene();

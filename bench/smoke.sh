@@ -64,7 +64,7 @@ case $case in
     "$bin/vx_make_torus" 2000 "$dir/t.obj" --obj >/dev/null
     "$bin/vx_make_torus" 2000 "$dir/n.obj" --obj --normals >/dev/null
     run "$bin/vx_loadbench" --phases "$dir/t.stl" "$dir/t.obj" "$dir/n.obj"
-    line='facets=2048 vertices=1024 shells=1 bad_edges=0 seconds=[0-9.]+ peak_rss_mb=[0-9]+'
+    line='facets=2048 vertices=1024 shells=1 bad_edges=0 seconds=[0-9.]+ peak_rss_mb=[0-9]+ import_rss_mb=0$'
     expect "^$dir/t\.stl: $line"
     expect "^$dir/t\.obj: $line"
     expect "^$dir/n\.obj: $line"
@@ -143,8 +143,9 @@ case $case in
     expect "^$dir/cad/grid\.stp \(2 parts, 12 B-spline faces\)$"
     expect "^$dir/cad/car\.igs$"
     run "$bin/vx_loadbench" "$dir/cad/grid.stp" "$dir/cad/car.igs"
-    expect "^$dir/cad/grid\.stp: facets=[1-9][0-9]* vertices=[0-9]+ shells=2 "
-    expect "^$dir/cad/car\.igs: facets=[1-9][0-9]* "
+    # The import program's peak counts in the peak; it holds OpenCASCADE, so it is never 0.
+    expect "^$dir/cad/grid\.stp: facets=[1-9][0-9]* vertices=[0-9]+ shells=2 .* import_rss_mb=[1-9][0-9]*$"
+    expect "^$dir/cad/car\.igs: facets=[1-9][0-9]* .* import_rss_mb=[1-9][0-9]*$"
     ;;
   *)
     echo "unknown case: $case" >&2

@@ -161,6 +161,7 @@ TEST(CadFrames, TheCommandLineKeepsEveryValueAndAnyFileName) {
   args.MaxEdgeLength = 1e-7f;
   args.MaxAspectRatio = 3.3333333f;
   args.ReadBlanked = 1;
+  args.MemoryLimitMB = 600;
   for (const char* name : {"a.stp", "-x.stp", "--import", "two words $(rm -rf x) 'q'\n\"\\.igs",
                            "/tmp/\xc3\xa9t\xc3\xa9.step"}) {
     SCOPED_TRACE(name);
@@ -178,6 +179,7 @@ TEST(CadFrames, TheCommandLineKeepsEveryValueAndAnyFileName) {
     EXPECT_EQ(back.MaxAspectRatio, args.MaxAspectRatio);
     EXPECT_EQ(back.ReadBlanked, 1);
     EXPECT_EQ(back.CreateBreps, 0);
+    EXPECT_EQ(back.MemoryLimitMB, 600);
   }
   struct Row {
     const char* name;
@@ -185,12 +187,18 @@ TEST(CadFrames, TheCommandLineKeepsEveryValueAndAnyFileName) {
   };
   const Row rows[] = {
       {"nothing", {"vx_cadimport"}},
-      {"no switch", {"vx_cadimport", "x", "0", "0", "0", "0", "0", "0", "a.stp"}},
-      {"a word for a number", {"vx_cadimport", "--import", "one", "0", "0", "0", "0", "0", "a"}},
-      {"not a number", {"vx_cadimport", "--import", "nan", "0", "0", "0", "0", "0", "a"}},
-      {"a flag of 2", {"vx_cadimport", "--import", "0", "0", "0", "0", "2", "0", "a"}},
-      {"no file name", {"vx_cadimport", "--import", "0", "0", "0", "0", "0", "0", ""}},
-      {"one too many", {"vx_cadimport", "--import", "0", "0", "0", "0", "0", "0", "a", "b"}},
+      {"no switch", {"vx_cadimport", "x", "0", "0", "0", "0", "0", "0", "64", "a.stp"}},
+      {"a word for a number",
+       {"vx_cadimport", "--import", "one", "0", "0", "0", "0", "0", "64", "a"}},
+      {"not a number", {"vx_cadimport", "--import", "nan", "0", "0", "0", "0", "0", "64", "a"}},
+      {"a flag of 2", {"vx_cadimport", "--import", "0", "0", "0", "0", "2", "0", "64", "a"}},
+      {"no memory limit", {"vx_cadimport", "--import", "0", "0", "0", "0", "0", "0", "0", "a"}},
+      {"a memory limit in words",
+       {"vx_cadimport", "--import", "0", "0", "0", "0", "0", "0", "4G", "a"}},
+      {"no file name", {"vx_cadimport", "--import", "0", "0", "0", "0", "0", "0", "64", ""}},
+      {"one too many", {"vx_cadimport", "--import", "0", "0", "0", "0", "0", "0", "64", "a", "b"}},
+      {"the file name for the limit",
+       {"vx_cadimport", "--import", "0", "0", "0", "0", "0", "0", "a"}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

@@ -3,6 +3,7 @@
 #include "support/cad_fixtures.h"
 #include "support/scene_check.h"
 
+#include "import/cad/cad_frames.h"
 #include "import/cad/cad_reader.h"
 #include "import/loader.h"
 #include "model/element_tree.h"
@@ -118,6 +119,30 @@ TEST_F(CadImport, StepAssemblyGivesOneElementPerPlacedPartWithItsPathColourAndPl
     EXPECT_EQ(g.Scene.Files[1].SaveKind, 2);
     EXPECT_SCENE_SOUND(1);
   }
+}
+
+// An import that needs more memory than the import program may take ends there with a message:
+// never as a model with some of its faces missing. The limit is lowered for the test; the
+// surfaces at the smallest chord height would need gigabytes.
+TEST_F(CadImport, AnImportBeyondItsMemoryLimitFailsAndKeepsTheScene) {
+  const std::string path = Fixture(TCadFixture::kSurfaces, TCadFormat::Iges, "waves.igs");
+  g.Load.CADMemoryLimitMB = 700;
+  hooks.FaceterAnswers.push_back(
+      {mrOk, false, [](TFaceterOptionsView& v) { v.ChordEdit = "0.00001"; }});
+  const TSceneSnapshot before = TakeSceneSnapshot();
+  EXPECT_EQ(Load(path), 0);
+  EXPECT_EQ(MessagesText(),
+            "Import Error!\r\nThe file needs more memory than the import may use (700 MB): try "
+            "a larger chord height.\n");
+  for (const std::string& change : CheckSceneUnchanged(before)) ADD_FAILURE() << change;
+  // With the usual limit (which sanitizer builds' shadow memory cannot reach), the same file at a
+  // coarser chord loads.
+  g.Load.CADMemoryLimitMB = kCADImportMemoryLimitMB;
+  hooks.Messages.clear();
+  hooks.FaceterAnswers.push_back(
+      {mrOk, false, [](TFaceterOptionsView& v) { v.ChordEdit = "0.1"; }});
+  ASSERT_EQ(Load(path), 1) << MessagesText();
+  EXPECT_EQ(g.Scene.Files[1].FacetTotal, MeshedTriangleCount(path, 0.1, 15));
 }
 
 TEST_F(CadImport, TheElementTreeShowsTheAssemblyLevels) {

@@ -128,6 +128,7 @@ TEST_F(CadProcess, TheImportProgramGetsItsValuesAndTheFileNameAsTheyAre) {
       "argument 0x0p+0",
       "argument 0",
       "argument 1",
+      "argument 4096",
       "argument " + args.FileName,
       "standard input gives 0 bytes",
       "open descriptors above the records':",
@@ -168,6 +169,54 @@ TEST_F(CadProcess, AStopEndsTheImportProgramAndNoFurtherFacetComes) {
   result = RunCADImportProgram(VX_CADIMPORT_DOUBLE, args, Message, Facet);
   EXPECT_EQ(result.Status, TCADImportStatus::Stopped);
   EXPECT_TRUE(NoChildLeft());
+}
+
+// An import program that sends nothing, not even its heartbeat, is taken for frozen once the
+// silence lasts the limit: it is ended and the import fails with a message.
+TEST_F(CadProcess, AFrozenImportProgramIsEndedAfterTheSilenceLimit) {
+  received = TReceived();
+  TCADImportArgs args;
+  args.FileName = WriteFile("frozen.stp", "frozen\n");
+  args.SilenceLimitMs = 400;
+  const TCADImportResult result = RunCADImportProgram(VX_CADIMPORT_DOUBLE, args, Message, Facet);
+  EXPECT_EQ(result.Status, TCADImportStatus::Failed);
+  EXPECT_EQ(result.Message,
+            "The CAD import stopped answering: nothing came from it for 400 ms, so it was ended "
+            "and the file was not imported.");
+  EXPECT_GE(received.Heartbeats, 2) << "the window's heartbeats went on meanwhile";
+  EXPECT_TRUE(NoChildLeft());
+}
+
+TEST_F(CadProcess, AnImportProgramOutOfMemorySaysTheImportNeedsMoreMemory) {
+  for (const int megabytes : {4096, 600}) {
+    received = TReceived();
+    TCADImportArgs args;
+    args.FileName = WriteFile("hungry.stp", "out-of-memory\n");
+    args.MemoryLimitMB = megabytes;
+    const TCADImportResult result = RunCADImportProgram(VX_CADIMPORT_DOUBLE, args, Message, Facet);
+    EXPECT_EQ(result.Status, TCADImportStatus::Failed);
+    EXPECT_EQ(result.Message, std::string("The file needs more memory than the import may use (") +
+                                  (megabytes == 4096 ? "4 GB" : "600 MB") +
+                                  "): try a larger chord height.");
+  }
+  EXPECT_TRUE(NoChildLeft());
+}
+
+// The import program's peak memory is taken when it is reaped, whether it ended by itself or
+// was stopped, for the load benchmark's figure.
+TEST_F(CadProcess, ThePeakMemoryOfTheImportProgramIsKept) {
+  TakeCADImportPeakMemoryKB();
+  EXPECT_EQ(TakeCADImportPeakMemoryKB(), 0);
+  for (const char* mode : {"quiet\n", "frozen\n"}) {
+    SCOPED_TRACE(mode);
+    received = TReceived();
+    TCADImportArgs args;
+    args.FileName = WriteFile("peak.stp", mode);
+    args.SilenceLimitMs = 300;
+    RunCADImportProgram(VX_CADIMPORT_DOUBLE, args, Message, Facet);
+    EXPECT_GT(TakeCADImportPeakMemoryKB(), 100) << "a process takes more than 100 KB";
+    EXPECT_EQ(TakeCADImportPeakMemoryKB(), 0);
+  }
 }
 
 TEST_F(CadProcess, AMissingImportProgramFailsTheImport) {

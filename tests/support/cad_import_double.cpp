@@ -15,6 +15,9 @@
 //   quiet       sends nothing for 400 ms, then a result Done
 //   endless     sends facets until it is stopped
 //   deaf        ignores SIGTERM, sends a message and waits
+//   frozen      sends a message, then nothing (no heartbeat either) for 60 s
+//   out-of-memory  sends a message and a facet, then exits as the import program does when an
+//               allocation fails
 #include "import/cad/cad_frames.h"
 
 #include <fcntl.h>
@@ -114,6 +117,13 @@ int main(int argc, char** argv) {
     Result({});
   } else if (mode == "endless") {
     for (float z = 0;; ++z) Facet(z);
+  } else if (mode == "frozen") {
+    Message("Start part Frozen");
+    std::this_thread::sleep_for(milliseconds(60'000));
+  } else if (mode == "out-of-memory") {
+    Message("Start part Hungry");
+    Facet(1);
+    _exit(vx::kCADExitOutOfMemory);
   } else if (mode == "deaf") {
     std::signal(SIGTERM, SIG_IGN);
     Message("Start part Deaf");

@@ -5,13 +5,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace vx {
 
 namespace {
 
 constexpr char kImportSwitch[] = "--import";
-constexpr int kArgumentCount = 9;  // the program's name, the switch, six values, the file
+constexpr int kArgumentCount = 10;  // the program's name, the switch, seven values, the file
 
 void AppendLength(std::string& out, size_t length) {
   for (int k = 0; k < 4; ++k) out.push_back(static_cast<char>((length >> (8 * k)) & 0xff));
@@ -29,6 +30,19 @@ void AppendHeader(std::string& out, TFrameTag tag, size_t length) {
 }
 
 std::string_view Cut(std::string_view text) { return text.substr(0, kMaxFrameText); }
+
+// A whole number of megabytes from 1 to 1,048,576, in decimal digits only.
+bool ParseMegabytes(const char* text, int32_t& value) {
+  if (*text == '\0' || std::strlen(text) > 7) return false;
+  int32_t v = 0;
+  for (const char* p = text; *p; ++p) {
+    if (*p < '0' || *p > '9') return false;
+    v = v * 10 + (*p - '0');
+  }
+  if (v < 1 || v > (1 << 20)) return false;
+  value = v;
+  return true;
+}
 
 std::string HexFloat(float value) {
   char text[64];
@@ -162,6 +176,7 @@ std::vector<std::string> CADImportArguments(const TCADImportArgs& args) {
           HexFloat(args.MaxAspectRatio),
           args.ReadBlanked ? "1" : "0",
           args.CreateBreps ? "1" : "0",
+          std::to_string(args.MemoryLimitMB),
           args.FileName};
 }
 
@@ -171,9 +186,9 @@ bool ParseCADImportArguments(int argc, const char* const* argv, TCADImportArgs& 
   if (!ParseFloat(argv[2], a.ChordHeight) || !ParseFloat(argv[3], a.AngleTolerance) ||
       !ParseFloat(argv[4], a.MaxEdgeLength) || !ParseFloat(argv[5], a.MaxAspectRatio) ||
       !ParseFlag(argv[6], a.ReadBlanked) || !ParseFlag(argv[7], a.CreateBreps) ||
-      argv[8][0] == '\0')
+      !ParseMegabytes(argv[8], a.MemoryLimitMB) || argv[9][0] == '\0')
     return false;
-  a.FileName = argv[8];
+  a.FileName = argv[9];
   args = std::move(a);
   return true;
 }

@@ -68,16 +68,29 @@ class TFrameDecoder {
   bool malformed_ = false;
 };
 
+// The memory an import may take (the import program's limit), in MB.
+inline constexpr int32_t kCADImportMemoryLimitMB = 4096;
+// How long the import program may send nothing (not even its heartbeat) before the program takes
+// it for frozen and ends it, in milliseconds.
+inline constexpr int32_t kCADImportSilenceLimitMs = 30000;
+// The import program's exit status when an allocation failed: the import needs more memory than
+// its limit allows.
+inline constexpr int kCADExitOutOfMemory = 7;
+
 // The import's values as the import program takes them on its command line.
 struct TCADImportArgs {
   std::string FileName;
   float ChordHeight = 0, AngleTolerance = 0, MaxEdgeLength = 0, MaxAspectRatio = 0;
   int32_t ReadBlanked = 0, CreateBreps = 0;
+  int32_t MemoryLimitMB = kCADImportMemoryLimitMB;  // 1 and more
+  // The program's side only (not on the command line).
+  int32_t SilenceLimitMs = kCADImportSilenceLimitMs;
 };
 
 // The import program's arguments after its own name: "--import", the four numbers (as
 // hexadecimal floating-point texts, which keep every bit), ReadBlanked and CreateBreps ("0" or
-// "1"), and the file name as one argument of its own, whatever characters it holds.
+// "1"), the memory limit in MB (decimal), and the file name as one argument of its own, whatever
+// characters it holds.
 std::vector<std::string> CADImportArguments(const TCADImportArgs& args);
 // Reads what CADImportArguments wrote (argv[0] is the program's name); false for anything else.
 bool ParseCADImportArguments(int argc, const char* const* argv, TCADImportArgs& args);

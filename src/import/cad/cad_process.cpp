@@ -1,9 +1,12 @@
 #include "import/cad/cad_process.h"
 
+#include "model/globals.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,9 +37,20 @@ constexpr int kFacetsPerClockCheck = 256;
 constexpr char kProgramName[] = "vx_cadimport";
 constexpr char kMalformed[] =
     "The CAD import sent a report that cannot be read, so the file was not imported.";
+// What AddressSanitizer's limit on resident memory says when it ends a process.
+constexpr char kSanitizerMemoryLimit[] = "rss limit exhausted";
 
 // Set by Dll_StopTranslation, cleared when an import starts.
 std::atomic<bool> stop_requested{false};
+// The largest peak resident memory of the import programs reaped since the last take.
+std::atomic<int64_t> import_peak_kb{0};
+
+void NotePeak(const rusage& usage) {
+  const int64_t kb = usage.ru_maxrss;
+  int64_t seen = import_peak_kb.load();
+  while (kb > seen && !import_peak_kb.compare_exchange_weak(seen, kb)) {
+  }
+}
 
 bool StopRequested() { return stop_requested.load(std::memory_order_relaxed); }
 
@@ -78,7 +92,9 @@ bool MakePipe(TFd& read_end, TFd& write_end) {
 
 int WaitFor(pid_t pid, int options, int& status) {
   for (;;) {
-    const pid_t r = waitpid(pid, &status, options);
+    rusage usage{};
+    const pid_t r = wait4(pid, &status, options, &usage);
+    if (r > 0) NotePeak(usage);
     if (r >= 0 || errno != EINTR) return r;
   }
 }
@@ -188,6 +204,17 @@ std::string Unexpected(const std::string& why, const std::string& errors) {
   return message;
 }
 
+// The import's memory limit as the user reads it: "4 GB", or "600 MB" when it is no whole number
+// of gigabytes.
+std::string MemoryLimitText(int32_t megabytes) {
+  return megabytes % 1024 == 0 ? std::to_string(megabytes / 1024) + " GB"
+                               : std::to_string(megabytes) + " MB";
+}
+
+std::string SilenceText(int32_t ms) {
+  return ms % 1000 == 0 ? std::to_string(ms / 1000) + " seconds" : std::to_string(ms) + " ms";
+}
+
 // The calling thread's side: messages, facets and heartbeats in order.
 class TRelay {
  public:
@@ -242,6 +269,8 @@ TStep Relay(TFrameDecoder& decoder, TRelay& relay, TCADImportResult& result) {
     if (read == TFrameRead::Malformed) return TStep::Malformed;
     switch (frame.Tag) {
       case TFrameTag::Message:
+        // The import program's heartbeats only say that it lives; the window's come from here.
+        if (frame.Text == "Heartbeat") break;
         if (!relay.Message(frame.Text.c_str())) return TStep::Stopped;
         break;
       case TFrameTag::Facet:
@@ -269,6 +298,8 @@ std::string CADImportProgramPath() {
 
 void Dll_StopTranslation() { stop_requested.store(true); }
 
+int64_t TakeCADImportPeakMemoryKB() { return import_peak_kb.exchange(0); }
+
 TCADImportResult ImportCAD(const char* file_name, float chord_height, float angle_tolerance,
                            float max_edge_length, float max_aspect_ratio, int32_t read_blanked,
                            int32_t create_breps, TCADMessageCallback message,
@@ -281,6 +312,8 @@ TCADImportResult ImportCAD(const char* file_name, float chord_height, float angl
   args.MaxAspectRatio = max_aspect_ratio;
   args.ReadBlanked = read_blanked;
   args.CreateBreps = create_breps;
+  args.MemoryLimitMB = std::max(1, g.Load.CADMemoryLimitMB);
+  args.SilenceLimitMs = std::max(1, g.Load.CADSilenceLimitMs);
   return RunCADImportProgram(CADImportProgramPath(), args, message, facet);
 }
 
@@ -310,13 +343,29 @@ TCADImportResult RunCADImportProgram(const std::string& program, const TCADImpor
   std::string errors;
   std::vector<char> block(kReadBlock);
   bool frames_open = true, errors_open = true;
+  // How long the import program has said nothing, counted only while this side waited for it
+  // (the time the callbacks take is the window's, not the import's).
+  TClock::duration silent{};
   while (frames_open || errors_open) {
     pollfd fds[2];
     nfds_t count = 0;
     if (frames_open) fds[count++] = {frames_in.Get(), POLLIN, 0};
     if (errors_open) fds[count++] = {errors_in.Get(), POLLIN, 0};
-    if (poll(fds, count, relay.WaitMs()) < 0 && errno != EINTR)
+    const TClock::time_point waited = TClock::now();
+    const int ready = poll(fds, count, relay.WaitMs());
+    if (ready < 0 && errno != EINTR)
       return Failed(std::string("The CAD import failed: ") + std::strerror(errno));
+    if (ready == 0) {
+      silent += TClock::now() - waited;
+      if (silent >= std::chrono::milliseconds(args.SilenceLimitMs)) {
+        child.End();
+        return Failed("The CAD import stopped answering: nothing came from it for " +
+                      SilenceText(args.SilenceLimitMs) +
+                      ", so it was ended and the file was not imported.");
+      }
+    } else if (ready > 0) {
+      silent = TClock::duration::zero();
+    }
     for (nfds_t i = 0; i < count; ++i) {
       if (fds[i].revents == 0) continue;
       const size_t n = ReadSome(fds[i].fd, block);
@@ -342,6 +391,12 @@ TCADImportResult RunCADImportProgram(const std::string& program, const TCADImpor
 
   const int status = child.Wait();
   if (status == -1) return Failed("The CAD import program could not be followed to its end.");
+  const bool memory = (WIFEXITED(status) && WEXITSTATUS(status) == kCADExitOutOfMemory) ||
+                      (!(WIFEXITED(status) && WEXITSTATUS(status) == 0) &&
+                       errors.find(kSanitizerMemoryLimit) != std::string::npos);
+  if (memory)
+    return Failed("The file needs more memory than the import may use (" +
+                  MemoryLimitText(args.MemoryLimitMB) + "): try a larger chord height.");
   if (WIFSIGNALED(status))
     return Failed(Unexpected("signal " + std::to_string(WTERMSIG(status)), errors));
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)

@@ -28,4 +28,9 @@ std::string CADImportProgramPath();
 TCADImportResult RunCADImportProgram(const std::string& program, const TCADImportArgs& args,
                                      TCADMessageCallback message, TCADFacetCallback facet);
 
+// The largest peak of resident memory (kilobytes) of the import programs reaped since the last
+// call, which starts the count again; 0 when none ran. For the load benchmark, whose own peak
+// leaves out the import program's.
+int64_t TakeCADImportPeakMemoryKB();
+
 }  // namespace vx

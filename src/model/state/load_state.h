@@ -51,6 +51,10 @@ struct TLoadState {
   bool ReadAllFiles = false;   // Read All was pressed in the faceter options of this command
   TFacetValues ReadAllParams;  // the values kept for Read All
   TFacetParams FacetParams;    // of the running CAD import
+  // The CAD import program's limits: the memory an import may take (MB), and how long the
+  // program may hear nothing from it before it is taken for frozen and ended (ms).
+  int32_t CADMemoryLimitMB = 4096;
+  int32_t CADSilenceLimitMs = 30000;
   TImp_HWLibBox* CADImportBox = nullptr;  // the CAD import window of the running load, or null
   int32_t OpenDialogFilterIndex = 1;      // the open dialog's last filter, from 1
 
