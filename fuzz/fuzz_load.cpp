@@ -7,6 +7,7 @@
 #include "model/hooks.h"
 #include "model/parallel.h"
 #include "model/services.h"
+#include "publish/writers.h"
 #include "support/scene_check.h"
 #include "support/service_doubles.h"
 #include "support/temp_dir.h"
@@ -73,6 +74,12 @@ class TInputFolder {
     std::error_code ec;
     for (const std::string& path : written_) std::filesystem::remove(path, ec);
     written_.clear();
+  }
+
+  // A further file of this input (removed with the input's files).
+  std::string Path(const std::string& name) {
+    written_.push_back((dir_ / name).string());
+    return written_.back();
   }
 
  private:
@@ -191,6 +198,50 @@ bool SanitizerFaultInOwnCode(const std::string& text) {
   return SanitizerReportInOwnCode(text.substr(report + 1));
 }
 
+// Every file's mesh as MeshTopology gives it.
+std::vector<std::vector<std::string>> SceneMeshes() {
+  std::vector<std::vector<std::string>> meshes;
+  for (int f = 1; f <= g.Scene.FileCount; ++f) meshes.push_back(test::MeshTopology(f));
+  return meshes;
+}
+
+// Saves the kept scene as a scene file and loads that into a fresh scene, which must hold the
+// same meshes.
+void ExpectRoundTrip(const TTarget& target, TInputFolder& folder) {
+  const std::vector<std::vector<std::string>> loaded = SceneMeshes();
+  const std::string saved = folder.Path("round_trip.vxl");
+  TWriteRequest request;
+  request.Writer = TWriterId::SceneFile;
+  request.Source = TWriteSource::Scene;
+  request.Targets = {saved};
+  request.Options.Include3D = true;
+  request.Options.Viewer = CurrentViewerStart();
+  TWriteReport report;
+  const TStatus status = RunWriter(g.Scene, request, report);
+  if (!status.Ok())
+    Broken(target.FileName, "the scene file of a kept load was not written",
+           {status.Message, report.Detail});
+  TFuzzHooks hooks(0);
+  StartFresh(target, &hooks);
+  g.Load.LoadFileList = {saved};
+  OpenFile(false);
+  const std::vector<std::vector<std::string>> back = SceneMeshes();
+  if (back == loaded) return;
+  std::vector<std::string> problems;
+  if (back.size() != loaded.size())
+    problems.push_back(std::to_string(loaded.size()) + " files loaded, " +
+                       std::to_string(back.size()) + " came back");
+  for (size_t f = 0; f < std::min(back.size(), loaded.size()) && problems.size() < 12; ++f)
+    for (size_t i = 0; i < std::max(back[f].size(), loaded[f].size()) && problems.size() < 12;
+         ++i) {
+      const std::string a = i < loaded[f].size() ? loaded[f][i] : "(none)";
+      const std::string b = i < back[f].size() ? back[f][i] : "(none)";
+      if (a != b) problems.push_back("file " + std::to_string(f + 1) + ": " + a + " / " + b);
+    }
+  for (const TScriptedHooks::Message& m : hooks.Messages) problems.push_back("message: " + m.Text);
+  Broken(target.FileName, "the round trip through the scene file changed the mesh", problems);
+}
+
 }  // namespace
 
 std::vector<TInputFile> SplitInput(const std::string& main_name, const uint8_t* data, size_t size) {
@@ -249,6 +300,7 @@ int LoadInput(const TTarget& target, const uint8_t* data, size_t size) {
     std::vector<std::string> problems = test::CheckSceneInvariants(0);
     for (std::string& p : test::CheckNodesAccounted()) problems.push_back(std::move(p));
     if (!problems.empty()) Broken(target.FileName, "a kept load left a broken scene", problems);
+    if (target.RoundTrip) ExpectRoundTrip(target, folder);
   } else if (g.Scene.Data2DLoaded && !before.Data2DLoaded) {
     // A scene file of a 2D drawing alone keeps the drawing and no file.
     const std::vector<std::string> problems = test::CheckSceneUnchanged(before, true);

@@ -49,6 +49,10 @@ struct TTarget {
   // Binds the readers of formats that the loader's built-in table leaves out (the native scene
   // file, bridges to outside libraries); null: none.
   void (*Bind)() = nullptr;
+  // A kept load is saved as a scene file and that file loaded into a fresh scene: every file's
+  // mesh must come back as it was loaded (every count, link and edge list, MeshTopology of
+  // tests/support/scene_check.h). Needs the native scene readers bound.
+  bool RoundTrip = false;
 };
 
 // One file of an input.

@@ -19,6 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       .Silent = VX_FUZZ_SILENT != 0,
       .EscAfterMs = VX_FUZZ_ESC_AFTER_MS,
       .Bind = VX_FUZZ_BIND,
+      .RoundTrip = VX_FUZZ_ROUND_TRIP != 0,
   };
   return vx::fuzz::LoadInput(target, data, size);
 }

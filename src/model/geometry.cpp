@@ -508,13 +508,32 @@ void CameraAxisZ(const TMatrix4& rotation, TVector3& v) {
 
 // ---- Scene helpers ---------------------------------------------------------------------------
 
+namespace {
+
+bool PositionBefore(const TVector3& p, const TVector3& q) {
+  if (p.X != q.X) return p.X < q.X;
+  if (p.Y != q.Y) return p.Y < q.Y;
+  return p.Z < q.Z;
+}
+
+}  // namespace
+
+void TriangleNormal(const TVector3& a, const TVector3& b, const TVector3& c, TVector3& n) {
+  const TVector3* p[3] = {&a, &b, &c};
+  int first = 0;
+  for (int k = 1; k < 3; ++k)
+    if (PositionBefore(*p[k], *p[first])) first = k;
+  const TVector3& v0 = *p[first];
+  const TVector3& v1 = *p[(first + 1) % 3];
+  const TVector3& v2 = *p[(first + 2) % 3];
+  TVector3 cross;
+  VectorCross(v1 - v0, v2 - v0, cross);
+  VectorNormalize(cross, n);
+}
+
 void FacetNormal(const TFacet& facet, TVector3& n) {
-  const TVector3 v1 = VertexPosition(*facet.Vertex[0]);
-  const TVector3 e1 = VertexPosition(*facet.Vertex[1]) - v1;
-  const TVector3 e2 = VertexPosition(*facet.Vertex[2]) - v1;
-  TVector3 c;
-  VectorCross(e1, e2, c);
-  VectorNormalize(c, n);
+  TriangleNormal(VertexPosition(*facet.Vertex[0]), VertexPosition(*facet.Vertex[1]),
+                 VertexPosition(*facet.Vertex[2]), n);
 }
 
 bool FacetCentroid(const TFacet& facet, TVector3& c) {

@@ -178,8 +178,13 @@ void CameraAxisZ(const TMatrix4& rotation, TVector3& v);
 
 // ---- Scene helpers ---------------------------------------------------------------------------
 
-// Normalised (V2 - V1) x (V3 - V1) of the facet's vertices; the stored normal is not read.
+// The normal of the facet's vertices (TriangleNormal); the stored normal is not read.
 void FacetNormal(const TFacet& facet, TVector3& n);
+// The unit normal of the triangle (a, b, c) by the right-hand rule, zero for one without area.
+// The cross product is taken from the corner with the smallest position (X, then Y, then Z)
+// on, so that every turn of the corners (a, b, c), (b, c, a), (c, a, b) gives the same bits: a
+// facet read back with its corners turned (as triangle strips give them) gets the normal it had.
+void TriangleNormal(const TVector3& a, const TVector3& b, const TVector3& c, TVector3& n);
 bool FacetCentroid(const TFacet& facet, TVector3& c);
 // Signed volume and area of the facet relative to the centre of its shell's bounding box,
 // using the facet's stored normal. A file or shell index out of range gives 0 and 0.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
@@ -769,6 +770,32 @@ TEST_F(GeometryTest, FacetHelpersOnATetrahedron) {
     EXPECT_EQ(fv, 0);
     EXPECT_EQ(fa, 0);
   }
+}
+
+// A triangle's normal has the same bits whichever corner comes first (a strip gives the corners
+// of a facet turned), and turns round with the winding.
+TEST_F(GeometryTest, TriangleNormalsDoNotDependOnTheFirstCorner) {
+  std::mt19937 random(11);
+  std::uniform_real_distribution<float> coordinate(-1000.0f, 1000.0f);
+  auto same_bits = [](const TVector3& a, const TVector3& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+  };
+  for (int i = 0; i < 2000; ++i) {
+    TVector3 p[3];
+    for (TVector3& v : p) v = {coordinate(random), coordinate(random), coordinate(random) * 1e-3f};
+    TVector3 n0, n1, n2, back;
+    TriangleNormal(p[0], p[1], p[2], n0);
+    TriangleNormal(p[1], p[2], p[0], n1);
+    TriangleNormal(p[2], p[0], p[1], n2);
+    EXPECT_TRUE(same_bits(n0, n1) && same_bits(n0, n2)) << i;
+    TriangleNormal(p[0], p[2], p[1], back);
+    EXPECT_NEAR(back.X, -n0.X, 1e-5f);
+    EXPECT_NEAR(back.Z, -n0.Z, 1e-5f);
+  }
+  TVector3 flat;
+  TriangleNormal({1, 1, 1}, {2, 2, 2}, {3, 3, 3}, flat);
+  EXPECT_EQ(flat.X, 0);
+  EXPECT_EQ(flat.Z, 0);
 }
 
 }  // namespace

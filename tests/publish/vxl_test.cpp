@@ -776,8 +776,7 @@ TEST_F(PublishTest, PointsAndTrianglesReadBackAsTheRecordsSay) {
       const TVector3 &a = c.points[t[0]], &b = c.points[t[1]], &d = c.points[t[2]];
       if (!finite(a) || !finite(b) || !finite(d)) continue;
       TVector3 n;
-      VectorCross(b - a, d - a, n);
-      VectorNormalize(n, n);
+      TriangleNormal(a, b, d, n);  // from the smallest corner on, whichever turn the record has
       if ((n.X == 0 && n.Y == 0 && n.Z == 0) || !finite(n)) continue;
       facets.push_back({n, {vertex_of[t[0]], vertex_of[t[1]], vertex_of[t[2]]}});
     }
@@ -951,8 +950,7 @@ TEST_F(PublishTest, StripRecordsReadBackAsDecodedOneByOne) {
       }
       const TVector3 &a = points[t[0]], &b = points[t[1]], &d = points[t[2]];
       TVector3 n;
-      VectorCross(b - a, d - a, n);
-      VectorNormalize(n, n);
+      TriangleNormal(a, b, d, n);
       if (n.X == 0 && n.Y == 0 && n.Z == 0) continue;
       Facet f{t, colour, kFacetFlat, {n, n, n}};
       if (rec.Flags & kRecSmooth) {

@@ -2,6 +2,7 @@
 
 #include "model/globals.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <set>
@@ -202,6 +203,76 @@ std::vector<std::string> CheckSceneUnchanged(const TSceneSnapshot& before, bool 
   same("live mesh edges", before.MeshEdges, now.MeshEdges);
   same("live bad edges", before.BadEdges, now.BadEdges);
   return problems;
+}
+
+namespace {
+
+std::string PositionText(const TVertex* v) {
+  if (!v) return "(null)";
+  char t[96];
+  std::snprintf(t, sizeof t, "(%.9g %.9g %.9g)", v->X, v->Y, v->Z);
+  return t;
+}
+
+// The corner from which a facet is written: its smallest position, the first of equal ones.
+int FirstCorner(const TFacet& f) {
+  int first = 0;
+  for (int c = 1; c < 3; ++c)
+    if (PositionText(f.Vertex[c]) < PositionText(f.Vertex[first])) first = c;
+  return first;
+}
+
+std::string FacetText(const TFacet& f) {
+  const int first = FirstCorner(f);
+  std::string t;
+  for (int k = 0; k < 3; ++k) t += PositionText(f.Vertex[(first + k) % 3]);
+  return t;
+}
+
+// A bad edge runs as its facet's edge runs; a feature or crease edge is a drawn line whose
+// direction says nothing (it is that of whichever of its two facets came first), so it is
+// written from its smaller end.
+template <class TEdge>
+void EdgeLines(const char* kind, const TEdge* head, bool directed, std::vector<std::string>& out) {
+  for (const TEdge* e = head; e; e = e->Next) {
+    std::string a = PositionText(e->VertexA), b = PositionText(e->VertexB);
+    if (!directed && b < a) std::swap(a, b);
+    out.push_back(std::string(kind) + " " + a + "-" + b);
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> MeshTopology(int file_index) {
+  std::vector<std::string> lines;
+  if (file_index < 1 || file_index >= static_cast<int>(g.Scene.Files.size())) return lines;
+  const TFileSet& file = g.Scene.Files[file_index];
+  lines.push_back("file facets=" + std::to_string(file.FacetTotal) + " vertices=" +
+                  std::to_string(file.VertexTotal) + " bad=" + std::to_string(file.BadEdgeTotal) +
+                  " shells=" + std::to_string(file.ShellCount));
+  for (int s = 1; s <= file.ShellCount && s < static_cast<int>(file.Shells.size()); ++s) {
+    const TShell& shell = file.Shells[s];
+    lines.push_back("shell " + std::to_string(s) + " " + shell.Path + "|" + shell.Name +
+                    " facets=" + std::to_string(shell.FacetCount) +
+                    " vertices=" + std::to_string(shell.VertexCount) +
+                    " bad=" + std::to_string(shell.BadEdgeCount));
+    std::vector<std::string> body;
+    for (const TFacet* f = shell.Facets; f; f = f->Next) {
+      const int first = FirstCorner(*f);
+      std::string t = "facet " + FacetText(*f) + " :";
+      for (int k = 0; k < 3; ++k) {
+        const TFacet* n = f->Neighbour[(first + k) % 3];
+        t += " " + (n ? FacetText(*n) : std::string("-"));
+      }
+      body.push_back(t);
+    }
+    EdgeLines("bad", shell.BadEdges, true, body);
+    EdgeLines("feature", shell.FeatureEdges, false, body);
+    EdgeLines("crease", shell.CreaseEdges, false, body);
+    std::sort(body.begin(), body.end());
+    for (std::string& b : body) lines.push_back("  " + std::move(b));
+  }
+  return lines;
 }
 
 }  // namespace vx::test

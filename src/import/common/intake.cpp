@@ -79,8 +79,7 @@ TFacet* NewFacet(uint8_t kind, const TVector3& n, const TVector3& n1, const TVec
 
 inline TVector3 CrossNormal(const TVector3& c1, const TVector3& c2, const TVector3& c3) {
   TVector3 n;
-  VectorCross(c2 - c1, c3 - c1, n);
-  VectorNormalize(n, n);
+  TriangleNormal(c1, c2, c3, n);
   return n;
 }
 

@@ -497,8 +497,7 @@ bool TBlockReader::ParseShellGeometry(TByteReader& r, TShell& shell, int32_t she
         }
       }
       TVector3 nrm;
-      VectorCross(v[1] - v[0], v[2] - v[0], nrm);
-      VectorNormalize(nrm, nrm);
+      TriangleNormal(v[0], v[1], v[2], nrm);
       // Refused: no area (or one too large for a float).
       if ((nrm.X == 0 && nrm.Y == 0 && nrm.Z == 0) || !std::isfinite(nrm.X) ||
           !std::isfinite(nrm.Y) || !std::isfinite(nrm.Z)) {

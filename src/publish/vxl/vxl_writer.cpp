@@ -11,6 +11,7 @@
 #include "publish/write_status.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -206,6 +207,93 @@ struct TGeometryProgress {
   }
 };
 
+// ---- Facet order ------------------------------------------------------------------------------
+
+// Whether what a reader derives for the shell (its links, bad, feature and crease edges)
+// depends on the order of its facets and of their corners: facet edges pair in list order when
+// three or more of them share their two end vertices; a facet with two corners on one vertex
+// meets itself; and the edge lists take an edge between two facets that share more than one
+// edge from the first of them in list order, by its first corner towards the other.
+// mesh.Triangles holds the vertex numbers 0 .. vertex_count - 1.
+bool LinksDependOnOrder(const TSGIMesh& mesh, int32_t vertex_count,
+                        const std::vector<TFacet*>& facets) {
+  const size_t nt = mesh.Triangles.size();
+  const size_t nv = static_cast<size_t>(vertex_count);
+  for (const TFacet* f : facets)
+    for (int k = 0; k < 3; ++k)
+      if (f->Neighbour[k] && f->Neighbour[k] == f->Neighbour[NextCorner(k)]) return true;
+  // Each facet edge under its smaller end vertex, with its other end: the edges of a vertex are
+  // few, so three equal other ends are found within each vertex's own short list.
+  std::vector<uint32_t> start(nv + 2, 0);
+  for (const auto& t : mesh.Triangles)
+    for (int c = 0; c < 3; ++c) {
+      const int32_t a = t[c], b = t[NextCorner(c)];
+      if (a == b) return true;
+      ++start[static_cast<size_t>(std::min(a, b)) + 2];
+    }
+  for (size_t v = 2; v < start.size(); ++v) start[v] += start[v - 1];
+  std::vector<uint32_t> other(3 * nt);
+  for (const auto& t : mesh.Triangles)
+    for (int c = 0; c < 3; ++c) {
+      const int32_t a = t[c], b = t[NextCorner(c)];
+      other[start[static_cast<size_t>(std::min(a, b)) + 1]++] =
+          static_cast<uint32_t>(std::max(a, b));
+    }
+  std::atomic<bool> found{false};
+  ParallelFor(nv, [&](size_t v) {
+    uint32_t* first = other.data() + start[v];
+    uint32_t* last = other.data() + start[v + 1];
+    if (last - first < 3) return;
+    std::sort(first, last);
+    for (uint32_t* p = first; p + 2 < last; ++p)
+      if (p[0] == p[2]) {
+        found.store(true, std::memory_order_relaxed);
+        return;
+      }
+  });
+  return found.load();
+}
+
+// Strip records in the facets' list order and with their own corner order, so that a reader
+// makes the facets as they are: a strip goes on while the next facet is the triangle the strip
+// decoding gives for one more vertex (with or without a turn); otherwise the facet opens a
+// strip with its corners as they are (a facet whose last corner repeats one of the others from
+// a corner after which its last corner is one of its own, as its corner normals are written
+// from that corner on).
+void BuildListOrderRecords(TSGIMesh& mesh) {
+  const int32_t nt = static_cast<int32_t>(mesh.Triangles.size());
+  mesh.Records.clear();
+  mesh.Records.reserve(static_cast<size_t>(nt));
+  mesh.StripStarts.clear();
+  TStripDecoder decoder;
+  bool open = false;
+  for (int32_t i = 0; i < nt; ++i) {
+    const std::array<int32_t, 3>& t = mesh.Triangles[i];
+    const bool distinct = t[0] != t[1] && t[1] != t[2] && t[0] != t[2];
+    bool continued = false;
+    for (int turn = 0; open && distinct && turn < 2 && !continued; ++turn) {
+      TStripDecoder next = decoder;
+      if (next.Next(t[2], turn == 1) != t) continue;
+      decoder = next;
+      mesh.Records.push_back({t[2], i, turn == 1 ? kStripRecordSwap : uint8_t{0}});
+      continued = true;
+    }
+    if (continued) continue;
+    int r = 0;
+    while (r < 2 && (t[(r + 2) % 3] == t[r] || t[(r + 2) % 3] == t[(r + 1) % 3])) ++r;
+    const std::array<int32_t, 3> c = {t[r], t[(r + 1) % 3], t[(r + 2) % 3]};
+    mesh.StripStarts.push_back(static_cast<int32_t>(mesh.Records.size()));
+    mesh.Records.push_back({c[0], i, kStripRecordStart});
+    mesh.Records.push_back({c[1], i, 0});
+    mesh.Records.push_back({c[2], i, 0});
+    decoder.Open(c[0], c[1], c[2]);
+    open = true;
+  }
+  mesh.StripCount = static_cast<int32_t>(mesh.StripStarts.size());
+  mesh.RecordCount = static_cast<int32_t>(mesh.Records.size());
+  mesh.StripStarts.push_back(mesh.RecordCount);
+}
+
 // Vertex block and triangle records of one shell with facets.
 void WriteShellGeometry(TByteWriter& w, const TSceneState& scene, const TShell& shell,
                         TSGIMesh& mesh, TGeometryProgress& progress) {
@@ -237,7 +325,12 @@ void WriteShellGeometry(TByteWriter& w, const TSceneState& scene, const TShell& 
   mesh.Adjacency.assign(nt, {-1, -1, -1, 0});
   for (int32_t t = 0; t < nt; ++t)
     for (int c = 0; c < 3; ++c) mesh.Triangles[t][c] = index_of(facets[t]->Vertex[c]);
-  for (int32_t t = 0; t < nt; ++t) {
+  // A shell whose links depend on its facets' order keeps that order in the file, so that its
+  // links (and with them its bad edges) come back as they are; other shells go in the strip
+  // builder's order.
+  const bool keep_order = LinksDependOnOrder(mesh, nv, facets);
+  if (keep_order) mesh.Adjacency.clear();
+  for (int32_t t = 0; t < nt && !keep_order; ++t) {
     const TFacet& f = *facets[t];
     int32_t count = 0;
     for (int k = 0; k < 3; ++k) {
@@ -253,7 +346,10 @@ void WriteShellGeometry(TByteWriter& w, const TSceneState& scene, const TShell& 
     }
     mesh.Adjacency[t][3] = count;
   }
-  mesh.BuildStrips(1);
+  if (keep_order)
+    BuildListOrderRecords(mesh);
+  else
+    mesh.BuildStrips(1);
 
   const uint8_t transparent = shell.Transparent ? kRecTransparent : 0;
   int32_t previous_material = 0;
