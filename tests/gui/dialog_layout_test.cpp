@@ -268,6 +268,21 @@ TEST_F(DialogLayout, MessageBoxesWithAndWithoutTheCheckBox) {
        TMsgDlgType::Information, mbOK, true},
       {"Message-all", "File exists. Overwrite?", TMsgDlgType::Confirmation,
        mbYes | mbNo | mbAll | mbCancel, false},
+      // The refusals of odd files, failed saves and CAD imports that needed too much or hung.
+      {"Message-not-regular",
+       "I/O error while opening a File\r\n/home/engineer/projects/site/incoming/pipe.stl is not a "
+       "regular file.",
+       TMsgDlgType::Error, mbOK, false},
+      {"Message-disk-full", "I/O error while saving a File\r\nThe disk is full.",
+       TMsgDlgType::Error, mbOK, false},
+      {"Message-import-memory",
+       "Import Error!\r\nThe file needs more memory than the import may use (4 GB): try a larger "
+       "chord height.",
+       TMsgDlgType::Error, mbOK, false},
+      {"Message-import-silent",
+       "Import Error!\r\nThe CAD import stopped answering: nothing came from it for 30 seconds, "
+       "so it was ended and the file was not imported.",
+       TMsgDlgType::Error, mbOK, false},
   };
   for (const auto& r : rows) {
     std::unique_ptr<QMessageBox> box = BuildMessageBox(nullptr, r.text, r.type, r.buttons, r.check);
