@@ -1,6 +1,7 @@
 #include "support/scene_check.h"
 
 #include "model/globals.h"
+#include "model/text_utils.h"
 
 #include <algorithm>
 #include <cmath>
@@ -241,6 +242,23 @@ void EdgeLines(const char* kind, const TEdge* head, bool directed, std::vector<s
   }
 }
 
+// A shell's assembly path as the element tree shows it: trimmed level names with their marks,
+// empty levels left out (a group named "-:-Body" reads as an empty level and "Body").
+std::string TreeFormPath(const std::string& path) {
+  std::string out;
+  size_t i = 0;
+  while (i < path.size()) {
+    const size_t j = PosOfTreeSeparator(path, i);
+    const std::string name =
+        Trim(path.substr(i, j == std::string::npos ? std::string::npos : j - i));
+    if (!name.empty())
+      out += name + (j == std::string::npos ? "-:-" : path.substr(j, kTreeSeparatorLength));
+    if (j == std::string::npos) break;
+    i = j + kTreeSeparatorLength;
+  }
+  return out;
+}
+
 }  // namespace
 
 std::vector<std::string> MeshTopology(int file_index) {
@@ -252,8 +270,8 @@ std::vector<std::string> MeshTopology(int file_index) {
                   " shells=" + std::to_string(file.ShellCount));
   for (int s = 1; s <= file.ShellCount && s < static_cast<int>(file.Shells.size()); ++s) {
     const TShell& shell = file.Shells[s];
-    lines.push_back("shell " + std::to_string(s) + " " + shell.Path + "|" + shell.Name +
-                    " facets=" + std::to_string(shell.FacetCount) +
+    lines.push_back("shell " + std::to_string(s) + " " + TreeFormPath(shell.Path) + "|" +
+                    shell.Name + " facets=" + std::to_string(shell.FacetCount) +
                     " vertices=" + std::to_string(shell.VertexCount) +
                     " bad=" + std::to_string(shell.BadEdgeCount));
     std::vector<std::string> body;

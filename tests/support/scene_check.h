@@ -37,11 +37,11 @@ std::vector<std::string> CheckSceneUnchanged(const TSceneSnapshot& before,
                                              bool drawing_kept = false);
 
 // The mesh of file `file_index` as lines that do not depend on the order of its lists: per
-// shell its name, counts and material-free totals, then (sorted) each facet by its corner
-// positions from its smallest one on (orientation kept) and, per edge, the facet linked across it
-// (or "-"), and each bad edge by its end positions in its direction, each
-// feature and crease edge by its end positions (a drawn line, of no direction).
-// Two loads of one mesh give equal lines exactly when every count, link and edge list agrees.
+// shell its assembly path as the element tree shows it, its name, counts and material-free totals,
+// then (sorted) each facet by its corner positions from its smallest one on (orientation kept) and,
+// per edge, the facet linked across it (or "-"), and each bad edge by its end positions in its
+// direction, each feature and crease edge by its end positions (a drawn line, of no direction). Two
+// loads of one mesh give equal lines exactly when every count, link and edge list agrees.
 std::vector<std::string> MeshTopology(int file_index);
 
 }  // namespace vx::test
