@@ -20,6 +20,7 @@
 #   repairbench   the damaged torus repaired: the seam closed, the holes left open, the reversed
 #                 facets turned; admesh's line beside it
 #   2dbench       a generated DXF drawing of 500 entities imported, beside ezdxf's read
+#   publishbench  the torus published as a viewer and zipped, beside 7-Zip's archive of it
 set -euo pipefail
 case=$1 bin=$2 dir=$3
 mkdir -p "$dir"
@@ -125,6 +126,14 @@ case $case in
       expect "^$dir/t\.stl: codec=$codec size=160x120 frames=101 frame_ms=[0-9.]+ render_ms=[0-9.]+ encode_ms=[0-9.]+ write_ms=[0-9.]+ film_mb=[0-9.]+$"
     done
     expect "^$dir/t\.stl: ffmpeg codec=mjpeg size=160x120 frames=101 encode_ms=[0-9.]+$"
+    ;;
+  publishbench)
+    torus
+    run "$bin/vx_publishbench" "$dir/t.stl" "$dir/viewer"
+    expect "^$dir/t\.stl: facets=2048 program_bytes=[0-9]+ block_bytes=[0-9]+ publish_ms=[0-9.]+ zip_ms=[0-9.]+ zip_bytes=[0-9]+ load_ms=[0-9.]+ vxl_load_ms=[0-9.]+$"
+    expect "^$dir/t\.stl: vxl_save_ms=[0-9.]+ 7z_zip_ms=[0-9.]+ 7z_zip_bytes=[0-9]+$"
+    [ -x "$dir/viewer" ] && [ -s "$dir/viewer.zip" ]
+    rm -f "$dir/viewer" "$dir/viewer.zip" "$dir/viewer.vxl"
     ;;
   renderbench)
     torus

@@ -36,6 +36,8 @@ packages=(
   # The full-screen view holds the desktop's screen saver off over the session bus (Qt DBus); its
   # tests start a private bus of their own.
   libqt6dbus6 dbus-daemon
+  # Published viewers: the archive tool their zipped form is checked with.
+  p7zip-full
 )
 
 # A German number locale, so the tests can show that typed and read numbers ignore it.

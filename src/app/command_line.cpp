@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 
 #include "model/helpers.h"
+#include "model/text_utils.h"
 
 #include <array>
 #include <string_view>
@@ -30,14 +31,6 @@ bool IsPrefixOption(const std::string& item, std::string_view key, std::string& 
   if (!EqualNoCase(std::string_view(item).substr(1, key.size()), key)) return false;
   value = item.substr(key.size() + 1);
   return true;
-}
-
-// At most max_bytes bytes, never cutting a UTF-8 sequence in two.
-std::string CutUtf8(const std::string& s, size_t max_bytes) {
-  if (s.size() <= max_bytes) return s;
-  size_t n = max_bytes;
-  while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
-  return s.substr(0, n);
 }
 
 constexpr std::array<std::string_view, 6> kWholeOptions = {"s", "en", "eng", "de", "deu", "zip"};
@@ -80,10 +73,9 @@ TCommandLineOptions ParseCommandLine(const std::vector<std::string>& args, bool 
       if (IsPrefixOption(item, "m:", value)) o.StartMessage = CutUtf8(value, 2000);
     for (const std::string& item : args) {
       if (IsPrefixOption(item, "o:", value)) {
+        // A published viewer is a program of this system: no ".exe" is added (desktops take
+        // "*.exe" for a program of another system).
         o.OutputExeName = CutUtf8(value, 255);
-        const size_t n = o.OutputExeName.size();
-        if (n < 4 || !EqualNoCase(std::string_view(o.OutputExeName).substr(n - 4), ".exe"))
-          o.OutputExeName += ".exe";
       } else {
         o.OutputExeName.clear();
       }

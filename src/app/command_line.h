@@ -8,7 +8,7 @@
 //   /zip                    zip the published file
 //   /zippw:PASSWORD         zip with this password (at most 255 bytes; the last one wins)
 //   /m:MESSAGE              start message of the published file (at most 2000 bytes)
-//   /o:NAME                 output name (at most 255 bytes, ".exe" appended unless present);
+//   /o:NAME                 output name of the published viewer (at most 255 bytes, as given);
 //                           only an "/o:" item that is the last item takes effect
 // A password on the command line can be read by other users of the machine: when "/zippw:" is
 // missing or has an empty value, the password is taken from the environment variable

@@ -136,6 +136,15 @@ class TQtSettingsKey : public TSettingsKey {
     return names;
   }
 
+  std::vector<std::string> SubKeyNames() const override {
+    settings_->beginGroup(group_);
+    const QStringList groups = settings_->childGroups();
+    settings_->endGroup();
+    std::vector<std::string> names;
+    for (const QString& k : groups) names.push_back(k.toStdString());
+    return names;
+  }
+
   std::unique_ptr<TSettingsKey> OpenSubKey(const std::string& name, bool create) override {
     QString sub = QString::fromStdString(name);
     settings_->beginGroup(group_);

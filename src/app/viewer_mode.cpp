@@ -1,7 +1,10 @@
 #include "app/viewer_mode.h"
 
+#include "app/dialogs/dialog_support.h"
 #include "app/dialogs/start_exe_box.h"
 #include "model/globals.h"
+#include "model/hooks.h"
+#include "model/text_utils.h"
 
 #include <QApplication>
 
@@ -14,7 +17,7 @@ TStartDialogRunner start_runner;
 bool RunQtStartDialog(const std::string& message, bool viewer, bool& hardware_acceleration) {
   TStartExeBox box(message, viewer, QApplication::activeWindow());
   box.SetHardwareAcceleration(hardware_acceleration);
-  const bool started = box.exec() == QDialog::Accepted;
+  const bool started = ExecDialog(box) == QDialog::Accepted;
   hardware_acceleration = box.UseHardwareAcceleration();
   return started;
 }
@@ -106,21 +109,71 @@ TStartExeLayout StartExeBoxLayout(bool has_message, bool viewer) {
   return l;
 }
 
-std::string StartMessageShown(const std::string& message) { return message.substr(0, 2001); }
+std::string StartMessageShown(const std::string& message) { return CutUtf8(message, 2001); }
 
 void SetCarriedSettingsReader(TCarriedSettingsReader reader) { carried_reader = std::move(reader); }
 
 void SetStartDialogRunner(TStartDialogRunner runner) { start_runner = std::move(runner); }
 
-void ViewerOpenFile(const std::string& file, int64_t offset) {
-  const bool own = g.Startup.ExeCarriesData;
-  const TCarriedSettings carried =
-      carried_reader ? carried_reader(file, offset) : TCarriedSettings();
-  if (!carried.Read) {
-    if (own) g.Mesh.OperationFailed = true;
-    return;
+void ApplyCarriedSettings(const TCarriedSettings& c, bool own) {
+  g.Publish.PublishDisplayFlags = c.Flags;
+  g.Publish.PublishedMessage = c.StartMessage;
+  if (!c.HasSettings || (c.Flags & kPublishNoViewerSettings)) return;
+  TDisplayChecks& d = g.UiState.Display;
+  d.Smooth = (c.Flags & kPublishSmooth) != 0;
+  d.RenderMode = (c.Flags & kPublishShadeWithEdges) ? kModeShadedEdges : kModeShaded;
+  const uint8_t back = c.Flags & (kPublishBackfaceColor | kPublishBackfaceNone);
+  d.BackFaces = back == (kPublishBackfaceColor | kPublishBackfaceNone) ? TBackFaceChoice::SameColor
+                : back == kPublishBackfaceColor                        ? TBackFaceChoice::BackColor
+                                                                       : TBackFaceChoice::None;
+  if (own) {
+    g.Settings.DisplayMode = d.RenderMode;
+    g.Settings.DisplayBackfaces = static_cast<int32_t>(d.BackFaces);
+    g.Settings.HardwareAcceleration = false;
+    g.Settings.Use2D_AALines = false;
   }
-  if (own) g.Load.ViewOnlyData = carried.ViewOnly;
+  g.Display.BackgroundRed = c.Background[0];
+  g.Display.BackgroundGreen = c.Background[1];
+  g.Display.BackgroundBlue = c.Background[2];
+  g.Display.BackgroundTop = c.Background[3];
+  g.Display.BackgroundBlend = c.BackgroundBlend;
+  g.Publish.PublishStartView = c.StartView;
+  g.Settings.Wire_Angle = c.WireAngle;
+  g.Settings.Smooth_Angle = c.SmoothAngle;
+}
+
+void ViewerOpenFile(std::string& file, int64_t offset) {
+  const bool own = g.Startup.ExeCarriesData;
+  g.Startup.ViewerStartCancelled = false;
+  TCarriedSettings carried;
+  for (bool first = true;; first = false) {
+    carried = carried_reader ? carried_reader(file, offset) : TCarriedSettings();
+    if (carried.Read || !own) break;
+    // The viewer's own data: say what is wrong, then let the user choose a file to show.
+    if (!carried.Problem.empty())
+      CenteredMessageDlg(carried.Problem, TMsgDlgType::Error, mbOK);
+    else if (!first)
+      CenteredMessageDlg("This File is not supported!\r\nPlease check " + g.Startup.WebAddress +
+                             " for a newer Vexlora Viewer.",
+                         TMsgDlgType::Error, mbOK);
+    TOpenDialogRequest request;
+    request.Title = kOpenWithViewerTitle;
+    request.Filters = {{"All supported Files", "*.vxl;*.exe;*.stl"},
+                       {"Vexlora-File (*.vxl)", "*.vxl"},
+                       {"Published viewers (created by Vexlora)", "*"}};
+    request.MultiSelect = false;
+    std::vector<std::string> names;
+    int index = 1;
+    if (!Ui().OpenFileDialog(request, names, index) || names.empty()) break;
+    file = names.front();
+    offset = 0;
+  }
+  g.Mesh.OperationFailed = !carried.Read;
+  if (!carried.Read) return;
+  g.Load.ViewOnlyData = carried.ViewOnly;
+  g.Load.LoadedMinorVersion = carried.MinorVersion;
+  g.Load.SceneDataOffset = carried.DataStart;
+  ApplyCarriedSettings(carried, own);
   if (!own && carried.StartMessage.empty()) return;
   bool hardware = g.Settings.HardwareAcceleration;
   const bool started = start_runner ? start_runner(carried.StartMessage, own, hardware)

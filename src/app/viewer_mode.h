@@ -4,13 +4,13 @@
 //
 // The run is the viewer when the entry sets g.Startup.ViewerMode (and g.Startup.ExeCarriesData when
 // its own program file carries the scene) before the main window is created. Reading the carried
-// data belongs to the native scene reader, bound with SetCarriedSettingsReader; unbound, nothing
-// can be read and a viewer that carries data ends its start with "No Data loaded. Application
-// terminated.".
+// data belongs to the publish side (ReadCarriedSettings), bound with SetCarriedSettingsReader;
+// unbound, nothing can be read.
 #pragma once
 
 #include "model/settings.h"
 #include "model/settings_values.h"
+#include "publish/viewer/carried_settings.h"
 
 #include <cstdint>
 #include <functional>
@@ -43,15 +43,10 @@ struct TStartExeLayout {
       Abort;
 };
 TStartExeLayout StartExeBoxLayout(bool has_message, bool viewer);
-// The start message as shown: at most 2001 characters.
+// The start message as shown: at most 2001 bytes, never cut inside a character.
 std::string StartMessageShown(const std::string& message);
 
-// What a published file carries before its scene.
-struct TCarriedSettings {
-  bool Read = false;  // the data were found and read
-  std::string StartMessage;
-  bool ViewOnly = false;
-};
+// Reads what a published (or native) file carries before its scene (carried_settings.h).
 using TCarriedSettingsReader =
     std::function<TCarriedSettings(const std::string& file, int64_t offset)>;
 void SetCarriedSettingsReader(TCarriedSettingsReader reader);
@@ -63,12 +58,25 @@ using TStartDialogRunner =
 // Replaces the Qt dialog (tests); an empty function restores it.
 void SetStartDialogRunner(TStartDialogRunner runner);
 
-// Reads the carried settings of `file` from `offset` and shows the start dialog: when the data
-// carry a start message, and always when the program is the viewer of its own data
-// (g.Startup.ExeCarriesData). As that viewer: unreadable data set g.Mesh.OperationFailed; Abort
+// Reads the carried settings of `file` from `offset`, applies them and shows the start dialog:
+// when the data carry a start message, and always when the program is the viewer of its own data
+// (g.Startup.ExeCarriesData). As that viewer, data that cannot be found (or are damaged, which
+// is said first) lead to the open dialog "Open File with Vexlora Viewer", whose file then takes
+// the place of `file`; a cancelled dialog sets g.Mesh.OperationFailed. Abort in the start dialog
 // sets g.Startup.ViewerStartCancelled and g.Mesh.OperationFailed; Start takes the box into
 // g.Settings.HardwareAcceleration; g.Load.ViewOnlyData follows the data.
-void ViewerOpenFile(const std::string& file, int64_t offset);
+void ViewerOpenFile(std::string& file, int64_t offset);
+// The same for a file whose name stays (the loader's).
+inline void ViewerOpenFile(const std::string& file, int64_t offset) {
+  std::string name = file;
+  ViewerOpenFile(name, offset);
+}
+// Applies what the settings section of a published file says (its flags: smooth shading, render
+// mode, back faces; the message; unless the flags say otherwise the background, the start view
+// and the angles). As the viewer of its own data also the display settings it starts with.
+void ApplyCarriedSettings(const TCarriedSettings& c, bool own);
+
+inline constexpr char kOpenWithViewerTitle[] = "Open File with Vexlora Viewer";
 
 // The form's start-up after the carried data were read (or not).
 struct TViewerStartOutcome {

@@ -1,5 +1,7 @@
 #include "import/loader.h"
 
+#include "import/common/published_program.h"
+
 #include "import/3ds/3ds_reader.h"
 #include "import/asc/asc_reader.h"
 #include "import/cad/cad_reader.h"
@@ -616,16 +618,9 @@ void ShowLoadedAnnotations() {
   Ui().RedrawView();
 }
 
-// The EXE road of the dispatch: find the scene data, refuse view-only data outside the viewer,
-// then start the native reader of its version.
-void LoadExeFile(const std::string& path) {
-  g.Mesh.OperationFailed = false;
-  const TExeScan scan = ScanExeData(path);
-  g.Mesh.OperationFailed = !scan.Found;
-  if (!scan.Found) {
-    ReportLoadError("This EXE File is not supported.");
-    return;
-  }
+// The EXE road of the dispatch: refuse view-only data outside the viewer, then start the native
+// reader of the data's version.
+void LoadExeData(const std::string& path, const TExeScan& scan) {
   g.Load.SceneDataOffset = scan.Offset;
   g.Load.ViewOnlyData = scan.ViewOnly;
   g.Load.LoadedMinorVersion = scan.MinorVersion;
@@ -666,6 +661,46 @@ void LoadExeFile(const std::string& path) {
   if (type == kLoadExeDataV7 && !g.Startup.SilentMode && !g.Startup.ExeCarriesData)
     CallService(Services().ViewerOpenFile, path, kExeDataStart);
   StartImport("Load Vexlora File", path, type);
+}
+
+// Scene data found by the search of the old layout (from kExeDataStart on).
+void LoadExeFile(const std::string& path) {
+  g.Mesh.OperationFailed = false;
+  const TExeScan scan = ScanExeData(path);
+  g.Mesh.OperationFailed = !scan.Found;
+  if (!scan.Found) {
+    ReportLoadError("This EXE File is not supported.");
+    return;
+  }
+  LoadExeData(path, scan);
+}
+
+// A published viewer, known by its trailer whatever its name: its block is where the trailer
+// says. A damaged one is refused with what is wrong, and the scene stays as it was.
+void LoadPublishedFile(const std::string& path) {
+  g.Mesh.OperationFailed = true;
+  const TTrailerCheck check = ReadPublishedTrailer(path);
+  if (check.State != TTrailerState::Valid) {
+    ReportLoadError(check.Problem);
+    return;
+  }
+  TExeScan scan;
+  uint8_t head[kPublishedBlockHeadSize] = {};
+  TFileSource src;
+  const bool read = src.Open(path) && src.Seek(static_cast<int64_t>(check.Trailer.ProgramBytes)) &&
+                    src.Read(head, sizeof head) == sizeof head;
+  if (!read || std::memcmp(head, "VXL", 3) != 0 || (head[3] != 7 && head[3] != 8) ||
+      std::memcmp(head + 4, NativeStartTag, 6) != 0) {
+    ReportLoadError(std::string(kPublishedDamaged));
+    return;
+  }
+  g.Mesh.OperationFailed = false;
+  scan.Found = true;
+  scan.Version = head[3];
+  scan.MinorVersion = head[10];
+  scan.ViewOnly = head[11] == 1;
+  scan.Offset = static_cast<int64_t>(check.Trailer.ProgramBytes);
+  LoadExeData(path, scan);
 }
 
 // CAD files go to the CAD launcher (import/cad) unless a test bound another.
@@ -759,7 +794,9 @@ void LoadFile() {
   g.Load.EscCheckEnabled = true;
   bool handled = true;
   const std::string e = LowerAscii(ExtensionOf(path));
-  if (e == ".slp")
+  if (HasPublishedMark(path))
+    LoadPublishedFile(path);
+  else if (e == ".slp")
     StartImport("Import SLP - File", path, kLoadSLP);
   else if (e == ".wrl")
     StartImport("Import VRML - File", path, kLoadVRML);

@@ -49,6 +49,11 @@ class TMemoryKey : public TSettingsKey {
     for (const auto& [name, value] : node_->Values) names.push_back(name);
     return names;
   }
+  std::vector<std::string> SubKeyNames() const override {
+    std::vector<std::string> names;
+    for (const auto& [name, key] : node_->SubKeys) names.push_back(name);
+    return names;
+  }
   std::unique_ptr<TSettingsKey> OpenSubKey(const std::string& name, bool create) override {
     auto it = node_->SubKeys.find(name);
     if (it == node_->SubKeys.end()) {
@@ -80,6 +85,31 @@ std::unique_ptr<TSettingsKey> TMemorySettingsBackend::OpenUserKey(bool create) {
 std::unique_ptr<TSettingsKey> TMemorySettingsBackend::OpenMachineKey() {
   if (!MachineExists) return nullptr;
   return std::make_unique<TMemoryKey>(&Machine, true);
+}
+
+namespace {
+void CopyKey(TSettingsKey& from, TMemorySettingsBackend::Node& to, int depth) {
+  for (const std::string& name : from.ValueNames()) {
+    TStoredValue v;
+    if (from.Read(name, v)) to.Values[name] = v;
+  }
+  // The program's keys are two levels deep at most; the bound keeps a looped store finite.
+  if (depth >= 8) return;
+  for (const std::string& sub : from.SubKeyNames())
+    if (std::unique_ptr<TSettingsKey> k = from.OpenSubKey(sub, false))
+      CopyKey(*k, to.SubKeys[sub], depth + 1);
+}
+}  // namespace
+
+void CopySettings(TSettingsBackend& from, TMemorySettingsBackend& to) {
+  if (std::unique_ptr<TSettingsKey> user = from.OpenUserKey(false)) {
+    to.UserExists = true;
+    CopyKey(*user, to.User, 0);
+  }
+  if (std::unique_ptr<TSettingsKey> machine = from.OpenMachineKey()) {
+    to.MachineExists = true;
+    CopyKey(*machine, to.Machine, 0);
+  }
 }
 
 TSettingsBackend& SettingsBackend() { return *bound_backend; }

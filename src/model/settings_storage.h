@@ -41,6 +41,8 @@ class TSettingsKey {
   virtual void DeleteValue(const std::string& name) = 0;
   // Names of the values of this key (not of its subkeys), in the store's own order.
   virtual std::vector<std::string> ValueNames() const = 0;
+  // Names of its subkeys.
+  virtual std::vector<std::string> SubKeyNames() const = 0;
   // The subkey `name`; created when missing and `create` is set (never for a read-only key);
   // null when it does not exist and is not created.
   virtual std::unique_ptr<TSettingsKey> OpenSubKey(const std::string& name, bool create) = 0;
@@ -75,6 +77,10 @@ class TMemorySettingsBackend : public TSettingsBackend {
   std::unique_ptr<TSettingsKey> OpenUserKey(bool create) override;
   std::unique_ptr<TSettingsKey> OpenMachineKey() override;
 };
+
+// A copy of what `from` holds now (user and machine keys with all their values and subkeys):
+// a run that must not change the stored settings reads them from the copy and writes into it.
+void CopySettings(TSettingsBackend& from, TMemorySettingsBackend& to);
 
 // The binding in force; never null. Unbound, a process-wide memory store is used.
 TSettingsBackend& SettingsBackend();

@@ -187,4 +187,11 @@ std::string FormatGeneral(double v, int precision, int width) {
   return Padded(text, r.ptr, width);
 }
 
+std::string CutUtf8(const std::string& s, size_t max_bytes) {
+  if (s.size() <= max_bytes) return s;
+  size_t n = max_bytes;
+  while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
+  return s.substr(0, n);
+}
+
 }  // namespace vx

@@ -25,6 +25,8 @@ std::string Trim(const std::string& s);
 std::string ReplaceChar(const std::string& s, char old_char, char new_char);
 // Copy of s without any ch.
 std::string RemoveChar(const std::string& s, char ch);
+// At most max_bytes bytes of s, never cutting a UTF-8 sequence in two.
+std::string CutUtf8(const std::string& s, size_t max_bytes);
 // Copy of s with its first ',' replaced by '.' (numbers typed with a decimal comma).
 std::string CommaToPoint(const std::string& s);
 

@@ -38,6 +38,7 @@ class TByteSink {
 class TFileSink final : public TByteSink {
  public:
   bool Open(const std::string& path) { return file_.Open(path); }
+  void SetMode(unsigned mode) { file_.SetMode(mode); }
   bool Commit() { return file_.Commit(); }
   void Discard() { file_.Discard(); }
 

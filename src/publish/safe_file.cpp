@@ -223,7 +223,11 @@ bool TAtomicFile::Commit() {
   if (!Flush()) return false;
   struct stat st {};
   mode_t mode;
-  if (::stat(path_.c_str(), &st) == 0) {
+  if (mode_ != 0) {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = static_cast<mode_t>(mode_) & ~mask;
+  } else if (::stat(path_.c_str(), &st) == 0) {
     mode = st.st_mode & 07777;
   } else {
     const mode_t mask = ::umask(0);

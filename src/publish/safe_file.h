@@ -32,6 +32,9 @@ class TAtomicFile {
   // Overwrites n bytes of what was written, from `offset` on (a size known only at the end);
   // false when they reach past the end or the write fails.
   bool WriteAt(uint64_t offset, const void* data, size_t n);
+  // The permissions the file gets (less the umask) in place of the target's or the usual ones:
+  // 0755 for a program.
+  void SetMode(unsigned mode) { mode_ = mode; }
   // The bytes written so far.
   uint64_t Size() const { return flushed_ + buffer_.size(); }
   // Flushes and syncs the data, gives the file the target's permissions (or the usual ones for
@@ -54,6 +57,7 @@ class TAtomicFile {
   std::vector<uint8_t> buffer_;
   uint64_t flushed_ = 0;  // bytes handed to the file
   int error_number_ = 0;
+  unsigned mode_ = 0;  // 0: the target's permissions, or the usual ones for a new file
   bool failed_ = false;
 };
 

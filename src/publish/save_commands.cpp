@@ -1,10 +1,15 @@
 #include "publish/save_commands.h"
 
+#include "model/byte_source.h"
 #include "model/element_tree.h"
 #include "model/globals.h"
 #include "model/helpers.h"
 #include "model/hooks.h"
 #include "model/services.h"
+#include "model/text_utils.h"
+#include "publish/publish_choices.h"
+#include "publish/viewer/archive.h"
+#include "publish/viewer/viewer_writer.h"
 #include "publish/write_status.h"
 
 #include <fcntl.h>
@@ -129,17 +134,68 @@ bool OverwriteAccepted(const std::string& target) {
          Ask(OverwriteQuestion(target), TMsgDlgType::Confirmation, mbYes | mbNo) == mrYes;
 }
 
-// What the scene file or viewer program of a save without the publish dialog holds: the 2D
-// data in 2D mode, the 3D data in 3D mode, and for the whole scene the questions about the
-// other half. False when the user stopped the save.
-bool AskSceneContent(TWriteRequest& request, bool publish) {
+// The choices of the publish dialog; false when it was not confirmed. Fills the publish state
+// (message, display flags, start view) and the request's options.
+bool AskPublishDialog(TWriteRequest& request, bool& view_only) {
+  TPublishDialogView v;
+  v.DataOnly = request.Writer != TWriterId::ViewerExe;
+  v.FileName = request.Target();
+  v.Has3D = g.Scene.Data3DLoaded;
+  v.Has2D = g.Scene.Data2DLoaded;
+  for (const TcView& view : g.Scene.CustomViews) v.CustomViews.push_back({view.Name, view.Kind});
+  v.MenuShadeWithEdges = g.UiState.Display.RenderMode == kModeShadedEdges;
+  v.MenuBackFaces = g.UiState.Display.BackFaces;
+  if (!g.Settings.ShortMessageFile.empty()) {
+    TFileSource src;
+    std::vector<uint8_t> bytes(kMessageFileReadBytes);
+    if (src.Open(g.Settings.ShortMessageFile)) {
+      bytes.resize(src.Read(bytes.data(), bytes.size()));
+      bool too_long = false;
+      v.PresetMessage = MessageFromFileBytes(bytes, too_long);
+      v.HasPresetMessage = true;
+    }
+  }
+  const int answer = RunPublishDialog(v);
   TWriteOptions& o = request.Options;
+  if (answer == mrOk) {
+    g.Publish.PublishedMessage = v.IncludeMessage ? CutUtf8(v.Message, kMessageMaxBytes) : "";
+    g.Publish.PublishDisplayFlags = PublishDisplayFlagsOf(v, g.UiState.Display.Smooth);
+    g.Publish.PublishStartView = PublishStartViewOf(v);
+    view_only = !v.DataOnly && v.ViewOnly;
+    o.Include2D = v.Save2D;
+    o.Include3D = v.Save3D;
+    o.Zip = v.Zip;
+    o.ZipPassword = v.ZipPassword;
+    o.Language = v.DataOnly ? 0 : v.Language;
+    o.WithIcon = !v.DataOnly && v.CreateIcon && !v.Icon.empty();
+    if (o.WithIcon) o.Icon = v.Icon;
+  }
+  WipeSecret(v.ZipPassword);
+  return answer == mrOk;
+}
+
+// What the scene file or viewer program holds and how the viewer starts: in batch publishing
+// what the command line said, when publishing what the publish dialog says, else the 2D data in
+// 2D mode, the 3D data in 3D mode, and for the whole scene the questions about the other half.
+// False when the user stopped the save.
+bool AskSceneContent(TWriteRequest& request, bool publish, bool& view_only) {
+  TWriteOptions& o = request.Options;
+  if (publish && g.Startup.SilentMode) {
+    o.Zip = g.Startup.CreateZip;
+    o.ZipPassword = g.Startup.ZipPassword;
+    o.Include2D = g.Scene.Data2DLoaded;
+    o.Include3D = g.Scene.Data3DLoaded;
+    o.WithIcon = false;
+    o.Language = g.Startup.ViewerLanguage;
+    g.Publish.PublishedMessage = g.Startup.StartMessage;
+    g.Publish.PublishDisplayFlags = kPublishSmooth;
+    g.Publish.PublishStartView = -1;
+    view_only = false;
+    return true;
+  }
+  if (publish) return AskPublishDialog(request, view_only);
   o.Include2D = g.Scene.Data2DLoaded && !Is3DMode();
   o.Include3D = g.Scene.Data3DLoaded && Is3DMode();
-  if (publish && !g.Startup.SilentMode) {
-    // The publish dialog decides what a publish carries; this build has none to show.
-    return false;
-  }
   if (request.Source != TWriteSource::Scene) return true;
   if (Is3DMode() && !g.Scene.Data3DLoaded) {
     o.Include2D = Ask("There are no 3D-Data loaded.\r\n\r\nSave only 2D-Data?",
@@ -160,6 +216,22 @@ bool AskSceneContent(TWriteRequest& request, bool publish) {
                       "File also?",
                       TMsgDlgType::Information, mbYes | mbNo) == mrYes;
   return true;
+}
+
+// A zipped save writes the archive beside the typed name, whose file name becomes the entry's.
+// False (with the message, or none after a No) when the archive is not to be written.
+TStatus AskArchive(TWriteRequest& request) {
+  TWriteOptions& o = request.Options;
+  if (!o.Zip) return TStatus::Success();
+  const std::string typed = request.Target();
+  const std::string archive = ArchiveNameFor(typed);
+  if (!g.Startup.SilentMode && FileExists(archive) &&
+      Ask(OverwriteQuestion(archive), TMsgDlgType::Confirmation, mbYes | mbNo) != mrYes)
+    return TStatus::Error(TStatusCode::Refused, "");
+  if (!CanWrite(archive)) return TStatus::Error(TStatusCode::Refused, kCannotOpenForWriting);
+  o.ZipEntryName = BaseOf(typed);
+  request.Targets[0] = archive;
+  return TStatus::Success();
 }
 
 // The second file of a two-file writer: the target's stem with the second extension.
@@ -246,9 +318,15 @@ TStatus AskBeforeWriting(TWriteRequest& request, bool publish) {
   // A writer of one loaded file writes nothing for the whole scene.
   if (!row->WholeScene && !one_file) return TStatus::Error(TStatusCode::Refused, "");
   if (row->Options & kAskSceneContent) {
-    if (!AskSceneContent(request, publish)) return TStatus::Error(TStatusCode::Refused, "");
+    bool view_only = g.Load.ViewOnlyData;
+    if (!AskSceneContent(request, publish, view_only))
+      return TStatus::Error(TStatusCode::Refused, "");
     if (!publish) g.Publish.PublishDisplayFlags |= kPublishNoViewerSettings;
     request.Options.Viewer = CurrentViewerStart();
+    request.Options.Viewer.ViewOnly = view_only;
+    if (request.Writer == TWriterId::ViewerExe)
+      request.Options.ViewerProgram = ViewerProgramPath(request.Options.Language);
+    if (TStatus s = AskArchive(request); !s.Ok()) return s;
   }
   if (!AskWriterOptions(*row, request)) return TStatus::Error(TStatusCode::Refused, "");
   // The files written beside the target are probed as the target was.
@@ -288,6 +366,7 @@ TStatus SaveFileByType(TWriteRequest request, bool publish) {
       file->Modified = 1;
     }
   }
+  WipeSecret(request.Options.ZipPassword);
   Ui().StatusReady();
   ShowSaveStatus(status, report);
   return status;
@@ -390,11 +469,10 @@ bool PublishFileDialog(bool publish, int filter_index) {
   TWriterId writer = TWriterId::None;
   std::string target;
   if (g.Startup.SilentMode) {
-    target =
-        !g.Startup.OutputExeName.empty()
-            ? g.Startup.OutputExeName
-            : (g.Scene.FileCount >= 1 ? g.Scene.Files[1].Folder + g.Scene.Files[1].Name + ".exe"
-                                      : std::string(".exe"));
+    target = !g.Startup.OutputExeName.empty()
+                 ? g.Startup.OutputExeName
+                 : (g.Scene.FileCount >= 1 ? g.Scene.Files[1].Folder + g.Scene.Files[1].Name
+                                           : std::string("viewer"));
     writer = TWriterId::ViewerExe;
   } else {
     for (;;) {

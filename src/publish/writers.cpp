@@ -6,6 +6,7 @@
 #include "publish/picture/picture_writers.h"
 #include "publish/povray/povray_writer.h"
 #include "publish/stl/stl_writer.h"
+#include "publish/viewer/viewer_writer.h"
 #include "publish/vrml/vrml_writer.h"
 #include "publish/vxl/vxl_writer.h"
 #include "publish/write_status.h"
@@ -18,8 +19,8 @@ namespace vx {
 namespace {
 
 constexpr TWriterRow kWriterRows[] = {
-    {TWriterId::ViewerExe, "Executable *.exe", "*.exe", ".exe", nullptr, kAskSceneContent, true, 0,
-     nullptr},
+    {TWriterId::ViewerExe, "Viewer program", "*", "", nullptr, kAskSceneContent, true, 0,
+     WriteViewerProgram},
     {TWriterId::SceneFile, "Vexlora Format *.vxl", "*.vxl", ".vxl", nullptr, kAskSceneContent, true,
      2, WriteSceneFile},
     {TWriterId::StlColoured, "Colored STL binary-Format *.stl", "*.stl", ".stl", nullptr, 0, false,
@@ -83,6 +84,8 @@ TStatus RunWriter(const TSceneState& scene, const TWriteRequest& request, TWrite
     further.push_back(std::move(next));
     return further.back().get();
   };
+  // A published viewer is a program: it may be started (an archive holds it with that mode).
+  if (request.Writer == TWriterId::ViewerExe && !request.Options.Zip) sink.SetMode(0755);
   if (!sink.Open(request.Target())) {
     report.Detail = sink.Error();
     return IoErrorWhileSaving(sink.FailureReason());

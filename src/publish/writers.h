@@ -78,6 +78,10 @@ struct TWriteOptions {
   std::vector<uint8_t> Icon;
   bool Zip = false;
   std::string ZipPassword;
+  // With Zip the target is the archive; the entry is named by this file name.
+  std::string ZipEntryName;
+  // The program file a viewer copies (the save command fills it in).
+  std::string ViewerProgram;
   // Mesh formats: colours per triangle, corner normals, the second file (UDO), the smoothing
   // angle.
   bool Coloured = false;

@@ -58,7 +58,7 @@ TEST_F(CommandContextTest, SaveAsWritesTheCurrentFileThatLoadsBackAlike) {
   Loaded();
   const std::string saved = test::ProcessTempPath("vx_context_saved.vxl").string();
   std::filesystem::remove(saved);
-  hooks_.SaveAnswers = {{saved, 1}};
+  hooks_.SaveAnswers = {{saved, 2}};  // the native file, after the viewer program
   ASSERT_TRUE(RunCommand(TCommandId::SaveAs, c_));
   ASSERT_EQ(hooks_.SaveRequests.size(), 1u);
   EXPECT_EQ(hooks_.SaveRequests[0].Title, "3D File Save as: part");

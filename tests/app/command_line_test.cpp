@@ -36,11 +36,11 @@ TEST(CommandLine, Table) {
   auto exists = [&](const std::string& p) { return files.count(p) > 0; };
   const std::string long_pw(300, 'p');
   const std::vector<Row> rows = {
-      {"model, /s, /o: last: mixed case kept, .exe appended",
+      {"model, /s, /o: last: mixed case kept, nothing appended",
        {"/data/Model.STL", "/s", "/o:Out/Viewer"},
        nullptr,
        false,
-       Opt(true, "/data/Model.STL", "Out/Viewer.exe")},
+       Opt(true, "/data/Model.STL", "Out/Viewer")},
       {"/o: first is cleared by the items after it",
        {"/o:Viewer", "/data/Model.STL", "/s"},
        nullptr,
@@ -150,7 +150,7 @@ TEST(CommandLine, LongValuesAreCutAtCharacterBoundaries) {
   // 254 ASCII bytes and a two-byte character: the character does not fit into 255 bytes.
   const std::string value = std::string(254, 'a') + "\xc3\xa9";
   const auto o = ParseCommandLine({"/o:" + value + ".exe"}, false, nullptr, nullptr);
-  EXPECT_EQ(o.OutputExeName, std::string(254, 'a') + ".exe");
+  EXPECT_EQ(o.OutputExeName, std::string(254, 'a'));
   const auto m = ParseCommandLine({"/m:" + std::string(2500, 'x')}, false, nullptr, nullptr);
   EXPECT_EQ(m.StartMessage.size(), 2000u);
 }

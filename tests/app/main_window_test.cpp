@@ -445,7 +445,7 @@ TEST_F(MainWindowTest, CommandLineLoadsTheFirstExistingFile) {
   ASSERT_EQ(g.Scene.FileCount, 1);
   EXPECT_EQ(std::string(g.Scene.Files[1].Name), "Cmd");
   EXPECT_EQ(g.Startup.ViewerLanguage, 1);
-  EXPECT_EQ(g.Startup.OutputExeName, "Out.exe");
+  EXPECT_EQ(g.Startup.OutputExeName, "Out") << "a published viewer gets no \".exe\"";
   EXPECT_FALSE(g.Startup.SilentMode);
   // The items before it that name no file say why, on standard error and in a box each.
   const std::vector<std::string> problems = {"/missing.stl does not exist.",

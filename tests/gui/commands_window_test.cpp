@@ -470,7 +470,7 @@ TEST_F(WindowSaves, SaveAndSaveAsFromTheMenusAndTheButton) {
   EXPECT_FALSE(g.Scene.Files[2].Modified);
 
   const std::string native = test::ProcessTempPath("vx_gui_saved_scene.vxl").string();
-  hooks_.SaveAnswers = {{native, 1}};
+  hooks_.SaveAnswers = {{native, 2}};  // the native file, after the viewer program
   g.Scene.CurrentFileIndex = 2;
   w.Action("MM_File_SaveAs")->trigger();
   ASSERT_EQ(hooks_.SaveRequests.size(), 1u);

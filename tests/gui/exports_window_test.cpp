@@ -67,22 +67,23 @@ TEST_F(WindowExports, SaveAsWritesVrml3dsAndPovRayFiles) {
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
 
-  // VRML 2.0, entry 4 of this build's list: the box asks only for the smooth information,
+  // VRML 2.0, entry 5 of this build's list: the box asks only for the smooth information,
   // unticked while the view is not smooth shaded.
   {
     TBoxSeen seen;
     TDialogScript script = OptionsScript(seen, QStringLiteral("options_box_vrml"));
-    hooks_.SaveAnswers = {{dir + "/model", 4}};
+    hooks_.SaveAnswers = {{dir + "/model", 5}};
     g.Scene.CurrentFileIndex = 1;
     w.Action("MM_File_SaveAs")->trigger();
     ASSERT_EQ(hooks_.SaveRequests.size(), 1u);
     std::vector<std::string> filters;
     for (const TFileFilter& f : hooks_.SaveRequests[0].Filters)
       filters.push_back(f.Description + "|" + f.Patterns);
-    EXPECT_EQ(filters, (std::vector<std::string>{
-                           "Vexlora Format *.vxl|*.vxl", "Colored STL binary-Format *.stl|*.stl",
-                           "STL binary-Format *.stl (without colors)|*.stl", "VRML 2.0 *.wrl|*.wrl",
-                           "3D-Studio *.3ds|*.3ds", "POV-Ray (inc), Moray (udo)|*.inc"}));
+    EXPECT_EQ(filters, (std::vector<std::string>{"Viewer program|*", "Vexlora Format *.vxl|*.vxl",
+                                                 "Colored STL binary-Format *.stl|*.stl",
+                                                 "STL binary-Format *.stl (without colors)|*.stl",
+                                                 "VRML 2.0 *.wrl|*.wrl", "3D-Studio *.3ds|*.3ds",
+                                                 "POV-Ray (inc), Moray (udo)|*.inc"}));
     EXPECT_EQ(seen.Caption, "Save options");
     EXPECT_EQ(seen.Shown, (std::vector<std::string>{"Include smooth Information"}));
     EXPECT_EQ(seen.Checked, (std::vector<bool>{false}));
@@ -90,25 +91,25 @@ TEST_F(WindowExports, SaveAsWritesVrml3dsAndPovRayFiles) {
     ASSERT_TRUE(std::filesystem::exists(dir + "/model.wrl")) << hooks_.LastMessage();
     EXPECT_EQ(Text(dir + "/model.wrl").rfind("#VRML V2.0 utf8\r\n", 0), 0u);
   }
-  // 3DS, entry 5: no box.
+  // 3DS, entry 6: no box.
   {
     int boxes = 0;
     TDialogScript script({{QStringLiteral("OptionsBox"), [&](QDialog&) {
                              ++boxes;
                              return static_cast<int>(QDialog::Rejected);
                            }}});
-    hooks_.SaveAnswers = {{dir + "/model", 5}};
+    hooks_.SaveAnswers = {{dir + "/model", 6}};
     w.Action("MM_File_SaveAs")->trigger();
     EXPECT_EQ(boxes, 0);
     ASSERT_TRUE(std::filesystem::exists(dir + "/model.3ds")) << hooks_.LastMessage();
   }
-  // POV-Ray, entry 6, typed with the UDO file's extension: the include file gets ".inc" and
+  // POV-Ray, entry 7, typed with the UDO file's extension: the include file gets ".inc" and
   // the UDO file of the same stem is written beside it. The colours are left out.
   {
     TBoxSeen seen;
     TDialogScript script =
         OptionsScript(seen, QStringLiteral("options_box_povray"), {"Include Color Information"});
-    hooks_.SaveAnswers = {{dir + "/scene.udo", 6}};
+    hooks_.SaveAnswers = {{dir + "/scene.udo", 7}};
     w.Action("MM_File_SaveAs")->trigger();
     EXPECT_EQ(seen.Shown,
               (std::vector<std::string>{"Include smooth Information", "Include Color Information",

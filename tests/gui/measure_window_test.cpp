@@ -452,7 +452,7 @@ TEST_F(MeasureWindow, TheOpenToolDrawsItsMeasuresAndAFileOfNotesShowsThemAtAFres
     EXPECT_TRUE(w.Action(QStringLiteral("MM_Displ_Annotations"))->isEnabled());
     EXPECT_FALSE(g.UiState.Display.Annotations) << "closing the tool gives the toggle back up";
     g.Scene.CurrentFileIndex = 2;
-    hooks_.SaveAnswers.push_back({notes, 1});  // the first entry: the native scene file
+    hooks_.SaveAnswers.push_back({notes, 2});  // the native scene file, after the viewer program
     ASSERT_TRUE(w.RunCommand(TCommandId::SaveAs));
     ASSERT_TRUE(std::filesystem::exists(notes)) << hooks_.LastMessage();
     hooks_.Answers = {mrNo};

@@ -55,14 +55,15 @@ TEST_F(PublishTest, SaveAsWritesTheChosenFormatAndRenamesTheFile) {
   const int f = OneOctahedron("first");
   OneOctahedron("second");
   g.Scene.Files[f].Modified = 1;
-  // Entry 1 of the dialog is the native file (this build writes no executables).
-  hooks.SaveAnswers.push_back({Path("second"), 1});
+  // Entry 2 of the dialog is the native file (entry 1 the viewer program).
+  hooks.SaveAnswers.push_back({Path("second"), 2});
   const TStatus status = SaveFileAs(f);
   ASSERT_EQ(hooks.SaveRequests.size(), 1u);
   const TSaveDialogRequest& r = hooks.SaveRequests[0];
   EXPECT_EQ(r.Title, "3D File Save as: first");
   // Every format this build writes, in the order of the writer numbers.
   const std::vector<std::pair<std::string, std::string>> expected = {
+      {"Viewer program", "*"},
       {"Vexlora Format *.vxl", "*.vxl"},
       {"Colored STL binary-Format *.stl", "*.stl"},
       {"STL binary-Format *.stl (without colors)", "*.stl"},

@@ -94,6 +94,11 @@ TWriteRequest RequestFor(TWriterId id, const std::string& target) {
   icon.Size = 32;
   icon.Rgb = r.Options.FrameRgb;
   r.Options.Icon = IconImageBytes(icon);
+  // The viewer program copies a program file: a small stand-in.
+  if (id == TWriterId::ViewerExe) {
+    r.Options.ViewerProgram = target + ".program";
+    WriteBytes(r.Options.ViewerProgram, {0x7F, 'E', 'L', 'F', 1, 2, 3});
+  }
   return r;
 }
 

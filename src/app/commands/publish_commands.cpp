@@ -8,11 +8,26 @@
 #include "app/print_target.h"
 #include "app/publish_pdf.h"
 #include "display/camera.h"
+#include "display/pick_modes.h"
 #include "model/hooks.h"
+#include "publish/save_commands.h"
 
 namespace vx {
 
 namespace {
+
+// The scene published as a viewer program (format 1) or a native file (format 2): the view's
+// work stopped, then the target asked for and the publish dialog.
+void PublishAs(TCommandContext& c, int format) {
+  StopAutoRotation();
+  CancelZoomInMode();
+  ResetInteractionModes();
+  PublishFileDialog(true, format);
+  c.Sync();
+}
+
+void PublishExeCommand(TCommandContext& c) { PublishAs(c, 1); }
+void PublishVxlCommand(TCommandContext& c) { PublishAs(c, 2); }
 
 // File > Publish 3D-PDF and its tool button, then the status text cleared.
 void Publish3DPDFCommand(TCommandContext& c) {
@@ -58,10 +73,28 @@ std::vector<TCommandDef> PublishCommandRows() {
   return {
       {Id::PublishExeVxl,
        "&Publish EXE / VXL...",
-       {{"MM_File_PublishEXEVXL", P::MenuItem, -1, NotViewer}}},
-      {Id::PublishButton, "Publish", {{"TBTop_SaveAll", P::TopButton, 3, NotViewer}}},
-      {Id::PublishExe, "Publish as *.exe", {{"PM_SaveAll_WRL", P::PopupItem}}},
-      {Id::PublishVxl, "Publish as *.vxl", {{"PM_SaveAll_VXL", P::PopupItem}}},
+       {{"MM_File_PublishEXEVXL", P::MenuItem, -1, NotViewer}},
+       K::Plain,
+       nullptr,
+       PublishExeCommand},
+      {Id::PublishButton,
+       "Publish",
+       {{"TBTop_SaveAll", P::TopButton, 3, NotViewer}},
+       K::Plain,
+       nullptr,
+       PublishExeCommand},
+      {Id::PublishExe,
+       "Publish as *.exe",
+       {{"PM_SaveAll_WRL", P::PopupItem}},
+       K::Plain,
+       nullptr,
+       PublishExeCommand},
+      {Id::PublishVxl,
+       "Publish as *.vxl",
+       {{"PM_SaveAll_VXL", P::PopupItem}},
+       K::Plain,
+       nullptr,
+       PublishVxlCommand},
       {Id::Publish3DPDF,
        "Publish 3D-P&DF...",
        {{"MM_File_Publish3DPDF", P::MenuItem, -1, NotViewer},

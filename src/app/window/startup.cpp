@@ -8,8 +8,10 @@
 #include "app/commands/display_commands.h"
 #include "app/commands/file_commands.h"
 #include "app/commands/help_commands.h"
+#include "app/dialogs/publish_box.h"
 #include "app/explorer_drop.h"
 #include "app/gl_panel.h"
+#include "app/icon_image.h"
 #include "app/main_window.h"
 #include "app/small_controls.h"
 #include "app/viewer_mode.h"
@@ -19,6 +21,7 @@
 #include "display/pick_modes.h"
 #include "display/trackball.h"
 #include "elements/view_transitions.h"
+#include "import/common/published_program.h"
 #include "import/loader.h"
 #include "model/byte_source.h"
 #include "model/globals.h"
@@ -26,6 +29,8 @@
 #include "model/services.h"
 #include "model/settings.h"
 #include "publish/save_commands.h"
+#include "publish/viewer/archive.h"
+#include "publish/viewer/carried_settings.h"
 #include "publish/vxl/vxl_reader.h"
 #include "tools/tool_pages.h"
 
@@ -33,8 +38,10 @@
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QIcon>
 #include <QLabel>
 #include <QLocale>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QScreen>
@@ -60,6 +67,7 @@ void TglRender::BindServices() {
   sv.PaintScene = [this] { gl_panel_->repaint(); };
   sv.HideAnalysisTools = [this] { HideAnalysisTools(CommandContext()); };
   sv.ViewerOpenFile = [](const std::string& file, int64_t offset) { ViewerOpenFile(file, offset); };
+  SetPublishDialogRunner([](TPublishDialogView& v) { return RunPublishBox(v); });
   sv.RestoreElementListPanel = [] { RestoreElementListPanel(); };
   sv.UpdateToolToggleButtons = [this] { UpdateToolToggleButtons(CommandContext()); };
   sv.EnableSaveCommands = [this] { EnableSaveCommands(CommandContext()); };
@@ -96,6 +104,7 @@ void TglRender::UnbindServices() {
   sv.PaintScene = nullptr;
   sv.HideAnalysisTools = nullptr;
   sv.ViewerOpenFile = nullptr;
+  SetPublishDialogRunner(nullptr);
   sv.RestoreElementListPanel = nullptr;
   sv.UpdateToolToggleButtons = nullptr;
   sv.EnableSaveCommands = nullptr;
@@ -225,10 +234,19 @@ void TglRender::InitProgramState() {
 void TglRender::StartViewer() {
   SetViewerModeCommands();
   if (g.Startup.ExeCarriesData) {
-    g.Startup.OwnExePath = QCoreApplication::applicationFilePath().toStdString();
+    if (g.Startup.OwnExePath.empty())
+      g.Startup.OwnExePath = QCoreApplication::applicationFilePath().toStdString();
     g.Mesh.OperationFailed = false;
     g.Startup.ViewerStartCancelled = false;
-    CallService(Services().ViewerOpenFile, g.Startup.OwnExePath, kExeDataStart);
+    g.Startup.ViewerDocument = g.Startup.OwnExePath;
+    ViewerOpenFile(g.Startup.ViewerDocument, kExeDataStart);
+    // The icon made of the scene when it was published is the window's.
+    const TTrailerCheck trailer = ReadPublishedTrailer(g.Startup.ViewerDocument);
+    if (trailer.State == TTrailerState::Valid) {
+      const QImage icon =
+          IconImageToQImage(ReadPublishedIcon(g.Startup.ViewerDocument, trailer.Trailer));
+      if (!icon.isNull()) setWindowIcon(QIcon(QPixmap::fromImage(icon)));
+    }
     g.UiState.Options.HardwareAcceleration = g.Settings.HardwareAcceleration;
     if (g.Load.ViewOnlyData) HideAnalysisTools(CommandContext());
     if (!g.Mesh.OperationFailed) {
@@ -306,12 +324,11 @@ void TglRender::AfterShow(const std::vector<std::string>& args) {
     g.Load.LoadFileList.clear();
   }
   if (g.Startup.SilentMode) {
-    // Batch publishing needs the viewer writer, which this build does not have.
-    std::fprintf(stderr,
-                 "Vexlora: publishing (/s) is not available yet; %s was loaded but nothing was "
-                 "written.\n",
-                 o.FileToLoad.c_str());
-    state_.ExitCode = 3;
+    // Batch publishing (the entry runs it without a window; a window given "/s" does it too):
+    // the loaded file is published and the program ends.
+    const bool written = g.Scene.FileCount > 0 && PublishFileDialog(true, 1);
+    WipeSecret(g.Startup.ZipPassword);
+    if (!written) state_.ExitCode = 1;
     close();
     return;
   }
@@ -333,11 +350,16 @@ void TglRender::ExplorerDropDropped(const std::vector<std::string>& files) {
 void TglRender::TimerFreeViewerLoaderTimer() {
   timer_free_viewer_loader_->stop();
   timer_free_viewer_loader_->setProperty("vxTag", 0);
-  g.Load.LoadFileList = {g.Startup.OwnExePath};
+  const std::string document =
+      g.Startup.ViewerDocument.empty() ? g.Startup.OwnExePath : g.Startup.ViewerDocument;
+  g.Load.LoadFileList = {document};
   setWindowTitle(QApplication::applicationName() + QStringLiteral(": ") +
-                 QString::fromStdString(g.Startup.OwnExePath));
-  const QString name = QFileInfo(QString::fromStdString(g.Startup.OwnExePath)).fileName();
-  if (name.size() > 4) QApplication::setApplicationName(name.left(name.size() - 4));
+                 QString::fromStdString(document));
+  // The program's name is the file's, less an ".exe" it may end in (never four characters of a
+  // name without it).
+  QString name = QFileInfo(QString::fromStdString(document)).fileName();
+  if (name.endsWith(QStringLiteral(".exe"), Qt::CaseInsensitive) && name.size() > 4) name.chop(4);
+  if (!name.isEmpty()) QApplication::setApplicationName(name);
   RunLoad(CommandContext(), false);
   g.Load.LoadFileList.clear();
   // A document of only one kind needs no 3D/2D switch.

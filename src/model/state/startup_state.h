@@ -20,6 +20,11 @@ struct TStartupState {
   uint8_t ViewerLanguage = 0;  // 0 English, 1 German
 
   std::string OwnExePath, HelpFileName, LogoResourceName;
+  // The file whose scene the viewer shows: its own program file, or the one chosen when its own
+  // data could not be read.
+  std::string ViewerDocument;
+  // The program file a publish copies; empty: the stripped copy beside this program.
+  std::string ViewerProgramFile;
   std::string UpdateAnswer;
   bool TrueColorDisplay = true;
   uint8_t LocaleUnits = 1;

@@ -1,5 +1,7 @@
 #include "publish/vxl/vxl_writer.h"
 
+#include "publish/viewer/archive.h"
+
 #include "model/facet_fields.h"
 #include "model/geometry.h"
 #include "model/globals.h"
@@ -662,7 +664,7 @@ TStatus WriteSceneFile(const TSceneState& scene, const TWriteRequest& request, T
   options.ViewOnly = request.Options.Viewer.ViewOnly;
   std::vector<uint8_t> block;
   AppendSceneBlock(block, scene, options, request.Options.Viewer, &report);
-  return sink.Write(block) ? TStatus::Success() : IoErrorWhileSaving();
+  return WriteMaybeZipped(block, request, sink, report);
 }
 
 }  // namespace vx
