@@ -4,6 +4,7 @@
 #include "app/main_window.h"
 #include "app/resource_images.h"
 #include "app/window/element_list_controller.h"
+#include "app/window/panel_2d.h"
 #include "app/window_rules.h"
 #include "display/pick_index.h"
 #include "display/rubber_band.h"
@@ -300,6 +301,12 @@ void TViewInputBinding::ShowViewPopup(int x, int y) {
 }
 
 void TViewInputBinding::LeaveFullScreen() { form_->LeaveFullScreen(); }
+
+void TViewInputBinding::D2D_SelectClick() { form_->Panel2DControl().SelectClick(); }
+void TViewInputBinding::MoveSelected2D(double dx, double dy) {
+  form_->Panel2DControl().MoveSelected(dx, dy);
+}
+void TViewInputBinding::ShowChangeText(int index) { form_->Panel2DControl().ShowChangeText(index); }
 
 void TViewInputBinding::MM_View_ZoomFitClick() {
   if (!form_->RunCommand(TCommandId::FitToScreen)) TViewInputHooks::MM_View_ZoomFitClick();

@@ -126,6 +126,11 @@ class TViewInputBinding : public QObject, public TViewInputHooks {
   void RepairCreateTriangle(int x, int y) override;
   void RepairPickMovePoint(int x, int y) override;
 
+  // The 2D page (window/panel_2d.h).
+  void D2D_SelectClick() override;
+  void MoveSelected2D(double dx, double dy) override;
+  void ShowChangeText(int index) override;
+
  private:
   TglRender* form_;
   QWidget* panel_;

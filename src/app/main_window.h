@@ -51,6 +51,7 @@ class QToolBar;
 namespace vx {
 
 class TElementListController;
+class TPanel2D;
 class TExplorerDrop;
 class TButtonRows;
 class TFullScreenWindow;
@@ -121,6 +122,7 @@ class TglRender : public QMainWindow {
   QWidget* OpenGLPanel() const { return gl_panel_; }
   const TRightPanel& Panels() const { return panels_; }
   TElementListController& ElementList() { return *element_list_; }
+  TPanel2D& Panel2DControl() { return *panel_2d_; }
   TToolPanels& ToolPanels() { return *tool_panels_; }
   TExplorerDrop* ExplorerDropTarget() const { return drop_; }
 
@@ -257,6 +259,7 @@ class TglRender : public QMainWindow {
   TRightPanel panels_;
   std::unique_ptr<TToolPanels> tool_panels_;
   TElementListController* element_list_ = nullptr;  // a child of the window
+  TPanel2D* panel_2d_ = nullptr;                    // a child of the window
   TFocusRules focus_rules_;
   TExplorerDrop* drop_ = nullptr;
   QToolBar* top_bar_ = nullptr;

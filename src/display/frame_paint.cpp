@@ -12,6 +12,7 @@
 #include "display/section_drawing.h"
 #include "display/shell_drawing.h"
 #include "display/tool_overlays.h"
+#include "display/view_2d.h"
 #include "display/visibility.h"
 #include "model/globals.h"
 #include "model/scene_files.h"
@@ -461,6 +462,7 @@ void Paint2D(bool main_view) {
   gl.glTranslatef(c.Pan.X, c.Pan.Y, 0);
   gl.glTranslatef(c.ModelOffset.X, c.ModelOffset.Y, c.ModelOffset.Z);
   if (main_view) g.Display.PixelAspect = 1.0f;
+  Draw2DView();
   if (r.ToolMode == kToolSlideShow) DrawSlideShowCaption();
   gl.glFlush();
 }

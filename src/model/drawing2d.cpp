@@ -6,6 +6,7 @@
 #include "model/services.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <numbers>
 
@@ -122,7 +123,13 @@ void ForEachLoopPoint(std::vector<TVector3>& items, F fn) {
 
 // ---- Lifecycle and layers ------------------------------------------------------------------
 
+uint64_t TGeometry2D::NextId() {
+  static std::atomic<uint64_t> next{1};
+  return next++;
+}
+
 bool TGeometry2D::ClearGeometry2D() {
+  GeometryChanged();
   Polylines.clear();
   PolylinePoints.clear();
   PolylineDashes.clear();
@@ -193,6 +200,7 @@ int TGeometry2D::FindLayer(const std::string& name) const {
 int TGeometry2D::AddPolyline2D(int point_count, const TVector3* pts, int dash_count,
                                const float* dashes, float width, uint32_t color, int group_id,
                                const std::string& layer_name, int flags) {
+  GeometryChanged();
   TPolyline2D r;
   PolylinePoints.push_back(CopyPoints(point_count, pts));
   PolylineDashes.push_back(CopyDashes(dash_count, dashes));
@@ -210,6 +218,7 @@ int TGeometry2D::AddPolyline2D(int point_count, const TVector3* pts, int dash_co
 int TGeometry2D::AddSpline2D(int control_count, const TVector3* controls, int knot_count,
                              const TVector3* knots, int dash_count, const float* dashes,
                              float width, uint32_t color, const std::string& layer_name) {
+  GeometryChanged();
   TSpline2D r;
   SplineControlPoints.push_back(CopyPoints(control_count, controls));
   const int cpc = static_cast<int>(SplineControlPoints.back().size());
@@ -237,6 +246,7 @@ int TGeometry2D::AddSpline2D(int control_count, const TVector3* controls, int kn
 int TGeometry2D::AddArc2D(const TVector3& p1, const TVector3& p2, const TVector3& p3,
                           const TVector3& p4, int dash_count, const float* dashes, float width,
                           uint32_t color, int group_id, const std::string& layer_name) {
+  GeometryChanged();
   TArc2D r;
   r.P1 = {p1.X, p1.Y, 0.0f};
   r.P2 = {p2.X, p2.Y, 0.0f};
@@ -543,6 +553,7 @@ int TGeometry2D::GetPolylineLayer2D(int i) const { return LayerOf(Polylines, i);
 bool TGeometry2D::IsPolylineSelected2D(int i) const { return SelectedOf(Polylines, i); }
 int TGeometry2D::SelectPolyline2D(int i) { return SelectIn(Polylines, i); }
 bool TGeometry2D::DeletePolyline2D(int i) {
+  GeometryChanged();
   if (!At(Polylines, i)) return false;
   EraseSlot(Polylines, i);
   EraseSlot(PolylinePoints, i);
@@ -556,6 +567,7 @@ int TGeometry2D::GetSplineLayer2D(int i) const { return LayerOf(Splines, i); }
 bool TGeometry2D::IsSplineSelected2D(int i) const { return SelectedOf(Splines, i); }
 void TGeometry2D::SelectSpline2D(int i) { SelectIn(Splines, i); }
 bool TGeometry2D::DeleteSpline2D(int i) {
+  GeometryChanged();
   if (!At(Splines, i)) return false;
   EraseSlot(Splines, i);
   EraseSlot(SplineControlPoints, i);
@@ -571,6 +583,7 @@ int TGeometry2D::GetArcLayer2D(int i) const { return LayerOf(Arcs, i); }
 bool TGeometry2D::IsArcSelected2D(int i) const { return SelectedOf(Arcs, i); }
 int TGeometry2D::SelectArc2D(int i) { return SelectIn(Arcs, i); }
 bool TGeometry2D::DeleteArc2D(int i) {
+  GeometryChanged();
   if (!At(Arcs, i)) return false;
   EraseSlot(Arcs, i);
   EraseSlot(ArcDashes, i);
@@ -667,6 +680,7 @@ void TGeometry2D::SetText2DString(int index, const std::string& text) {
 // ---- Whole-drawing operations --------------------------------------------------------------
 
 void TGeometry2D::EvaluateSplines2D(int resolution) {
+  GeometryChanged();
   std::vector<TVector3> pts;
   for (size_t i = 0; i < Splines.size(); ++i) {
     TSpline2D& s = Splines[i];
@@ -773,6 +787,7 @@ void TGeometry2D::GetBounds2D(TVector3& min, TVector3& max) const {
 }
 
 void TGeometry2D::ScaleGeometry2D(bool only_selected, float factor) {
+  GeometryChanged();
   for (size_t i = 0; i < Polylines.size(); ++i) {
     if (!Takes(only_selected, Polylines[i].Selected)) continue;
     for (TVector3& p : PolylinePoints[i]) ScalePoint(p, factor);
@@ -818,6 +833,7 @@ void TGeometry2D::ScaleGeometry2D(bool only_selected, float factor) {
 }
 
 void TGeometry2D::MoveGeometry2D(bool only_selected, float dx, float dy) {
+  GeometryChanged();
   for (size_t i = 0; i < Polylines.size(); ++i) {
     if (!Takes(only_selected, Polylines[i].Selected)) continue;
     for (TVector3& p : PolylinePoints[i]) MovePoint(p, dx, dy);

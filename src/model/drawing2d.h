@@ -340,8 +340,19 @@ class TGeometry2D {
   std::vector<std::string> TextStrings;
   float LineTypeScale = 0;
   std::vector<TLayer2D> Layers;
+  // The file it came from: name without folder and extension, and folder.
+  std::string Name, Folder;
+
+  // Caches of derived geometry (dash pieces, curve points) key on these: Id is unique to each
+  // drawing made in this run; Revision grows with every operation above that changes the
+  // geometry (adds, deletes, moves, scales, spline evaluation, clearing). Code that writes the
+  // storage directly calls GeometryChanged.
+  const uint64_t Id = NextId();
+  uint64_t Revision = 0;
+  void GeometryChanged() { ++Revision; }
 
  private:
+  static uint64_t NextId();
   int FindLayer(const std::string& name) const;
 };
 

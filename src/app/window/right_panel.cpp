@@ -10,6 +10,7 @@
 #include "app/panels/element_list_view.h"
 #include "app/small_controls.h"
 #include "app/window/element_list_controller.h"
+#include "app/window/panel_2d.h"
 #include "app/window/tool_panels.h"
 
 #include <QApplication>
@@ -148,9 +149,9 @@ void TglRender::BuildPanels() {
   p.Buttons2D->hide();
   layout_2d->addWidget(p.Buttons2D);
   p.LayerList = Named(new TOwnListView(p.Panel2D), "LayerListView");
-  p.LayerList->setHeaderHidden(true);
   layout_2d->addWidget(p.LayerList, 1);
   p.Pages->addWidget(p.Panel2D);
+  panel_2d_ = new TPanel2D(this, p.Buttons2D, p.LayerList);
 
   for (size_t i = 0; i < p.ToolPages.size(); ++i) {
     p.ToolPages[i] = Named(new QWidget(p.Pages), kToolPageNames[i]);
@@ -335,6 +336,7 @@ void TglRender::ShowPanelsOfRecord() {
   if (QMenu* list_menu = Menu(QStringLiteral("MM_ElementList")))
     list_menu->menuAction()->setEnabled(u.ElementListMenuEnabled);
   if (element_list_) element_list_->Sync();
+  if (panel_2d_) panel_2d_->SyncInfoText();
 }
 
 void TglRender::ShowLight(int preset) {

@@ -16,6 +16,7 @@
 #include "app/small_controls.h"
 #include "app/viewer_mode.h"
 #include "app/window/element_list_controller.h"
+#include "app/window/panel_2d.h"
 #include "display/camera.h"
 #include "display/gl_state.h"
 #include "display/pick_modes.h"
@@ -91,10 +92,12 @@ void TglRender::BindServices() {
     SyncControls();
   };
   element_list_->Bind();
+  panel_2d_->BindServices();
 }
 
 void TglRender::UnbindServices() {
   element_list_->Unbind();
+  TPanel2D::UnbindServices();
   TSceneServices& sv = Services();
   sv.Switch2D3D = nullptr;
   sv.EnableToolCommands = nullptr;

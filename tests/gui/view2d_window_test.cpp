@@ -1,0 +1,380 @@
+// The 2D view and its page through the real window: a drawing built with the drawing's own add
+// operations is shown as the load path shows it, then drawn, hidden by layer, selected, edited
+// from the panel's buttons with their questions, and saved and loaded back.
+#include "app/window/panel_2d.h"
+#include "display/projection.h"
+#include "display/view_2d.h"
+#include "gui/gui_fixture.h"
+#include "model/drawing2d.h"
+#include "model/globals.h"
+#include "model/services.h"
+#include "support/dialog_script.h"
+#include "support/scene_check.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QCheckBox>
+#include <QSpinBox>
+#include <QColorDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+namespace vx {
+namespace {
+
+using test::DifferentPixels;
+
+TVector3 P(float x, float y) { return {x, y, 0}; }
+
+std::vector<TVector3> Loops(const std::vector<std::vector<TVector3>>& loops) {
+  std::vector<TVector3> items;
+  for (const auto& loop : loops) {
+    items.push_back(MakeLoopHeader(static_cast<int32_t>(loop.size())));
+    items.insert(items.end(), loop.begin(), loop.end());
+  }
+  return items;
+}
+
+constexpr uint32_t kRed = 0x0000FF, kGreen = 0x00FF00, kWhite = 0xFFFFFF;
+
+class View2DWindow : public test::GuiWindowTest {
+ protected:
+  // A drawing of 20 x 20 units: a green hatch (0..10) with a square hole (3..7) on layer "0",
+  // a red line at y 15 on layer "walls", a white dashed line at y 12 and a text at (0, 19).
+  void ShowDrawing(TglRender&) {
+    auto d = std::make_unique<TGeometry2D>();
+    d->AddLayer2D("0", 1);
+    d->AddLayer2D("walls", 1);
+    d->LineTypeScale = 1;
+    const auto items = Loops({{P(0, 0), P(10, 0), P(10, 10), P(0, 10)},
+                              {P(3, 3), P(7, 3), P(7, 7), P(3, 7)}});
+    d->AddHatchArea2D(static_cast<int>(items.size()), items.data(), 0, kGreen, "0");
+    const TVector3 line[2] = {P(0, 15), P(10, 15)};
+    d->AddPolyline2D(2, line, 0, nullptr, 0, kRed, 0, "walls", 0);
+    const TVector3 dashed[2] = {P(0, 12), P(10, 12)};
+    const float pattern[2] = {1, -1};
+    d->AddPolyline2D(2, dashed, 2, pattern, 0, kWhite, 0, "0", 0);
+    d->AddText2D("AB", P(0, 19), kWhite, 0, "0", 1, 1, 0, 0, 0);
+    g.Scene.Drawing2D = std::move(d);
+    g.Scene.Data2DLoaded = true;
+    MoveImportColorsToColors2D();
+    Services().ShowDrawing2D();
+    Settle();
+  }
+  // The frame pixel of drawing point (x, y).
+  static QPoint Pixel(TglRender& w, float x, float y) {
+    TPickMatrices m;
+    GetPickMatrices(m);
+    TVector3 win;
+    EXPECT_TRUE(ProjectToWindow(m, x, y, 0, win));
+    const int h = w.OpenGLPanel()->height();
+    return QPoint(static_cast<int>(win.X), h - 1 - static_cast<int>(win.Y));
+  }
+  static QColor At(const QImage& frame, QPoint p) { return frame.pixelColor(p); }
+  static void Click(TglRender& w, const char* name) {
+    auto* b = w.findChild<QAbstractButton*>(QString::fromLatin1(name));
+    ASSERT_NE(b, nullptr) << name;
+    b->click();
+    Settle();
+  }
+};
+
+bool Near(const QColor& c, int r, int gr, int b) {
+  return std::abs(c.red() - r) < 8 && std::abs(c.green() - gr) < 8 && std::abs(c.blue() - b) < 8;
+}
+
+TEST_F(View2DWindow, ShowsTheDrawingWithItsLayersAndKeepsTheHoleEmpty) {
+  TglRender w;
+  OpenWindow(w);
+  ShowDrawing(w);
+  EXPECT_TRUE(g.UiState.ViewChecks.Mode2D) << "the drawing switches the window to 2D";
+  auto* layers = w.findChild<QTreeWidget*>(QStringLiteral("LayerListView"));
+  ASSERT_NE(layers, nullptr);
+  ASSERT_EQ(layers->topLevelItemCount(), 2);
+  EXPECT_EQ(layers->topLevelItem(1)->text(0), "walls");
+  EXPECT_EQ(layers->currentItem(), layers->topLevelItem(0)) << "the first row is focused";
+
+  const QImage frame = Frame(w);
+  if (const char* dir = std::getenv("VX_SHOT_DIR")) {
+    frame.save(QString::fromLatin1(dir) + QStringLiteral("/view2d_drawing.png"));
+    w.grab().save(QString::fromLatin1(dir) + QStringLiteral("/view2d_window.png"));
+  }
+  EXPECT_TRUE(Near(At(frame, Pixel(w, 1.5f, 1.5f)), 0, 255, 0)) << "the hatch is filled";
+  EXPECT_TRUE(Near(At(frame, Pixel(w, 5, 5)), 0, 0, 0)) << "its hole stays empty";
+  EXPECT_TRUE(Near(At(frame, Pixel(w, 5, 15)), 255, 0, 0)) << "the red line";
+  // The dashed line: drawn on its dashes (0..1, 2..3, ...), empty in its gaps.
+  EXPECT_TRUE(Near(At(frame, Pixel(w, 0.5f, 12)), 255, 255, 255));
+  EXPECT_TRUE(Near(At(frame, Pixel(w, 1.5f, 12)), 0, 0, 0));
+  EXPECT_TRUE(Near(At(frame, Pixel(w, 4.5f, 12)), 255, 255, 255));
+  // The text stands below its insertion point.
+  int text = 0;
+  const QPoint a = Pixel(w, 0, 19), b = Pixel(w, 2, 17);
+  for (int y = a.y(); y <= b.y(); ++y)
+    for (int x = a.x(); x <= b.x(); ++x) text += !Near(frame.pixelColor(x, y), 0, 0, 0);
+  EXPECT_GT(text, 10) << "the text is drawn";
+}
+
+TEST_F(View2DWindow, TheLayerIconHidesALayerAndASelectedEntityStillShowsHighlighted) {
+  TglRender w;
+  OpenWindow(w);
+  ShowDrawing(w);
+  const QImage before = Frame(w);
+  const QPoint on_line = Pixel(w, 5, 15);
+  auto* layers = w.findChild<QTreeWidget*>(QStringLiteral("LayerListView"));
+  const QRect row = layers->visualItemRect(layers->topLevelItem(1));
+  // A click on the name does not toggle; one on the icon does.
+  QTest::mouseClick(layers->viewport(), Qt::LeftButton, {}, row.center() + QPoint(40, 0));
+  EXPECT_TRUE(g.Scene.Drawing2D->IsLayerVisible2D(1));
+  QTest::mouseClick(layers->viewport(), Qt::LeftButton, {}, QPoint(row.left() + 8, row.center().y()));
+  EXPECT_FALSE(g.Scene.Drawing2D->IsLayerVisible2D(1)) << "the icon hides the layer";
+  const QImage hidden = Frame(w);
+  EXPECT_GT(DifferentPixels(before, hidden), 50);
+  EXPECT_TRUE(Near(At(hidden, on_line), 0, 0, 0)) << "the line on the hidden layer is gone";
+
+  // Selected, it is drawn in the highlight at width 3 even on the hidden layer.
+  g.Scene.Drawing2D->SelectPolyline2D(0);
+  const QImage selected = Frame(w);
+  for (int dy : {-1, 0, 1})
+    EXPECT_TRUE(Near(At(selected, on_line + QPoint(0, dy)), 255, 64, 0)) << dy;
+  EXPECT_TRUE(Near(At(selected, on_line + QPoint(0, 3)), 0, 0, 0));
+
+  // Space on the focused row and the "All" button show it again.
+  layers->setFocus();
+  layers->setCurrentItem(layers->topLevelItem(1));
+  g.Scene.Drawing2D->UnselectAll2D();
+  QTest::keyClick(layers, Qt::Key_Space);
+  EXPECT_TRUE(g.Scene.Drawing2D->IsLayerVisible2D(1));
+  Click(w, "D2DNoLayed");
+  EXPECT_FALSE(g.Scene.Drawing2D->IsLayerVisible2D(0));
+  Click(w, "D2D_AllLayer");
+  EXPECT_TRUE(g.Scene.Drawing2D->IsLayerVisible2D(0) && g.Scene.Drawing2D->IsLayerVisible2D(1));
+  EXPECT_EQ(DifferentPixels(before, Frame(w)), 0);
+}
+
+// The derived dash and arc points are kept between frames and made again after a change; the
+// kept ones draw exactly what a fresh derivation draws.
+TEST_F(View2DWindow, CachedDashesAndArcsDrawAsFreshOnes) {
+  TglRender w;
+  OpenWindow(w);
+  ShowDrawing(w);
+  const float pattern[4] = {0.5f, -0.3f, 0, -0.3f};
+  g.Scene.Drawing2D->AddArc2D(P(11, 9), P(19, 1), P(19, 5), P(19, 5), 4, pattern, 0, kRed, 0,
+                              "0");
+  const QImage first = Frame(w);
+  const int builds = View2DCacheBuilds();
+  const QImage again = Frame(w);
+  EXPECT_EQ(View2DCacheBuilds(), builds) << "a second frame derives nothing";
+  SetView2DCacheEnabled(false);
+  EXPECT_EQ(DifferentPixels(again, Frame(w)), 0);
+  SetView2DCacheEnabled(true);
+  g.Scene.Drawing2D->MoveGeometry2D(false, 0.7f, 0);
+  const QImage moved = Frame(w);
+  EXPECT_GT(View2DCacheBuilds(), builds) << "a move derives again";
+  SetView2DCacheEnabled(false);
+  EXPECT_EQ(DifferentPixels(moved, Frame(w)), 0);
+  SetView2DCacheEnabled(true);
+  g.Scene.Drawing2D->LineTypeScale = 2;
+  const QImage rescaled = Frame(w);
+  SetView2DCacheEnabled(false);
+  EXPECT_EQ(DifferentPixels(rescaled, Frame(w)), 0) << "a new line-type scale derives again";
+  SetView2DCacheEnabled(true);
+  EXPECT_GT(DifferentPixels(moved, rescaled), 10);
+}
+
+TEST_F(View2DWindow, DeleteAsksAndDeletesTheSelection) {
+  TglRender w;
+  OpenWindow(w);
+  ShowDrawing(w);
+  hooks_.Messages.clear();
+  Click(w, "D2D_BitBtn_Delete");
+  EXPECT_EQ(hooks_.LastMessage(), "Nothing is selected.");
+  g.Scene.Drawing2D->SelectPolyline2D(0);
+  hooks_.Answers = {mrNo};
+  Click(w, "D2D_BitBtn_Delete");
+  EXPECT_EQ(hooks_.LastMessage(), "Do you really want to delete the selected Elements?");
+  EXPECT_EQ(g.Scene.Drawing2D->GetPolylineCount2D(), 2) << "No keeps it";
+  hooks_.Answers = {mrYes};
+  Click(w, "D2D_BitBtn_Delete");
+  EXPECT_EQ(g.Scene.Drawing2D->GetPolylineCount2D(), 1);
+  EXPECT_TRUE(Near(At(Frame(w), Pixel(w, 5, 15)), 0, 0, 0));
+}
+
+TEST_F(View2DWindow, ColourGivesTheSelectionOrALayerANewColour) {
+  TglRender w;
+  OpenWindow(w);
+  ShowDrawing(w);
+  auto blue = [](QDialog& d) {
+    static_cast<QColorDialog&>(d).setCurrentColor(QColor(0, 0, 255));
+    d.accept();
+    return static_cast<int>(QDialog::Accepted);
+  };
+  g.Scene.Drawing2D->SelectArea2D(0);
+  {
+    test::TDialogScript script({{QStringLiteral("ColorDialog"), blue}});
+    Click(w, "D2D_BitBtn_Color");
+  }
+  EXPECT_EQ(QColorDialog::customColor(1), QColor(255, 0, 0)) << "the ten custom colours";
+  EXPECT_EQ(QColorDialog::customColor(8), QColor(85, 85, 85));
+  EXPECT_TRUE(Near(At(Frame(w), Pixel(w, 1.5f, 1.5f)), 0, 0, 255)) << "the hatch is blue";
+  EXPECT_EQ(g.Scene.Drawing2D->CountSelected2D(), 0);
+  // Green is no longer used: the table holds red, white and the new blue.
+  EXPECT_EQ(g.Scene.Colors2D.size(), 4u);
+
+  // Nothing selected: the focused layer, after its question.
+  auto* layers = w.findChild<QTreeWidget*>(QStringLiteral("LayerListView"));
+  layers->setCurrentItem(layers->topLevelItem(1));
+  hooks_.Answers = {mrYes};
+  {
+    test::TDialogScript script({{QStringLiteral("ColorDialog"), blue}});
+    Click(w, "D2D_BitBtn_Color");
+  }
+  EXPECT_EQ(hooks_.LastMessage(),
+            "Nothing is selected.\r\n\r\nDo you like to change the color of all "
+            "Elements\r\nassigned to Layer :walls");
+  EXPECT_TRUE(Near(At(Frame(w), Pixel(w, 5, 15)), 0, 0, 255)) << "the line is blue";
+}
+
+TEST_F(View2DWindow, MoveScaleAndTextFromThePanel) {
+  TglRender w;
+  OpenWindow(w);
+  ShowDrawing(w);
+  // Move without a selection: the origin question; Yes puts the lower-left corner at 0, 0.
+  g.Scene.Drawing2D->MoveGeometry2D(false, 5, 7);
+  hooks_.Answers = {mrYes};
+  Click(w, "D2D_BitBtn_Move");
+  EXPECT_EQ(hooks_.LastMessage(),
+            "Nothing is selected.\r\n\r\nDo you want to move the Origin to 0,0?");
+  TVector3 lo, hi;
+  g.Scene.Drawing2D->GetBounds2D(lo, hi);
+  EXPECT_NEAR(lo.X, 0, 1e-4);
+  EXPECT_NEAR(lo.Y, 0, 1e-4);
+
+  // With a selection, two clicks in the view move it by their distance.
+  g.Scene.Drawing2D->SelectPolyline2D(0);
+  Click(w, "D2D_BitBtn_Move");
+  EXPECT_EQ(g.UiState.D2D_InfoText, "Pick start and end Point");
+  const float y0 = g.Scene.Drawing2D->PolylinePoints[0][0].Y;
+  const QPoint from = Pixel(w, 5, 15), to = Pixel(w, 5, 18);
+  SendMouse(w, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+  SendMouse(w, QEvent::MouseButtonRelease, from, Qt::LeftButton, Qt::NoButton);
+  SendMouse(w, QEvent::MouseButtonPress, to, Qt::LeftButton, Qt::LeftButton);
+  SendMouse(w, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+  EXPECT_NEAR(g.Scene.Drawing2D->PolylinePoints[0][0].Y - y0, 3, 0.2);
+  g.Scene.Drawing2D->UnselectAll2D();
+
+  // Scale the whole drawing from inch to millimetres.
+  g.Scene.Drawing2D->GetBounds2D(lo, hi);
+  hooks_.Answers = {mrYes};
+  {
+    test::TDialogScript script({{QStringLiteral("Scale2DBox"), [](QDialog& d) {
+                                   d.findChild<QPushButton*>(QStringLiteral("ButtonOk"))->click();
+                                   return d.result();
+                                 }}});
+    Click(w, "D2D_BitBtn_Scale");
+  }
+  EXPECT_EQ(hooks_.LastMessage(),
+            "Nothing is selected.\r\n\r\nDo you want to scale the whole Drawing?");
+  TVector3 lo2, hi2;
+  g.Scene.Drawing2D->GetBounds2D(lo2, hi2);
+  EXPECT_NEAR(hi2.X, hi.X * 25.4f, 0.05f);
+
+  // The text: a pick, the editor, Enter replaces it; an empty text deletes it.
+  Click(w, "D2D_BitBtn_Text");
+  EXPECT_EQ(g.UiState.D2D_InfoText, "Pick a Text Line");
+  EXPECT_TRUE(g.Pick.Modes.Text2DMode);
+  g.Scene.Drawing2D->SelectText2D(0);
+  g.Pick.Modes.Text2DMode = false;
+  Click(w, "D2D_BitBtn_Text");
+  TPanel2D& panel = w.Panel2DControl();
+  ASSERT_TRUE(panel.ChangeTextPanel()->isVisible());
+  EXPECT_EQ(panel.ChangeTextEdit()->text(), "AB");
+  panel.ChangeTextEdit()->setText(QStringLiteral("XY"));
+  QTest::keyClick(panel.ChangeTextEdit(), Qt::Key_Return);
+  EXPECT_EQ(g.Scene.Drawing2D->TextStrings[0], "XY");
+  EXPECT_FALSE(panel.ChangeTextPanel()->isVisible());
+  g.Scene.Drawing2D->SelectText2D(0);
+  Click(w, "D2D_BitBtn_Text");
+  panel.ChangeTextEdit()->clear();
+  Click(w, "D2D_ChangeText_ok");
+  EXPECT_EQ(g.Scene.Drawing2D->GetTextCount2D(), 0) << "an empty text deletes the entity";
+}
+
+TEST_F(View2DWindow, SelectByWindowThenDeselect) {
+  TglRender w;
+  OpenWindow(w);
+  ShowDrawing(w);
+  Click(w, "D2D_BitBtn_Select");
+  EXPECT_EQ(g.UiState.D2D_InfoText, "Zoom selection Window.");
+  const QPoint a = Pixel(w, -0.5f, 15.5f), b = Pixel(w, 10.5f, 14.5f);
+  SendMouse(w, QEvent::MouseButtonPress, a, Qt::LeftButton, Qt::LeftButton);
+  SendMouse(w, QEvent::MouseMove, b, Qt::NoButton, Qt::LeftButton);
+  SendMouse(w, QEvent::MouseButtonRelease, b, Qt::LeftButton, Qt::NoButton);
+  EXPECT_TRUE(g.Scene.Drawing2D->IsPolylineSelected2D(0));
+  EXPECT_EQ(g.Scene.Drawing2D->CountSelected2D(), 1);
+  EXPECT_TRUE(Near(At(Frame(w), Pixel(w, 5, 15)), 255, 64, 0));
+  Click(w, "D2D_BitBtn_DeSelect");
+  EXPECT_EQ(g.Scene.Drawing2D->CountSelected2D(), 0);
+}
+
+}  // namespace
+}  // namespace vx
+
+namespace vx {
+namespace {
+
+// Line widths in drawing units become pixels, and "Small Lines" draws every line one pixel
+// wide; the arc resolution's dialog changes how finely a circle is drawn.
+TEST_F(View2DWindow, SmallLinesAndTheArcResolution) {
+  TglRender w;
+  OpenWindow(w);
+  ShowDrawing(w);
+  g.Scene.Drawing2D->Polylines[0].Width = 0.5f;
+  const auto thickness = [&](const QImage& f) {
+    const QPoint c = Pixel(w, 5, 15);
+    int n = 0;
+    for (int y = c.y() - 30; y <= c.y() + 30; ++y) n += Near(f.pixelColor(c.x(), y), 255, 0, 0);
+    return n;
+  };
+  EXPECT_GT(thickness(Frame(w)), 5) << "half a unit is several pixels";
+  auto* small = w.findChild<QCheckBox*>(QStringLiteral("D2D_SmallLines"));
+  ASSERT_NE(small, nullptr);
+  small->click();
+  Settle();
+  EXPECT_EQ(thickness(Frame(w)), 1);
+  small->click();
+  Settle();
+
+  g.Scene.Drawing2D->AddArc2D(P(11, 9), P(19, 1), P(19, 5), P(19, 5), 0, nullptr, 0, kRed, 0,
+                              "0");
+  const QImage fine = Frame(w);
+  {
+    test::TDialogScript script({{QStringLiteral("ChangeAngleBox"), [](QDialog& d) {
+                                   d.findChild<QSpinBox*>(QStringLiteral("CA_SpinValue"))->setValue(8);
+                                   d.accept();
+                                   return static_cast<int>(QDialog::Accepted);
+                                 }}});
+    Click(w, "D2D_BitBtn_Resolution");
+  }
+  EXPECT_EQ(g.Settings.Setting2D_Resolution, 8);
+  const QImage coarse = Frame(w);
+  EXPECT_GT(DifferentPixels(fine, coarse), 20) << "the circle has fewer corners";
+}
+
+}  // namespace
+}  // namespace vx
+
+namespace vx {
+namespace {
+
+TEST_F(View2DWindow, Placeholder) {}
+}  // namespace
+}  // namespace vx
