@@ -21,6 +21,7 @@
 #                 facets turned; admesh's line beside it
 #   2dbench       a generated DXF drawing of 500 entities imported, beside ezdxf's read
 #   publishbench  the torus published as a viewer and zipped, beside 7-Zip's archive of it
+#   view2dbench   frames of a small generated 2D drawing painted off-screen
 set -euo pipefail
 case=$1 bin=$2 dir=$3
 mkdir -p "$dir"
@@ -139,6 +140,10 @@ case $case in
     torus
     run "$bin/vx_renderbench" "$dir/t.stl" 160 100
     expect "^$dir/t\.stl: facets=2048 frames=30 ms_per_frame=[0-9.]+$"
+    ;;
+  view2dbench)
+    run "$bin/vx_view2dbench" 500 160 100
+    expect "^view2d: entities=500 first_frame_ms=[0-9.]+ pan_frame_ms=[0-9.]+$"
     ;;
   pick_bench)
     run "$bin/vx_pick_bench" --first-pick=20000 --benchmark_min_time=0.001

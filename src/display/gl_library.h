@@ -42,6 +42,7 @@ inline constexpr const char* kGLULibraryName = "libGLU.so.1";
   X(void, glColor4d, (GLdouble r, GLdouble g, GLdouble b, GLdouble a))                             \
   X(void, glColor4f, (GLfloat r, GLfloat g, GLfloat b, GLfloat a))                                 \
   X(void, glColor4ub, (GLubyte r, GLubyte g, GLubyte b, GLubyte a))                                \
+  X(void, glColorPointer, (GLint size, GLenum type, GLsizei stride, const GLvoid* pointer))        \
   X(void, glColorMaterial, (GLenum face, GLenum mode))                                             \
   X(void, glCopyPixels, (GLint x, GLint y, GLsizei w, GLsizei h, GLenum type))                     \
   X(void, glCullFace, (GLenum mode))                                                               \

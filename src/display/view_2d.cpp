@@ -11,19 +11,71 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <tuple>
 
 namespace vx {
 
 namespace {
 
 // Derived points per entity: arc samples, and the dash pieces of every entity with a line type.
+// The line entities of one kind in one vertex array, entity after entity, each vertex with its
+// entity's colour, and their segments as index pairs (a strip's or loop's segments share their
+// vertices; dash pieces are pairs of their own), so that runs of consecutive entities draw with
+// one call. Entities whose pieces hold dots are left out (Batched 0) and drawn one by one.
+struct TLineBatch2D {
+  std::vector<TVector3> Vertices;
+  std::vector<uint32_t> Colours;  // RGBA bytes per vertex
+  std::vector<uint32_t> Indices;
+  std::vector<uint32_t> First, Count;              // per entity, in Indices
+  std::vector<uint32_t> VertexFirst, VertexCount;  // per entity, in Vertices
+  std::vector<uint8_t> Batched;
+  void Add(const std::vector<TVector3>& pts, bool strip, bool closed) {
+    const auto base = static_cast<uint32_t>(Vertices.size());
+    First.push_back(static_cast<uint32_t>(Indices.size()));
+    VertexFirst.push_back(base);
+    Batched.push_back(1);
+    const size_t n = strip ? pts.size() : (pts.size() & ~size_t{1});
+    Vertices.insert(Vertices.end(), pts.begin(), pts.begin() + static_cast<std::ptrdiff_t>(n));
+    if (strip) {
+      for (uint32_t k = 0; k + 1 < n; ++k) {
+        Indices.push_back(base + k);
+        Indices.push_back(base + k + 1);
+      }
+      if (closed && n > 2) {
+        Indices.push_back(base + static_cast<uint32_t>(n) - 1);
+        Indices.push_back(base);
+      }
+    } else {
+      for (uint32_t k = 0; k < n; ++k) Indices.push_back(base + k);
+    }
+    Count.push_back(static_cast<uint32_t>(Indices.size()) - First.back());
+    VertexCount.push_back(static_cast<uint32_t>(n));
+  }
+  void Skip() {
+    First.push_back(static_cast<uint32_t>(Indices.size()));
+    Count.push_back(0);
+    VertexFirst.push_back(static_cast<uint32_t>(Vertices.size()));
+    VertexCount.push_back(0);
+    Batched.push_back(0);
+  }
+};
+
 struct TDerived2D {
   uint64_t Id = 0, Revision = 0;
   int Resolution = -1;
   double Scale = -1;
   size_t Polylines = 0, Splines = 0, Arcs = 0;
   std::vector<std::vector<TVector3>> PolylineDashes, SplineDashes, ArcPoints, ArcDashes;
+  TLineBatch2D Batches[3];  // polylines, splines, arcs
+  uint64_t ColourKey = 0;   // what the batches' colours were made from
 };
+
+bool HasDot(const std::vector<TVector3>& pieces) {
+  for (size_t i = 0; i + 1 < pieces.size(); i += 2)
+    if (pieces[i].X == pieces[i + 1].X && pieces[i].Y == pieces[i + 1].Y) return true;
+  return false;
+}
 
 TDerived2D& Cache() {
   static TDerived2D c;
@@ -87,10 +139,97 @@ void Derive(const TGeometry2D& d, int resolution, TDerived2D& c) {
     SetPattern(gen, d.ArcDashes[i]);
     gen.Curve(c.ArcPoints[i].data(), c.ArcPoints[i].size(), c.ArcDashes[i]);
   }
+  for (TLineBatch2D& b : c.Batches) b = TLineBatch2D();
+  const auto add = [](TLineBatch2D& b, const std::vector<TVector3>& solid,
+                      const std::vector<TVector3>& dashes, bool dashed, bool closed) {
+    if (!dashed)
+      b.Add(solid, true, closed);
+    else if (HasDot(dashes))
+      b.Skip();
+    else
+      b.Add(dashes, false, false);
+  };
+  for (size_t i = 0; i < c.Polylines; ++i)
+    add(c.Batches[0], d.PolylinePoints[i], c.PolylineDashes[i], d.PolylineDashes[i].size() >= 2,
+        (d.Polylines[i].Flags & kPolylineClosed) != 0);
+  for (size_t i = 0; i < c.Splines; ++i)
+    add(c.Batches[1], d.SplinePoints[i], c.SplineDashes[i], d.SplineDashes[i].size() >= 2, false);
+  for (size_t i = 0; i < c.Arcs; ++i)
+    add(c.Batches[2], c.ArcPoints[i], c.ArcDashes[i], d.ArcDashes[i].size() >= 2, false);
+  c.ColourKey = 0;
   ++cache_builds;
 }
 
-const TDerived2D& DerivedFor(const TGeometry2D& d) {
+// The colour Set2DColour gives colour number c, as RGBA bytes.
+uint32_t ColourBytes(int c) {
+  const TRenderState& r = g.Display.CurrentRenderState;
+  const float br = r.BackgroundRed, bg = r.BackgroundGreen, bb = r.BackgroundBlue;
+  double rgb[3];
+  if (r.BlackWhiteLines) {
+    const float lum = (77 * br + 151 * bg + 28 * bb) / 255;
+    rgb[0] = rgb[1] = rgb[2] = lum > 0.5f ? 0.0 : 1.0;
+  } else {
+    const std::vector<TSceneMaterial>& table = g.Scene.Colors2D;
+    TSceneMaterial m;
+    if (c >= 0 && static_cast<size_t>(c) < table.size()) m = table[static_cast<size_t>(c)];
+    if (m.Red == br && m.Green == bg && m.Blue == bb) {
+      rgb[0] = 1.0 - br;
+      rgb[1] = 1.0 - bg;
+      rgb[2] = 1.0 - bb;
+    } else {
+      rgb[0] = m.Red;
+      rgb[1] = m.Green;
+      rgb[2] = m.Blue;
+    }
+  }
+  uint32_t out = 0xFF000000u;
+  for (int k = 0; k < 3; ++k) {
+    const double v = std::clamp(rgb[k], 0.0, 1.0);
+    out |= static_cast<uint32_t>(std::lround(v * 255)) << (8 * k);
+  }
+  return out;  // little-endian: R, G, B, A in memory
+}
+
+// A hash of everything the batches' colours depend on.
+uint64_t ColourKeyOf(const TGeometry2D& d) {
+  uint64_t h = 1469598103934665603ull;
+  const auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+  const auto mixf = [&mix](float f) {
+    uint32_t u = 0;
+    std::memcpy(&u, &f, 4);
+    mix(u);
+  };
+  const TRenderState& r = g.Display.CurrentRenderState;
+  mixf(r.BackgroundRed);
+  mixf(r.BackgroundGreen);
+  mixf(r.BackgroundBlue);
+  mix(r.BlackWhiteLines);
+  for (const TSceneMaterial& m : g.Scene.Colors2D) {
+    mixf(m.Red);
+    mixf(m.Green);
+    mixf(m.Blue);
+  }
+  for (const auto& e : d.Polylines) mix(static_cast<uint32_t>(e.Color));
+  for (const auto& e : d.Splines) mix(static_cast<uint32_t>(e.Color));
+  for (const auto& e : d.Arcs) mix(static_cast<uint32_t>(e.Color));
+  return h | 1;  // never 0, which marks colours not made
+}
+
+void ColourBatches(const TGeometry2D& d, TDerived2D& c) {
+  const uint64_t key = ColourKeyOf(d);
+  if (key == c.ColourKey) return;
+  const auto fill = [](TLineBatch2D& b, size_t i, int colour) {
+    if (b.Colours.size() != b.Vertices.size()) b.Colours.assign(b.Vertices.size(), 0);
+    const uint32_t v = ColourBytes(colour);
+    std::fill_n(b.Colours.begin() + b.VertexFirst[i], b.VertexCount[i], v);
+  };
+  for (size_t i = 0; i < c.Polylines; ++i) fill(c.Batches[0], i, d.Polylines[i].Color);
+  for (size_t i = 0; i < c.Splines; ++i) fill(c.Batches[1], i, d.Splines[i].Color);
+  for (size_t i = 0; i < c.Arcs; ++i) fill(c.Batches[2], i, d.Arcs[i].Color);
+  c.ColourKey = key;
+}
+
+TDerived2D& DerivedFor(const TGeometry2D& d) {
   TDerived2D& c = Cache();
   const int resolution = g.Settings.Setting2D_Resolution;
   if (!cache_enabled || c.Id != d.Id || c.Revision != d.Revision || c.Resolution != resolution ||
@@ -121,6 +260,15 @@ struct TPen2D {
     gl.glLineWidth(std::max(1.0f, w / PixelSize));
   }
 };
+
+// One primitive through a vertex array (the 2D pass scales z to 0, so stored heights do not
+// matter).
+void DrawArray(GLenum mode, const std::vector<TVector3>& pts) {
+  if (pts.empty()) return;
+  static_assert(sizeof(TVector3) == 3 * sizeof(float));
+  gl.glVertexPointer(3, GL_FLOAT, sizeof(TVector3), pts.data());
+  gl.glDrawArrays(mode, 0, static_cast<GLsizei>(pts.size()));
+}
 
 bool DrawnIn(int pass, bool layer_visible, uint8_t selected) {
   const bool sel = (selected & kSelected2D) != 0;
@@ -158,39 +306,84 @@ void DrawPass(const TGeometry2D& d, const TDerived2D& c, TPen2D& pen) {
     for (const TVector3& p : s.Corners) gl.glVertex3f(p.X, p.Y, 0);
     gl.glEnd();
   }
-  for (size_t i = 0; i < d.Polylines.size(); ++i) {
-    const TPolyline2D& l = d.Polylines[i];
-    if (!DrawnIn(pass, d.IsLayerVisible2D(l.Layer), l.Selected)) continue;
-    pen.Colour2D(l.Color);
-    pen.LineWidth(l.Width);
-    if (d.PolylineDashes[i].size() < 2) {
-      gl.glBegin((l.Flags & kPolylineClosed) ? GL_LINE_LOOP : GL_LINE_STRIP);
-      for (const TVector3& p : d.PolylinePoints[i]) gl.glVertex3f(p.X, p.Y, 0);
-      gl.glEnd();
-    } else {
-      DrawSegmentList(c.PolylineDashes[i], true);
+  // Polylines, splines and arcs: one by one (the direct form), or from the batches, where a
+  // run of consecutive entities of one width goes in one call.
+  const auto lines = [&](const TLineBatch2D& batch, size_t n, auto entity, auto direct) {
+    uint32_t run_first = 0, run_end = 0;
+    const auto flush = [&] {
+      if (run_end > run_first) {
+        gl.glVertexPointer(3, GL_FLOAT, sizeof(TVector3), batch.Vertices.data());
+        if (pass == 0) {
+          gl.glEnableClientState(GL_COLOR_ARRAY);
+          gl.glColorPointer(4, GL_UNSIGNED_BYTE, 0, batch.Colours.data());
+        }
+        gl.glDrawElements(GL_LINES, static_cast<GLsizei>(run_end - run_first), GL_UNSIGNED_INT,
+                          batch.Indices.data() + run_first);
+        if (pass == 0) {
+          gl.glDisableClientState(GL_COLOR_ARRAY);
+          pen.Colour = -1;  // the current colour is undefined after a colour array
+        }
+      }
+      run_first = run_end = 0;
+    };
+    for (size_t i = 0; i < n; ++i) {
+      const auto [colour, width, layer, selected] = entity(i);
+      if (!DrawnIn(pass, d.IsLayerVisible2D(layer), selected)) continue;
+      if (!cache_enabled || !batch.Batched[i]) {
+        flush();
+        pen.Colour2D(colour);
+        pen.LineWidth(width);
+        direct(i);
+        continue;
+      }
+      if (pass == 0 && (pen.Small ? 0.0f : width) != pen.Width) {
+        flush();
+        pen.LineWidth(width);
+      }
+      if (run_end != run_first && batch.First[i] != run_end) flush();
+      if (run_end == run_first) run_first = run_end = batch.First[i];
+      run_end += batch.Count[i];
     }
-  }
-  for (size_t i = 0; i < d.Splines.size(); ++i) {
-    const TSpline2D& s = d.Splines[i];
-    if (!DrawnIn(pass, d.IsLayerVisible2D(s.Layer), s.Selected)) continue;
-    pen.Colour2D(s.Color);
-    pen.LineWidth(s.Width);
-    if (d.SplineDashes[i].size() < 2)
-      DrawSegmentList(d.SplinePoints[i], false);
-    else
-      DrawSegmentList(c.SplineDashes[i], true);
-  }
-  for (size_t i = 0; i < d.Arcs.size(); ++i) {
-    const TArc2D& a = d.Arcs[i];
-    if (!DrawnIn(pass, d.IsLayerVisible2D(a.Layer), a.Selected)) continue;
-    pen.Colour2D(a.Color);
-    pen.LineWidth(a.Width);
-    if (d.ArcDashes[i].size() < 2)
-      DrawSegmentList(c.ArcPoints[i], false);
-    else
-      DrawSegmentList(c.ArcDashes[i], true);
-  }
+    flush();
+  };
+  using TLineEntity = std::tuple<int, float, int, uint8_t>;
+  lines(
+      c.Batches[0], d.Polylines.size(),
+      [&](size_t i) {
+        const TPolyline2D& l = d.Polylines[i];
+        return TLineEntity{l.Color, l.Width, l.Layer, l.Selected};
+      },
+      [&](size_t i) {
+        if (d.PolylineDashes[i].size() < 2)
+          DrawArray((d.Polylines[i].Flags & kPolylineClosed) ? GL_LINE_LOOP : GL_LINE_STRIP,
+                    d.PolylinePoints[i]);
+        else
+          DrawSegmentList(c.PolylineDashes[i], true);
+      });
+  lines(
+      c.Batches[1], d.Splines.size(),
+      [&](size_t i) {
+        const TSpline2D& e = d.Splines[i];
+        return TLineEntity{e.Color, e.Width, e.Layer, e.Selected};
+      },
+      [&](size_t i) {
+        if (d.SplineDashes[i].size() < 2)
+          DrawSegmentList(d.SplinePoints[i], false);
+        else
+          DrawSegmentList(c.SplineDashes[i], true);
+      });
+  lines(
+      c.Batches[2], d.Arcs.size(),
+      [&](size_t i) {
+        const TArc2D& e = d.Arcs[i];
+        return TLineEntity{e.Color, e.Width, e.Layer, e.Selected};
+      },
+      [&](size_t i) {
+        if (d.ArcDashes[i].size() < 2)
+          DrawSegmentList(c.ArcPoints[i], false);
+        else
+          DrawSegmentList(c.ArcDashes[i], true);
+      });
   for (size_t i = 0; i < d.Areas.size(); ++i) {
     const TArea2D& a = d.Areas[i];
     if (!DrawnIn(pass, d.IsLayerVisible2D(a.Layer), a.Selected)) continue;
@@ -269,30 +462,28 @@ void Set2DColour(int c) {
 void DrawSegmentList(const std::vector<TVector3>& pts, bool pairs) {
   if (pts.empty()) return;
   if (!pairs) {
-    gl.glBegin(GL_LINE_STRIP);
-    for (const TVector3& p : pts) gl.glVertex3f(p.X, p.Y, 0);
-    gl.glEnd();
+    DrawArray(GL_LINE_STRIP, pts);
     return;
   }
-  // Dots first as points, then the pieces as lines.
-  bool any_dot = false;
-  gl.glBegin(GL_LINES);
-  for (size_t i = 0; i + 1 < pts.size(); i += 2) {
-    const TVector3& a = pts[i];
-    const TVector3& b = pts[i + 1];
-    if (a.X == b.X && a.Y == b.Y) {
-      any_dot = true;
-      continue;
+  // The pieces as lines (a pair of equal points draws nothing there), then the dots as points.
+  if (gl.glIsEnabled(GL_VERTEX_ARRAY)) {
+    gl.glVertexPointer(3, GL_FLOAT, sizeof(TVector3), pts.data());
+    gl.glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(pts.size() & ~size_t{1}));
+  } else {
+    gl.glBegin(GL_LINES);
+    for (size_t i = 0; i + 1 < pts.size(); i += 2) {
+      gl.glVertex3f(pts[i].X, pts[i].Y, 0);
+      gl.glVertex3f(pts[i + 1].X, pts[i + 1].Y, 0);
     }
-    gl.glVertex3f(a.X, a.Y, 0);
-    gl.glVertex3f(b.X, b.Y, 0);
+    gl.glEnd();
   }
-  gl.glEnd();
+  bool any_dot = false;
+  for (size_t i = 0; i + 1 < pts.size() && !any_dot; i += 2)
+    any_dot = pts[i].X == pts[i + 1].X && pts[i].Y == pts[i + 1].Y;
   if (!any_dot) return;
   gl.glBegin(GL_POINTS);
   for (size_t i = 0; i + 1 < pts.size(); i += 2) {
-    if (pts[i].X == pts[i + 1].X && pts[i].Y == pts[i + 1].Y)
-      gl.glVertex3f(pts[i].X, pts[i].Y, 0);
+    if (pts[i].X == pts[i + 1].X && pts[i].Y == pts[i + 1].Y) gl.glVertex3f(pts[i].X, pts[i].Y, 0);
   }
   gl.glEnd();
 }
@@ -333,14 +524,20 @@ void Draw2DView() {
   }
   gl.glPointSize(1.0f);
   if (const TGeometry2D* d = g.Scene.Drawing2D.get()) {
-    const TDerived2D& c = DerivedFor(*d);
+    TDerived2D& c = DerivedFor(*d);
+    if (cache_enabled) ColourBatches(*d, c);
     TPen2D pen;
     pen.PixelSize = p;
     pen.Small = g.Display.CurrentRenderState.SmallLines2D != 0;
+    gl.glPushMatrix();
+    gl.glScalef(1, 1, 0);  // every point on the drawing plane
+    gl.glEnableClientState(GL_VERTEX_ARRAY);
     for (int pass = 0; pass < 2; ++pass) {
       pen.Pass = pass;
       DrawPass(*d, c, pen);
     }
+    gl.glDisableClientState(GL_VERTEX_ARRAY);
+    gl.glPopMatrix();
   }
   if (aa) {
     gl.glDisable(GL_LINE_SMOOTH);

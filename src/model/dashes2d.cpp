@@ -39,8 +39,7 @@ void TDashGenerator::Poly(const TVector3* pts, size_t count, std::vector<TVector
   Cut(pts, count, true, pieces);
 }
 
-void TDashGenerator::Curve(const TVector3* pts, size_t count,
-                           std::vector<TVector3>& pieces) const {
+void TDashGenerator::Curve(const TVector3* pts, size_t count, std::vector<TVector3>& pieces) const {
   Cut(pts, count, false, pieces);
 }
 

@@ -50,14 +50,15 @@ void DeleteKind(Count count, Selected selected, Delete del) {
 }  // namespace
 
 int EntityCount2D(const TGeometry2D& d) {
-  return d.GetPolylineCount2D() + d.GetSplineCount2D() + d.GetArcCount2D() +
-         d.GetAreaCount2D() + d.GetSolidCount2D() + d.GetPointCount2D() + d.GetTextCount2D();
+  return d.GetPolylineCount2D() + d.GetSplineCount2D() + d.GetArcCount2D() + d.GetAreaCount2D() +
+         d.GetSolidCount2D() + d.GetPointCount2D() + d.GetTextCount2D();
 }
 
 bool DeleteSelected2DEntities() {
   if (!g.Scene.Data2DLoaded || !g.Scene.Drawing2D) return false;
   TGeometry2D& d = *g.Scene.Drawing2D;
-  DeleteKind([&] { return d.GetPolylineCount2D(); }, [&](int i) { return d.IsPolylineSelected2D(i); },
+  DeleteKind([&] { return d.GetPolylineCount2D(); },
+             [&](int i) { return d.IsPolylineSelected2D(i); },
              [&](int i) { d.DeletePolyline2D(i); });
   DeleteKind([&] { return d.GetSplineCount2D(); }, [&](int i) { return d.IsSplineSelected2D(i); },
              [&](int i) { d.DeleteSpline2D(i); });

@@ -10,16 +10,17 @@
 #include "model/services.h"
 #include "support/dialog_script.h"
 #include "support/scene_check.h"
+#include "support/temp_dir.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QMouseEvent>
 #include <QCheckBox>
-#include <QSpinBox>
 #include <QColorDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -55,8 +56,8 @@ class View2DWindow : public test::GuiWindowTest {
     d->AddLayer2D("0", 1);
     d->AddLayer2D("walls", 1);
     d->LineTypeScale = 1;
-    const auto items = Loops({{P(0, 0), P(10, 0), P(10, 10), P(0, 10)},
-                              {P(3, 3), P(7, 3), P(7, 7), P(3, 7)}});
+    const auto items =
+        Loops({{P(0, 0), P(10, 0), P(10, 10), P(0, 10)}, {P(3, 3), P(7, 3), P(7, 7), P(3, 7)}});
     d->AddHatchArea2D(static_cast<int>(items.size()), items.data(), 0, kGreen, "0");
     const TVector3 line[2] = {P(0, 15), P(10, 15)};
     d->AddPolyline2D(2, line, 0, nullptr, 0, kRed, 0, "walls", 0);
@@ -134,7 +135,8 @@ TEST_F(View2DWindow, TheLayerIconHidesALayerAndASelectedEntityStillShowsHighligh
   // A click on the name does not toggle; one on the icon does.
   QTest::mouseClick(layers->viewport(), Qt::LeftButton, {}, row.center() + QPoint(40, 0));
   EXPECT_TRUE(g.Scene.Drawing2D->IsLayerVisible2D(1));
-  QTest::mouseClick(layers->viewport(), Qt::LeftButton, {}, QPoint(row.left() + 8, row.center().y()));
+  QTest::mouseClick(layers->viewport(), Qt::LeftButton, {},
+                    QPoint(row.left() + 8, row.center().y()));
   EXPECT_FALSE(g.Scene.Drawing2D->IsLayerVisible2D(1)) << "the icon hides the layer";
   const QImage hidden = Frame(w);
   EXPECT_GT(DifferentPixels(before, hidden), 50);
@@ -167,8 +169,7 @@ TEST_F(View2DWindow, CachedDashesAndArcsDrawAsFreshOnes) {
   OpenWindow(w);
   ShowDrawing(w);
   const float pattern[4] = {0.5f, -0.3f, 0, -0.3f};
-  g.Scene.Drawing2D->AddArc2D(P(11, 9), P(19, 1), P(19, 5), P(19, 5), 4, pattern, 0, kRed, 0,
-                              "0");
+  g.Scene.Drawing2D->AddArc2D(P(11, 9), P(19, 1), P(19, 5), P(19, 5), 4, pattern, 0, kRed, 0, "0");
   const QImage first = Frame(w);
   const int builds = View2DCacheBuilds();
   const QImage again = Frame(w);
@@ -353,15 +354,15 @@ TEST_F(View2DWindow, SmallLinesAndTheArcResolution) {
   small->click();
   Settle();
 
-  g.Scene.Drawing2D->AddArc2D(P(11, 9), P(19, 1), P(19, 5), P(19, 5), 0, nullptr, 0, kRed, 0,
-                              "0");
+  g.Scene.Drawing2D->AddArc2D(P(11, 9), P(19, 1), P(19, 5), P(19, 5), 0, nullptr, 0, kRed, 0, "0");
   const QImage fine = Frame(w);
   {
-    test::TDialogScript script({{QStringLiteral("ChangeAngleBox"), [](QDialog& d) {
-                                   d.findChild<QSpinBox*>(QStringLiteral("CA_SpinValue"))->setValue(8);
-                                   d.accept();
-                                   return static_cast<int>(QDialog::Accepted);
-                                 }}});
+    test::TDialogScript script(
+        {{QStringLiteral("ChangeAngleBox"), [](QDialog& d) {
+            d.findChild<QSpinBox*>(QStringLiteral("CA_SpinValue"))->setValue(8);
+            d.accept();
+            return static_cast<int>(QDialog::Accepted);
+          }}});
     Click(w, "D2D_BitBtn_Resolution");
   }
   EXPECT_EQ(g.Settings.Setting2D_Resolution, 8);
@@ -376,5 +377,68 @@ namespace vx {
 namespace {
 
 TEST_F(View2DWindow, Placeholder) {}
+}  // namespace
+}  // namespace vx
+
+namespace vx {
+namespace {
+
+// File > Save As in 2D mode writes the drawing to a native file; File > Load brings back the
+// same drawing, shown with its layers.
+TEST_F(View2DWindow, SavedAsNativeFileTheDrawingLoadsBackEqual) {
+  TglRender w;
+  OpenWindow(w);
+  ShowDrawing(w);
+  g.Scene.Drawing2D->SetLayerVisible2D(1, 0);
+  const QImage shown = Frame(w);
+  const std::string path = test::ProcessTempPath("vx_gui_drawing2d.vxl").string();
+  std::filesystem::remove(path);
+  hooks_.SaveAnswers = {{path, 1}};
+  hooks_.Answers = {mrNo};  // the 3D model is not saved with it
+  w.Action("MM_File_SaveAs")->trigger();
+  Settle();
+  ASSERT_TRUE(std::filesystem::exists(path)) << hooks_.LastMessage();
+  const TGeometry2D& before = *g.Scene.Drawing2D;
+  const std::vector<int> counts = {before.GetPolylineCount2D(), before.GetAreaCount2D(),
+                                   before.GetTextCount2D()};
+  const std::vector<TVector3> line = before.PolylinePoints[0];
+  const auto rgb_before = [](int c) {
+    const TSceneMaterial& m = g.Scene.Colors2D.at(static_cast<size_t>(c));
+    return std::array<float, 3>{m.Red, m.Green, m.Blue};
+  };
+  std::vector<std::array<float, 3>> polyline_colours;
+  for (const TPolyline2D& l : before.Polylines) polyline_colours.push_back(rgb_before(l.Color));
+  const std::array<float, 3> area_colour = rgb_before(before.Areas[0].Color);
+
+  hooks_.OpenAnswers = {{path}};
+  hooks_.Answers = {mrYes};  // replace the drawing
+  w.Action("MM_File_Load")->trigger();
+  Settle();
+  ASSERT_TRUE(g.Scene.Drawing2D);
+  const TGeometry2D& after = *g.Scene.Drawing2D;
+  EXPECT_NE(&after, &before);
+  EXPECT_EQ((std::vector<int>{after.GetPolylineCount2D(), after.GetAreaCount2D(),
+                              after.GetTextCount2D()}),
+            counts);
+  ASSERT_EQ(after.PolylinePoints[0].size(), line.size());
+  for (size_t i = 0; i < line.size(); ++i) {
+    EXPECT_EQ(after.PolylinePoints[0][i].X, line[i].X);
+    EXPECT_EQ(after.PolylinePoints[0][i].Y, line[i].Y);
+  }
+  // Every entity keeps its colour.
+  const auto rgb = [](int c) {
+    const TSceneMaterial& m = g.Scene.Colors2D.at(static_cast<size_t>(c));
+    return std::array<float, 3>{m.Red, m.Green, m.Blue};
+  };
+  for (size_t i = 0; i < polyline_colours.size(); ++i)
+    EXPECT_EQ(rgb(after.Polylines[i].Color), polyline_colours[i]) << i;
+  EXPECT_EQ(rgb(after.Areas[0].Color), area_colour);
+  EXPECT_EQ(after.TextStrings[0], "AB");
+  EXPECT_FALSE(after.IsLayerVisible2D(1)) << "the hidden layer stays hidden";
+  auto* layers = w.findChild<QTreeWidget*>(QStringLiteral("LayerListView"));
+  EXPECT_EQ(layers->topLevelItemCount(), 2);
+  EXPECT_EQ(DifferentPixels(shown, Frame(w)), 0) << "it looks as it did";
+}
+
 }  // namespace
 }  // namespace vx

@@ -78,15 +78,14 @@ TEST_P(CompactPalette, DropsUnusedEntriesAndRenumbers) {
 
 INSTANTIATE_TEST_SUITE_P(
     Tables, CompactPalette,
-    ::testing::Values(
-        TCompactCase{"all used", 3, {1, 2, 3}, {1, 2, 3}, {0.1f, 0.2f, 0.3f}},
-        TCompactCase{"first unused", 3, {2, 3}, {1, 2}, {0.2f, 0.3f}},
-        TCompactCase{"middle unused", 4, {1, 4, 1}, {1, 2, 1}, {0.1f, 0.4f}},
-        TCompactCase{"last unused", 3, {1, 2}, {1, 2}, {0.1f, 0.2f}},
-        TCompactCase{"none used", 3, {}, {}, {}},
-        // Colour 0 and a number past the table's end name no entry: kept as they are, and
-        // never read outside the table.
-        TCompactCase{"colour 0 and past the end", 3, {0, 3, 9}, {0, 1, 9}, {0.3f}}),
+    ::testing::Values(TCompactCase{"all used", 3, {1, 2, 3}, {1, 2, 3}, {0.1f, 0.2f, 0.3f}},
+                      TCompactCase{"first unused", 3, {2, 3}, {1, 2}, {0.2f, 0.3f}},
+                      TCompactCase{"middle unused", 4, {1, 4, 1}, {1, 2, 1}, {0.1f, 0.4f}},
+                      TCompactCase{"last unused", 3, {1, 2}, {1, 2}, {0.1f, 0.2f}},
+                      TCompactCase{"none used", 3, {}, {}, {}},
+                      // Colour 0 and a number past the table's end name no entry: kept as they are,
+                      // and never read outside the table.
+                      TCompactCase{"colour 0 and past the end", 3, {0, 3, 9}, {0, 1, 9}, {0.3f}}),
     [](const auto& row) {
       std::string n = row.param.Name;
       for (char& ch : n)

@@ -40,8 +40,8 @@ constexpr int kLayerShownIcon = 83, kLayerHiddenIcon = 84;
 constexpr char kNothingSelected[] = "Nothing is selected.";
 
 // The ten custom colours of the recolour dialog, components 0..63.
-constexpr int kRecolourRows[10][3] = {{0, 0, 0},   {63, 0, 0},  {63, 63, 0},  {0, 63, 0},
-                                      {0, 63, 63}, {0, 0, 63},  {63, 0, 63},  {63, 63, 63},
+constexpr int kRecolourRows[10][3] = {{0, 0, 0},    {63, 0, 0},  {63, 63, 0}, {0, 63, 0},
+                                      {0, 63, 63},  {0, 0, 63},  {63, 0, 63}, {63, 63, 63},
                                       {21, 21, 21}, {42, 42, 42}};
 
 template <class W>
@@ -51,10 +51,10 @@ W* Named(W* w, const char* name) {
 }
 
 QIcon LayerIcon(bool visible) {
-  static const QIcon shown = QIcon(QPixmap::fromImage(
-      StripCell(ResourceImages().ImageListToolBar, kLayerShownIcon)));
-  static const QIcon hidden = QIcon(QPixmap::fromImage(
-      StripCell(ResourceImages().ImageListToolBar, kLayerHiddenIcon)));
+  static const QIcon shown =
+      QIcon(QPixmap::fromImage(StripCell(ResourceImages().ImageListToolBar, kLayerShownIcon)));
+  static const QIcon hidden =
+      QIcon(QPixmap::fromImage(StripCell(ResourceImages().ImageListToolBar, kLayerHiddenIcon)));
   return visible ? shown : hidden;
 }
 
