@@ -79,7 +79,6 @@ int main(int argc, char** argv) {
     std::printf("view2d: error: %s\n", f.Failure.c_str());
     return 1;
   }
-  std::printf("view2d: entities=%d first_frame_ms=%.2f pan_frame_ms=%.2f\n", n, f.FirstMs,
-              f.PanMs);
+  std::printf("view2d: entities=%d first_frame_ms=%.2f pan_frame_ms=%.2f\n", n, f.FirstMs, f.PanMs);
   return 0;
 }

@@ -298,6 +298,10 @@ TEST_F(View2DWindow, MoveScaleAndTextFromThePanel) {
   TPanel2D& panel = w.Panel2DControl();
   ASSERT_TRUE(panel.ChangeTextPanel()->isVisible());
   EXPECT_EQ(panel.ChangeTextEdit()->text(), "AB");
+  if (const char* dir = std::getenv("VX_SHOT_DIR"))
+    w.findChild<QWidget*>(QStringLiteral("Panel2D"))
+        ->grab()
+        .save(QString::fromLatin1(dir) + QStringLiteral("/panel_2d_text.png"));
   panel.ChangeTextEdit()->setText(QStringLiteral("XY"));
   QTest::keyClick(panel.ChangeTextEdit(), Qt::Key_Return);
   EXPECT_EQ(g.Scene.Drawing2D->TextStrings[0], "XY");
