@@ -3,11 +3,13 @@
 //                                bulges, arcs and 1 % texts on ten layers)
 //   vx_2dbench [--peer] FILE...  imports each file as File > Load does and prints
 //     FILE: entities=N layers=L import_ms=A first_frame_ms=B pan_frame_ms=C
-//   (the frame figures are -1 while this program draws no frame), and with --peer, beside it,
+//   (the first frame and the median of 50 panned frames of the 2D view, 1280 x 800, off-screen;
+//   -1 where no off-screen view could be had), and with --peer, beside it,
 //     FILE: ezdxf_readfile_ms=T
 //   the time python3's ezdxf takes to read the same file in the same run.
 #include "bench_hooks.h"
 #include "draw2d/cad_import.h"
+#include "frames_2d.h"
 #include "model/globals.h"
 #include "model/hooks.h"
 
@@ -157,8 +159,12 @@ int main(int argc, char** argv) {
       continue;
     }
     const vx::TGeometry2D& d = *vx::g.Scene.Drawing2D;
-    std::printf("%s: entities=%d layers=%d import_ms=%.1f first_frame_ms=-1 pan_frame_ms=-1\n",
-                file.c_str(), CountEntities(d), d.GetLayerCount2D(), Ms(t0, t1));
+    const int entities = CountEntities(d), layers = d.GetLayerCount2D();
+    const TFrames2D frames = MeasureFrames2D(1280, 800, 50);
+    if (!frames.Failure.empty())
+      std::fprintf(stderr, "%s: frames: %s\n", file.c_str(), frames.Failure.c_str());
+    std::printf("%s: entities=%d layers=%d import_ms=%.1f first_frame_ms=%.1f pan_frame_ms=%.1f\n",
+                file.c_str(), entities, layers, Ms(t0, t1), frames.FirstMs, frames.PanMs);
     std::fflush(stdout);
     vx::ResetProgramState();
     if (peer) {

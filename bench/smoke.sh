@@ -58,7 +58,7 @@ case $case in
     run "$bin/vx_2dbench" --make 500 "$dir/d.dxf"
     expect "^$dir/d\.dxf: 500 entities$"
     run "$bin/vx_2dbench" --peer "$dir/d.dxf"
-    expect "^$dir/d\.dxf: entities=500 layers=10 import_ms=[0-9.]+ first_frame_ms=-?[0-9.]+ pan_frame_ms=-?[0-9.]+$"
+    expect "^$dir/d\.dxf: entities=500 layers=10 import_ms=[0-9.]+ first_frame_ms=[0-9.]+ pan_frame_ms=[0-9.]+$"
     expect "^$dir/d\.dxf: ezdxf_readfile_ms=[0-9.]+$"
     ;;
   loadbench)
