@@ -380,13 +380,6 @@ TEST_F(View2DWindow, SmallLinesAndTheArcResolution) {
 namespace vx {
 namespace {
 
-TEST_F(View2DWindow, Placeholder) {}
-}  // namespace
-}  // namespace vx
-
-namespace vx {
-namespace {
-
 // File > Save As in 2D mode writes the drawing to a native file; File > Load brings back the
 // same drawing, shown with its layers.
 TEST_F(View2DWindow, SavedAsNativeFileTheDrawingLoadsBackEqual) {
