@@ -124,6 +124,8 @@ class TViewInputBinding : public QObject, public TViewInputHooks {
   void RefreshDragReadout() override;
   // The repair tool's new-facet and move picks (window/tool_input.cpp).
   void RepairCreateTriangle(int x, int y) override;
+  void AutoColorShells(int x, int y) override;
+  void AutoColorSurfaces(int x, int y) override;
   void RepairPickMovePoint(int x, int y) override;
 
   // The 2D page (window/panel_2d.h).

@@ -67,6 +67,7 @@ TLeaveEffects LeavePage(int32_t old_page, int32_t new_page) {
       break;
     case kRightPanelPainter:
       ClearPickSlots(0);
+      ClearFacetPickMarks(0);
       u.Tools.Painter = false;
       g.Settings.DrawStrips = g.Display.DrawStripsActive;
       if (g.Tools.MeshEdited && g.Settings.DrawStrips) BuildTriangleStrips();

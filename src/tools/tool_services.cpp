@@ -4,6 +4,7 @@
 #include "model/services.h"
 #include "tools/annotation_tool.h"
 #include "tools/explode_tool.h"
+#include "tools/painter_tool.h"
 #include "tools/placement_tool.h"
 #include "tools/repair_mesh.h"
 #include "tools/repair_tool.h"
@@ -35,6 +36,7 @@ void InitToolServices() {
   s.LeaveRepairPage = [](bool page_closes) { return LeaveRepairPage(page_closes); };
   // The tools open on an emptied list end as their Done buttons end them.
   s.EndToolsOfEmptyList = [] {
+    if (g.UiState.Tools.Painter) ClosePainterTool();
     if (g.UiState.Tools.Placement) ClosePlacementTool();
     if (g.UiState.Tools.Annotation) AnnotationToolDone();
   };

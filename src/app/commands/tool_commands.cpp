@@ -3,6 +3,7 @@
 #include "app/commands/tool_commands.h"
 
 #include "app/commands/command_rows.h"
+#include "app/commands/command_states.h"
 #include "app/dialogs/animation_box.h"
 #include "app/dialogs/cview_editor_box.h"
 #include "app/dialogs/property_editor_box.h"
@@ -10,6 +11,7 @@
 #include "elements/element_hooks.h"
 #include "tools/annotation_tool.h"
 #include "tools/explode_tool.h"
+#include "tools/painter_tool.h"
 #include "tools/placement_tool.h"
 #include "tools/repair_tool.h"
 #include "tools/tool_pages.h"
@@ -51,6 +53,14 @@ void AnimationToolCommand(TCommandContext& c) {
   // Animations may be new, renamed or gone: the views combo lists them afresh when it opens.
   RefreshViewCombo();
   ElementListView().Repaint();
+  c.Sync();
+  c.Redraw();
+}
+
+void PainterToolCommand(TCommandContext& c) {
+  TogglePainterTool();
+  // Nothing is saved while colours are being changed; leaving the page enables saving again.
+  if (c.UiState.Tools.Painter) DisableSaveCommands(c.UiState);
   c.Sync();
   c.Redraw();
 }
@@ -129,7 +139,8 @@ std::vector<TCommandDef> ToolCommandRows() {
        "Painter",
        {{"ToolPainter_MI", P::MenuItem}, {"TBTop_ToolPainter", P::TopButton, 43, Is3D}},
        K::Check,
-       VX_CHECK(p.UiState.Tools.Painter)},
+       VX_CHECK(p.UiState.Tools.Painter),
+       PainterToolCommand},
       {Id::ToolPlacement,
        "Placement",
        {{"ToolPlacement_MI", P::MenuItem, -1, NotViewer},

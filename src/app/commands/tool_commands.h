@@ -10,5 +10,7 @@ struct TCommandContext;
 void CustomViewEditorCommand(TCommandContext& c);
 // Tools > Animation: the animation dialog over the element list's page, modally.
 void AnimationToolCommand(TCommandContext& c);
+// Tools > Painter: the painter's page opens (saving disabled while it is open) or closes.
+void PainterToolCommand(TCommandContext& c);
 
 }  // namespace vx

@@ -1,8 +1,10 @@
-// The view's mouse events handed to the section, transform, explode, placement and repair tools.
+// The view's mouse events handed to the section, transform, explode, placement, repair and painter
+// tools.
 
 #include "app/gl_panel.h"
 #include "tools/drag_transform.h"
 #include "tools/explode_tool.h"
+#include "tools/painter_tool.h"
 #include "tools/placement_tool.h"
 #include "tools/repair_tool.h"
 #include "tools/section_tool.h"
@@ -34,6 +36,8 @@ void TViewInputBinding::FinishDragRotate(bool explode_panel) {
 void TViewInputBinding::PlaceRef1KindChanged() { vx::PlaceRef1KindChanged(); }
 void TViewInputBinding::RepairCreateTriangle(int x, int y) { RepairCreateTriangleAt(x, y); }
 void TViewInputBinding::RepairPickMovePoint(int x, int y) { RepairPickMovePointAt(x, y); }
+void TViewInputBinding::AutoColorShells(int x, int y) { PainterPickPartAt(x, y, false); }
+void TViewInputBinding::AutoColorSurfaces(int x, int y) { PainterPickPartAt(x, y, true); }
 
 void TViewInputBinding::SetPlaceRefChecked(int ref, bool checked) {
   vx::SetPlaceRefChecked(ref, checked);

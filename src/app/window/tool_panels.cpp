@@ -1,6 +1,6 @@
 // The controls of the tool panels: the floating panels over the view (move, rotate, scale,
 // mirror, drag-and-translate, explode), the section panel and the placement page, and the pages
-// of the annotation, information and repair tools.
+// of the annotation, information, repair and painter tools.
 
 #include "app/window/tool_panels.h"
 
@@ -12,6 +12,7 @@
 #include "app/panels/measure_panels.h"
 #include "app/panels/mirror_panel.h"
 #include "app/panels/move_panel.h"
+#include "app/panels/painter_panel.h"
 #include "app/panels/place_panel.h"
 #include "app/panels/repair_panel.h"
 #include "app/panels/rotate_panel.h"
@@ -101,12 +102,14 @@ void TToolPanels::BuildPages() {
   measure_panel_ = new TMeasurePanel(panels_.ToolPages[0], &NoteDialog);
   info_panel_ = new TInfoPanel(panels_.ToolPages[7]);
   repair_panel_ = new TRepairPanel(panels_.ToolPages[1]);
+  painter_panel_ = new TPainterPanel(panels_.ToolPages[3]);
 }
 
 void TToolPanels::ShowPages() {
   if (measure_panel_) measure_panel_->Show();
   if (info_panel_) info_panel_->Show();
   if (repair_panel_ && g.UiState.Repair.Visible) repair_panel_->Show();
+  if (painter_panel_ && g.UiState.RightPanelMode == kRightPanelPainter) painter_panel_->Show();
 }
 
 void TToolPanels::BuildFloating() {

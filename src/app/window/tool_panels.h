@@ -13,6 +13,7 @@ namespace vx {
 
 class TInfoPanel;
 class TMeasurePanel;
+class TPainterPanel;
 class TRepairPanel;
 
 class TToolPanels {
@@ -42,6 +43,7 @@ class TToolPanels {
   TMeasurePanel* measure_panel_ = nullptr;  // owned by its page
   TInfoPanel* info_panel_ = nullptr;        // owned by its page
   TRepairPanel* repair_panel_ = nullptr;    // owned by its page
+  TPainterPanel* painter_panel_ = nullptr;  // owned by its page
 };
 
 }  // namespace vx

@@ -198,6 +198,14 @@ struct TRepairPanelState {
   bool MoveConfirmShown = false;   // REP_MoveConfirm and REP_MoveLabel2
 };
 
+// The painter's page (PainterPanel): the positions of its two track bars and its choice of the
+// part whose shells or surfaces the automatic colours go to.
+struct TPainterPanelState {
+  int32_t Transparency = 55;  // Color_Transp_TB, 5..75: the transparency of transparent shells
+  int32_t Brightness = 65;    // Color_Shiness_TB, 1..100: the specular colour of all materials
+  bool PickPart = true;       // ChangeColor_RBpicked ("Pick Part"), else "All Parts"
+};
+
 // The draft-angle panel.
 struct TDraftAnglePanelState {
   // Item of the reference-plane combos Angle_AngleRefPlane, Angle_DraftRefPlane and
@@ -322,6 +330,7 @@ struct TUiState {
   TExplodePanelState Explode;
   TDragTranslatePanelState DragTranslate;
   TRepairPanelState Repair;
+  TPainterPanelState Painter;
   TDraftAnglePanelState DraftAngle;
   TWallPanelState Wall;
   TLayoutPanelState Layout;
