@@ -390,8 +390,8 @@ TEST_F(View2DWindow, SavedAsNativeFileTheDrawingLoadsBackEqual) {
   const QImage shown = Frame(w);
   const std::string path = test::ProcessTempPath("vx_gui_drawing2d.vxl").string();
   std::filesystem::remove(path);
-  hooks_.SaveAnswers = {{path, 1}};
-  hooks_.Answers = {mrNo};  // the 3D model is not saved with it
+  hooks_.SaveAnswers = {{path, 2}};  // the native file, after the viewer program
+  hooks_.Answers = {mrNo};           // the 3D model is not saved with it
   w.Action("MM_File_SaveAs")->trigger();
   Settle();
   ASSERT_TRUE(std::filesystem::exists(path)) << hooks_.LastMessage();
