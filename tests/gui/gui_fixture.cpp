@@ -86,8 +86,12 @@ std::string WriteBox(const std::string& name, float lo, float hi) {
   return WriteBoxes(name, {{lo, lo, lo, hi, hi, hi}});
 }
 
+namespace {
+constexpr char kCommandLineModelName[] = "vx_gui_cmdline_box.stl";
+}  // namespace
+
 const std::string& CommandLineModel() {
-  static const std::string model = WriteBox("vx_gui_cmdline_box.stl", -1, 1);
+  static const std::string model = WriteBox(kCommandLineModelName, -1, 1);
   return model;
 }
 
@@ -103,6 +107,8 @@ QApplication& GuiApp() {
 void GuiWindowTest::SetUp() {
   if (!std::getenv("DISPLAY")) VX_MISSING("no display (the test run provides Xvfb)");
   GuiApp();
+  // Every test starts on the same model file: a test before may have saved over it or moved it.
+  WriteBox(kCommandLineModelName, -1, 1);
   if (QGuiApplication::platformName() == QLatin1String("offscreen"))
     VX_MISSING("the off-screen platform shows no OpenGL window");
   ResetProgramState();
