@@ -5,6 +5,7 @@
 // hides, refused drops, the title, and the user's settings left as they were.
 #include "app/dialogs/enter_string_box.h"
 #include "app/dialogs/publish_box.h"
+#include "app/icon_image.h"
 #include "app/viewer_mode.h"
 #include "display/camera.h"
 #include "elements/element_services.h"
@@ -26,6 +27,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QIcon>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -84,6 +87,7 @@ TEST_F(PublishViewerWindow, PublishAndStartTheViewer) {
   const std::string plain = dir_ + "/sample viewer";
   const std::string secure = dir_ + "/secure";
   const std::string zipped = dir_ + "/zipped";
+  std::vector<uint8_t> icon;  // the icon "Create Icon" made of the view
   {
     TglRender w;
     OpenWindow(w);
@@ -101,14 +105,45 @@ TEST_F(PublishViewerWindow, PublishAndStartTheViewer) {
       box.IncludeMessage_CB()->click();
       box.Message_Memo()->setPlainText("Welcome <b>bold</b>");
       EXPECT_FALSE(box.cViews_CB1()->isEnabled());
-      EXPECT_FALSE(box.Icon_RB2()->isEnabled()) << "no icon can be rendered in this build";
+      // "Create Icon": the current view on its background, the label bar along the bottom.
+      ASSERT_TRUE(box.Icon_RB2()->isEnabled());
+      EXPECT_FALSE(box.IconTransparent()->isEnabled());
+      box.Icon_RB2()->click();
+      EXPECT_TRUE(box.IconTransparent()->isEnabled());
+      ASSERT_EQ(box.PublishIconImage().size(), 2216u);
+      // Transparent: the background shows the dialog's face; unchecked again it is opaque.
+      box.IconTransparent()->click();
+      const QImage clear = IconImageToQImage(box.PublishIconImage());
+      ASSERT_FALSE(clear.isNull());
+      EXPECT_EQ(qAlpha(clear.pixel(1, 1)), 0);
+      EXPECT_EQ(box.IconImage()->pixmap().toImage().pixelColor(1, 1),
+                box.palette().color(QPalette::Button));
+      box.IconTransparent()->click();
+      icon = box.PublishIconImage();
+      EXPECT_EQ(box.IconImage()->pixmap().toImage().pixelColor(1, 1).rgb(),
+                IconImageToQImage(icon).pixelColor(1, 1).rgb());
       EXPECT_TRUE(test::LayoutProblems(&box).empty());
       test::Shoot(&box, "PublishBox-options");
     });
     EXPECT_TRUE(hooks_.Messages.empty()) << hooks_.LastMessage();
     ASSERT_EQ(hooks_.SaveRequests.size(), 1u);
     EXPECT_EQ(hooks_.SaveRequests[0].Title, "Publish File");
-    ASSERT_EQ(ReadPublishedTrailer(plain).State, TTrailerState::Valid);
+    const TTrailerCheck trailer = ReadPublishedTrailer(plain);
+    ASSERT_EQ(trailer.State, TTrailerState::Valid);
+    // The viewer carries the icon: the dark green background at the corner, the model in the
+    // middle, the bar and its white mark at the bottom.
+    EXPECT_EQ(ReadPublishedIcon(plain, trailer.Trailer), icon);
+    const QImage carried = IconImageToQImage(icon);
+    ASSERT_EQ(carried.size(), QSize(32, 32));
+    const QColor corner = carried.pixelColor(1, 1);
+    EXPECT_LT(corner.red(), 12);
+    EXPECT_NEAR(corner.green(), 102, 8);
+    EXPECT_NE(carried.pixelColor(16, 11).rgb(), corner.rgb());
+    EXPECT_EQ(carried.pixelColor(0, 31), QColor(58, 110, 165));
+    int white = 0;
+    for (int y = 22; y < 32; ++y)
+      for (int x = 0; x < 32; ++x) white += carried.pixelColor(x, y) == QColor(Qt::white);
+    EXPECT_GT(white, 20) << "the mark";
 
     EXPECT_EQ(ReadCarriedSettings(plain, kExeDataStart).StartView, -255);
 
@@ -212,6 +247,11 @@ TEST_F(PublishViewerWindow, PublishAndStartTheViewer) {
     EXPECT_FALSE(v.Action("MM_File_Save")->isVisible());
     EXPECT_FALSE(v.Action("MM_File_PublishEXEVXL")->isVisible());
     EXPECT_EQ(v.ExplorerDropTarget(), nullptr) << "drops are refused";
+    // The window's icon is the one the publish made.
+    const QImage window_icon = v.windowIcon().pixmap(QSize(32, 32)).toImage();
+    ASSERT_EQ(window_icon.size(), QSize(32, 32));
+    const QImage published = IconImageToQImage(icon).convertToFormat(window_icon.format());
+    EXPECT_EQ(window_icon, published);
     const QImage frame = Frame(v);
     ASSERT_FALSE(frame.isNull());
     // The corner shows the published background, the centre the model.

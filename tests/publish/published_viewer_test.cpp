@@ -6,6 +6,7 @@
 #include "import/loader.h"
 #include "model/globals.h"
 #include "model/materials.h"
+#include "publish/picture/icon_file.h"
 #include "publish/publish_choices.h"
 #include "publish/publish_support.h"
 #include "publish/save_commands.h"
@@ -68,7 +69,7 @@ class PublishedViewer : public PublishTest {
       v.Zip = zip_;
       v.ZipPassword = password_;
       v.CreateIcon = icon_;
-      if (icon_) v.Icon = PlainIcon();
+      if (icon_) v.Icon = icon_image_;
       v.StartWith = true;
       v.StartIndex = 0;  // "3D-Master View"
       return answer_;
@@ -87,6 +88,7 @@ class PublishedViewer : public PublishTest {
   std::string message_ = "Hello <b>there</b>";
   std::string password_;
   bool view_only_ = false, zip_ = false, icon_ = true;
+  std::vector<uint8_t> icon_image_ = PlainIcon();  // what "Create Icon" made
   int answer_ = mrOk;
   TPublishDialogView shown_;
 };
@@ -124,6 +126,71 @@ TEST_F(PublishedViewer, TheProgramIsCopiedAndTheBlockFollowsIt) {
   EXPECT_FALSE(c.ViewOnly);
   EXPECT_EQ(shown_.FileName, target);
   EXPECT_FALSE(shown_.DataOnly);
+}
+
+// The colour of pixel (x, y) (y from the top) of a 32 x 32 icon image, read by its layout: the
+// colour index in the bottom-up rows, then the palette's blue, green, red.
+std::array<int, 3> IconPixel(const std::vector<uint8_t>& image, int x, int y) {
+  const uint8_t index = image[40 + 1024 + (31 - y) * 32 + x];
+  const uint8_t* entry = &image[40 + 4 * index];
+  return {entry[2], entry[1], entry[0]};
+}
+
+// "Create Icon": the icon made of the view is the published file's icon block, which decodes
+// to the picture: its header, its colours where the view had them, the label bar with the white
+// mark, no transparent pixel. Without "Create Icon", or when the view could not be rendered
+// (nothing made), the file carries no icon and the viewer keeps the program's.
+TEST_F(PublishedViewer, TheCreatedIconIsTheFilesIconBlock) {
+  TIconPicture view;  // the view: red on the left, blue on the right
+  view.Size = 32;
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) {
+      const uint8_t rgb[3] = {static_cast<uint8_t>(x < 16 ? 200 : 20), 40,
+                              static_cast<uint8_t>(x < 16 ? 30 : 220)};
+      view.Rgb.insert(view.Rgb.end(), rgb, rgb + 3);
+    }
+  PaintIconLabelBar(view);
+  const std::vector<uint8_t> made = IconImageBytes(view);
+  struct Case {
+    const char* Name;
+    bool Create;
+    std::vector<uint8_t> Made;
+    uint32_t Carried;
+  };
+  const Case cases[] = {
+      {"created", true, made, 2216},
+      {"program icon", false, made, 0},
+      {"not rendered", true, {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    icon_ = c.Create;
+    icon_image_ = c.Made;
+    const std::string target = Path("icon viewer");
+    ASSERT_TRUE(Publish(target).Ok()) << MessagesText();
+    const TTrailerCheck check = ReadPublishedTrailer(target);
+    ASSERT_EQ(check.State, TTrailerState::Valid) << check.Problem;
+    EXPECT_EQ(check.Trailer.IconBytes, c.Carried);
+    const std::vector<uint8_t> icon = ReadPublishedIcon(target, check.Trailer);
+    ASSERT_EQ(icon.size(), c.Carried);
+    if (icon.empty()) continue;
+    uint32_t header[4];
+    std::memcpy(header, icon.data(), sizeof header);
+    EXPECT_EQ(header[0], 40u);
+    EXPECT_EQ(header[1], 32u);
+    EXPECT_EQ(header[2], 64u) << "colour and mask";
+    EXPECT_EQ(icon[14], 8) << "bits a pixel";
+    EXPECT_EQ(IconPixel(icon, 0, 0), (std::array<int, 3>{200, 40, 30}));
+    EXPECT_EQ(IconPixel(icon, 31, 21), (std::array<int, 3>{20, 40, 220}));
+    EXPECT_EQ(IconPixel(icon, 0, 31), (std::array<int, 3>{58, 110, 165})) << "the bar";
+    int white = 0;
+    for (int y = 32 - kIconBarRows; y < 32; ++y)
+      for (int x = 0; x < 32; ++x)
+        white += IconPixel(icon, x, y) == std::array<int, 3>{255, 255, 255};
+    EXPECT_GT(white, 20) << "the mark";
+    EXPECT_TRUE(std::all_of(icon.begin() + 2088, icon.end(), [](uint8_t b) { return b == 0; }))
+        << "an opaque icon";
+  }
 }
 
 // A plain copy of the program (no trailer) is the program, and the program's own bytes do not

@@ -329,6 +329,8 @@ void TFile_PublishBox::IconTransparentClick() {
       for (int x = 0; x < shown.width(); ++x)
         if (qAlpha(shown.pixel(x, y)) != 0) face.setPixel(x, y, shown.pixel(x, y));
     icon_image_->setPixmap(QPixmap::fromImage(face));
+  } else {
+    icon_image_->clear();  // not rendered: the program's icon stays the viewer's
   }
 }
 

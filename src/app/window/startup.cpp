@@ -29,6 +29,7 @@
 #include "model/rp_platform.h"
 #include "model/services.h"
 #include "model/settings.h"
+#include "publish/picture/picture_render.h"
 #include "publish/save_commands.h"
 #include "publish/viewer/archive.h"
 #include "publish/viewer/carried_settings.h"
@@ -68,7 +69,11 @@ void TglRender::BindServices() {
   sv.PaintScene = [this] { gl_panel_->repaint(); };
   sv.HideAnalysisTools = [this] { HideAnalysisTools(CommandContext()); };
   sv.ViewerOpenFile = [](const std::string& file, int64_t offset) { ViewerOpenFile(file, offset); };
-  SetPublishDialogRunner([](TPublishDialogView& v) { return RunPublishBox(v); });
+  SetPublishDialogRunner([](TPublishDialogView& v) {
+    // "Create Icon" renders the window's current view.
+    v.BuildIcon = PublishedViewerIcon;
+    return RunPublishBox(v);
+  });
   sv.RestoreElementListPanel = [] { RestoreElementListPanel(); };
   sv.UpdateToolToggleButtons = [this] { UpdateToolToggleButtons(CommandContext()); };
   sv.EnableSaveCommands = [this] { EnableSaveCommands(CommandContext()); };

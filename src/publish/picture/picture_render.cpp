@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace vx {
 
@@ -236,6 +237,16 @@ TIconResult MakeIcon(const TPictureViews& views, int size, bool transparent, int
   result.Bytes = IconFileBytes(size, result.Bytes);
   FinishExport();
   return result;
+}
+
+std::vector<uint8_t> PublishedViewerIcon(bool transparent) {
+  Ui().RefreshRenderState();
+  const int flags = kIconLabelBar | (transparent ? 0 : kIconAntiAlias);
+  TIconResult result = BuildIconImage(32, transparent, flags);
+  FinishExport();
+  Ui().RefreshRenderState();
+  if (!result.Rendered) return {};
+  return std::move(result.Bytes);
 }
 
 }  // namespace vx

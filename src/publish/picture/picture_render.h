@@ -78,5 +78,9 @@ struct TIconResult {
 TIconResult BuildIconImage(int size, bool transparent, int flags);
 // The current view as an icon file, with the dialog's zoom and shift.
 TIconResult MakeIcon(const TPictureViews& views, int size, bool transparent, int flags);
+// The icon of a published viewer: the window's current view as a 32 x 32 icon image with the
+// label bar, anti-aliased unless transparent. The render state is brought up to date before and
+// rebuilt after. Empty when the view could not be rendered (the renderer said why).
+std::vector<uint8_t> PublishedViewerIcon(bool transparent);
 
 }  // namespace vx
