@@ -24,17 +24,20 @@ namespace {
 // vertices; dash pieces are pairs of their own), so that runs of consecutive entities draw with
 // one call. Entities whose pieces hold dots are left out (Batched 0) and drawn one by one.
 struct TLineBatch2D {
+  enum TShape : uint8_t { Pairs, OpenStrip, ClosedStrip };
   std::vector<TVector3> Vertices;
   std::vector<uint32_t> Colours;  // RGBA bytes per vertex
   std::vector<uint32_t> Indices;
   std::vector<uint32_t> First, Count;              // per entity, in Indices
   std::vector<uint32_t> VertexFirst, VertexCount;  // per entity, in Vertices
-  std::vector<uint8_t> Batched;
+  std::vector<uint8_t> Batched, Shape;
+  std::vector<float> Box;  // per entity: lowest x, y and highest x, y of its vertices
   void Add(const std::vector<TVector3>& pts, bool strip, bool closed) {
     const auto base = static_cast<uint32_t>(Vertices.size());
     First.push_back(static_cast<uint32_t>(Indices.size()));
     VertexFirst.push_back(base);
     Batched.push_back(1);
+    Shape.push_back(!strip ? Pairs : closed ? ClosedStrip : OpenStrip);
     const size_t n = strip ? pts.size() : (pts.size() & ~size_t{1});
     Vertices.insert(Vertices.end(), pts.begin(), pts.begin() + static_cast<std::ptrdiff_t>(n));
     if (strip) {
@@ -51,6 +54,12 @@ struct TLineBatch2D {
     }
     Count.push_back(static_cast<uint32_t>(Indices.size()) - First.back());
     VertexCount.push_back(static_cast<uint32_t>(n));
+    float lo[2] = {INFINITY, INFINITY}, hi[2] = {-INFINITY, -INFINITY};
+    for (size_t k = 0; k < n; ++k) {
+      lo[0] = std::min(lo[0], pts[k].X), lo[1] = std::min(lo[1], pts[k].Y);
+      hi[0] = std::max(hi[0], pts[k].X), hi[1] = std::max(hi[1], pts[k].Y);
+    }
+    Box.insert(Box.end(), {lo[0], lo[1], hi[0], hi[1]});
   }
   void Skip() {
     First.push_back(static_cast<uint32_t>(Indices.size()));
@@ -58,6 +67,8 @@ struct TLineBatch2D {
     VertexFirst.push_back(static_cast<uint32_t>(Vertices.size()));
     VertexCount.push_back(0);
     Batched.push_back(0);
+    Shape.push_back(Pairs);
+    Box.insert(Box.end(), {INFINITY, INFINITY, -INFINITY, -INFINITY});
   }
 };
 
@@ -69,6 +80,11 @@ struct TDerived2D {
   std::vector<std::vector<TVector3>> PolylineDashes, SplineDashes, ArcPoints, ArcDashes;
   TLineBatch2D Batches[3];  // polylines, splines, arcs
   uint64_t ColourKey = 0;   // what the batches' colours were made from
+  // The batches thinned for one pixel size: of each strip only the vertices it needs to stay
+  // within a small part of a pixel of the full strip (runs of segments far below a pixel
+  // become one); dash pieces are kept whole.
+  float LodPixel = 0;  // the pixel size they were made for; 0: none
+  TLineBatch2D Lods[3];
 };
 
 bool HasDot(const std::vector<TVector3>& pieces) {
@@ -83,6 +99,7 @@ TDerived2D& Cache() {
 }
 bool cache_enabled = true;
 int cache_builds = 0;
+int64_t segments_sent = 0;  // line segments of polylines, splines and arcs in this frame
 
 double DashScaleOf(const TGeometry2D& d) {
   TDashGenerator gen;
@@ -157,7 +174,121 @@ void Derive(const TGeometry2D& d, int resolution, TDerived2D& c) {
   for (size_t i = 0; i < c.Arcs; ++i)
     add(c.Batches[2], c.ArcPoints[i], c.ArcDashes[i], d.ArcDashes[i].size() >= 2, false);
   c.ColourKey = 0;
+  c.LodPixel = 0;
   ++cache_builds;
+}
+
+// Thinned segments keep each strip within this part of a pixel of its full form. (Entities of
+// a pixel or two may then light a neighbouring pixel instead: the rasterizer leaves gaps in
+// runs of segments far below a pixel that the thinned strip does not.)
+constexpr float kLodTolerancePixels = 0.25f;
+
+// Squared distance of p from the segment a-b (from a when the two are equal).
+float SegmentDistance2(const TVector3& p, const TVector3& a, const TVector3& b) {
+  const float dx = b.X - a.X, dy = b.Y - a.Y;
+  const float len2 = dx * dx + dy * dy;
+  float t = len2 > 0 ? ((p.X - a.X) * dx + (p.Y - a.Y) * dy) / len2 : 0.0f;
+  t = std::clamp(t, 0.0f, 1.0f);
+  const float ex = a.X + t * dx - p.X, ey = a.Y + t * dy - p.Y;
+  return ex * ex + ey * ey;
+}
+
+// Marks the vertices of pts[0..n) a strip needs to stay within sqrt(tol2) of the full strip
+// (Douglas-Peucker); the two ends are always kept.
+void MarkNeededVertices(const TVector3* pts, size_t n, float tol2, std::vector<uint8_t>& keep,
+                        std::vector<std::pair<size_t, size_t>>& stack) {
+  keep.assign(n, 0);
+  if (n == 0) return;
+  keep[0] = keep[n - 1] = 1;
+  stack.assign(1, {0, n - 1});
+  while (!stack.empty()) {
+    const auto [a, b] = stack.back();
+    stack.pop_back();
+    float far2 = -1;
+    size_t far = a;
+    for (size_t k = a + 1; k < b; ++k) {
+      const float d2 = SegmentDistance2(pts[k], pts[a], pts[b]);
+      if (d2 > far2) far2 = d2, far = k;
+    }
+    if (far2 <= tol2) continue;
+    keep[far] = 1;
+    stack.push_back({a, far});
+    stack.push_back({far, b});
+  }
+}
+
+void MakeLod(const TLineBatch2D& b, float pixel, TLineBatch2D& lod) {
+  const float tol = kLodTolerancePixels * pixel;
+  lod = TLineBatch2D();
+  std::vector<uint8_t> keep;
+  std::vector<std::pair<size_t, size_t>> stack;
+  std::vector<TVector3> pts;
+  for (size_t i = 0; i < b.First.size(); ++i) {
+    const auto from = b.Vertices.begin() + b.VertexFirst[i];
+    const uint32_t count = b.VertexCount[i];
+    if (!b.Batched[i]) {
+      lod.Skip();
+      continue;
+    }
+    pts.assign(from, from + count);
+    if (b.Shape[i] != TLineBatch2D::Pairs && count > 2) {
+      MarkNeededVertices(pts.data(), count, tol * tol, keep, stack);
+      size_t n = 0;
+      for (uint32_t k = 0; k < count; ++k)
+        if (keep[k]) pts[n++] = pts[k];
+      pts.resize(n);
+    }
+    lod.Add(pts, b.Shape[i] != TLineBatch2D::Pairs, b.Shape[i] == TLineBatch2D::ClosedStrip);
+  }
+}
+
+// The thinned segments for pixel size `pixel`, made again when the zoom changes (a pan keeps
+// them: the pixel size it sees differs only by rounding).
+void UpdateLods(TDerived2D& c, float pixel) {
+  if (c.LodPixel > 0 && std::fabs(pixel / c.LodPixel - 1) < 1e-3f) return;
+  for (int k = 0; k < 3; ++k) MakeLod(c.Batches[k], pixel, c.Lods[k]);
+  c.LodPixel = pixel;
+  c.ColourKey = 0;  // the thinned batches have no colours yet
+}
+
+// The part of the drawing plane the current matrices show, widened by `margin`.
+struct TViewBox2D {
+  bool Known = false;
+  float Lo[2] = {0, 0}, Hi[2] = {0, 0};
+  float Pixel = 0;  // drawing units per pixel, the finer of the two directions
+  bool Misses(const float* box, float margin) const {
+    return Known && (box[0] - margin > Hi[0] || box[2] + margin < Lo[0] ||
+                     box[1] - margin > Hi[1] || box[3] + margin < Lo[1]);
+  }
+};
+
+TViewBox2D CurrentViewBox() {
+  TViewBox2D v;
+  TMatrix4D projection, model_view, inverse;
+  GLint vp[4] = {0, 0, 0, 0};
+  gl.glGetDoublev(GL_PROJECTION_MATRIX, projection.M);
+  gl.glGetDoublev(GL_MODELVIEW_MATRIX, model_view.M);
+  gl.glGetIntegerv(GL_VIEWPORT, vp);
+  if (vp[2] <= 0 || vp[3] <= 0 || !InvertMatrix(MultiplyGL(projection, model_view), inverse))
+    return v;
+  v.Lo[0] = v.Lo[1] = INFINITY;
+  v.Hi[0] = v.Hi[1] = -INFINITY;
+  for (const double nx : {-1.0, 1.0}) {
+    for (const double ny : {-1.0, 1.0}) {
+      const double ndc[4] = {nx, ny, 0, 1};
+      double o[4] = {0, 0, 0, 0};
+      for (int r = 0; r < 4; ++r)
+        for (int k = 0; k < 4; ++k) o[r] += inverse.M[k * 4 + r] * ndc[k];
+      if (!(std::fabs(o[3]) > 0)) return TViewBox2D();
+      const float x = static_cast<float>(o[0] / o[3]), y = static_cast<float>(o[1] / o[3]);
+      if (!std::isfinite(x) || !std::isfinite(y)) return TViewBox2D();
+      v.Lo[0] = std::min(v.Lo[0], x), v.Lo[1] = std::min(v.Lo[1], y);
+      v.Hi[0] = std::max(v.Hi[0], x), v.Hi[1] = std::max(v.Hi[1], y);
+    }
+  }
+  v.Pixel = std::min((v.Hi[0] - v.Lo[0]) / vp[2], (v.Hi[1] - v.Lo[1]) / vp[3]);
+  v.Known = v.Pixel > 0 && std::isfinite(v.Pixel);
+  return v;
 }
 
 // The colour Set2DColour gives colour number c, as RGBA bytes.
@@ -223,9 +354,14 @@ void ColourBatches(const TGeometry2D& d, TDerived2D& c) {
     const uint32_t v = ColourBytes(colour);
     std::fill_n(b.Colours.begin() + b.VertexFirst[i], b.VertexCount[i], v);
   };
-  for (size_t i = 0; i < c.Polylines; ++i) fill(c.Batches[0], i, d.Polylines[i].Color);
-  for (size_t i = 0; i < c.Splines; ++i) fill(c.Batches[1], i, d.Splines[i].Color);
-  for (size_t i = 0; i < c.Arcs; ++i) fill(c.Batches[2], i, d.Arcs[i].Color);
+  for (TLineBatch2D* b : {c.Batches, c.Lods}) {
+    if (b[0].First.size() != c.Polylines || b[1].First.size() != c.Splines ||
+        b[2].First.size() != c.Arcs)
+      continue;  // thinned batches not made
+    for (size_t i = 0; i < c.Polylines; ++i) fill(b[0], i, d.Polylines[i].Color);
+    for (size_t i = 0; i < c.Splines; ++i) fill(b[1], i, d.Splines[i].Color);
+    for (size_t i = 0; i < c.Arcs; ++i) fill(b[2], i, d.Arcs[i].Color);
+  }
   c.ColourKey = key;
 }
 
@@ -247,6 +383,8 @@ struct TPen2D {
   float PixelSize = 1;
   bool Small = false;
   int Pass = 0;
+  TViewBox2D View;    // batched entities outside it are passed over
+  bool Thin = false;  // batched strips drawn from the thinned segments
   void Colour2D(int c) {
     if (Pass != 0 || c == Colour) return;
     Set2DColour(c);
@@ -268,6 +406,7 @@ void DrawArray(GLenum mode, const std::vector<TVector3>& pts) {
   static_assert(sizeof(TVector3) == 3 * sizeof(float));
   gl.glVertexPointer(3, GL_FLOAT, sizeof(TVector3), pts.data());
   gl.glDrawArrays(mode, 0, static_cast<GLsizei>(pts.size()));
+  segments_sent += static_cast<int64_t>(pts.size()) - (mode == GL_LINE_LOOP ? 0 : 1);
 }
 
 bool DrawnIn(int pass, bool layer_visible, uint8_t selected) {
@@ -308,7 +447,10 @@ void DrawPass(const TGeometry2D& d, const TDerived2D& c, TPen2D& pen) {
   }
   // Polylines, splines and arcs: one by one (the direct form), or from the batches, where a
   // run of consecutive entities of one width goes in one call.
-  const auto lines = [&](const TLineBatch2D& batch, size_t n, auto entity, auto direct) {
+  const auto lines = [&](int kind, size_t n, auto entity, auto direct) {
+    const bool thin = pen.Thin && c.Lods[kind].First.size() == n;
+    const TLineBatch2D& batch = thin ? c.Lods[kind] : c.Batches[kind];
+    const std::vector<uint32_t>&indices = batch.Indices, &first = batch.First, &count = batch.Count;
     uint32_t run_first = 0, run_end = 0;
     const auto flush = [&] {
       if (run_end > run_first) {
@@ -318,7 +460,8 @@ void DrawPass(const TGeometry2D& d, const TDerived2D& c, TPen2D& pen) {
           gl.glColorPointer(4, GL_UNSIGNED_BYTE, 0, batch.Colours.data());
         }
         gl.glDrawElements(GL_LINES, static_cast<GLsizei>(run_end - run_first), GL_UNSIGNED_INT,
-                          batch.Indices.data() + run_first);
+                          indices.data() + run_first);
+        segments_sent += (run_end - run_first) / 2;
         if (pass == 0) {
           gl.glDisableClientState(GL_COLOR_ARRAY);
           pen.Colour = -1;  // the current colour is undefined after a colour array
@@ -336,19 +479,23 @@ void DrawPass(const TGeometry2D& d, const TDerived2D& c, TPen2D& pen) {
         direct(i);
         continue;
       }
+      // Half the widest line this entity can be drawn with, and two pixels for smoothing.
+      const float half = pass == 0 && !pen.Small ? std::max(width, 0.0f) / 2 : 0.0f;
+      const float margin = half + (2 + kSelected2DWidth / 2) * pen.View.Pixel;
+      if (pen.View.Misses(&batch.Box[4 * i], margin)) continue;
       if (pass == 0 && (pen.Small ? 0.0f : width) != pen.Width) {
         flush();
         pen.LineWidth(width);
       }
-      if (run_end != run_first && batch.First[i] != run_end) flush();
-      if (run_end == run_first) run_first = run_end = batch.First[i];
-      run_end += batch.Count[i];
+      if (run_end != run_first && first[i] != run_end) flush();
+      if (run_end == run_first) run_first = run_end = first[i];
+      run_end += count[i];
     }
     flush();
   };
   using TLineEntity = std::tuple<int, float, int, uint8_t>;
   lines(
-      c.Batches[0], d.Polylines.size(),
+      0, d.Polylines.size(),
       [&](size_t i) {
         const TPolyline2D& l = d.Polylines[i];
         return TLineEntity{l.Color, l.Width, l.Layer, l.Selected};
@@ -361,7 +508,7 @@ void DrawPass(const TGeometry2D& d, const TDerived2D& c, TPen2D& pen) {
           DrawSegmentList(c.PolylineDashes[i], true);
       });
   lines(
-      c.Batches[1], d.Splines.size(),
+      1, d.Splines.size(),
       [&](size_t i) {
         const TSpline2D& e = d.Splines[i];
         return TLineEntity{e.Color, e.Width, e.Layer, e.Selected};
@@ -373,7 +520,7 @@ void DrawPass(const TGeometry2D& d, const TDerived2D& c, TPen2D& pen) {
           DrawSegmentList(c.SplineDashes[i], true);
       });
   lines(
-      c.Batches[2], d.Arcs.size(),
+      2, d.Arcs.size(),
       [&](size_t i) {
         const TArc2D& e = d.Arcs[i];
         return TLineEntity{e.Color, e.Width, e.Layer, e.Selected};
@@ -469,6 +616,7 @@ void DrawSegmentList(const std::vector<TVector3>& pts, bool pairs) {
   if (gl.glIsEnabled(GL_VERTEX_ARRAY)) {
     gl.glVertexPointer(3, GL_FLOAT, sizeof(TVector3), pts.data());
     gl.glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(pts.size() & ~size_t{1}));
+    segments_sent += static_cast<int64_t>(pts.size() / 2);
   } else {
     gl.glBegin(GL_LINES);
     for (size_t i = 0; i + 1 < pts.size(); i += 2) {
@@ -512,6 +660,7 @@ bool DrawFilledArea2D(const TGeometry2D& d, int index) {
 }
 
 void Draw2DView() {
+  segments_sent = 0;
   const float p = PixelSizeInDrawingUnits();
   gl.glDisable(GL_LIGHTING);
   gl.glDisable(GL_DEPTH_TEST);
@@ -525,10 +674,16 @@ void Draw2DView() {
   gl.glPointSize(1.0f);
   if (const TGeometry2D* d = g.Scene.Drawing2D.get()) {
     TDerived2D& c = DerivedFor(*d);
-    if (cache_enabled) ColourBatches(*d, c);
     TPen2D pen;
     pen.PixelSize = p;
     pen.Small = g.Display.CurrentRenderState.SmallLines2D != 0;
+    if (cache_enabled) {
+      pen.View = CurrentViewBox();
+      // Smoothed lines add up the cover of every piece: those keep all their segments.
+      pen.Thin = pen.View.Known && !aa;
+      if (pen.Thin) UpdateLods(c, pen.View.Pixel);
+      ColourBatches(*d, c);
+    }
     gl.glPushMatrix();
     gl.glScalef(1, 1, 0);  // every point on the drawing plane
     gl.glEnableClientState(GL_VERTEX_ARRAY);
@@ -551,5 +706,7 @@ void SetView2DCacheEnabled(bool on) {
 }
 
 int View2DCacheBuilds() { return cache_builds; }
+
+int64_t View2DSegmentsLastFrame() { return segments_sent; }
 
 }  // namespace vx

@@ -3,11 +3,16 @@
 // highlighted), and the small drawing routines it is made of.
 //
 // Dash pieces of line types and the points of arcs are derived once per entity and kept until
-// the drawing (its Id or Revision), the arc resolution or the line-type scale changes.
+// the drawing (its Id or Revision), the arc resolution or the line-type scale changes. From
+// them the lines are drawn in batches (one call for a run of entities), thinned for the zoom
+// (a strip keeps only the vertices it needs to stay within a quarter of a pixel of its full
+// form; made again when the zoom changes, kept while panning), and entities whose box lies
+// outside the view are passed over.
 #pragma once
 
 #include "model/vector_types.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace vx {
@@ -38,5 +43,7 @@ bool DrawFilledArea2D(const TGeometry2D& drawing, int index);
 void SetView2DCacheEnabled(bool on);
 // How often the cache was (re)built since the start, for tests.
 int View2DCacheBuilds();
+// The line segments of polylines, splines and arcs the last 2D frame sent, for tests.
+int64_t View2DSegmentsLastFrame();
 
 }  // namespace vx

@@ -25,9 +25,12 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace vx {
 namespace {
@@ -435,6 +438,172 @@ TEST_F(View2DWindow, SavedAsNativeFileTheDrawingLoadsBackEqual) {
   auto* layers = w.findChild<QTreeWidget*>(QStringLiteral("LayerListView"));
   EXPECT_EQ(layers->topLevelItemCount(), 2);
   EXPECT_EQ(DifferentPixels(shown, Frame(w)), 0) << "it looks as it did";
+}
+
+}  // namespace
+}  // namespace vx
+
+namespace vx {
+namespace {
+
+// Lit pixels (not the background) of `a` that have no pixel of their colour within one pixel
+// in `b`.
+int UnmatchedPixels(const QImage& a, const QImage& b) {
+  if (a.size() != b.size()) return a.width() * a.height() + 1;
+  const QRgb background = a.pixel(0, 0);
+  int n = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb c = a.pixel(x, y);
+      if (c == background) continue;
+      bool found = false;
+      for (int dy = -1; dy <= 1 && !found; ++dy) {
+        for (int dx = -1; dx <= 1 && !found; ++dx) {
+          const int u = x + dx, v = y + dy;
+          if (u < 0 || v < 0 || u >= b.width() || v >= b.height()) continue;
+          const QRgb e = b.pixel(u, v);
+          found = c == e;
+        }
+      }
+      n += !found;
+    }
+  }
+  return n;
+}
+
+int LitPixels(const QImage& a) {
+  const QRgb background = a.pixel(0, 0);
+  int n = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) n += a.pixel(x, y) != background;
+  return n;
+}
+
+// The frame drawn from the kept batches (thinned for the zoom, entities outside the view
+// passed over) against the frame drawn entity by entity from freshly derived points, in every
+// state of the view: the same but for single pixels of entities a pixel or two across, which
+// may light a neighbour instead: at most 6 % of the lit pixels differ, and all but 0.5 % of
+// the lit pixels of either frame have one of their colour next to them in the other. Smoothed
+// lines are not thinned and draw the same.
+TEST_F(View2DWindow, TheFastFrameDrawsWhatTheDirectFrameDraws) {
+  TglRender w;
+  OpenWindow(w);
+  auto d = std::make_unique<TGeometry2D>();
+  for (const char* layer : {"0", "small", "big"}) d->AddLayer2D(layer, 1);
+  d->LineTypeScale = 1;
+  constexpr float kPi = 3.14159265f;
+  // A grid of entities a pixel or two across at the whole-drawing zoom: circles, half arcs,
+  // arc-shaped polylines of many points and short lines.
+  for (int i = 0; i < 40; ++i) {
+    for (int j = 0; j < 20; ++j) {
+      const float x = 5.0f * i, y = 5.0f * j;
+      const uint32_t colour = (i + j) % 3 == 0 ? kRed : (i + j) % 3 == 1 ? kGreen : kWhite;
+      switch ((i + 2 * j) % 4) {
+        case 0:
+          d->AddArc2D(P(x - 0.4f, y + 0.4f), P(x + 0.4f, y - 0.4f), P(x + 0.4f, y), P(x + 0.4f, y),
+                      0, nullptr, 0, colour, 0, "small");
+          break;
+        case 1:
+          d->AddArc2D(P(x - 1.5f, y + 1.5f), P(x + 1.5f, y - 1.5f), P(x + 1.5f, y),
+                      P(x - 1.5f, y - 0.2f), 0, nullptr, 0, colour, 0, "small");
+          break;
+        case 2: {
+          std::vector<TVector3> pts;
+          for (int k = 0; k <= 16; ++k)
+            pts.push_back(P(x + 1.2f * std::cos(kPi * k / 16), y + 1.2f * std::sin(kPi * k / 16)));
+          d->AddPolyline2D(static_cast<int>(pts.size()), pts.data(), 0, nullptr, 0, colour, 0,
+                           "small", 0);
+          break;
+        }
+        default: {
+          const TVector3 line[2] = {P(x, y), P(x + 2.5f, y + 1)};
+          d->AddPolyline2D(2, line, 0, nullptr, 0, colour, 0, "small", 0);
+        }
+      }
+    }
+  }
+  // Large ones: a circle, a wide closed polyline, a dashed line and a text.
+  d->AddArc2D(P(60, 90), P(140, 10), P(140, 50), P(140, 50), 0, nullptr, 0, kGreen, 0, "big");
+  const TVector3 square[4] = {P(20, 20), P(80, 20), P(80, 80), P(20, 80)};
+  d->AddPolyline2D(4, square, 0, nullptr, 1.5f, kRed, 0, "big", kPolylineClosed);
+  const TVector3 across[3] = {P(0, 50), P(100, 60), P(195, 50)};
+  const float pattern[2] = {4, -2};
+  d->AddPolyline2D(3, across, 2, pattern, 0, kWhite, 0, "big", 0);
+  d->AddText2D("PAN", P(150, 95), kWhite, 0, "0", 4, 1, 0, 0, 0);
+  g.Scene.Drawing2D = std::move(d);
+  g.Scene.Data2DLoaded = true;
+  MoveImportColorsToColors2D();
+  Services().ShowDrawing2D();
+  Settle();
+
+  TGeometry2D& drawing = *g.Scene.Drawing2D;
+  QWidget* panel = w.OpenGLPanel();
+  const QPoint centre(panel->width() / 2, panel->height() / 2);
+  struct TStep {
+    const char* Name;
+    std::function<void()> Apply;
+    bool Thinned;
+  };
+  const std::vector<TStep> steps = {
+      {"the whole drawing", [] {}, true},
+      {"zoomed in", [] { g.Display.ViewState.ZoomFactor /= 6; }, true},
+      {"after a pan with the right button",
+       [&] {
+         SendMouse(w, QEvent::MouseButtonPress, centre, Qt::RightButton, Qt::RightButton);
+         SendMouse(w, QEvent::MouseMove, centre + QPoint(7, 3), Qt::NoButton, Qt::RightButton);
+         SendMouse(w, QEvent::MouseMove, centre + QPoint(113, 41), Qt::NoButton, Qt::RightButton);
+         SendMouse(w, QEvent::MouseButtonRelease, centre + QPoint(113, 41), Qt::RightButton,
+                   Qt::NoButton);
+       },
+       true},
+      {"zoomed out again", [] { g.Display.ViewState.ZoomFactor *= 6; }, true},
+      {"a selection",
+       [&] {
+         for (int i = 0; i < drawing.GetPolylineCount2D(); i += 7) drawing.SelectPolyline2D(i);
+       },
+       true},
+      {"a hidden layer", [&] { drawing.SetLayerVisible2D(1, 0); }, true},
+      {"a colour edit",
+       [&] {
+         drawing.SetLayerVisible2D(1, 1);
+         drawing.UnselectAll2D();
+         for (int i = 0; i < drawing.GetPolylineCount2D(); i += 3)
+           drawing.SetPolylineColor2D(i, drawing.GetPolylineColor2D(0));
+       },
+       true},
+      {"a line-type scale", [&] { drawing.LineTypeScale = 3; }, true},
+      {"smoothed lines", [] { g.Settings.Use2D_AALines = true; }, false},
+  };
+  for (const TStep& step : steps) {
+    SCOPED_TRACE(step.Name);
+    step.Apply();
+    Settle();
+    SetView2DCacheEnabled(true);
+    Frame(w);  // derives and thins
+    const QImage fast = Frame(w);
+    const int64_t fast_segments = View2DSegmentsLastFrame();
+    SetView2DCacheEnabled(false);
+    const QImage direct = Frame(w);
+    const int64_t direct_segments = View2DSegmentsLastFrame();
+    SetView2DCacheEnabled(true);
+    const int lit = LitPixels(direct);
+    EXPECT_GT(lit, 1000);
+    if (step.Thinned) {
+      EXPECT_LT(fast_segments, direct_segments) << "the fast frame sends fewer segments";
+      EXPECT_LE(UnmatchedPixels(fast, direct), lit / 200);
+      EXPECT_LE(UnmatchedPixels(direct, fast), lit / 200);
+      EXPECT_LE(DifferentPixels(fast, direct), lit * 6 / 100) << "of " << lit << " lit pixels";
+    } else {
+      EXPECT_EQ(DifferentPixels(fast, direct), 0);
+    }
+    if (const char* dir = std::getenv("VX_SHOT_DIR")) {
+      fast.save(QString::fromLatin1(dir) + "/view2d_fast_" + QString::number(&step - &steps[0]) +
+                ".png");
+      direct.save(QString::fromLatin1(dir) + "/view2d_direct_" +
+                  QString::number(&step - &steps[0]) + ".png");
+    }
+  }
+  g.Settings.Use2D_AALines = false;
 }
 
 }  // namespace
