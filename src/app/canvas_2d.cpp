@@ -489,6 +489,53 @@ void TDraw2DData::DrawEntity(QPainter& painter, const TEntityRecord2D& r) {
   Dashes.SetScale(scale);
 }
 
+bool DrawDrawingPage2D(QPainter& painter, const TPageMetrics2D& page, const TGeometry2D* drawing,
+                       const TDrawingPage2D& fill, int width, int height) {
+  if (!drawing || !g.Scene.Data2DLoaded || width < 1 || height < 1) return false;
+  TDraw2DData draw(page);
+  draw.CurveResolution = 99;
+  draw.SetArcsAsPolylines(false);
+  draw.UseLineWeights = true;
+  draw.Dashes.SetScale(fill.LineTypeScale > 1e-6f ? fill.LineTypeScale : 1.0);
+  draw.SetInchUnits(fill.Metric);
+  TVector3 lo = fill.BoxMin, hi = fill.BoxMax;
+  if (!(hi.X > lo.X) || !(hi.Y > lo.Y)) {
+    // A box of no size (one point, one line along an axis) still gets a window.
+    hi.X = std::max(hi.X, lo.X + 1e-3f);
+    hi.Y = std::max(hi.Y, lo.Y + 1e-3f);
+  }
+  draw.SetExtents(lo.X, lo.Y, hi.X, hi.Y);
+  switch (fill.Fill) {
+    case TPageFill2D::ByScale:
+      draw.SetScaleCenter(fill.CentreX, fill.CentreY, fill.Scale);
+      break;
+    case TPageFill2D::Box:
+      draw.ZoomToBox(fill.CentreX - fill.HalfWidth, fill.CentreY - fill.HalfHeight,
+                     fill.CentreX + fill.HalfWidth, fill.CentreY + fill.HalfHeight);
+      break;
+    case TPageFill2D::All:
+      draw.ZoomToBox(lo.X, lo.Y, hi.X, hi.Y);
+      draw.SetScale(0.97 * draw.Scale());
+      break;
+  }
+  painter.save();
+  draw.SetOutputArea(painter, width, height);
+  const std::vector<TSceneMaterial>& colours = g.Scene.Colors2D;
+  const bool ok = EnumerateEntities2D(drawing, draw.CurveResolution, [&](TEntityRecord2D& r) {
+    if (r.Colour >= 0 && static_cast<size_t>(r.Colour) < fill.PenWidths.size() &&
+        fill.PenWidths[static_cast<size_t>(r.Colour)] > 0)
+      r.Thickness = static_cast<float>(fill.PenWidths[static_cast<size_t>(r.Colour)] / 1000.0);
+    if (fill.BlackLines || r.Colour < 0 || static_cast<size_t>(r.Colour) >= colours.size()) {
+      r.Rgb = qRgb(0, 0, 0);
+    } else if (r.Rgb == qRgb(255, 255, 255)) {
+      r.Rgb = qRgb(0, 0, 0);  // white paper: white lines print black
+    }
+    draw.DrawEntity(painter, r);
+  });
+  painter.restore();
+  return ok;
+}
+
 double CADTextWidth(const std::string& text, double height) {
   static const QFont font = [] {
     QFont f(QStringLiteral("Arial"));

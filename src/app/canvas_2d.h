@@ -137,6 +137,30 @@ class TDraw2DData {
   bool metric_ = false;
 };
 
+// How a page of the drawing is filled.
+enum class TPageFill2D : uint8_t {
+  All,      // the drawing's box, fitted into the printable area with a 3 % margin
+  Box,      // a box of the drawing around a centre, fitted into the printable area
+  ByScale,  // the drawing at a scale, a point of it at the page's centre
+};
+struct TDrawingPage2D {
+  TPageFill2D Fill = TPageFill2D::All;
+  bool Metric = true;                    // paper in millimetres, else in inches
+  double Scale = 1;                      // by scale: paper units per drawing unit
+  double CentreX = 0, CentreY = 0;       // the drawing point at the centre (box, by scale)
+  double HalfWidth = 1, HalfHeight = 1;  // the box's half size (box)
+  TVector3 BoxMin, BoxMax;               // the drawing's box
+  // The pen width of each colour in thousandths of a millimetre (entry i for colour i; 0 or
+  // less: the entity's own width).
+  std::vector<int> PenWidths;
+  bool BlackLines = false;  // every entity in black; else white ones print black
+  float LineTypeScale = 0;  // the drawing's line-type scale (0: 1)
+};
+// Draws every shown entity of the drawing onto `painter`, whose device coordinates are those of
+// the sheet of the page (width x height pixels for the whole sheet). False without a drawing.
+bool DrawDrawingPage2D(QPainter& painter, const TPageMetrics2D& page, const TGeometry2D* drawing,
+                       const TDrawingPage2D& fill, int width, int height);
+
 // Width of `text` in Arial at height `height`, as the canvas measures texts for cutting.
 double CADTextWidth(const std::string& text, double height);
 

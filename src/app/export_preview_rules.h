@@ -4,8 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace vx {
+
+struct TPictureTemplate;
 
 enum class TExportMode : uint8_t { Print = 1, Picture = 2 };
 enum class TPictureType : uint8_t { Jpeg = 0, Bitmap = 1, Icon = 2 };
@@ -14,7 +18,8 @@ enum : int32_t { kZoomAll = 0, kZoomByZoom = 1, kZoomByScale = 2 };
 
 struct TExportChoice {
   TExportMode Mode = TExportMode::Picture;
-  int Template = 0;  // of the 3D list (or of the icon list for icons)
+  int Template = 0;          // of the 3D or 2D list (or of the icon list for icons)
+  bool Templates2D = false;  // the window shows the 2D view: the 2D templates apply
   TPictureType Type = TPictureType::Jpeg;
   int32_t ZoomMode = kZoomByZoom;
   bool Perspective = false;      // the 3D view is in perspective
@@ -32,12 +37,20 @@ struct TExportControls {
   bool ZoomAll = false;            // "Zoom all" (a 2D print only)
   bool ByScaleEnabled = false;     // "By Scale" may be chosen
   bool ScaleLists = false;         // the scale and unit lists
+  bool PenMap = false;             // "Pen Assignment" and "Print as Black Lines" (a 2D print)
+  bool RenderChoices = true;       // anti-aliasing and the transparent background
   int32_t ZoomMode = kZoomByZoom;  // the zoom choice once the rules applied
 };
 // The controls of a choice (what the dialog shows after a change of template, picture type or
-// zoom choice). The zoom choice gives way to "By Zoom" where it is not offered: a 3D print
-// never fills "Zoom all"; custom views and the perspective view have no fixed scale.
+// zoom choice). The zoom choice gives way to "By Zoom" where it is not offered: only a 2D
+// print of the current view fills "Zoom all"; custom views and the perspective view have no
+// fixed scale. A 2D print of the current view is drawn as lines with the pen map's widths, so
+// it offers no anti-aliasing and no background.
 TExportControls ExportPreviewControls(const TExportChoice& choice);
+// The template of a choice (3D or 2D list), or null (an icon, or no template).
+const TPictureTemplate* ChosenTemplate(const TExportChoice& choice);
+// Whether a choice is printed as the 2D drawing's lines (a 2D print of the current view).
+bool PrintsDrawingLines(const TExportChoice& choice);
 
 // The preview: the picture or sheet of width x height scaled into the 284 x 200 area, centred
 // on the area's centre.
@@ -79,5 +92,19 @@ inline uint8_t PrintGrey(uint8_t r, uint8_t gr, uint8_t b) {
 // relative to the scene stays below 50, the right one narrows it (x 0.96625) while it stays
 // above 0.00001. Returns the new zoom.
 float StepPictureZoom(float zoom, float half_size, float scene_size, bool widen);
+
+// The pen map of a 2D print: a pen width per drawing colour in thousandths of a millimetre
+// (entry i for colour i; entry 0 carries no colour). Colours of the first eight of the
+// standard colour numbers take the width of their pen (millimetres); any other colour
+// 0.15 mm. A colour's value is its RGB with pure white counting as black.
+uint32_t PenColourValue(uint8_t r, uint8_t gr, uint8_t b);
+// The pen (0..7) of a colour value, or -1.
+int PenOfColour(uint32_t value);
+std::vector<int> InitialPenMap(const std::vector<uint32_t>& colour_values, const float pens[8]);
+// The pen map's row of colour `colour` (1 on): its number from 0, the width in the unit.
+std::string PenMapRow(int colour, int width_um, bool inch);
+// A width typed in the unit (millimetres or inches) in thousandths of a millimetre; false
+// (nothing changes) unless it is above 0.
+bool PenWidthOfEntry(double value, bool inch, int& width_um);
 
 }  // namespace vx

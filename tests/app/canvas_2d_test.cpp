@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace vx {
@@ -229,6 +230,85 @@ TEST(Canvas2DRecords, HiddenLayersAreLeftOutAndPointsGetNoWidth) {
   g.Scene.Drawing2D.reset();
   g.Scene.Data2DLoaded = false;
 }
+
+// A page of the drawing: how each fill lays a 50 mm line out on the small page, in the pen
+// map's width and colour.
+struct TPageCase {
+  const char* Name;
+  TPageFill2D Fill;
+  bool Metric;
+  double Scale;
+  bool Black;
+  double LengthMM;       // the line on paper
+  double BelowCentreMM;  // its distance below the page's centre (by scale)
+};
+
+class Canvas2DPage : public ::testing::TestWithParam<TPageCase> {};
+
+TEST_P(Canvas2DPage, LaysTheDrawingOut) {
+  const TPageCase& k = GetParam();
+  EnsureQtApp();
+  g.Scene.Drawing2D = std::make_unique<TGeometry2D>();
+  g.Scene.Data2DLoaded = true;
+  TGeometry2D& d = *g.Scene.Drawing2D;
+  d.AddLayer2D("0", 1);
+  const TVector3 line[2] = {P(0, 20), P(50, 20)};
+  d.AddPolyline2D(2, line, 0, nullptr, 0, 0x0000FF, 0, "0", 0);  // red
+  MoveImportColorsToColors2D();
+  const TPageMetrics2D page = SmallPage();
+  QImage image(page.PhysicalWidth, page.PhysicalHeight, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  TDrawingPage2D fill;
+  fill.Fill = k.Fill;
+  fill.Metric = k.Metric;
+  fill.Scale = k.Scale;
+  fill.CentreX = 25;
+  fill.CentreY = 30;
+  fill.HalfWidth = 50;
+  fill.HalfHeight = 40;
+  fill.BoxMin = P(0, 0);
+  fill.BoxMax = P(50, 40);
+  fill.PenWidths.assign(g.Scene.Colors2D.size(), 1000);  // 1 mm: 4 pixels at 100 dpi
+  fill.BlackLines = k.Black;
+  {
+    QPainter painter(&image);
+    ASSERT_TRUE(DrawDrawingPage2D(painter, page, &d, fill, image.width(), image.height()));
+  }
+  int x0 = image.width(), x1 = -1, y0 = image.height(), y1 = -1, red = 0, black = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb c = image.pixel(x, y);
+      if (qGray(c) > 200) continue;
+      x0 = std::min(x0, x);
+      x1 = std::max(x1, x);
+      y0 = std::min(y0, y);
+      y1 = std::max(y1, y);
+      red += qRed(c) > 200;
+      black += qRed(c) < 60;
+    }
+  const double px_per_mm = page.DpiX / 25.4;
+  EXPECT_NEAR(x1 - x0 + 1, k.LengthMM * px_per_mm, 2);
+  EXPECT_EQ(y1 - y0 + 1, 4) << "the pen map's width";
+  EXPECT_EQ(red == 0, k.Black);
+  EXPECT_EQ(black == 0, !k.Black);
+  if (k.BelowCentreMM > 0) {
+    EXPECT_NEAR((y0 + y1) / 2.0, page.PhysicalHeight / 2.0 + k.BelowCentreMM * px_per_mm, 2);
+  }
+  g.Scene.Drawing2D.reset();
+  g.Scene.Data2DLoaded = false;
+  g.Scene.Colors2D.clear();
+}
+
+// The small page's printable area is 85.09 x 65.02 mm: the 50 x 40 box fills its height.
+INSTANTIATE_TEST_SUITE_P(
+    Fills, Canvas2DPage,
+    ::testing::Values(
+        TPageCase{"ByScaleOneToOne", TPageFill2D::ByScale, true, 1, false, 50, 10},
+        TPageCase{"ByScaleOneToTwoInBlack", TPageFill2D::ByScale, true, 0.5, true, 25, 5},
+        TPageCase{"ByScaleInInches", TPageFill2D::ByScale, false, 0.01, false, 12.7, 2.54},
+        TPageCase{"AllWithAMargin", TPageFill2D::All, true, 1, false, 50 * 65.02 / 40 * 0.97, 0},
+        TPageCase{"ABoxAroundTheCentre", TPageFill2D::Box, true, 1, false, 50 * 65.02 / 80, 0}),
+    [](const auto& row) { return std::string(row.param.Name); });
 
 }  // namespace
 }  // namespace vx

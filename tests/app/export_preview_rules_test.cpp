@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace vx {
 namespace {
 
@@ -85,6 +87,82 @@ INSTANTIATE_TEST_SUITE_P(
         TControlsCase{"PrintDefaultViewsByScale", Print(12, kZoomByScale), false, false, false, 0,
                       false, false, true, kZoomByScale}),
     [](const auto& row) { return std::string(row.param.Name); });
+
+// The 2D view: its own templates; a print of the current view is the drawing's lines with the
+// pen map, and only it fills "Zoom all".
+struct TControls2DCase {
+  const char* Name;
+  TExportChoice Choice;
+  bool ViewLists, PenMap, ShiftAndZoom;
+  int32_t ZoomMode;
+};
+
+TExportChoice In2D(TExportChoice c) {
+  c.Templates2D = true;
+  return c;
+}
+
+class ExportControls2D : public ::testing::TestWithParam<TControls2DCase> {};
+
+TEST_P(ExportControls2D, OfAChoice) {
+  const TControls2DCase& k = GetParam();
+  const TExportControls c = ExportPreviewControls(k.Choice);
+  EXPECT_EQ(c.ViewLists, k.ViewLists);
+  EXPECT_EQ(c.PenMap, k.PenMap);
+  EXPECT_EQ(c.ZoomAll, k.PenMap) << "only the drawing's lines fill the whole drawing";
+  EXPECT_EQ(c.RenderChoices, !k.PenMap) << "lines have no anti-aliasing and no background";
+  EXPECT_EQ(c.ShiftAndZoom, k.ShiftAndZoom);
+  EXPECT_EQ(c.ZoomMode, k.ZoomMode);
+  EXPECT_EQ(c.ByScaleEnabled, k.Choice.Mode == TExportMode::Print && !k.ViewLists);
+  EXPECT_FALSE(c.FileInfo) << "the file information is a 3D view's";
+  EXPECT_EQ(PrintsDrawingLines(k.Choice), k.PenMap);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, ExportControls2D,
+    ::testing::Values(
+        //                                              lists  pens   shift  zoom
+        TControls2DCase{"PictureOneView", In2D(Picture(0)), false, false, true, kZoomByZoom},
+        TControls2DCase{"PictureFourCustomViews", In2D(Picture(2)), true, false, false,
+                        kZoomByZoom},
+        TControls2DCase{"PrintZoomAll", In2D(Print(0, kZoomAll)), false, true, false, kZoomAll},
+        TControls2DCase{"PrintPortraitByZoom", In2D(Print(3, kZoomByZoom)), false, true, true,
+                        kZoomByZoom},
+        TControls2DCase{"PrintByScale", In2D(Print(3, kZoomByScale)), false, true, true,
+                        kZoomByScale},
+        TControls2DCase{"PrintCustomViewsAreViews", In2D(Print(4, kZoomAll)), true, false, false,
+                        kZoomByZoom},
+        TControls2DCase{"PrintCustomViewsHaveNoScale", In2D(Print(5, kZoomByScale)), true, false,
+                        false, kZoomByZoom}),
+    [](const auto& row) { return std::string(row.param.Name); });
+
+TEST(PenMap, ColoursOfThePensTakeTheirWidths) {
+  const float pens[8] = {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f};
+  // Entry 0 carries no colour; red is pen 1, white counts as black (pen 0), an orange has
+  // none, blue is pen 5.
+  const std::vector<uint32_t> colours = {0, PenColourValue(255, 0, 0),
+                                         PenColourValue(255, 255, 255), PenColourValue(255, 127, 0),
+                                         PenColourValue(0, 0, 255)};
+  EXPECT_EQ(InitialPenMap(colours, pens), (std::vector<int>{0, 200, 100, 150, 600}));
+  EXPECT_EQ(PenOfColour(PenColourValue(255, 127, 0)), -1);
+}
+
+TEST(PenMap, RowsAndEntriesInTheUnit) {
+  struct TCase {
+    int Colour, Width;
+    bool Inch;
+    const char* Row;
+  };
+  for (const TCase& c : {TCase{1, 150, false, "   0        0.15 mm"},
+                         TCase{12, 254, true, "  11        0.010 inch"}})
+    EXPECT_EQ(PenMapRow(c.Colour, c.Width, c.Inch), c.Row);
+  int width = 0;
+  ASSERT_TRUE(PenWidthOfEntry(0.01, true, width));
+  EXPECT_EQ(width, 254) << "0.01 inch is 0.254 mm";
+  ASSERT_TRUE(PenWidthOfEntry(0.35, false, width));
+  EXPECT_EQ(width, 350);
+  for (double bad : {0.0, -1.0, std::nan("")}) EXPECT_FALSE(PenWidthOfEntry(bad, false, width));
+}
 
 TEST(ExportControls, TheInformationToolShowsTheFileInfoEverywhere) {
   TExportChoice c = Picture(4, TPictureType::Jpeg, 3);

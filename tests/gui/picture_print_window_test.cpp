@@ -21,10 +21,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTest>
 
 #include <filesystem>
 #include <fstream>
@@ -566,19 +569,179 @@ TEST_F(PicturePrintWindow, AMonochromePrinterShowsGreyAndPrinterSetupKeepsThePap
 
 // ---- Both ---------------------------------------------------------------------------------------
 
-TEST_F(PicturePrintWindow, BothCommandsAreDisabledIn2D) {
+TEST_F(PicturePrintWindow, BothCommandsWorkIn2DAsIn3D) {
   TglRender w;
   OpenWindow(w);
-  EXPECT_TRUE(w.Action("MM_File_Print")->isEnabled());
-  EXPECT_TRUE(w.Action("MM_File_CreatePicture")->isEnabled());
-  w.Action("MM_2D")->trigger();
-  EXPECT_FALSE(w.Action("MM_File_Print")->isEnabled());
-  EXPECT_FALSE(w.Action("MM_File_CreatePicture")->isEnabled());
-  test::ClearDialogsRun();
-  EXPECT_FALSE(w.RunCommand(TCommandId::CreatePicture));
-  EXPECT_TRUE(test::DialogsRun().empty());
-  w.Action("MM_3D")->trigger();
-  EXPECT_TRUE(w.Action("MM_File_CreatePicture")->isEnabled());
+  for (const char* mode : {"MM_2D", "MM_3D"}) {
+    SCOPED_TRACE(mode);
+    w.Action(mode)->trigger();
+    EXPECT_TRUE(w.Action("MM_File_Print")->isEnabled());
+    EXPECT_TRUE(w.Action("MM_File_CreatePicture")->isEnabled());
+  }
+}
+
+// ---- 2D drawings --------------------------------------------------------------------------------
+
+// A drawing of a 100 mm line along x (at y = 0) and a 60 mm line along y (at x = 120), in the
+// drawing's white (printed black).
+std::string WriteLinesDxf(const std::string& path) {
+  std::ofstream(path, std::ios::binary)
+      << "0\nSECTION\n2\nENTITIES\n"
+         "0\nLINE\n8\n0\n62\n7\n10\n0\n20\n0\n11\n100\n21\n0\n"
+         "0\nLINE\n8\n0\n62\n7\n10\n120\n20\n10\n11\n120\n21\n70\n"
+         "0\nENDSEC\n0\nEOF\n";
+  return path;
+}
+
+// The longest runs of dark pixels along a row and down a column of a page, and how many rows
+// carry the row's run (the line's width), in millimetres at `dpi`.
+struct TLineRuns {
+  double AcrossMM = 0, DownMM = 0, WidthMM = 0;
+};
+TLineRuns DarkRuns(const QImage& page, double dpi) {
+  auto dark = [&](int x, int y) { return qGray(page.pixel(x, y)) < 128; };
+  int best_row = 0, best_row_y = -1, best_col = 0;
+  std::vector<int> row_runs(static_cast<size_t>(page.height()), 0);
+  for (int y = 0; y < page.height(); ++y) {
+    int run = 0;
+    for (int x = 0; x < page.width(); ++x) {
+      run = dark(x, y) ? run + 1 : 0;
+      row_runs[static_cast<size_t>(y)] = std::max(row_runs[static_cast<size_t>(y)], run);
+    }
+    if (row_runs[static_cast<size_t>(y)] > best_row) {
+      best_row = row_runs[static_cast<size_t>(y)];
+      best_row_y = y;
+    }
+  }
+  for (int x = 0; x < page.width(); ++x) {
+    int run = 0;
+    for (int y = 0; y < page.height(); ++y) {
+      run = dark(x, y) ? run + 1 : 0;
+      best_col = std::max(best_col, run);
+    }
+  }
+  int width = 0;
+  for (int y = 0; y < page.height(); ++y)
+    width += best_row_y >= 0 && row_runs[static_cast<size_t>(y)] > best_row / 2;
+  const double mm = 25.4 / dpi;
+  return {best_row * mm, best_col * mm, width * mm};
+}
+
+TEST_F(PicturePrintWindow, ADrawingPrintsAsLinesAtItsScaleWithThePenMapsWidths) {
+  if (!ToolInstalled("pdftoppm") || !ToolInstalled("pdfinfo"))
+    VX_MISSING("poppler-utils is not installed");
+  TglRender w;
+  OpenWindow(w);
+  hooks_.OpenAnswers = {{WriteLinesDxf(Path("lines.dxf"))}};
+  w.Action("MM_File_Load")->trigger();
+  ASSERT_TRUE(g.Scene.Data2DLoaded) << hooks_.LastMessage();
+  ASSERT_TRUE(g.UiState.ViewChecks.Mode2D);
+  struct TCase {
+    const char* Name;
+    int Template;     // of the 2D list
+    int Zoom;         // the zoom radio
+    const char* Pen;  // the width typed for the lines' colour (empty: the pen's own)
+    const char* PageSize;
+  };
+  const TCase cases[] = {
+      {"by scale 1:1, portrait, a 0.5 mm pen", 3, kZoomByScale, "0.5", "595 x 842"},
+      {"zoom all, landscape", 0, kZoomAll, "", "842 x 595"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string pdf = Path("lines.pdf");
+    std::filesystem::remove(pdf);
+    SetPrintTargets(PdfPrinter(pdf));
+    g.Store.PenWidths[0] = 0.15f;
+    TPrinterMetrics metrics;
+    int pen = 0;
+    Run(w, "MM_File_Print", [&](TExportPreviewBox& d) {
+      auto* templates = Find<QComboBox>(d, "CB_Templ");
+      EXPECT_EQ(templates->count(), 6) << "the 2D templates";
+      EXPECT_EQ(templates->itemText(2), "Landscape: 4 custom Views");
+      ChooseTemplate(d, c.Template);
+      EXPECT_TRUE(Find<QWidget>(d, "PenGB")->isVisible());
+      EXPECT_TRUE(Find<QCheckBox>(d, "CB_BlackWhiteLines")->isVisible());
+      EXPECT_FALSE(Find<QCheckBox>(d, "CB_UseAA")->isVisible());
+      EXPECT_TRUE(Find<QRadioButton>(d, "RB_Zoom0")->isVisible());
+      EXPECT_TRUE(Find<QRadioButton>(d, "RB_Zoom0")->isChecked()) << "the whole drawing first";
+      Find<QRadioButton>(d, c.Zoom == kZoomAll ? "RB_Zoom0" : "RB_Zoom2")->click();
+      Find<QComboBox>(d, "Scale_Scale_CB")->setCurrentIndex(kPrintScaleOneToOne);
+      Find<QComboBox>(d, "Scale_Units_CB")->setCurrentIndex(0);  // mm
+      auto* list = Find<QListWidget>(d, "PenMap_LB");
+      EXPECT_GE(list->count(), 1);
+      auto* width = Find<QLineEdit>(d, "PenWidth");
+      if (*c.Pen) {
+        width->setText(QString::fromLatin1(c.Pen));
+        width->setFocus();
+        QTest::keyClick(width, Qt::Key_Return);
+        EXPECT_TRUE(d.isVisible()) << "Enter takes the width, it does not print";
+        EXPECT_TRUE(list->item(list->currentRow())->text().contains("0.50 mm"));
+      }
+      pen = d.PenMap()[static_cast<size_t>(list->currentRow()) + 1];
+      // The preview shows the lines.
+      EXPECT_GT(NonWhite(d.PreviewPicture(), d.PreviewPicture().rect()), 20);
+      metrics = d.PrinterMetrics();
+      Click(d, "BT_OK");
+      return d.result();
+    });
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    EXPECT_EQ(PdfInfo(pdf)["Page size"].rfind(c.PageSize, 0), 0u) << PdfInfo(pdf)["Page size"];
+    ASSERT_EQ(std::system(("pdftoppm -r 300 -gray -png -singlefile " + ShellQuoted(pdf) + " " +
+                           ShellQuoted(Path("lines")))
+                              .c_str()),
+              0);
+    const QImage page(QString::fromStdString(Path("lines.png")));
+    ASSERT_FALSE(page.isNull());
+    const TLineRuns runs = DarkRuns(page, 300);
+    // At 1:1 the lines are their own size; the whole drawing (120 x 70) fills the printable
+    // area less 3 %.
+    const double s = c.Zoom == kZoomAll ? 0.97 * std::min(metrics.PrintableWidthMM() / 120,
+                                                          metrics.PrintableHeightMM() / 70)
+                                        : 1.0;
+    const double pixel = 25.4 / 300;
+    EXPECT_NEAR(runs.AcrossMM, 100 * s, 2 * pixel);
+    EXPECT_NEAR(runs.DownMM, 60 * s, 2 * pixel);
+    EXPECT_EQ(pen, *c.Pen ? 500 : 150);
+    EXPECT_NEAR(runs.WidthMM, pen / 1000.0, 2 * pixel) << "the pen map's width";
+    if (*c.Pen) {
+      EXPECT_FLOAT_EQ(g.Store.PenWidths[0], 0.5f) << "white is pen 0's colour";
+    }
+  }
+}
+
+TEST_F(PicturePrintWindow, APictureOfTheDrawingShowsIt) {
+  TglRender w;
+  OpenWindow(w);
+  hooks_.OpenAnswers = {{WriteLinesDxf(Path("lines.dxf"))}};
+  w.Action("MM_File_Load")->trigger();
+  ASSERT_TRUE(g.Scene.Data2DLoaded) << hooks_.LastMessage();
+  hooks_.SaveAnswers = {{Path("drawing.bmp"), 2}};
+  Run(w, "MM_File_CreatePicture", [&](TExportPreviewBox& d) {
+    EXPECT_EQ(Find<QComboBox>(d, "CB_Templ")->count(), 6) << "the 2D templates";
+    EXPECT_FALSE(Find<QWidget>(d, "PenGB")->isVisible()) << "a picture has no pens";
+    Find<QComboBox>(d, "CB_PICType")->setCurrentIndex(1);
+    Click(d, "BT_OK");
+    return d.result();
+  });
+  const QImage file(QString::fromStdString(Path("drawing.bmp")));
+  ASSERT_EQ(file.size(), QSize(800, 600));
+  // The lines stand out of the background: a long run along a row and down a column.
+  const QRgb background = file.pixel(2, 2);
+  int across = 0, down = 0;
+  for (int y = 0; y < file.height(); ++y)
+    for (int x = 0, run = 0; x < file.width(); ++x) {
+      run = file.pixel(x, y) != background ? run + 1 : 0;
+      across = std::max(across, run);
+    }
+  for (int x = 0; x < file.width(); ++x)
+    for (int y = 0, run = 0; y < file.height(); ++y) {
+      run = file.pixel(x, y) != background ? run + 1 : 0;
+      down = std::max(down, run);
+    }
+  EXPECT_GT(across, 200) << "the 100 mm line";
+  EXPECT_GT(down, 120) << "the 60 mm line";
+  EXPECT_NEAR(static_cast<double>(across) / down, 100.0 / 60, 0.1);
 }
 
 TEST_F(PicturePrintWindow, TheDialogsLayOutCleanly) {
@@ -591,20 +754,30 @@ TEST_F(PicturePrintWindow, TheDialogsLayOutCleanly) {
     const char* Name;
     const char* Action;
     int Type, Template;
+    bool CustomViews, Drawing;  // the template's custom views; the window shows a drawing
   };
   const TCase cases[] = {
-      {"ExportPreviewBox-Picture", "MM_File_CreatePicture", 0, 0},
-      {"ExportPreviewBox-PictureCustomViews", "MM_File_CreatePicture", 0, 6},
-      {"ExportPreviewBox-Icon", "MM_File_CreatePicture", 2, 3},
-      {"ExportPreviewBox-Print", "MM_File_Print", 0, 7},
-      {"ExportPreviewBox-PrintCustomViews", "MM_File_Print", 0, 3},
+      {"ExportPreviewBox-Picture", "MM_File_CreatePicture", 0, 0, false, false},
+      {"ExportPreviewBox-PictureCustomViews", "MM_File_CreatePicture", 0, 6, true, false},
+      {"ExportPreviewBox-Icon", "MM_File_CreatePicture", 2, 3, false, false},
+      {"ExportPreviewBox-Print", "MM_File_Print", 0, 7, false, false},
+      {"ExportPreviewBox-PrintCustomViews", "MM_File_Print", 0, 3, true, false},
+      {"ExportPreviewBox-Print2D", "MM_File_Print", 0, 3, false, true},
+      {"ExportPreviewBox-Print2DLandscape", "MM_File_Print", 0, 0, false, true},
+      {"ExportPreviewBox-Print2DCustomViews", "MM_File_Print", 0, 2, true, true},
+      {"ExportPreviewBox-Picture2D", "MM_File_CreatePicture", 0, 0, false, true},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
+    if (c.Drawing && !g.Scene.Data2DLoaded) {
+      hooks_.OpenAnswers = {{WriteLinesDxf(Path("lines.dxf"))}};
+      w.Action("MM_File_Load")->trigger();
+      ASSERT_TRUE(g.Scene.Data2DLoaded) << hooks_.LastMessage();
+    }
     Run(w, c.Action, [&](TExportPreviewBox& d) {
       if (c.Type) Find<QComboBox>(d, "CB_PICType")->setCurrentIndex(c.Type);
       ChooseTemplate(d, c.Template);
-      if (c.Template == 6 || c.Template == 3) Find<QComboBox>(d, "cViews_CB2")->setCurrentIndex(2);
+      if (c.CustomViews) Find<QComboBox>(d, "cViews_CB2")->setCurrentIndex(2);
       QCoreApplication::processEvents();
       for (const std::string& p : test::LayoutProblems(&d)) ADD_FAILURE() << p;
       test::Shoot(&d, QString::fromLatin1(c.Name));

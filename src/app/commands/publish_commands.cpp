@@ -105,27 +105,19 @@ std::vector<TCommandDef> PublishCommandRows() {
        "",
        0,
        Publish3DPDFPossible},
-      // The pictures and prints of 2D drawings come with the 2D drawings' print: until then both
-      // commands are 3D only.
       {Id::Print,
        "P&rint...",
        {{"MM_File_Print", P::MenuItem}, {"TBTop_Print", P::TopButton, 5, nullptr, "Print"}},
        K::Plain,
        nullptr,
-       PrintCommand,
-       "",
-       0,
-       Is3D},
+       PrintCommand},
       {Id::CreatePicture,
        "Create P&icture...",
        {{"MM_File_CreatePicture", P::MenuItem},
         {"TBTop_CreatePicture", P::TopButton, 37, nullptr, "Create Picture"}},
        K::Plain,
        nullptr,
-       CreatePictureCommand,
-       "",
-       0,
-       Is3D},
+       CreatePictureCommand},
   };
 }
 

@@ -1,8 +1,11 @@
 #include "app/dialogs/export_preview_box.h"
 
+#include "app/canvas_2d.h"
 #include "app/help_file.h"
 #include "app/print_target.h"
+#include "app/qt_helpers.h"
 #include "app/resource_images.h"
+#include "model/drawing2d.h"
 #include "model/globals.h"
 #include "model/hooks.h"
 #include "model/settings.h"
@@ -18,6 +21,8 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrinter>
@@ -26,6 +31,7 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -47,6 +53,7 @@ constexpr const char* kLargePictureQuestion =
     "want to create this Picture?";
 constexpr const char* kNoPrinter = "Please install a Printer.";
 constexpr const char* kPrintNotStarted = "The Printer could not be started.";
+constexpr const char* kPenWidthMessage = "Please enter a numeric Value ( >0 )";
 
 QString Q(const char* s) { return QString::fromUtf8(s); }
 
@@ -93,6 +100,44 @@ QLabel* PlainLabel(const QString& text, QWidget* parent, const char* name = null
   return l;
 }
 
+// The value of drawing colour i (white counting as black) and its colour as shown.
+QColor Colour2D(size_t i) {
+  const TSceneMaterial& m = g.Scene.Colors2D[i];
+  return QColor(static_cast<int>(std::lround(m.Red * 255)),
+                static_cast<int>(std::lround(m.Green * 255)),
+                static_cast<int>(std::lround(m.Blue * 255)));
+}
+
+std::vector<uint32_t> ColourValues2D() {
+  std::vector<uint32_t> values(g.Scene.Colors2D.size(), 0);
+  for (size_t i = 1; i < values.size(); ++i) {
+    const QColor c = Colour2D(i);
+    values[i] = PenColourValue(static_cast<uint8_t>(c.red()), static_cast<uint8_t>(c.green()),
+                               static_cast<uint8_t>(c.blue()));
+  }
+  return values;
+}
+
+// A row of the pen map: yellow when selected, a square of the row's colour, the text beside.
+class TPenMapDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* p, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    const QRect r = option.rect;
+    const bool selected = (option.state & QStyle::State_Selected) != 0;
+    p->fillRect(r, selected ? QColor(Qt::yellow) : option.palette.color(QPalette::Base));
+    p->fillRect(QRect(r.x() + 2, r.y() + 2, 10, 10),
+                index.data(Qt::DecorationRole).value<QColor>());
+    p->setPen(Qt::black);
+    p->drawText(r.adjusted(16, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                index.data(Qt::DisplayRole).toString());
+  }
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    return {QStyledItemDelegate::sizeHint(option, index).width() + 16, 16};
+  }
+};
+
 QImage GreyImage(const QImage& in) {
   QImage out = in.convertToFormat(QImage::Format_RGB888);
   for (int y = 0; y < out.height(); ++y) {
@@ -110,6 +155,8 @@ TExportPreviewBox::TExportPreviewBox(TExportMode mode, QWidget* parent)
           mode == TExportMode::Print ? QStringLiteral("Print") : QStringLiteral("Create Picture")),
       mode_(mode) {
   setWindowFlag(Qt::WindowCloseButtonHint, false);
+  templates_2d_ = g.UiState.ViewChecks.Mode2D;
+  print_2d_ = mode == TExportMode::Print && templates_2d_;
   BuildControls();
   const bool print = mode_ == TExportMode::Print;
 
@@ -121,11 +168,20 @@ TExportPreviewBox::TExportPreviewBox(TExportMode mode, QWidget* parent)
   }
   file_info_->setVisible(g.Scene.FileCount == 1);
   anti_alias_->setChecked(g.Settings.AppyAA);
-  if (g.Display.ExportZoomMode == kZoomAll) g.Display.ExportZoomMode = kZoomByZoom;
-  zoom_radio_[kZoomAll]->setVisible(false);
+  if (print_2d_) {
+    // The whole drawing at first, its colours with the widths of their pens.
+    g.Display.ExportZoomMode = kZoomAll;
+    pen_map_ = InitialPenMap(ColourValues2D(), g.Store.PenWidths);
+    UpdatePenMap();
+  } else if (g.Display.ExportZoomMode == kZoomAll) {
+    g.Display.ExportZoomMode = kZoomByZoom;
+  }
+  zoom_radio_[kZoomAll]->setVisible(print_2d_);
+  pen_group_->setVisible(print_2d_);
   {
     const QSignalBlocker quiet(templates_);
-    for (const TPictureTemplate& t : Templates3D()) templates_->addItem(Q(t.Name));
+    for (const TPictureTemplate& t : templates_2d_ ? Templates2D() : Templates3D())
+      templates_->addItem(Q(t.Name));
   }
   black_lines_->setVisible(false);
   {
@@ -138,12 +194,13 @@ TExportPreviewBox::TExportPreviewBox(TExportMode mode, QWidget* parent)
     picture_group_->setVisible(false);
     {
       const QSignalBlocker quiet(templates_);
-      templates_->setCurrentIndex(g.Settings.PrintFormat == 1 ? 7 : 0);
+      templates_->setCurrentIndex(g.Settings.PrintFormat == 1 ? (templates_2d_ ? 3 : 7) : 0);
     }
     {
       const QSignalBlocker quiet(units_list_);
       units_list_->setCurrentIndex(g.Settings.Units == 1 ? 0 : 1);
     }
+    if (print_2d_) UpdatePenMap();
     {
       const QSignalBlocker quiet(scale_list_);
       scale_list_->setCurrentIndex(
@@ -185,6 +242,8 @@ TExportPreviewBox::TExportPreviewBox(TExportMode mode, QWidget* parent)
   Relayout();
 }
 
+TExportPreviewBox::~TExportPreviewBox() { SavePenWidths(); }
+
 // ---- Controls ---------------------------------------------------------------------------------
 
 void TExportPreviewBox::BuildControls() {
@@ -216,7 +275,11 @@ void TExportPreviewBox::BuildControls() {
   sketch_->setAlignment(Qt::AlignCenter);
   tg->addWidget(sketch_, 1, 1);
   left->addWidget(template_group_);
-  connect(templates_, &QComboBox::currentIndexChanged, this, [this] { TemplateChanged(true); });
+  connect(templates_, &QComboBox::currentIndexChanged, this, [this] {
+    // A 2D print of the current view starts with the whole drawing.
+    if (print_2d_ && PrintsDrawingLines(Choice())) g.Display.ExportZoomMode = kZoomAll;
+    TemplateChanged(true);
+  });
 
   // Printer and paper.
   printer_group_ = new QGroupBox(QStringLiteral("Printer"), this);
@@ -270,7 +333,10 @@ void TExportPreviewBox::BuildControls() {
     g.Display.ExportScaleIndex = index;
     DrawPreviewImage();
   });
-  connect(units_list_, &QComboBox::currentIndexChanged, this, [this] { DrawPreviewImage(); });
+  connect(units_list_, &QComboBox::currentIndexChanged, this, [this] {
+    if (pen_group_->isVisibleTo(this)) UpdatePenMap();
+    DrawPreviewImage();
+  });
 
   // Picture type and size.
   picture_group_ = new QGroupBox(QStringLiteral("Picture"), this);
@@ -412,6 +478,33 @@ void TExportPreviewBox::BuildControls() {
   preview->addLayout(zoom_row, 2, 0);
   preview->setRowStretch(3, 1);
 
+  // The pen map of a 2D print.
+  pen_group_ = new QGroupBox(QStringLiteral("Pen Assignment"), this);
+  pen_group_->setObjectName(QStringLiteral("PenGB"));
+  auto* pm = new QGridLayout(pen_group_);
+  pen_list_ = new QListWidget(pen_group_);
+  pen_list_->setObjectName(QStringLiteral("PenMap_LB"));
+  pen_list_->setItemDelegate(new TPenMapDelegate(pen_list_));
+  pen_list_->setUniformItemSizes(true);
+  pen_list_->setMinimumWidth(150);
+  pm->addWidget(pen_list_, 0, 0, 1, 2);
+  pm->addWidget(PlainLabel(QStringLiteral("Color"), pen_group_), 1, 0);
+  colour_panel_ = new QLabel(pen_group_);
+  colour_panel_->setObjectName(QStringLiteral("ColorPanel"));
+  colour_panel_->setFixedSize(40, 18);
+  colour_panel_->setAutoFillBackground(true);
+  colour_panel_->setFrameShape(QFrame::Box);
+  pm->addWidget(colour_panel_, 1, 1);
+  pm->addWidget(PlainLabel(QStringLiteral("Penwith"), pen_group_), 2, 0);
+  pen_width_ = new QLineEdit(pen_group_);
+  pen_width_->setObjectName(QStringLiteral("PenWidth"));
+  pen_width_->setMaximumWidth(70);
+  pm->addWidget(pen_width_, 2, 1);
+  pen_group_->setMaximumWidth(200);
+  body->addWidget(pen_group_);
+  connect(pen_list_, &QListWidget::currentRowChanged, this, [this] { PenMapClicked(); });
+  pen_width_->installEventFilter(this);
+
   // The custom views of the views.
   views_group_ = new QGroupBox(QStringLiteral("Select Custom Views"), this);
   views_group_->setObjectName(QStringLiteral("CViews_GB"));
@@ -469,6 +562,19 @@ void TExportPreviewBox::Relayout() {
   FixClientSize(0, 0);
 }
 
+bool TExportPreviewBox::eventFilter(QObject* watched, QEvent* e) {
+  // Enter in the pen width takes the width; neither Enter nor Escape reaches the buttons.
+  if (watched == pen_width_ && e->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(e)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      PenWidthEntered();
+      return true;
+    }
+    if (key == Qt::Key_Escape) return true;
+  }
+  return TVxDialog::eventFilter(watched, e);
+}
+
 void TExportPreviewBox::keyPressEvent(QKeyEvent* e) {
   if (e->key() == Qt::Key_F1) {
     ShowHelp(g.Startup.HelpFileName, kHelpContext);
@@ -483,6 +589,7 @@ TExportChoice TExportPreviewBox::Choice() const {
   TExportChoice c;
   c.Mode = mode_;
   c.Template = templates_->currentIndex();
+  c.Templates2D = templates_2d_;
   c.Type = mode_ == TExportMode::Print
                ? TPictureType::Jpeg
                : static_cast<TPictureType>(std::max(0, picture_type_->currentIndex()));
@@ -493,10 +600,7 @@ TExportChoice TExportPreviewBox::Choice() const {
   return c;
 }
 
-const TPictureTemplate* TExportPreviewBox::Template() const {
-  if (mode_ == TExportMode::Picture && Choice().Type == TPictureType::Icon) return nullptr;
-  return Template3D(templates_->currentIndex());
-}
+const TPictureTemplate* TExportPreviewBox::Template() const { return ChosenTemplate(Choice()); }
 
 int TExportPreviewBox::IconSize() const {
   const auto icons = IconTemplates();
@@ -518,7 +622,7 @@ bool TExportPreviewBox::FileInfoFlag() const {
 TPictureViews TExportPreviewBox::Views() const {
   TPictureViews v;
   const TPictureTemplate* t = Template();
-  v.Template = t ? templates_->currentIndex() : -1;
+  v.Template = t ? PictureViewsTemplate(*t) : -1;
   v.ByScale =
       mode_ == TExportMode::Print && ExportPreviewControls(Choice()).ZoomMode == kZoomByScale;
   v.Scale = scale_list_->isVisibleTo(this) ? PrintScaleFactor(scale_list_->currentIndex()) : 1;
@@ -556,7 +660,7 @@ void TExportPreviewBox::TemplateChanged(bool preview) {
     info_[1]->setText(Q(t.Line2));
     info_[2]->setText(QStringLiteral(" "));
     sketch_->setPixmap(Sketch(32, 32, kLayoutSingle));
-  } else if (const TPictureTemplate* t = Template3D(templates_->currentIndex())) {
+  } else if (const TPictureTemplate* t = Template()) {
     const bool portrait = t->Orientation == TPictureOrientation::Portrait;
     info_[0]->setText(portrait ? QStringLiteral("Portrait") : QStringLiteral("Landscape"));
     info_[1]->setText(Q(t->Line2));
@@ -569,9 +673,15 @@ void TExportPreviewBox::TemplateChanged(bool preview) {
   shift_v_->setVisible(c.ShiftAndZoom);
   zoom_arrows_->setVisible(c.ZoomArrows);
   zoom_label_->setVisible(c.ZoomArrows);
+  pen_group_->setVisible(c.PenMap);
+  black_lines_->setVisible(c.PenMap);
+  anti_alias_->setVisible(c.RenderChoices);
+  white_background_->setVisible(c.RenderChoices &&
+                                (mode_ == TExportMode::Picture || target_ready_));
+  zoom_radio_[kZoomAll]->setVisible(c.ZoomAll);
   g.Display.ExportZoomMode = c.ZoomMode;
   {
-    const QSignalBlocker q1(zoom_radio_[1]), q2(zoom_radio_[2]);
+    const QSignalBlocker q0(zoom_radio_[0]), q1(zoom_radio_[1]), q2(zoom_radio_[2]);
     zoom_radio_[c.ZoomMode]->setChecked(true);
   }
   zoom_radio_[kZoomByScale]->setEnabled(c.ByScaleEnabled);
@@ -599,7 +709,8 @@ void TExportPreviewBox::PictureTypeChanged() {
       for (const TIconTemplate& t : IconTemplates()) templates_->addItem(Q(t.Name));
       templates_->setCurrentIndex(0);
     } else {
-      for (const TPictureTemplate& t : Templates3D()) templates_->addItem(Q(t.Name));
+      for (const TPictureTemplate& t : templates_2d_ ? Templates2D() : Templates3D())
+        templates_->addItem(Q(t.Name));
       templates_->setCurrentIndex(std::max(last_template_, 0));
     }
   }
@@ -661,6 +772,7 @@ void TExportPreviewBox::DrawPreviewImage() {
     const TPictureTemplate* t = Template();
     const uint8_t layout = t ? t->Layout : kLayoutSingle;
     const bool free_space = (layout & kLayoutFreeSpace) != 0;
+    const bool lines = PrintsDrawingLines(choice);
     QPalette panel_palette = preview_panel_->palette();
     TPreviewGeometry geo;
     int out_w = 0, out_h = 0;
@@ -673,6 +785,8 @@ void TExportPreviewBox::DrawPreviewImage() {
       out_w = metrics_.HorzRes;
       out_h = metrics_.VertRes;
       geo = PrintPreviewGeometry(metrics_, free_space);
+      // The drawing's lines are drawn over the whole sheet, clipped to its printable part.
+      if (lines) geo.Image = {0, 0, geo.Panel.Width, geo.Panel.Height};
       panel_palette.setColor(QPalette::Window, Qt::white);
     } else {
       const TPictureSize size = PictureSize();
@@ -688,7 +802,11 @@ void TExportPreviewBox::DrawPreviewImage() {
         QImage(std::max(geo.Image.Width, 1), std::max(geo.Image.Height, 1), QImage::Format_RGB888);
     preview_image_.fill(Qt::white);
 
-    if (icon) {
+    if (lines) {
+      // The preview shows the colours whatever the print does.
+      QPainter painter(&preview_image_);
+      DrawDrawingLines(painter, preview_image_.width(), preview_image_.height(), false);
+    } else if (icon) {
       const TIconResult r =
           MakeIcon(Views(), IconSize(), white_background_->isChecked(), IconFlags());
       const QColor face = palette().color(QPalette::Button);
@@ -917,10 +1035,10 @@ void TExportPreviewBox::ReadPrinterProperties() {
   paper_->setEnabled(true);
   preview_panel_->setVisible(true);
   ok_->setEnabled(true);
-  white_background_->setVisible(true);
+  white_background_->setVisible(!PrintsDrawingLines(Choice()));
   colour_mode_->setText(QStringLiteral("Color Mode:"));
   QPrinter& printer = ProgramPrinter();
-  const TPictureTemplate* t = Template3D(templates_->currentIndex());
+  const TPictureTemplate* t = Template();
   printer.setPageOrientation(t && t->Orientation == TPictureOrientation::Portrait
                                  ? QPageLayout::Portrait
                                  : QPageLayout::Landscape);
@@ -982,12 +1100,16 @@ void TExportPreviewBox::PrinterSetup() {
 }
 
 void TExportPreviewBox::Print() {
+  if (PrintsDrawingLines(Choice())) {
+    PrintDrawingLines();
+    return;
+  }
   DrawPreviewImage();
   ShowWorking(true);
   Ui().StatusBusy();
   QPrinter& printer = ProgramPrinter();
   printer.setDocName(QStringLiteral("Vexlora printout"));
-  const TPictureTemplate* t = Template3D(templates_->currentIndex());
+  const TPictureTemplate* t = Template();
   const uint8_t layout = t ? t->Layout : kLayoutSingle;
   const bool portrait = t && t->Orientation == TPictureOrientation::Portrait;
   const TPrintRender render = PrintRenderSize(metrics_.HorzRes, metrics_.VertRes, layout, portrait);
@@ -1028,6 +1150,129 @@ void TExportPreviewBox::Print() {
   Ui().StatusReady();
   ShowWorking(false);
   if (!ok) return;
+  if (!printed) {
+    CenteredMessageDlg(kPrintNotStarted, TMsgDlgType::Error, mbOK);
+    return;
+  }
+  accept();
+}
+
+// ---- The 2D print --------------------------------------------------------------------------
+
+void TExportPreviewBox::UpdatePenMap() {
+  const bool inch = units_list_->currentIndex() == 1;
+  const int selected = std::max(pen_list_->currentRow(), 0);
+  {
+    const QSignalBlocker quiet(pen_list_);
+    pen_list_->clear();
+    for (size_t i = 1; i < pen_map_.size() && i < g.Scene.Colors2D.size(); ++i) {
+      auto* item = new QListWidgetItem(
+          QString::fromStdString(PenMapRow(static_cast<int>(i), pen_map_[i], inch)), pen_list_);
+      item->setData(Qt::DecorationRole, Colour2D(i));
+    }
+    if (pen_list_->count() > 0)
+      pen_list_->setCurrentRow(std::min(selected, pen_list_->count() - 1));
+  }
+  PenMapClicked();
+}
+
+void TExportPreviewBox::PenMapClicked() {
+  const int row = pen_list_->currentRow();
+  const size_t colour = static_cast<size_t>(row) + 1;
+  if (row < 0 || colour >= pen_map_.size() || colour >= g.Scene.Colors2D.size()) {
+    pen_width_->clear();
+    return;
+  }
+  QPalette p = colour_panel_->palette();
+  p.setColor(QPalette::Window, Colour2D(colour));
+  colour_panel_->setPalette(p);
+  const bool inch = units_list_->currentIndex() == 1;
+  pen_width_->setText(QString::asprintf("%.3f", pen_map_[colour] / 1000.0 / (inch ? 25.4 : 1.0)));
+}
+
+void TExportPreviewBox::PenWidthEntered() {
+  float value = 0;
+  if (ReadFloatFromEdit(pen_width_, kPenWidthMessage, value)) return;
+  const bool inch = units_list_->currentIndex() == 1;
+  int width = 0;
+  if (!PenWidthOfEntry(value, inch, width)) {
+    CenteredMessageDlg(kPenWidthMessage, TMsgDlgType::Error, mbOK);
+    pen_width_->setFocus();
+    return;
+  }
+  if (!g.Scene.Data2DLoaded) return;
+  const int row = pen_list_->currentRow();
+  const size_t colour = static_cast<size_t>(row) + 1;
+  if (row < 0 || colour >= pen_map_.size()) return;
+  pen_map_[colour] = width;
+  UpdatePenMap();
+  // A colour of one of the pens gives that pen its width.
+  const int pen = PenOfColour(ColourValues2D()[colour]);
+  if (pen >= 0) g.Store.PenWidths[pen] = static_cast<float>(width / 1000.0);
+  DrawPreviewImage();
+}
+
+bool TExportPreviewBox::DrawDrawingLines(QPainter& painter, int width, int height,
+                                         bool black_lines) const {
+  if (!g.Scene.Data2DLoaded || !g.Scene.Drawing2D) return false;
+  TPageMetrics2D page;
+  page.DpiX = metrics_.DpiX;
+  page.DpiY = metrics_.DpiY;
+  page.PhysicalWidth = metrics_.PhysWidth;
+  page.PhysicalHeight = metrics_.PhysHeight;
+  page.OffsetX = metrics_.OffsetX;
+  page.OffsetY = metrics_.OffsetY;
+  page.PrintableWidth = metrics_.HorzRes;
+  page.PrintableHeight = metrics_.VertRes;
+  const TCamera& cam = g.Display.ViewState;
+  const TPictureViews views = Views();
+  TDrawingPage2D fill;
+  const int32_t zoom = ExportPreviewControls(Choice()).ZoomMode;
+  fill.Fill = zoom == kZoomByScale  ? TPageFill2D::ByScale
+              : zoom == kZoomByZoom ? TPageFill2D::Box
+                                    : TPageFill2D::All;
+  fill.Metric = units_list_->currentIndex() != 1;
+  fill.Scale = views.Scale;
+  fill.CentreX = -(cam.Pan.X + cam.ModelOffset.X);
+  fill.CentreY = -(cam.Pan.Y + cam.ModelOffset.Y);
+  const double aspect = g.Display.AspectRatio > 0 ? g.Display.AspectRatio : 1;
+  fill.HalfWidth = static_cast<double>(picture_zoom_) * cam.HalfSize;
+  fill.HalfHeight = fill.HalfWidth / aspect;
+  // The picture shift moves the page over the drawing by a share of its half width.
+  const double half = fill.Fill == TPageFill2D::ByScale && views.Scale > 0
+                          ? metrics_.PrintableWidthMM() / 2 / views.Scale / views.UnitFactor
+                          : fill.HalfWidth;
+  const double page_aspect =
+      metrics_.VertRes > 0 ? static_cast<double>(metrics_.HorzRes) / metrics_.VertRes : 1;
+  fill.CentreX -= half * (views.ShiftH - 50) * 0.01;
+  fill.CentreY -= half * (50 - views.ShiftV) * 0.01 / page_aspect;
+  fill.BoxMin = cam.BoxMin;
+  fill.BoxMax = cam.BoxMax;
+  fill.PenWidths = pen_map_;
+  fill.BlackLines = black_lines;
+  fill.LineTypeScale = g.Scene.Drawing2D->LineTypeScale;
+  return DrawDrawingPage2D(painter, page, g.Scene.Drawing2D.get(), fill, width, height);
+}
+
+void TExportPreviewBox::PrintDrawingLines() {
+  DrawPreviewImage();
+  ShowWorking(true);
+  Ui().StatusBusy();
+  QPrinter& printer = ProgramPrinter();
+  printer.setDocName(QStringLiteral("Vexlora printout"));
+  bool printed = false;
+  {
+    QPainter painter;
+    if (painter.begin(&printer)) {
+      // The painter starts at the printable area's corner; the drawing is laid out on the sheet.
+      painter.translate(-metrics_.OffsetX, -metrics_.OffsetY);
+      DrawDrawingLines(painter, metrics_.PhysWidth, metrics_.PhysHeight,
+                       black_lines_->isVisibleTo(this) && black_lines_->isChecked());
+      printed = painter.end();
+    }
+  }
+  Ui().StatusReady();
+  ShowWorking(false);
   if (!printed) {
     CenteredMessageDlg(kPrintNotStarted, TMsgDlgType::Error, mbOK);
     return;

@@ -5,6 +5,8 @@
 //
 // What the dialog decides without widgets is app/export_preview_rules.h; the layouts and
 // renderings are publish/picture/. Printing goes to the program's printer (app/print_target.h).
+// In the 2D view the 2D templates apply; a 2D print of the current view is drawn as the
+// drawing's lines (app/canvas_2d.h) with a pen width per drawing colour (the pen map).
 // While the output is rendered the buttons make way for "Working on Image"; when a rendering
 // fails nothing is written or printed and the buttons come back.
 #pragma once
@@ -24,6 +26,9 @@ class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPainter;
 class QPushButton;
 class QRadioButton;
 class QSlider;
@@ -38,6 +43,7 @@ struct TPictureViews;
 class TExportPreviewBox : public TVxDialog {
  public:
   explicit TExportPreviewBox(TExportMode mode, QWidget* parent = nullptr);
+  ~TExportPreviewBox() override;
 
   TExportMode Mode() const { return mode_; }
   // The preview as last drawn (the views' part of the panel), and the picture size chosen now
@@ -47,9 +53,12 @@ class TExportPreviewBox : public TVxDialog {
   // The printer's metrics as last read.
   const TPrinterMetrics& PrinterMetrics() const { return metrics_; }
   float PictureZoom() const { return picture_zoom_; }
+  // The pen width of each drawing colour of a 2D print, in thousandths of a millimetre.
+  const std::vector<int>& PenMap() const { return pen_map_; }
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   void BuildControls();
@@ -73,6 +82,13 @@ class TExportPreviewBox : public TVxDialog {
   void SetPrinterPageSizeAndReadProperties(int paper_index);
   void PrinterChanged();
   void PrinterSetup();
+  // The pen map of a 2D print.
+  void UpdatePenMap();
+  void PenMapClicked();
+  void PenWidthEntered();
+  // The drawing's lines on a page of width x height pixels (the sheet).
+  bool DrawDrawingLines(QPainter& painter, int width, int height, bool black_lines) const;
+  void PrintDrawingLines();
 
   // The state of the controls as the renderings take it.
   TExportChoice Choice() const;
@@ -88,6 +104,9 @@ class TExportPreviewBox : public TVxDialog {
   void Relayout();
 
   TExportMode mode_;
+  bool templates_2d_ = false;  // the window shows the 2D view
+  bool print_2d_ = false;      // a print of the 2D view
+  std::vector<int> pen_map_;   // per drawing colour (entry 0 carries none)
   float picture_zoom_ = 1;
   bool lock_preview_ = true;
   bool target_ready_ = false;
@@ -123,6 +142,10 @@ class TExportPreviewBox : public TVxDialog {
   QCheckBox* white_background_ = nullptr;
   QCheckBox* file_info_ = nullptr;
   QCheckBox* black_lines_ = nullptr;
+  QGroupBox* pen_group_ = nullptr;
+  QListWidget* pen_list_ = nullptr;
+  QLabel* colour_panel_ = nullptr;
+  QLineEdit* pen_width_ = nullptr;
   QGroupBox* views_group_ = nullptr;
   QComboBox* view_lists_[4] = {};
   QWidget* preview_area_ = nullptr;

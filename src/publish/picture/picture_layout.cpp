@@ -43,6 +43,21 @@ constexpr TPictureTemplate kTemplates3D[] = {
      "Select 4 Custom Views", V::Custom},
 };
 
+// The templates of the 2D view: one view shows the current view, the others the chosen custom
+// views.
+constexpr TPictureTemplate kTemplates2D[] = {
+    {"Landscape: 1 View", O::Landscape, kLayoutSingle, "1 View", "", V::Current},
+    {"Landscape: 2 Custom Views", O::Landscape, kLayoutColumns, "2 Views", "Select 2 Custom Views",
+     V::Custom},
+    {"Landscape: 4 custom Views", O::Landscape, kLayoutColumns | kLayoutRows, "4 Views",
+     "Select 4 Custom Views", V::Custom},
+    {"Portrait: 1 View", O::Portrait, kLayoutSingle, "1 View", "", V::Current},
+    {"Portrait: 2 Custom Views", O::Portrait, kLayoutRows, "2 Views", "Select 2 Custom Views",
+     V::Custom},
+    {"Portrait: 4 Custom Views", O::Portrait, kLayoutColumns | kLayoutRows, "4 Views",
+     "Select 4 Custom Views", V::Custom},
+};
+
 constexpr TIconTemplate kIconTemplates[] = {
     {"Icon 32 x 32", 32, "Icon 32 x 32", false},
     {"Icon 32 x 32 Vexlora", 32, "Icon 32 x 32 + Text Vexlora", true},
@@ -63,6 +78,19 @@ std::span<const TPictureTemplate> Templates3D() { return kTemplates3D; }
 const TPictureTemplate* Template3D(int index) {
   if (index < 0 || index >= static_cast<int>(std::size(kTemplates3D))) return nullptr;
   return &kTemplates3D[index];
+}
+
+std::span<const TPictureTemplate> Templates2D() { return kTemplates2D; }
+
+const TPictureTemplate* Template2D(int index) {
+  if (index < 0 || index >= static_cast<int>(std::size(kTemplates2D))) return nullptr;
+  return &kTemplates2D[index];
+}
+
+int PictureViewsTemplate(const TPictureTemplate& t) {
+  for (size_t i = 0; i < std::size(kTemplates3D); ++i)
+    if (&kTemplates3D[i] == &t) return static_cast<int>(i);
+  return t.Views == TTemplateViews::Custom ? 3 : 0;
 }
 
 std::span<const TIconTemplate> IconTemplates() { return kIconTemplates; }

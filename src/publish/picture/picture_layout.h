@@ -46,6 +46,14 @@ std::span<const TPictureTemplate> Templates3D();
 // Template `index` of the 3D list, or null.
 const TPictureTemplate* Template3D(int index);
 
+// The templates of the 2D view (one view, or two or four custom views).
+std::span<const TPictureTemplate> Templates2D();
+const TPictureTemplate* Template2D(int index);
+// The entry of Templates3D() whose views a template's views are drawn as: a 3D template's own
+// index; a 2D template draws as "Landscape: 1 View" (0) or, with custom views, as
+// "Landscape: 2 Custom Views" (3), its own layout placing the views.
+int PictureViewsTemplate(const TPictureTemplate& t);
+
 struct TIconTemplate {
   const char* Name;
   int Size;  // pixels a side
