@@ -646,6 +646,7 @@ TEST_F(PicturePrintWindow, ADrawingPrintsAsLinesAtItsScaleWithThePenMapsWidths) 
   const TCase cases[] = {
       {"by scale 1:1, portrait, a 0.5 mm pen", 3, kZoomByScale, "0.5", "595 x 842"},
       {"zoom all, landscape", 0, kZoomAll, "", "842 x 595"},
+      {"by zoom, landscape", 0, kZoomByZoom, "", "842 x 595"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -665,7 +666,8 @@ TEST_F(PicturePrintWindow, ADrawingPrintsAsLinesAtItsScaleWithThePenMapsWidths) 
       EXPECT_FALSE(Find<QCheckBox>(d, "CB_UseAA")->isVisible());
       EXPECT_TRUE(Find<QRadioButton>(d, "RB_Zoom0")->isVisible());
       EXPECT_TRUE(Find<QRadioButton>(d, "RB_Zoom0")->isChecked()) << "the whole drawing first";
-      Find<QRadioButton>(d, c.Zoom == kZoomAll ? "RB_Zoom0" : "RB_Zoom2")->click();
+      const char* radios[] = {"RB_Zoom0", "RB_Zoom1", "RB_Zoom2"};
+      Find<QRadioButton>(d, radios[c.Zoom])->click();
       Find<QComboBox>(d, "Scale_Scale_CB")->setCurrentIndex(kPrintScaleOneToOne);
       Find<QComboBox>(d, "Scale_Units_CB")->setCurrentIndex(0);  // mm
       auto* list = Find<QListWidget>(d, "PenMap_LB");
@@ -695,10 +697,15 @@ TEST_F(PicturePrintWindow, ADrawingPrintsAsLinesAtItsScaleWithThePenMapsWidths) 
     ASSERT_FALSE(page.isNull());
     const TLineRuns runs = DarkRuns(page, 300);
     // At 1:1 the lines are their own size; the whole drawing (120 x 70) fills the printable
-    // area less 3 %.
-    const double s = c.Zoom == kZoomAll ? 0.97 * std::min(metrics.PrintableWidthMM() / 120,
-                                                          metrics.PrintableHeightMM() / 70)
-                                        : 1.0;
+    // area less 3 %; by zoom the part the view shows across (half width: zoom x half size)
+    // fills it.
+    const TCamera& cam = g.Display.ViewState;
+    const double hw = static_cast<double>(cam.ZoomFactor) * cam.HalfSize;
+    const double hh = hw / g.Display.AspectRatio;
+    const double pw = metrics.PrintableWidthMM(), ph = metrics.PrintableHeightMM();
+    const double s = c.Zoom == kZoomAll      ? 0.97 * std::min(pw / 120, ph / 70)
+                     : c.Zoom == kZoomByZoom ? std::min(pw / (2 * hw), ph / (2 * hh))
+                                             : 1.0;
     const double pixel = 25.4 / 300;
     EXPECT_NEAR(runs.AcrossMM, 100 * s, 2 * pixel);
     EXPECT_NEAR(runs.DownMM, 60 * s, 2 * pixel);
