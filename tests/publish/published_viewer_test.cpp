@@ -25,6 +25,18 @@
 namespace vx::test {
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kInstrumentedBuild = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kInstrumentedBuild = true;
+#else
+constexpr bool kInstrumentedBuild = false;
+#endif
+#else
+constexpr bool kInstrumentedBuild = false;
+#endif
+
 namespace fs = std::filesystem;
 
 // A stand-in for the program: bytes that look like nothing the loader knows.
@@ -437,7 +449,14 @@ TEST_F(PublishedViewer, TheDesktopSeesAProgram) {
   const TToolRun info = RunTool("gio info -a standard::content-type " + Quoted(target));
   ASSERT_EQ(info.Status, 0) << info.Out;
   EXPECT_NE(info.Out.find("application/x-executable"), std::string::npos) << info.Out;
-  EXPECT_LT(fs::file_size(target), 15u * 1024 * 1024);
+  // The viewer is the stripped program and a small block; only an uninstrumented program is
+  // held to a release size.
+  const uintmax_t program = fs::file_size(VX_VIEWER_PROGRAM);
+  EXPECT_GT(fs::file_size(target), program);
+  EXPECT_LT(fs::file_size(target), program + 1024 * 1024);
+  if (!kInstrumentedBuild) {
+    EXPECT_LT(program, 15u * 1024 * 1024);
+  }
 }
 
 // Batch publishing: the program given a model and "-s" writes a working viewer without a
