@@ -22,6 +22,8 @@
 #   2dbench       a generated DXF drawing of 500 entities imported, beside ezdxf's read
 #   publishbench  the torus published as a viewer and zipped, beside 7-Zip's archive of it
 #   view2dbench   frames of a small generated 2D drawing painted off-screen
+#   wallbench     both wall-thickness calculations on a small tube, every facet checked by the
+#                 direct rule; the wall reads 2
 set -euo pipefail
 case=$1 bin=$2 dir=$3
 mkdir -p "$dir"
@@ -107,6 +109,11 @@ case $case in
     torus
     run "$bin/vx_u3dbench" "$dir/t.stl"
     expect "^$dir/t\.stl: facets=2048 idtf_ms=[0-9.]+ u3d_ms=[0-9.]+ idtf_bytes=[0-9]+ u3d_bytes=[0-9]+ stl_gz_bytes=[0-9]+$"
+    ;;
+  wallbench)
+    run "$bin/vx_wallbench" --facets 4000 --check 100000
+    expect "^facets=4224 quick_ms=[0-9.]+ exact_ms=[0-9.]+ threads=[0-9]+ thick_min=1\.9[0-9]+ thick_max=100\.000$"
+    expect "^checked=4224 mismatches=0$"
     ;;
   repairbench)
     "$bin/vx_make_torus" 2000 "$dir/d.stl" --damaged >/dev/null

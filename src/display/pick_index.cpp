@@ -287,6 +287,58 @@ int PrepareItem(TFacet* f, uint32_t ordinal, TBuildItem& b) {
   return finite ? 1 : 2;
 }
 
+// Shells of at least this many facets are indexed on all cores.
+constexpr int32_t kAllCoresFacets = 65536;
+
+// The items of `facets` on all cores, in array order: each chunk counts its items first, then
+// writes them where the walk would have put them.
+template <class Array>
+void CollectItems(const Array& facets, std::vector<TBuildItem>& items, std::vector<TItem>& loose) {
+  const size_t n = facets.size();
+  constexpr size_t kChunks = 256;
+  std::vector<size_t> counts(kChunks + 1, 0);
+  std::vector<uint8_t> kind(n);
+  ParallelFor(
+      kChunks,
+      [&](size_t c) {
+        size_t count = 0;
+        TBuildItem b{};
+        for (size_t i = n * c / kChunks; i < n * (c + 1) / kChunks; ++i) {
+          kind[i] = static_cast<uint8_t>(PrepareItem(facets[i], static_cast<uint32_t>(i), b));
+          count += kind[i] == 1;
+        }
+        counts[c + 1] = count;
+      },
+      2);
+  for (size_t c = 0; c < kChunks; ++c) counts[c + 1] += counts[c];
+  items.resize(counts[kChunks]);
+  ParallelFor(
+      kChunks,
+      [&](size_t c) {
+        size_t at = counts[c];
+        for (size_t i = n * c / kChunks; i < n * (c + 1) / kChunks; ++i)
+          if (kind[i] == 1) PrepareItem(facets[i], static_cast<uint32_t>(i), items[at++]);
+      },
+      2);
+  for (size_t i = 0; i < n; ++i) {
+    if (kind[i] != 2) continue;
+    TBuildItem b{};
+    PrepareItem(facets[i], static_cast<uint32_t>(i), b);
+    loose.push_back(b.Item);
+  }
+}
+
+// The tree over the items (built on all cores when asked).
+void BuildTree(std::vector<TBuildItem>& items, bool all_cores, TShellIndex& index) {
+  if (items.empty()) return;
+  index.Nodes.reserve(items.size() / 2 + 1);
+  index.Items.reserve(items.size());
+  if (all_cores)
+    BuildOnAllCores(items, index);
+  else
+    Build(items, 0, items.size(), index.Nodes, index.Items);
+}
+
 std::unique_ptr<TShellIndex> BuildIndex(const TShell& shell, bool all_cores) {
   auto index = std::make_unique<TShellIndex>();
   index->Head = shell.Facets;
@@ -305,55 +357,20 @@ std::unique_ptr<TShellIndex> BuildIndex(const TShell& shell, bool all_cores) {
       if (kind == 2) index->Loose.push_back(b.Item);
     }
   } else {
-    // The items on all cores, in list order: each chunk counts its items first, then writes
-    // them where the walk would have put them.
-    const TFacetArray facets = ShellFacetArray(shell);
-    const size_t n = facets.size();
-    constexpr size_t kChunks = 256;
-    std::vector<size_t> counts(kChunks + 1, 0);
-    std::vector<uint8_t> kind(n);
-    ParallelFor(
-        kChunks,
-        [&](size_t c) {
-          size_t count = 0;
-          TBuildItem b{};
-          for (size_t i = n * c / kChunks; i < n * (c + 1) / kChunks; ++i) {
-            kind[i] = static_cast<uint8_t>(PrepareItem(facets[i], static_cast<uint32_t>(i), b));
-            count += kind[i] == 1;
-          }
-          counts[c + 1] = count;
-        },
-        2);
-    for (size_t c = 0; c < kChunks; ++c) counts[c + 1] += counts[c];
-    items.resize(counts[kChunks]);
-    ParallelFor(
-        kChunks,
-        [&](size_t c) {
-          size_t at = counts[c];
-          for (size_t i = n * c / kChunks; i < n * (c + 1) / kChunks; ++i)
-            if (kind[i] == 1) PrepareItem(facets[i], static_cast<uint32_t>(i), items[at++]);
-        },
-        2);
-    for (size_t i = 0; i < n; ++i) {
-      if (kind[i] != 2) continue;
-      TBuildItem b{};
-      PrepareItem(facets[i], static_cast<uint32_t>(i), b);
-      index->Loose.push_back(b.Item);
-    }
+    CollectItems(ShellFacetArray(shell), items, index->Loose);
   }
-  if (!items.empty()) {
-    index->Nodes.reserve(items.size() / 2 + 1);
-    index->Items.reserve(items.size());
-    if (all_cores)
-      BuildOnAllCores(items, *index);
-    else
-      Build(items, 0, items.size(), index->Nodes, index->Items);
-  }
+  BuildTree(items, all_cores, *index);
   return index;
 }
 
-// Shells of at least this many facets are indexed on all cores.
-constexpr int32_t kAllCoresFacets = 65536;
+std::unique_ptr<TShellIndex> BuildIndexOf(const std::vector<TFacet*>& facets) {
+  auto index = std::make_unique<TShellIndex>();
+  std::vector<TBuildItem> items;
+  CollectItems(facets, items, index->Loose);
+  BuildTree(items, facets.size() >= static_cast<size_t>(kAllCoresFacets) && ParallelWorkers() > 1,
+            *index);
+  return index;
+}
 
 bool IndexCurrent(const TShellIndex* index, const TShell& shell) {
   return index && index->Head == shell.Facets && index->Tail == shell.FacetsTail &&
@@ -555,6 +572,118 @@ bool FindNearestFacet(int file_index, int shell_index, const TFacetRayQuery& que
     }
   }
   return found;
+}
+
+// ---- Indexes held apart from the cache ---------------------------------------------------------
+
+struct TFacetIndexData {
+  std::unique_ptr<TShellIndex> Index;
+};
+
+TShellFacetIndex::TShellFacetIndex(const TShell& shell)
+    : data_(new TFacetIndexData{
+          BuildIndex(shell, shell.FacetCount >= kAllCoresFacets && ParallelWorkers() > 1)}) {}
+
+TShellFacetIndex::TShellFacetIndex(const std::vector<TFacet*>& facets)
+    : data_(new TFacetIndexData{BuildIndexOf(facets)}) {}
+
+TShellFacetIndex::~TShellFacetIndex() { delete data_; }
+
+void TShellFacetIndex::AlongLineImpl(const TVector3& orig, const TVector3& dir, int side,
+                                     const float& limit, TVisit visit, void* fn) const {
+  const TShellIndex& index = *data_->Index;
+  for (const TItem& item : index.Loose) visit(fn, item.Facet, item.Ordinal);
+  const double o[3] = {orig.X, orig.Y, orig.Z};
+  const double d[3] = {dir.X, dir.Y, dir.Z};
+  if (index.Nodes.empty() || !std::isfinite(o[0]) || !std::isfinite(o[1]) || !std::isfinite(o[2]) ||
+      !std::isfinite(d[0]) || !std::isfinite(d[1]) || !std::isfinite(d[2])) {
+    if (!index.Nodes.empty())
+      for (const TItem& item : index.Items) visit(fn, item.Facet, item.Ordinal);
+    return;
+  }
+  const double dir_length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+  auto beyond = [&](double t) {
+    return !(t * dir_length <= static_cast<double>(limit) * (1 + 1e-4) + 1e-30);
+  };
+  struct TEntry {
+    uint32_t Node;
+    double T;
+  };
+  std::vector<TEntry> stack;
+  stack.reserve(64);
+  double t0 = 0, t1 = 0;
+  if (!LineBoxInterval(index.Nodes[0], o, d, t0, t1)) return;
+  stack.push_back({0, NearestParameter(t0, t1, side)});
+  while (!stack.empty()) {
+    const TEntry e = stack.back();
+    stack.pop_back();
+    if (beyond(e.T)) continue;
+    const TNode& node = index.Nodes[e.Node];
+    if (node.Count > 0) {
+      for (uint32_t i = 0; i < node.Count; ++i) {
+        const TItem& item = index.Items[node.First + i];
+        visit(fn, item.Facet, item.Ordinal);
+      }
+      continue;
+    }
+    const uint32_t children[2] = {e.Node + 1, node.First};
+    TEntry near_entries[2];
+    int n = 0;
+    for (uint32_t c : children) {
+      if (LineBoxInterval(index.Nodes[c], o, d, t0, t1)) {
+        near_entries[n++] = {c, NearestParameter(t0, t1, side)};
+      }
+    }
+    if (n == 2 && near_entries[0].T < near_entries[1].T)
+      std::swap(near_entries[0], near_entries[1]);
+    for (int i = 0; i < n; ++i) stack.push_back(near_entries[i]);
+  }
+}
+
+void TShellFacetIndex::NearBoxImpl(const TVector3& lo, const TVector3& hi, float reach,
+                                   const TVector3& n, const TVector3& p, float depth, TVisit visit,
+                                   void* fn) const {
+  const TShellIndex& index = *data_->Index;
+  for (const TItem& item : index.Loose) visit(fn, item.Facet, item.Ordinal);
+  if (index.Nodes.empty()) return;
+  const double box_lo[3] = {lo.X, lo.Y, lo.Z}, box_hi[3] = {hi.X, hi.Y, hi.Z};
+  const double normal[3] = {n.X, n.Y, n.Z}, at[3] = {p.X, p.Y, p.Z};
+  const double reach2 = static_cast<double>(reach) * reach;
+  auto wanted = [&](const TNode& node) {
+    double gap2 = 0;
+    for (int a = 0; a < 3; ++a) {
+      const double e = node.Hi[a] < box_lo[a]   ? box_lo[a] - node.Hi[a]
+                       : node.Lo[a] > box_hi[a] ? node.Lo[a] - box_hi[a]
+                                                : 0;
+      gap2 += e * e;
+    }
+    if (!(gap2 <= reach2)) return false;
+    if (normal[0] == 0 && normal[1] == 0 && normal[2] == 0) return true;
+    // The lowest and highest corners of the node against the plane.
+    double h_lo = 0, h_hi = 0;
+    for (int a = 0; a < 3; ++a) {
+      h_lo += normal[a] * ((normal[a] > 0 ? node.Lo[a] : node.Hi[a]) - at[a]);
+      h_hi += normal[a] * ((normal[a] > 0 ? node.Hi[a] : node.Lo[a]) - at[a]);
+    }
+    return !(h_lo >= 0) && !(h_hi <= -static_cast<double>(depth));
+  };
+  std::vector<uint32_t> stack;
+  stack.reserve(64);
+  if (wanted(index.Nodes[0])) stack.push_back(0);
+  while (!stack.empty()) {
+    const uint32_t at_node = stack.back();
+    stack.pop_back();
+    const TNode& node = index.Nodes[at_node];
+    if (node.Count > 0) {
+      for (uint32_t i = 0; i < node.Count; ++i) {
+        const TItem& item = index.Items[node.First + i];
+        visit(fn, item.Facet, item.Ordinal);
+      }
+      continue;
+    }
+    if (wanted(index.Nodes[node.First])) stack.push_back(node.First);
+    if (wanted(index.Nodes[at_node + 1])) stack.push_back(at_node + 1);
+  }
 }
 
 }  // namespace vx

@@ -22,6 +22,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 namespace vx {
@@ -79,6 +80,56 @@ TPickIndexLayout PickIndexLayout(const TShell& shell, bool all_cores, size_t gra
 bool PickIndexesDue();
 // Builds those indexes; returns how many it built.
 int PreparePickIndexes();
+
+// The index of one shell held apart from the pick cache, for searches on worker threads: built
+// from the shell as it is when constructed (large shells on all cores) and only read afterwards,
+// so any number of threads may search it at once while the shell stays unchanged. The visits
+// give each facet with its position in the shell's facet list; facets with a corner that is not
+// finite are visited by every search.
+struct TFacetIndexData;
+class TShellFacetIndex {
+ public:
+  explicit TShellFacetIndex(const TShell& shell);
+  // Over the given facets, their positions being those in the array.
+  explicit TShellFacetIndex(const std::vector<TFacet*>& facets);
+  ~TShellFacetIndex();
+  TShellFacetIndex(const TShellFacetIndex&) = delete;
+  TShellFacetIndex& operator=(const TShellFacetIndex&) = delete;
+
+  // fn(facet, position) for the facets whose boxes the line orig + t dir crosses, with t < 0
+  // (side -1), t > 0 (+1) or any t (0), nearer boxes first; a box whose nearest point on that
+  // side lies clearly farther than `limit` (read again after every visit, so fn may lower it) is
+  // skipped.
+  template <class Fn>
+  void AlongLine(const TVector3& orig, const TVector3& dir, int side, const float& limit,
+                 Fn&& fn) const {
+    AlongLineImpl(orig, dir, side, limit, &Call<Fn>, Erase(fn));
+  }
+  // fn(facet, position) for the facets whose boxes come within `reach` of the box lo..hi and
+  // reach into the slab -depth < n . (x - p) < 0 behind the plane through p (n zero: every box
+  // near enough).
+  template <class Fn>
+  void NearBox(const TVector3& lo, const TVector3& hi, float reach, const TVector3& n,
+               const TVector3& p, float depth, Fn&& fn) const {
+    NearBoxImpl(lo, hi, reach, n, p, depth, &Call<Fn>, Erase(fn));
+  }
+
+ private:
+  using TVisit = void (*)(void*, TFacet*, uint32_t);
+  template <class Fn>
+  static void* Erase(Fn& fn) {
+    return const_cast<void*>(static_cast<const void*>(&fn));
+  }
+  template <class Fn>
+  static void Call(void* fn, TFacet* f, uint32_t position) {
+    (*static_cast<std::remove_reference_t<Fn>*>(fn))(f, position);
+  }
+  void AlongLineImpl(const TVector3& orig, const TVector3& dir, int side, const float& limit,
+                     TVisit visit, void* fn) const;
+  void NearBoxImpl(const TVector3& lo, const TVector3& hi, float reach, const TVector3& n,
+                   const TVector3& p, float depth, TVisit visit, void* fn) const;
+  TFacetIndexData* data_;
+};
 
 // Drops every built index (they are rebuilt on demand).
 void InvalidatePickIndex();

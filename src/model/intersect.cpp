@@ -307,6 +307,11 @@ bool TransformedTriangleBoxOverlap(const TVector3& box_centre, const TVector3& b
 }
 
 bool RayHitsFacetBackwards(const TFacet& facet, const TVector3& p, const TVector3& d, float& dist) {
+  return RayHitsFacetBackwards(facet, p, d, g.Mesh.WallSearchLimit, dist);
+}
+
+bool RayHitsFacetBackwards(const TFacet& facet, const TVector3& p, const TVector3& d, float limit,
+                           float& dist) {
   if (!facet.Vertex[0] || !facet.Vertex[1] || !facet.Vertex[2]) return false;
   const TVectorL n = Widen(facet.Normal), dir = Widen(d);
   const long double nd = Dot(n, dir);
@@ -317,7 +322,7 @@ bool RayHitsFacetBackwards(const TFacet& facet, const TVector3& p, const TVector
   if (!(t < -0.001L)) return false;
   const float found = static_cast<float>(Length(t * dir));
   dist = found;
-  if (!(found < g.Mesh.WallSearchLimit)) return false;
+  if (!(found < limit)) return false;
   const TVectorL q = w + t * dir;
   const TVectorL e1 = Widen(VertexPosition(*facet.Vertex[1])) - corner;
   const TVectorL e2 = Widen(VertexPosition(*facet.Vertex[2])) - corner;

@@ -61,6 +61,9 @@ bool TransformedTriangleBoxOverlap(const TVector3& box_centre, const TVector3& b
 // nearer than g.Mesh.WallSearchLimit. dist is written once the hit lies behind p. Hits exactly on
 // the two edges at the facet's first vertex do not count. A facet lacking a vertex gives false.
 bool RayHitsFacetBackwards(const TFacet& facet, const TVector3& p, const TVector3& d, float& dist);
+// The same against `limit` in place of g.Mesh.WallSearchLimit (for searches on worker threads).
+bool RayHitsFacetBackwards(const TFacet& facet, const TVector3& p, const TVector3& d, float limit,
+                           float& dist);
 void MinMaxOf3(float& min, float& max, float a, float b, float c);
 
 }  // namespace vx

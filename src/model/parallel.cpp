@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cassert>
 #include <condition_variable>
 #include <exception>
 #include <memory>
@@ -33,7 +32,7 @@ class TLoopScope {
 
 class TWorkerPool {
  public:
-  explicit TWorkerPool(int threads) : owner_(std::this_thread::get_id()) {
+  explicit TWorkerPool(int threads) {
     try {
       for (int i = 1; i < threads; ++i) workers_.emplace_back([this] { WorkerLoop(); });
     } catch (const std::system_error&) {
@@ -52,8 +51,9 @@ class TWorkerPool {
 
   // The first exception a range threw is thrown here once every worker has left the loop.
   void Run(size_t count, size_t grain, const std::function<void(size_t, size_t)>& body) {
-    // One outside caller at a time: the loop's fields exist once.
-    assert(std::this_thread::get_id() == owner_ && "the thread that built the pool runs its loops");
+    // One outside caller at a time: the loop's fields exist once, so a loop started on another
+    // thread waits here until the running one has ended.
+    const std::lock_guard<std::mutex> caller(run_mutex_);
     {
       std::lock_guard<std::mutex> lock(mutex_);
       body_ = &body;
@@ -133,8 +133,8 @@ class TWorkerPool {
     }
   }
 
-  const std::thread::id owner_;
   std::vector<std::thread> workers_;
+  std::mutex run_mutex_;  // held by the thread whose loop runs
   std::mutex mutex_;
   std::condition_variable wake_, done_;
   const std::function<void(size_t, size_t)>* body_ = nullptr;

@@ -6,7 +6,8 @@
 //
 // A body may throw: the loop then hands out no further ranges, waits for the ranges under way,
 // and throws the first exception on the thread that started it; the pool stays usable. Loops
-// are started from one thread only (the one that first used the pool).
+// may be started from any thread (a worker behind the progress bar too); they run one at a time,
+// a second thread's loop waiting until the running one has ended.
 #pragma once
 
 #include <cstddef>

@@ -221,16 +221,33 @@ TEST_F(Parallel, AThrowInsideANestedLoopReachesTheOuterCaller) {
   EXPECT_EQ(visits.Wrong(), std::vector<size_t>{});
 }
 
-// The loop's fields exist once: only the thread that built the pool starts loops on it.
-TEST_F(Parallel, OnlyThePoolsOwnThreadStartsLoops) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_DEBUG_DEATH(
-      {
-        (void)ParallelWorkers();  // the pool is built on this thread
-        std::thread other([] { RunParallel(100, 1, [](size_t, size_t) {}); });
-        other.join();
-      },
-      "the thread that built the pool");
+// The loop's fields exist once: loops started on two threads at once (the window's and a worker
+// behind the progress bar) run one after the other, each visiting every index once.
+TEST_F(Parallel, LoopsFromTwoThreadsRunOneAtATime) {
+  (void)ParallelWorkers();  // the pool is built on this thread
+  constexpr size_t kCount = 20000;
+  constexpr int kLoops = 10;
+  std::atomic<int> inside[2] = {0, 0};
+  std::atomic<int> overlapped{0};
+  std::vector<std::unique_ptr<TVisits>> visits[2];
+  auto loops = [&](int k) {
+    for (int round = 0; round < kLoops; ++round) {
+      visits[k].push_back(std::make_unique<TVisits>(kCount));
+      TVisits& v = *visits[k].back();
+      RunParallel(kCount, 64, [&](size_t begin, size_t end) {
+        inside[k].fetch_add(1);
+        if (inside[1 - k].load() > 0) overlapped.fetch_add(1);
+        for (size_t i = begin; i < end; ++i) v.Visit(i);
+        inside[k].fetch_sub(1);
+      });
+    }
+  };
+  std::thread other([&] { loops(1); });
+  loops(0);
+  other.join();
+  EXPECT_EQ(overlapped.load(), 0);
+  for (const auto& side : visits)
+    for (const auto& v : side) EXPECT_EQ(v->Wrong(), std::vector<size_t>{});
 }
 
 }  // namespace
