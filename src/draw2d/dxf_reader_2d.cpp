@@ -397,6 +397,50 @@ void EllipsePoints(double cx, double cy, double mx, double my, double ratio, dou
   }
 }
 
+// ---- Fields of an entity kind --------------------------------------------------------------
+
+// One group an entity kind reads: its code, how its value is checked and where it goes. An
+// entity's groups are read against the table of its kind, every group into each field of its
+// code, in the order of the file.
+struct TField {
+  enum TKind : uint8_t {
+    Coord,      // a number within the coordinate range, into a double
+    Real,       // any finite number, into a double
+    Int32,      // a whole number (clamped to 32 bits), into an int32_t
+    Integer,    // a whole number, into an int64_t
+    Text,       // the text as it stands, into a string
+    MoreText,   // the text appended to a string
+    Name,       // the text without surrounding blanks, into a string
+    UpperName,  // the same in capitals
+    NewPoint,   // a coordinate: the X of a new point appended to a point list
+    LastY,      // a coordinate: the Y of the last point of a point list (none: dropped)
+    NewFloat,   // a coordinate appended to a list of floats
+    NewZero,    // no value read: a 0 appended to a list of doubles
+    LastReal,   // a number: the last entry of a list of doubles (none: dropped)
+  };
+  int Code;
+  TKind Kind;
+  void* Out;
+};
+
+TField CoordField(int code, double& out) { return {code, TField::Coord, &out}; }
+TField RealField(int code, double& out) { return {code, TField::Real, &out}; }
+TField Int32Field(int code, int32_t& out) { return {code, TField::Int32, &out}; }
+TField IntegerField(int code, int64_t& out) { return {code, TField::Integer, &out}; }
+TField TextField(int code, std::string& out, bool append = false) {
+  return {code, append ? TField::MoreText : TField::Text, &out};
+}
+TField NameField(int code, std::string& out, bool upper = false) {
+  return {code, upper ? TField::UpperName : TField::Name, &out};
+}
+TField NewPointField(int code, std::vector<TVector3>& out) {
+  return {code, TField::NewPoint, &out};
+}
+TField LastYField(int code, std::vector<TVector3>& out) { return {code, TField::LastY, &out}; }
+TField NewFloatField(int code, std::vector<float>& out) { return {code, TField::NewFloat, &out}; }
+TField NewZeroField(int code, std::vector<double>& out) { return {code, TField::NewZero, &out}; }
+TField LastRealField(int code, std::vector<double>& out) { return {code, TField::LastReal, &out}; }
+
 // ---- The reader ----------------------------------------------------------------------------
 
 class TDxf2DReader {
@@ -472,6 +516,67 @@ class TDxf2DReader {
     return std::string(t);
   }
   std::string Name(const TGroup& g) const { return std::string(Trim(g.Text)); }
+
+  // Reads the groups into the fields of the table; false at the first value that fails its
+  // check (the reader has failed then).
+  bool ReadFields(const std::vector<TGroup>& gs, std::initializer_list<TField> table) {
+    for (const TGroup& g : gs) {
+      for (const TField& f : table) {
+        if (f.Code != g.Code) continue;
+        double d = 0;
+        switch (f.Kind) {
+          case TField::Coord:
+            if (!Coord(g, *static_cast<double*>(f.Out))) return false;
+            break;
+          case TField::Real:
+            if (!Real(g, *static_cast<double*>(f.Out))) return false;
+            break;
+          case TField::Int32:
+            if (!Int32(g, *static_cast<int32_t*>(f.Out))) return false;
+            break;
+          case TField::Integer:
+            if (!Integer(g, *static_cast<int64_t*>(f.Out))) return false;
+            break;
+          case TField::Text:
+            *static_cast<std::string*>(f.Out) = Str(g);
+            break;
+          case TField::MoreText:
+            *static_cast<std::string*>(f.Out) += Str(g);
+            break;
+          case TField::Name:
+            *static_cast<std::string*>(f.Out) = Name(g);
+            break;
+          case TField::UpperName:
+            *static_cast<std::string*>(f.Out) = Upper(Trim(g.Text));
+            break;
+          case TField::NewPoint:
+            if (!Coord(g, d)) return false;
+            static_cast<std::vector<TVector3>*>(f.Out)->push_back({static_cast<float>(d), 0, 0});
+            break;
+          case TField::LastY: {
+            if (!Coord(g, d)) return false;
+            auto& pts = *static_cast<std::vector<TVector3>*>(f.Out);
+            if (!pts.empty()) pts.back().Y = static_cast<float>(d);
+            break;
+          }
+          case TField::NewFloat:
+            if (!Coord(g, d)) return false;
+            static_cast<std::vector<float>*>(f.Out)->push_back(static_cast<float>(d));
+            break;
+          case TField::NewZero:
+            static_cast<std::vector<double>*>(f.Out)->push_back(0);
+            break;
+          case TField::LastReal: {
+            if (!Real(g, d)) return false;
+            auto& values = *static_cast<std::vector<double>*>(f.Out);
+            if (!values.empty()) values.back() = d;
+            break;
+          }
+        }
+      }
+    }
+    return true;
+  }
 
   // Reads the groups of the entity that started with its 0 group: until the next 0 group,
   // which is pushed back.
@@ -576,19 +681,10 @@ class TDxf2DReader {
     std::string name;
     TLayerInfo info;
     int32_t flags = 0;
-    for (const TGroup& g : groups) {
-      if (g.Code == 2) {
-        name = Name(g);
-      } else if (g.Code == 62) {
-        if (!Int32(g, info.Aci)) return;
-      } else if (g.Code == 420) {
-        if (!Integer(g, info.TrueColour)) return;
-      } else if (g.Code == 70) {
-        if (!Int32(g, flags)) return;
-      } else if (g.Code == 6) {
-        info.LineType = Upper(Trim(g.Text));
-      }
-    }
+    if (!ReadFields(groups, {NameField(2, name), Int32Field(62, info.Aci),
+                             IntegerField(420, info.TrueColour), Int32Field(70, flags),
+                             NameField(6, info.LineType, true)}))
+      return;
     if (name.empty()) return;  // the table's own head
     info.Off = info.Aci < 0 || (flags & 1);
     if (info.Aci < 0) info.Aci = info.Aci == INT32_MIN ? 7 : -info.Aci;
@@ -599,15 +695,7 @@ class TDxf2DReader {
   void ReadLineType(const std::vector<TGroup>& groups) {
     std::string name;
     std::vector<float> dashes;
-    for (const TGroup& g : groups) {
-      if (g.Code == 2) {
-        name = Upper(Trim(g.Text));
-      } else if (g.Code == 49) {
-        double v = 0;
-        if (!Coord(g, v)) return;
-        dashes.push_back(static_cast<float>(v));
-      }
-    }
+    if (!ReadFields(groups, {NameField(2, name, true), NewFloatField(49, dashes)})) return;
     if (!name.empty()) line_types_[name] = std::move(dashes);
   }
 
@@ -622,13 +710,9 @@ class TDxf2DReader {
       if (!Collect(groups)) return;
       std::string name;
       auto def = std::make_unique<TDxfBlockDef>();
-      for (const TGroup& b : groups) {
-        if (b.Code == 2)
-          name = Name(b);
-        else if (b.Code >= 10 && b.Code <= 30 && b.Code % 10 == 0 &&
-                 !Coord(b, def->Base[b.Code / 10 - 1]))
-          return;
-      }
+      if (!ReadFields(groups, {NameField(2, name), CoordField(10, def->Base[0]),
+                               CoordField(20, def->Base[1]), CoordField(30, def->Base[2])}))
+        return;
       ReadEntities(def.get(), "ENDBLK");
       if (groups_.Failed()) return;
       blocks_[name] = std::move(def);
@@ -657,23 +741,10 @@ class TDxf2DReader {
   }
 
   // Common groups of every entity.
-  bool Style(const TGroup& g, TDxfStyle& s) {
-    switch (g.Code) {
-      case 8:
-        s.Layer = Name(g);
-        return true;
-      case 62:
-        return Int32(g, s.Aci);
-      case 420:
-        return Integer(g, s.TrueColour);
-      case 6:
-        s.LineType = Upper(Trim(g.Text));
-        return true;
-      case 48:
-        return Real(g, s.LineTypeScale);
-      default:
-        return true;
-    }
+  bool ReadStyle(const std::vector<TGroup>& gs, TDxfStyle& s) {
+    return ReadFields(
+        gs, {NameField(8, s.Layer), Int32Field(62, s.Aci), IntegerField(420, s.TrueColour),
+             NameField(6, s.LineType, true), RealField(48, s.LineTypeScale)});
   }
 
   void Add(TDxfBlockDef& target, TCadRecord&& r, const TDxfStyle& style) {
@@ -691,8 +762,7 @@ class TDxf2DReader {
   void ReadEntity(const std::string& type, const std::vector<TGroup>& gs, int64_t place,
                   TDxfBlockDef& target) {
     TDxfStyle style;
-    for (const TGroup& g : gs)
-      if (!Style(g, style)) return;
+    if (!ReadStyle(gs, style)) return;
     double v[10][3] = {};  // groups 10..13 and 11.. as points 0..3; [4] spare
     double ez = 1;
     for (const TGroup& g : gs) {
@@ -716,11 +786,7 @@ class TDxf2DReader {
       Add(target, std::move(r), style);
     } else if (type == "CIRCLE" || type == "ARC") {
       double radius = 0, a0 = 0, a1 = 360;
-      for (const TGroup& g : gs) {
-        if (g.Code == 40 && !Coord(g, radius)) return;
-        if (g.Code == 50 && !Coord(g, a0)) return;
-        if (g.Code == 51 && !Coord(g, a1)) return;
-      }
+      if (!ReadFields(gs, {CoordField(40, radius), CoordField(50, a0), CoordField(51, a1)})) return;
       const bool full = type == "CIRCLE";
       r.Kind = full ? kCadCircle : kCadArc;
       double s = a0 * kPi / 180, e = a1 * kPi / 180;
@@ -755,8 +821,7 @@ class TDxf2DReader {
     } else if (type == "3DFACE") {
       r.Kind = kCadFace;
       int32_t flags = 0;
-      for (const TGroup& g : gs)
-        if (g.Code == 70 && !Int32(g, flags)) return;
+      if (!ReadFields(gs, {Int32Field(70, flags)})) return;
       r.Flags = static_cast<uint8_t>(flags & 15);
       for (int k = 0; k < 4; ++k) r.P[k] = V(v[k][0], v[k][1]);
       Add(target, std::move(r), style);
@@ -766,61 +831,19 @@ class TDxf2DReader {
       TDxfRef ref;
       ref.Style = style;
       ref.Place = place;
-      for (const TGroup& g : gs) {
-        bool ok = true;
-        if (g.Code == 2) {
-          ref.Block = Name(g);
-        } else if (type == "INSERT") {
-          TDxfPlacement& p = ref.Placement;
-          switch (g.Code) {
-            case 10:
-              ok = Coord(g, p.Point[0]);
-              break;
-            case 20:
-              ok = Coord(g, p.Point[1]);
-              break;
-            case 30:
-              ok = Coord(g, p.Point[2]);
-              break;
-            case 41:
-              ok = Coord(g, p.Scale[0]);
-              break;
-            case 42:
-              ok = Coord(g, p.Scale[1]);
-              break;
-            case 43:
-              ok = Coord(g, p.Scale[2]);
-              break;
-            case 50:
-              ok = Coord(g, p.Angle);
-              break;
-            case 210:
-              ok = Real(g, p.Extrusion[0]);
-              break;
-            case 220:
-              ok = Real(g, p.Extrusion[1]);
-              break;
-            case 230:
-              ok = Real(g, p.Extrusion[2]);
-              break;
-            case 70:
-              ok = Int32(g, p.Columns);
-              break;
-            case 71:
-              ok = Int32(g, p.Rows);
-              break;
-            case 44:
-              ok = Coord(g, p.ColumnSpacing);
-              break;
-            case 45:
-              ok = Coord(g, p.RowSpacing);
-              break;
-            default:
-              break;
-          }
-        }
-        if (!ok) return;
-      }
+      TDxfPlacement& p = ref.Placement;
+      const bool ok =
+          type == "INSERT"
+              ? ReadFields(gs, {NameField(2, ref.Block), CoordField(10, p.Point[0]),
+                                CoordField(20, p.Point[1]), CoordField(30, p.Point[2]),
+                                CoordField(41, p.Scale[0]), CoordField(42, p.Scale[1]),
+                                CoordField(43, p.Scale[2]), CoordField(50, p.Angle),
+                                RealField(210, p.Extrusion[0]), RealField(220, p.Extrusion[1]),
+                                RealField(230, p.Extrusion[2]), Int32Field(70, p.Columns),
+                                Int32Field(71, p.Rows), CoordField(44, p.ColumnSpacing),
+                                CoordField(45, p.RowSpacing)})
+              : ReadFields(gs, {NameField(2, ref.Block)});
+      if (!ok) return;
       if (ref.Block.empty()) return;
       target.Order.emplace_back(true, target.Refs.size());
       target.Refs.push_back(std::move(ref));
@@ -830,38 +853,10 @@ class TDxf2DReader {
 
   void ReadEllipse(const std::vector<TGroup>& gs, const TDxfStyle& style, TDxfBlockDef& target) {
     double c[3] = {}, m[3] = {}, ratio = 1, t0 = 0, t1 = 2 * kPi, ez = 1;
-    for (const TGroup& g : gs) {
-      bool ok = true;
-      switch (g.Code) {
-        case 10:
-          ok = Coord(g, c[0]);
-          break;
-        case 20:
-          ok = Coord(g, c[1]);
-          break;
-        case 11:
-          ok = Coord(g, m[0]);
-          break;
-        case 21:
-          ok = Coord(g, m[1]);
-          break;
-        case 40:
-          ok = Coord(g, ratio);
-          break;
-        case 41:
-          ok = Coord(g, t0);
-          break;
-        case 42:
-          ok = Coord(g, t1);
-          break;
-        case 230:
-          ok = Real(g, ez);
-          break;
-        default:
-          break;
-      }
-      if (!ok) return;
-    }
+    if (!ReadFields(gs, {CoordField(10, c[0]), CoordField(20, c[1]), CoordField(11, m[0]),
+                         CoordField(21, m[1]), CoordField(40, ratio), CoordField(41, t0),
+                         CoordField(42, t1), RealField(230, ez)}))
+      return;
     const bool full = std::fabs(std::fabs(t1 - t0) - 2 * kPi) < 1e-9 || t1 == t0;
     TCadRecord r;
     const double major = std::sqrt(m[0] * m[0] + m[1] * m[1]);
@@ -908,41 +903,13 @@ class TDxf2DReader {
     double width = 0, ez = 1;
     std::vector<TVector3> pts;
     std::vector<double> bulges;
+    if (!ReadFields(gs, {IntegerField(90, declared), Int32Field(70, flags), CoordField(43, width),
+                         RealField(230, ez), NewPointField(10, pts), NewZeroField(10, bulges),
+                         LastYField(20, pts), LastRealField(42, bulges)}))
+      return;
     int64_t count_place = 0;
-    for (const TGroup& g : gs) {
-      double d = 0;
-      switch (g.Code) {
-        case 90:
-          if (!Integer(g, declared)) return;
-          count_place = g.Place;
-          break;
-        case 70:
-          if (!Int32(g, flags)) return;
-          break;
-        case 43:
-          if (!Coord(g, width)) return;
-          break;
-        case 230:
-          if (!Real(g, ez)) return;
-          break;
-        case 10:
-          if (!Coord(g, d)) return;
-          pts.push_back({static_cast<float>(d), 0, 0});
-          bulges.push_back(0);
-          break;
-        case 20:
-          if (!Coord(g, d)) return;
-          if (pts.empty()) break;
-          pts.back().Y = static_cast<float>(d);
-          break;
-        case 42:
-          if (!Real(g, d)) return;
-          if (!bulges.empty()) bulges.back() = d;
-          break;
-        default:
-          break;
-      }
-    }
+    for (const TGroup& g : gs)
+      if (g.Code == 90) count_place = g.Place;
     if (declared >= 0 && declared != static_cast<int64_t>(pts.size())) {
       groups_.Fail("The vertex count " + std::to_string(declared) +
                        " of a LWPOLYLINE differs from its " + std::to_string(pts.size()) +
@@ -966,11 +933,8 @@ class TDxf2DReader {
   void ReadPolyline(const std::vector<TGroup>& head, const TDxfStyle& style, TDxfBlockDef& target) {
     int32_t flags = 0;
     double width = 0, ez = 1;
-    for (const TGroup& g : head) {
-      if (g.Code == 70 && !Int32(g, flags)) return;
-      if (g.Code == 40 && !Coord(g, width)) return;
-      if (g.Code == 230 && !Real(g, ez)) return;
-    }
+    if (!ReadFields(head, {Int32Field(70, flags), CoordField(40, width), RealField(230, ez)}))
+      return;
     std::vector<TVector3> pts;
     std::vector<double> bulges;
     std::vector<TGroup> gs;
@@ -989,12 +953,9 @@ class TDxf2DReader {
       if (!Collect(gs)) return;
       double x = 0, y = 0, bulge = 0;
       int32_t vflags = 0;
-      for (const TGroup& vg : gs) {
-        if (vg.Code == 10 && !Coord(vg, x)) return;
-        if (vg.Code == 20 && !Coord(vg, y)) return;
-        if (vg.Code == 42 && !Real(vg, bulge)) return;
-        if (vg.Code == 70 && !Int32(vg, vflags)) return;
-      }
+      if (!ReadFields(gs, {CoordField(10, x), CoordField(20, y), RealField(42, bulge),
+                           Int32Field(70, vflags)}))
+        return;
       // Frame points of a spline-fit polyline and face records of a polyface are not drawn.
       if ((vflags & 16) || ((vflags & 128) && !(vflags & 64))) continue;
       pts.push_back({static_cast<float>(ez < 0 ? -x : x), static_cast<float>(y), 0});
@@ -1016,48 +977,12 @@ class TDxf2DReader {
     TCadRecord r;
     r.Kind = kCadSpline;
     int64_t place = gs.empty() ? 0 : gs[0].Place;
-    for (const TGroup& g : gs) {
-      double d = 0;
-      switch (g.Code) {
-        case 70:
-          if (!Int32(g, flags)) return;
-          break;
-        case 71:
-          if (!Int32(g, degree)) return;
-          break;
-        case 72:
-          if (!Integer(g, n_knots)) return;
-          break;
-        case 73:
-          if (!Integer(g, n_ctrl)) return;
-          break;
-        case 74:
-          if (!Integer(g, n_fit)) return;
-          break;
-        case 40:
-          if (!Coord(g, d)) return;
-          r.Knots.push_back(static_cast<float>(d));
-          break;
-        case 10:
-          if (!Coord(g, d)) return;
-          r.Points.push_back({static_cast<float>(d), 0, 0});
-          break;
-        case 20:
-          if (!Coord(g, d)) return;
-          if (!r.Points.empty()) r.Points.back().Y = static_cast<float>(d);
-          break;
-        case 11:
-          if (!Coord(g, d)) return;
-          r.FitPoints.push_back({static_cast<float>(d), 0, 0});
-          break;
-        case 21:
-          if (!Coord(g, d)) return;
-          if (!r.FitPoints.empty()) r.FitPoints.back().Y = static_cast<float>(d);
-          break;
-        default:
-          break;
-      }
-    }
+    if (!ReadFields(gs,
+                    {Int32Field(70, flags), Int32Field(71, degree), IntegerField(72, n_knots),
+                     IntegerField(73, n_ctrl), IntegerField(74, n_fit), NewFloatField(40, r.Knots),
+                     NewPointField(10, r.Points), LastYField(20, r.Points),
+                     NewPointField(11, r.FitPoints), LastYField(21, r.FitPoints)}))
+      return;
     auto check = [&](int64_t declared, size_t present, const char* what) {
       if (declared < 0 || declared == static_cast<int64_t>(present)) return true;
       groups_.Fail(std::string("The ") + what + " count " + std::to_string(declared) +
@@ -1087,38 +1012,15 @@ class TDxf2DReader {
     r.Kind = type == "TEXT" ? kCadText : kCadAttrib;
     double height = 0, rotation = 0, width = 1;
     int32_t h = 0, vert = 0, flags = 0;
-    for (const TGroup& g : gs) {
-      bool ok = true;
-      switch (g.Code) {
-        case 1:
-          r.Text = Str(g);
-          break;
-        case 40:
-          ok = Coord(g, height);
-          break;
-        case 50:
-          ok = Coord(g, rotation);
-          break;
-        case 41:
-          ok = Coord(g, width);
-          break;
-        case 72:
-          ok = Int32(g, h);
-          break;
-        case 73:
-          if (type == "TEXT") ok = Int32(g, vert);
-          break;
-        case 74:
-          if (type == "ATTRIB") ok = Int32(g, vert);
-          break;
-        case 70:
-          if (type == "ATTRIB") ok = Int32(g, flags);
-          break;
-        default:
-          break;
-      }
-      if (!ok) return;
-    }
+    const bool ok =
+        type == "TEXT"
+            ? ReadFields(gs,
+                         {TextField(1, r.Text), CoordField(40, height), CoordField(50, rotation),
+                          CoordField(41, width), Int32Field(72, h), Int32Field(73, vert)})
+            : ReadFields(gs, {TextField(1, r.Text), CoordField(40, height),
+                              CoordField(50, rotation), CoordField(41, width), Int32Field(72, h),
+                              Int32Field(74, vert), Int32Field(70, flags)});
+    if (!ok) return;
     if (flags & 1) return;  // an invisible attribute
     r.P[0] = V(v[0][0], v[0][1]);
     r.P[1] = V(v[1][0], v[1][1]);
@@ -1135,47 +1037,15 @@ class TDxf2DReader {
     TCadRecord r;
     r.Kind = kCadMText;
     double x = 0, y = 0, height = 0, rotation = 0, dx = 0, dy = 0;
-    bool has_dir = false;
     int32_t attach = 1;
     std::string head, tail;
-    for (const TGroup& g : gs) {
-      bool ok = true;
-      switch (g.Code) {
-        case 10:
-          ok = Coord(g, x);
-          break;
-        case 20:
-          ok = Coord(g, y);
-          break;
-        case 11:
-          ok = Coord(g, dx);
-          has_dir = true;
-          break;
-        case 21:
-          ok = Coord(g, dy);
-          has_dir = true;
-          break;
-        case 40:
-          ok = Coord(g, height);
-          break;
-        case 50:
-          ok = Coord(g, rotation);
-          break;
-        case 71:
-          ok = Int32(g, attach);
-          break;
-        case 3:
-          head += Str(g);
-          break;
-        case 1:
-          tail += Str(g);
-          break;
-        default:
-          break;
-      }
-      if (!ok) return;
-    }
-    if (has_dir && (dx != 0 || dy != 0)) rotation = std::atan2(dy, dx) * 180 / kPi;
+    if (!ReadFields(gs,
+                    {CoordField(10, x), CoordField(20, y), CoordField(11, dx), CoordField(21, dy),
+                     CoordField(40, height), CoordField(50, rotation), Int32Field(71, attach),
+                     TextField(3, head, true), TextField(1, tail, true)}))
+      return;
+    // A direction (11, 21) other than none or zero gives the rotation.
+    if (dx != 0 || dy != 0) rotation = std::atan2(dy, dx) * 180 / kPi;
     attach = std::clamp(attach, 1, 9);
     r.HAlign = static_cast<uint8_t>((attach - 1) % 3);
     static constexpr uint8_t kRows[3] = {3, 2, 1};
