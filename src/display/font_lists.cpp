@@ -3,14 +3,19 @@
 #include "display/gl_library.h"
 #include "model/globals.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <deque>
+#include <unordered_map>
 
 namespace vx {
 namespace {
 
 const TGlyphOutlineSource* g_outline_source = nullptr;
+
+// The bounds of the points each list's glyph was made from, per list base.
+std::unordered_map<GLuint, std::array<TGlyphInk, 256>> g_ink;
 
 constexpr int kListCount = 256;
 constexpr int kDiameterCode = 216;
@@ -112,6 +117,23 @@ bool BuildFontLists(const TGlyphOutlineSource* source) {
   const GLuint base = gl.glGenLists(kListCount);
   g.Display.FontListBase = base;
   if (base == 0) return false;
+  std::array<TGlyphInk, 256>& ink = g_ink[base];
+  ink.fill(TGlyphInk());
+  const auto bound = [&ink](int code, const TGlyphOutline* outline) {
+    TGlyphInk& b = ink[static_cast<size_t>(code)];
+    b = TGlyphInk();
+    if (!outline) return;
+    for (const auto& contour : outline->Contours) {
+      if (contour.size() < 3) continue;
+      for (const auto& p : contour) {
+        if (!std::isfinite(p[0]) || !std::isfinite(p[1])) continue;
+        b.Lo[0] = std::min(b.Lo[0], static_cast<float>(p[0]));
+        b.Lo[1] = std::min(b.Lo[1], static_cast<float>(p[1]));
+        b.Hi[0] = std::max(b.Hi[0], static_cast<float>(p[0]));
+        b.Hi[1] = std::max(b.Hi[1], static_cast<float>(p[1]));
+      }
+    }
+  };
 
   GLUtesselator* tess = source && GLULoaded() ? gl.gluNewTess() : nullptr;
   if (tess) {
@@ -130,11 +152,13 @@ bool BuildFontLists(const TGlyphOutlineSource* source) {
       have = source->TextGlyph(code, outline);
     }
     g.Display.GlyphMetrics[code] = CompileGlyph(tess, base + code, have ? &outline : nullptr);
+    bound(code, have && tess ? &outline : nullptr);
   }
   // The diameter sign replaces the text font's character when the symbol font has it.
   outline = TGlyphOutline();
   if (source && source->SymbolGlyph(kSymbolDiameterGlyph, outline)) {
     g.Display.GlyphMetrics[kDiameterCode] = CompileGlyph(tess, base + kDiameterCode, &outline);
+    bound(kDiameterCode, tess ? &outline : nullptr);
   }
   if (tess) gl.gluDeleteTess(tess);
   return true;
@@ -143,8 +167,16 @@ bool BuildFontLists(const TGlyphOutlineSource* source) {
 void DeleteFontLists() {
   if (OpenGLLoaded() && g.Display.FontListBase != 0)
     gl.glDeleteLists(g.Display.FontListBase, kListCount);
+  g_ink.erase(g.Display.FontListBase);
   for (int i = 0; i < kListCount; ++i) g.Display.GlyphMetrics[i] = g.Display.SavedGlyphMetrics[i];
   g.Display.FontListBase = g.Display.SavedFontListBase;
+}
+
+const TGlyphInk* GlyphInk(int code) {
+  const auto it = g_ink.find(g.Display.FontListBase);
+  if (code < 0 || code >= kListCount || g.Display.FontListBase == 0 || it == g_ink.end())
+    return nullptr;
+  return &it->second[static_cast<size_t>(code)];
 }
 
 void DrawGLText(std::string_view text) {

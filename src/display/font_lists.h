@@ -18,6 +18,7 @@
 #include "model/drawing2d.h"
 
 #include <array>
+#include <cmath>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,6 +60,13 @@ bool BuildFontLists();  // with the bound source
 // Deletes the lists of the current context (g.Display.FontListBase, when not 0) and puts back the
 // metrics and the list base saved by the matching BuildFontLists.
 void DeleteFontLists();
+
+// The box of everything list `code` of the current list base draws (em units; Lo above Hi when
+// it draws nothing); null when the lists of the current base were not made here.
+struct TGlyphInk {
+  float Lo[2] = {INFINITY, INFINITY}, Hi[2] = {-INFINITY, -INFINITY};
+};
+const TGlyphInk* GlyphInk(int code);
 
 // The text as one list call per byte (character code): nothing for an empty text; the list base
 // is saved and restored (GL_LIST_BIT). Starts at the current model-view origin.

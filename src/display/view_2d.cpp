@@ -98,8 +98,10 @@ TDerived2D& Cache() {
   return c;
 }
 bool cache_enabled = true;
+bool thinning = true;
 int cache_builds = 0;
 int64_t segments_sent = 0;  // line segments of polylines, splines and arcs in this frame
+int texts_sent = 0;         // texts of this frame
 
 double DashScaleOf(const TGeometry2D& d) {
   TDashGenerator gen;
@@ -256,6 +258,15 @@ struct TViewBox2D {
   bool Known = false;
   float Lo[2] = {0, 0}, Hi[2] = {0, 0};
   float Pixel = 0;  // drawing units per pixel, the finer of the two directions
+  int Viewport[4] = {0, 0, 0, 0};
+  bool Axial = false;  // drawing x and y run along the window's x and y
+  // Window coordinates of drawing point (x, y) when Axial.
+  double WindowX(double x) const {
+    return Viewport[0] + (x - Lo[0]) * Viewport[2] / (Hi[0] - Lo[0]);
+  }
+  double WindowY(double y) const {
+    return Viewport[1] + (y - Lo[1]) * Viewport[3] / (Hi[1] - Lo[1]);
+  }
   bool Misses(const float* box, float margin) const {
     return Known && (box[0] - margin > Hi[0] || box[2] + margin < Lo[0] ||
                      box[1] - margin > Hi[1] || box[3] + margin < Lo[1]);
@@ -269,8 +280,10 @@ TViewBox2D CurrentViewBox() {
   gl.glGetDoublev(GL_PROJECTION_MATRIX, projection.M);
   gl.glGetDoublev(GL_MODELVIEW_MATRIX, model_view.M);
   gl.glGetIntegerv(GL_VIEWPORT, vp);
-  if (vp[2] <= 0 || vp[3] <= 0 || !InvertMatrix(MultiplyGL(projection, model_view), inverse))
-    return v;
+  const TMatrix4D m = MultiplyGL(projection, model_view);
+  if (vp[2] <= 0 || vp[3] <= 0 || !InvertMatrix(m, inverse)) return v;
+  std::copy(vp, vp + 4, v.Viewport);
+  v.Axial = m.M[1] == 0 && m.M[4] == 0 && m.M[3] == 0 && m.M[7] == 0 && m.M[0] > 0 && m.M[5] > 0;
   v.Lo[0] = v.Lo[1] = INFINITY;
   v.Hi[0] = v.Hi[1] = -INFINITY;
   for (const double nx : {-1.0, 1.0}) {
@@ -414,7 +427,54 @@ bool DrawnIn(int pass, bool layer_visible, uint8_t selected) {
   return pass == 0 ? layer_visible && !sel : sel;
 }
 
-void DrawText(const TText2D& t, const std::string& text) {
+// False when a text certainly lights no pixel: the box of its glyphs, placed as DrawText places
+// them, holds no pixel centre of the viewport (filled glyphs light only the pixels whose
+// centres they cover; a twentieth of a pixel is added for rounding).
+bool TextMayShow(const TText2D& t, const std::string& codes, const TViewBox2D& view) {
+  if (!view.Known || !view.Axial) return true;
+  float lo[2] = {INFINITY, INFINITY}, hi[2] = {-INFINITY, -INFINITY}, pen[2] = {0, 0};
+  for (const char ch : codes) {
+    const int code = static_cast<unsigned char>(ch);
+    const TGlyphInk* ink = GlyphInk(code);
+    if (!ink) return true;
+    for (int k = 0; k < 2; ++k) {
+      lo[k] = std::min(lo[k], pen[k] + ink->Lo[k]);
+      hi[k] = std::max(hi[k], pen[k] + ink->Hi[k]);
+    }
+    pen[0] += g.Display.GlyphMetrics[code].CellIncX;
+    pen[1] += g.Display.GlyphMetrics[code].CellIncY;
+  }
+  if (!(lo[0] <= hi[0] && lo[1] <= hi[1])) return false;  // nothing but advances
+  const double h = 1.6 * static_cast<double>(t.Height);
+  const double sx = t.WidthFactor > 0 ? t.WidthFactor * h : h;
+  const double a = static_cast<double>(t.Rotation) * 3.14159265358979323846 / 180;
+  const double c = t.Rotation != 0 ? std::cos(a) : 1, s = t.Rotation != 0 ? std::sin(a) : 0;
+  double wlo[2] = {INFINITY, INFINITY}, whi[2] = {-INFINITY, -INFINITY};
+  for (const float u : {lo[0], hi[0]}) {
+    for (const float v : {lo[1], hi[1]}) {
+      const double x = sx * u, y = h * v - 0.82 * h;
+      const double wx = view.WindowX(t.InsertionPoint.X + c * x - s * y);
+      const double wy = view.WindowY(t.InsertionPoint.Y + s * x + c * y);
+      wlo[0] = std::min(wlo[0], wx), whi[0] = std::max(whi[0], wx);
+      wlo[1] = std::min(wlo[1], wy), whi[1] = std::max(whi[1], wy);
+    }
+  }
+  constexpr double kSlack = 0.05;
+  for (int k = 0; k < 2; ++k) {
+    if (!std::isfinite(wlo[k]) || !std::isfinite(whi[k])) return true;
+    const double first =
+        std::max(std::ceil(wlo[k] - kSlack - 0.5), static_cast<double>(view.Viewport[k]));
+    const double last = std::min(std::floor(whi[k] + kSlack - 0.5),
+                                 static_cast<double>(view.Viewport[k]) + view.Viewport[k + 2] - 1);
+    if (first > last) return false;
+  }
+  return true;
+}
+
+void DrawText(const TText2D& t, const std::string& text, const TViewBox2D* view) {
+  const std::string codes = GlyphCodesFromUtf8(text);
+  if (view && !TextMayShow(t, codes, *view)) return;
+  ++texts_sent;
   const float h = 1.6f * t.Height;
   gl.glPushMatrix();
   gl.glTranslatef(t.InsertionPoint.X, t.InsertionPoint.Y, 0);
@@ -424,7 +484,7 @@ void DrawText(const TText2D& t, const std::string& text) {
     gl.glScalef(t.WidthFactor * h, h, 1);
   else
     gl.glScalef(h, h, 1);
-  DrawText2D(GlyphCodesFromUtf8(text));
+  DrawText2D(codes);
   gl.glPopMatrix();
 }
 
@@ -576,7 +636,7 @@ void DrawPass(const TGeometry2D& d, const TDerived2D& c, TPen2D& pen) {
     const TText2D& t = d.Texts[i];
     if (!DrawnIn(pass, d.IsLayerVisible2D(t.Layer), t.Selected)) continue;
     pen.Colour2D(t.Color);
-    DrawText(t, d.TextStrings[i]);
+    DrawText(t, d.TextStrings[i], cache_enabled ? &pen.View : nullptr);
   }
 }
 
@@ -661,6 +721,7 @@ bool DrawFilledArea2D(const TGeometry2D& d, int index) {
 
 void Draw2DView() {
   segments_sent = 0;
+  texts_sent = 0;
   const float p = PixelSizeInDrawingUnits();
   gl.glDisable(GL_LIGHTING);
   gl.glDisable(GL_DEPTH_TEST);
@@ -680,7 +741,7 @@ void Draw2DView() {
     if (cache_enabled) {
       pen.View = CurrentViewBox();
       // Smoothed lines add up the cover of every piece: those keep all their segments.
-      pen.Thin = pen.View.Known && !aa;
+      pen.Thin = thinning && pen.View.Known && !aa;
       if (pen.Thin) UpdateLods(c, pen.View.Pixel);
       ColourBatches(*d, c);
     }
@@ -705,8 +766,12 @@ void SetView2DCacheEnabled(bool on) {
   Cache() = TDerived2D();
 }
 
+void SetView2DThinning(bool on) { thinning = on; }
+
 int View2DCacheBuilds() { return cache_builds; }
 
 int64_t View2DSegmentsLastFrame() { return segments_sent; }
+
+int View2DTextsLastFrame() { return texts_sent; }
 
 }  // namespace vx

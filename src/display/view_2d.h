@@ -7,7 +7,7 @@
 // them the lines are drawn in batches (one call for a run of entities), thinned for the zoom
 // (a strip keeps only the vertices it needs to stay within a quarter of a pixel of its full
 // form; made again when the zoom changes, kept while panning), and entities whose box lies
-// outside the view are passed over.
+// outside the view are passed over, as are texts whose glyphs' box holds no pixel centre.
 #pragma once
 
 #include "model/vector_types.h"
@@ -41,9 +41,14 @@ bool DrawFilledArea2D(const TGeometry2D& drawing, int index);
 // The derived-geometry cache; off, every frame derives everything again (the reference the
 // cached frames are compared with). On by default.
 void SetView2DCacheEnabled(bool on);
+// Whether the batches are thinned for the zoom (on by default; off, the kept frames draw exactly
+// what the direct ones draw).
+void SetView2DThinning(bool on);
 // How often the cache was (re)built since the start, for tests.
 int View2DCacheBuilds();
-// The line segments of polylines, splines and arcs the last 2D frame sent, for tests.
+// The line segments of polylines, splines and arcs, and the texts, the last 2D frame sent, for
+// tests.
 int64_t View2DSegmentsLastFrame();
+int View2DTextsLastFrame();
 
 }  // namespace vx

@@ -173,6 +173,34 @@ TEST_F(FontLists, MetricsAndListsOfEveryCode) {
   EXPECT_FALSE(Lit(0.35 + 0.7, 0.35));
 }
 
+// The box of what each list draws, for the view to pass over texts that light no pixel.
+TEST_F(FontLists, InkBoxesOfTheCurrentLists) {
+  EXPECT_EQ(GlyphInk('A'), nullptr) << "no lists made";
+  HandFont font;
+  ASSERT_TRUE(BuildFontLists(&font));
+  struct TCase {
+    int Code;
+    float Lo, Hi;  // in x and in y; Lo above Hi: draws nothing
+  };
+  for (const TCase& c : {TCase{'A', 0.1f, 0.6f}, TCase{'O', 0.1f, 0.6f}, TCase{216, 0.1f, 0.3f},
+                         TCase{' ', 1, 0}, TCase{'Q', 1, 0}, TCase{255, 1, 0}}) {
+    SCOPED_TRACE(c.Code);
+    const TGlyphInk* ink = GlyphInk(c.Code);
+    ASSERT_NE(ink, nullptr);
+    if (c.Lo > c.Hi) {
+      EXPECT_GT(ink->Lo[0], ink->Hi[0]);
+      continue;
+    }
+    for (int k = 0; k < 2; ++k) {
+      EXPECT_FLOAT_EQ(ink->Lo[k], c.Lo);
+      EXPECT_FLOAT_EQ(ink->Hi[k], c.Hi);
+    }
+  }
+  EXPECT_EQ(GlyphInk(256), nullptr);
+  DeleteFontLists();
+  EXPECT_EQ(GlyphInk('A'), nullptr) << "the lists are gone";
+}
+
 TEST_F(FontLists, Code216DrawsTheSymbolFontsDiameterGlyph) {
   HandFont font;
   ASSERT_TRUE(BuildFontLists(&font));

@@ -25,10 +25,12 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -446,11 +448,21 @@ TEST_F(View2DWindow, SavedAsNativeFileTheDrawingLoadsBackEqual) {
 namespace vx {
 namespace {
 
+// The colour most pixels have.
+QRgb Background(const QImage& a) {
+  std::map<QRgb, int> counts;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) ++counts[a.pixel(x, y)];
+  return std::max_element(counts.begin(), counts.end(),
+                          [](const auto& p, const auto& q) { return p.second < q.second; })
+      ->first;
+}
+
 // Lit pixels (not the background) of `a` that have no pixel of their colour within one pixel
 // in `b`.
 int UnmatchedPixels(const QImage& a, const QImage& b) {
   if (a.size() != b.size()) return a.width() * a.height() + 1;
-  const QRgb background = a.pixel(0, 0);
+  const QRgb background = Background(a);
   int n = 0;
   for (int y = 0; y < a.height(); ++y) {
     for (int x = 0; x < a.width(); ++x) {
@@ -472,7 +484,7 @@ int UnmatchedPixels(const QImage& a, const QImage& b) {
 }
 
 int LitPixels(const QImage& a) {
-  const QRgb background = a.pixel(0, 0);
+  const QRgb background = Background(a);
   int n = 0;
   for (int y = 0; y < a.height(); ++y)
     for (int x = 0; x < a.width(); ++x) n += a.pixel(x, y) != background;
@@ -482,9 +494,10 @@ int LitPixels(const QImage& a) {
 // The frame drawn from the kept batches (thinned for the zoom, entities outside the view
 // passed over) against the frame drawn entity by entity from freshly derived points, in every
 // state of the view: the same but for single pixels of entities a pixel or two across, which
-// may light a neighbour instead: at most 6 % of the lit pixels differ, and all but 0.5 % of
-// the lit pixels of either frame have one of their colour next to them in the other. Smoothed
-// lines are not thinned and draw the same.
+// may light a neighbour instead: at most 8 % of the lit pixels differ (the fixture is made of
+// such entities), and all but 0.5 % of the lit pixels of either frame have one of their colour
+// next to them in the other. Without thinning, and with smoothed lines (never thinned), the
+// frames are the same pixel for pixel.
 TEST_F(View2DWindow, TheFastFrameDrawsWhatTheDirectFrameDraws) {
   TglRender w;
   OpenWindow(w);
@@ -530,6 +543,10 @@ TEST_F(View2DWindow, TheFastFrameDrawsWhatTheDirectFrameDraws) {
   const float pattern[2] = {4, -2};
   d->AddPolyline2D(3, across, 2, pattern, 0, kWhite, 0, "big", 0);
   d->AddText2D("PAN", P(150, 95), kWhite, 0, "0", 4, 1, 0, 0, 0);
+  // Texts a pixel or less high, some turned.
+  for (int i = 0; i < 60; ++i)
+    d->AddText2D("T" + std::to_string(i), P(2.5f + 3.3f * i, 2.5f + (i % 7) * 0.13f), kGreen, 0,
+                 "small", 0.03f + 0.03f * (i % 5), 1, (i % 3) * 30.0f, 0, 0);
   g.Scene.Drawing2D = std::move(d);
   g.Scene.Data2DLoaded = true;
   MoveImportColorsToColors2D();
@@ -579,20 +596,29 @@ TEST_F(View2DWindow, TheFastFrameDrawsWhatTheDirectFrameDraws) {
     step.Apply();
     Settle();
     SetView2DCacheEnabled(true);
+    SetView2DThinning(false);
+    const QImage unthinned = Frame(w);
+    SetView2DThinning(true);
     Frame(w);  // derives and thins
     const QImage fast = Frame(w);
     const int64_t fast_segments = View2DSegmentsLastFrame();
+    const int fast_texts = View2DTextsLastFrame();
     SetView2DCacheEnabled(false);
     const QImage direct = Frame(w);
     const int64_t direct_segments = View2DSegmentsLastFrame();
+    const int direct_texts = View2DTextsLastFrame();
     SetView2DCacheEnabled(true);
     const int lit = LitPixels(direct);
     EXPECT_GT(lit, 1000);
+    EXPECT_EQ(DifferentPixels(unthinned, direct), 0) << "passing over what lies outside is exact";
+    if (drawing.IsLayerVisible2D(1)) {
+      EXPECT_LT(fast_texts, direct_texts) << "texts that light no pixel are passed over";
+    }
     if (step.Thinned) {
       EXPECT_LT(fast_segments, direct_segments) << "the fast frame sends fewer segments";
       EXPECT_LE(UnmatchedPixels(fast, direct), lit / 200);
       EXPECT_LE(UnmatchedPixels(direct, fast), lit / 200);
-      EXPECT_LE(DifferentPixels(fast, direct), lit * 6 / 100) << "of " << lit << " lit pixels";
+      EXPECT_LE(DifferentPixels(fast, direct), lit * 8 / 100) << "of " << lit << " lit pixels";
     } else {
       EXPECT_EQ(DifferentPixels(fast, direct), 0);
     }
