@@ -28,6 +28,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QToolButton>
 
 #include <filesystem>
 #include <fstream>
@@ -572,23 +573,39 @@ TEST_F(PicturePrintWindow, AMonochromePrinterShowsGreyAndPrinterSetupKeepsThePap
 TEST_F(PicturePrintWindow, BothCommandsWorkIn2DAsIn3D) {
   TglRender w;
   OpenWindow(w);
+  SetPrintTargets(PdfPrinter(Path("buttons.pdf")));
   for (const char* mode : {"MM_2D", "MM_3D"}) {
     SCOPED_TRACE(mode);
     w.Action(mode)->trigger();
     EXPECT_TRUE(w.Action("MM_File_Print")->isEnabled());
     EXPECT_TRUE(w.Action("MM_File_CreatePicture")->isEnabled());
+    // The tool buttons open the dialog with the view's templates.
+    for (const char* button : {"TBTop_Print", "TBTop_CreatePicture"}) {
+      SCOPED_TRACE(button);
+      auto* b = w.findChild<QToolButton*>(QString::fromLatin1(button));
+      ASSERT_NE(b, nullptr);
+      int templates = 0;
+      test::ClearDialogsRun();
+      TDialogScript script({{"ExportPreviewBox", [&](QDialog& d) {
+                               templates = Find<QComboBox>(d, "CB_Templ")->count();
+                               return static_cast<int>(QDialog::Rejected);
+                             }}});
+      b->click();
+      EXPECT_EQ(test::DialogsRun().size(), 1u);
+      EXPECT_EQ(templates, std::string(mode) == "MM_2D" ? 6 : 16);
+    }
   }
 }
 
 // ---- 2D drawings --------------------------------------------------------------------------------
 
-// A drawing of a 100 mm line along x (at y = 0) and a 60 mm line along y (at x = 120), in the
-// drawing's white (printed black).
+// A drawing of a 100 mm line along x (at y = 0) in the drawing's white (printed black) and a
+// 60 mm line along y (at x = 120) in red.
 std::string WriteLinesDxf(const std::string& path) {
   std::ofstream(path, std::ios::binary)
       << "0\nSECTION\n2\nENTITIES\n"
          "0\nLINE\n8\n0\n62\n7\n10\n0\n20\n0\n11\n100\n21\n0\n"
-         "0\nLINE\n8\n0\n62\n7\n10\n120\n20\n10\n11\n120\n21\n70\n"
+         "0\nLINE\n8\n0\n62\n1\n10\n120\n20\n10\n11\n120\n21\n70\n"
          "0\nENDSEC\n0\nEOF\n";
   return path;
 }
@@ -597,10 +614,11 @@ std::string WriteLinesDxf(const std::string& path) {
 // carry the row's run (the line's width), in millimetres at `dpi`.
 struct TLineRuns {
   double AcrossMM = 0, DownMM = 0, WidthMM = 0;
+  QRgb Down = 0;  // the middle pixel of the run down the column
 };
 TLineRuns DarkRuns(const QImage& page, double dpi) {
   auto dark = [&](int x, int y) { return qGray(page.pixel(x, y)) < 128; };
-  int best_row = 0, best_row_y = -1, best_col = 0;
+  int best_row = 0, best_row_y = -1, best_col = 0, down_x = 0, down_end = 0;
   std::vector<int> row_runs(static_cast<size_t>(page.height()), 0);
   for (int y = 0; y < page.height(); ++y) {
     int run = 0;
@@ -617,14 +635,18 @@ TLineRuns DarkRuns(const QImage& page, double dpi) {
     int run = 0;
     for (int y = 0; y < page.height(); ++y) {
       run = dark(x, y) ? run + 1 : 0;
-      best_col = std::max(best_col, run);
+      if (run > best_col) {
+        best_col = run;
+        down_x = x;
+        down_end = y;
+      }
     }
   }
   int width = 0;
   for (int y = 0; y < page.height(); ++y)
     width += best_row_y >= 0 && row_runs[static_cast<size_t>(y)] > best_row / 2;
   const double mm = 25.4 / dpi;
-  return {best_row * mm, best_col * mm, width * mm};
+  return {best_row * mm, best_col * mm, width * mm, page.pixel(down_x, down_end - best_col / 2)};
 }
 
 TEST_F(PicturePrintWindow, ADrawingPrintsAsLinesAtItsScaleWithThePenMapsWidths) {
@@ -642,11 +664,12 @@ TEST_F(PicturePrintWindow, ADrawingPrintsAsLinesAtItsScaleWithThePenMapsWidths) 
     int Zoom;         // the zoom radio
     const char* Pen;  // the width typed for the lines' colour (empty: the pen's own)
     const char* PageSize;
+    bool BlackLines;
   };
   const TCase cases[] = {
-      {"by scale 1:1, portrait, a 0.5 mm pen", 3, kZoomByScale, "0.5", "595 x 842"},
-      {"zoom all, landscape", 0, kZoomAll, "", "842 x 595"},
-      {"by zoom, landscape", 0, kZoomByZoom, "", "842 x 595"},
+      {"by scale 1:1, portrait, a 0.5 mm pen", 3, kZoomByScale, "0.5", "595 x 842", false},
+      {"zoom all, landscape, black lines", 0, kZoomAll, "", "842 x 595", true},
+      {"by zoom, landscape", 0, kZoomByZoom, "", "842 x 595", false},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -681,6 +704,7 @@ TEST_F(PicturePrintWindow, ADrawingPrintsAsLinesAtItsScaleWithThePenMapsWidths) 
         EXPECT_TRUE(list->item(list->currentRow())->text().contains("0.50 mm"));
       }
       pen = d.PenMap()[static_cast<size_t>(list->currentRow()) + 1];
+      if (c.BlackLines) Find<QCheckBox>(d, "CB_BlackWhiteLines")->click();
       // The preview shows the lines.
       EXPECT_GT(NonWhite(d.PreviewPicture(), d.PreviewPicture().rect()), 20);
       metrics = d.PrinterMetrics();
@@ -689,7 +713,7 @@ TEST_F(PicturePrintWindow, ADrawingPrintsAsLinesAtItsScaleWithThePenMapsWidths) 
     });
     ASSERT_TRUE(std::filesystem::exists(pdf));
     EXPECT_EQ(PdfInfo(pdf)["Page size"].rfind(c.PageSize, 0), 0u) << PdfInfo(pdf)["Page size"];
-    ASSERT_EQ(std::system(("pdftoppm -r 300 -gray -png -singlefile " + ShellQuoted(pdf) + " " +
+    ASSERT_EQ(std::system(("pdftoppm -r 300 -png -singlefile " + ShellQuoted(pdf) + " " +
                            ShellQuoted(Path("lines")))
                               .c_str()),
               0);
@@ -710,6 +734,8 @@ TEST_F(PicturePrintWindow, ADrawingPrintsAsLinesAtItsScaleWithThePenMapsWidths) 
     EXPECT_NEAR(runs.AcrossMM, 100 * s, 2 * pixel);
     EXPECT_NEAR(runs.DownMM, 60 * s, 2 * pixel);
     EXPECT_EQ(pen, *c.Pen ? 500 : 150);
+    EXPECT_EQ(qRed(runs.Down) > 200, !c.BlackLines) << "the red line in red, or in black";
+    EXPECT_LT(qGreen(runs.Down), 60);
     EXPECT_NEAR(runs.WidthMM, pen / 1000.0, 2 * pixel) << "the pen map's width";
     if (*c.Pen) {
       EXPECT_FLOAT_EQ(g.Store.PenWidths[0], 0.5f) << "white is pen 0's colour";
