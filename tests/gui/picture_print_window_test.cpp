@@ -743,6 +743,49 @@ TEST_F(PicturePrintWindow, ADrawingPrintsAsLinesAtItsScaleWithThePenMapsWidths) 
   }
 }
 
+TEST_F(PicturePrintWindow, PenWidthsAreTypedInTheUnitAndMustBeAboveZero) {
+  TglRender w;
+  OpenWindow(w);
+  hooks_.OpenAnswers = {{WriteLinesDxf(Path("lines.dxf"))}};
+  w.Action("MM_File_Load")->trigger();
+  ASSERT_TRUE(g.Scene.Data2DLoaded) << hooks_.LastMessage();
+  SetPrintTargets(PdfPrinter(Path("pens.pdf")));
+  Run(w, "MM_File_Print", [&](TExportPreviewBox& d) {
+    auto* list = Find<QListWidget>(d, "PenMap_LB");
+    auto* width = Find<QLineEdit>(d, "PenWidth");
+    // The red line's row: red is the second pen's colour.
+    int red = -1;
+    for (int i = 0; i < list->count(); ++i)
+      if (d.PenMap()[static_cast<size_t>(i) + 1] > 0 && g.Scene.Colors2D[i + 1].Red == 1 &&
+          g.Scene.Colors2D[i + 1].Green == 0)
+        red = i;
+    EXPECT_GE(red, 0);
+    if (red < 0) return static_cast<int>(QDialog::Rejected);
+    list->setCurrentRow(red);
+    Find<QComboBox>(d, "Scale_Units_CB")->setCurrentIndex(1);  // inch
+    EXPECT_TRUE(list->item(red)->text().endsWith("0.006 inch")) << "0.15 mm";
+    EXPECT_EQ(width->text(), "0.006");
+    struct TCase {
+      const char* Typed;
+      int Width;  // the colour's width afterwards
+      bool Message;
+    };
+    for (const TCase& c : {TCase{"abc", 150, true}, TCase{"0", 150, true}, TCase{"-2", 150, true},
+                           TCase{"0.01", 254, false}}) {
+      SCOPED_TRACE(c.Typed);
+      hooks_.Messages.clear();
+      width->setText(QString::fromLatin1(c.Typed));
+      QTest::keyClick(width, Qt::Key_Return);
+      EXPECT_EQ(hooks_.LastMessage(), c.Message ? "Please enter a numeric Value ( >0 )" : "");
+      EXPECT_EQ(d.PenMap()[static_cast<size_t>(red) + 1], c.Width);
+    }
+    EXPECT_NEAR(g.Store.PenWidths[1], 0.254f, 1e-6) << "red is pen 1";
+    EXPECT_TRUE(d.isVisible());
+    Click(d, "BT_Abort");
+    return d.result();
+  });
+}
+
 TEST_F(PicturePrintWindow, APictureOfTheDrawingShowsIt) {
   TglRender w;
   OpenWindow(w);
