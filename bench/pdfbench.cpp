@@ -12,36 +12,10 @@
 #include "publish/byte_sink.h"
 #include "publish/pdf3d/pdf3d_writer.h"
 
-#include <zlib.h>
-
 #include <cstdio>
 #include <ctime>
 #include <string>
 #include <vector>
-
-namespace {
-
-// The size gzip -6 gives the scene's binary STL as the program's STL writer writes it (with the
-// facet normals, which the document carries too): zlib's deflate stream at level 6 with gzip's
-// 18 bytes of frame in place of zlib's 6. 0 when the STL cannot be written.
-size_t StlGzipSize() {
-  vx::TWriteRequest request;
-  request.Writer = vx::TWriterId::StlPlain;
-  request.Source = vx::TWriteSource::File;
-  request.FileIndex = 1;
-  request.Targets = {"scene.stl"};
-  vx::TMemorySink sink;
-  vx::TWriteReport report;
-  if (!vx::RunWriter(vx::g.Scene, request, sink, report).Ok()) return 0;
-  const std::vector<uint8_t>& data = sink.Bytes();
-  uLongf size = compressBound(static_cast<uLong>(data.size()));
-  std::vector<uint8_t> out(size);
-  if (compress2(out.data(), &size, data.data(), static_cast<uLong>(data.size()), 6) != Z_OK)
-    return 0;
-  return size - 6 + 18;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -50,16 +24,8 @@ int main(int argc, char** argv) {
   }
   vx::ResetProgramState();
   if (!BindBenchServices(argv[0])) return 2;
-  TBenchHooks hooks;
-  vx::SetUiHooks(&hooks);
-  const int file = vx::LoadSingleFile(argv[1]);
-  vx::SetUiHooks(nullptr);
-  if (file <= 0) {
-    std::printf(
-        "%s: error: %s\n", argv[1],
-        hooks.first_message.empty() ? "the file could not be loaded" : hooks.first_message.c_str());
-    return 1;
-  }
+  const int file = LoadBenchFile(argv[1]);
+  if (file <= 0) return 1;
   vx::TWriteRequest request;
   request.Writer = vx::TWriterId::Pdf3D;
   request.Source = vx::TWriteSource::Scene;
@@ -80,7 +46,7 @@ int main(int argc, char** argv) {
   }
   int64_t facets = 0;
   for (int f = 1; f <= vx::g.Scene.FileCount; ++f) facets += vx::g.Scene.Files[f].FacetTotal;
-  const size_t stl_gz = StlGzipSize();
+  const size_t stl_gz = StlGzipSize(file);
   std::printf(
       "%s: facets=%lld idtf_ms=%.1f u3d_ms=%.1f pdf_ms=%.1f pdf_bytes=%llu stl_gz_bytes=%zu\n",
       argv[1], static_cast<long long>(facets), times.IdtfMs, times.U3dMs, times.PdfMs,
