@@ -4,6 +4,7 @@
 // benchmarks share: loading their one file, and gzip's size of the scene's binary STL.
 #pragma once
 
+#include "app/windowless_services.h"
 #include "display/camera.h"
 #include "elements/element_services.h"
 #include "import/loader.h"
@@ -22,27 +23,6 @@
 #include <string>
 #include <vector>
 
-// The window's service slots that a load and New Scene reach, bound to do nothing: the
-// benchmarks run without a window (the display's slots are bound by InitDisplayServices).
-inline void BindBenchWindowServices() {
-  vx::TSceneServices& s = vx::Services();
-  s.PaintScene = [] {};
-  s.Is3DDisplay = [] { return true; };
-  s.StartViewTransition = [](const vx::TSavedView&, bool, bool) {};
-  s.AddRecentFile = [](const std::string&) {};
-  s.Switch2D3D = [](bool, bool) {};
-  s.EnableToolCommands = [](bool) {};
-  s.ViewerOpenFile = [](const std::string&, int64_t) {};
-  s.HideAnalysisTools = [] {};
-  s.AfterSceneClear = [] {};
-  s.SetPerspectiveView = [](bool) {};
-  s.EnableSaveCommands = [] {};
-  s.RestoreElementListPanel = [] {};
-  s.UpdateToolToggleButtons = [] {};
-  s.PlayAnimation = [](int, bool) {};
-  s.StartSlideShow = [] {};
-}
-
 // The services the program binds at start (the display's, the element list's, the annotations'
 // and the tools'), with the window's bound to do nothing. False, with the names on stderr, when
 // a needed slot is still unbound: the benchmark then stops before its first measurement instead
@@ -52,7 +32,7 @@ inline bool BindBenchServices(const char* program) {
   vx::InitElementServices();
   vx::InitAnnotationServices();
   vx::InitToolServices();
-  BindBenchWindowServices();
+  vx::BindWindowlessServices();
   const std::vector<std::string> unbound = vx::UnboundNeededServices();
   if (unbound.empty()) return true;
   std::string names;

@@ -1,6 +1,7 @@
 #include "app/batch_publish.h"
 
 #include "app/command_line.h"
+#include "app/windowless_services.h"
 #include "display/camera.h"
 #include "draw2d/cad_import.h"
 #include "elements/element_services.h"
@@ -54,24 +55,6 @@ class TBatchHooks : public TUiHooks {
   }
   bool reported_ = false;
 };
-
-// The window's services, which a load reaches, do nothing without a window.
-void BindWindowlessServices() {
-  TSceneServices& s = Services();
-  s.PaintScene = [] {};
-  s.Is3DDisplay = [] { return true; };
-  s.StartViewTransition = [](const TSavedView&, bool, bool) {};
-  s.AddRecentFile = [](const std::string&) {};
-  s.Switch2D3D = [](bool, bool) {};
-  s.EnableToolCommands = [](bool) {};
-  s.ViewerOpenFile = [](const std::string&, int64_t) {};
-  s.HideAnalysisTools = [] {};
-  s.AfterSceneClear = [] {};
-  s.SetPerspectiveView = [](bool) {};
-  s.EnableSaveCommands = [] {};
-  s.RestoreElementListPanel = [] {};
-  s.UpdateToolToggleButtons = [] {};
-}
 
 std::string OwnProgram() {
   char buf[PATH_MAX];
