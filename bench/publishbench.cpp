@@ -1,7 +1,8 @@
 // Publishing benchmark: loads FILE through the real loader, publishes it as a viewer program
 // into OUT (the stripped program copied, the scene block, the trailer), zips that with a
 // password into OUT.zip, and loads the viewer back and, for comparison, the same scene saved as
-// a native file OUT.vxl (each five times in turns, the best of each). Prints
+// a native file OUT.vxl (each eight times, taking turns at going first; the median of each).
+// Prints
 //   FILE: facets=N program_bytes=P block_bytes=B publish_ms=A zip_ms=Z zip_bytes=C load_ms=L
 //   vxl_load_ms=V
 // then, beside it, the native save and 7-Zip's archive of the same bytes with the same password
@@ -60,6 +61,13 @@ double TimedLoad(const std::string& path) {
   const int file = vx::LoadSingleFile(path);
   const double ms = MsSince(t);
   return file > 0 ? ms : -1;
+}
+
+// The middle of the figures (the mean of the middle two of an even count).
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 std::string Quoted(const std::string& s) {
@@ -134,15 +142,20 @@ int main(int argc, char** argv) {
   }
   const double zip_ms = MsSince(t);
 
-  // Each file loaded five times, in turns, the best of each: the first load of a run also pays
-  // for the memory the scene takes, which the later ones find.
-  double load_ms = 1e300, vxl_load_ms = 1e300;
-  for (int round = 0; round < 5; ++round) {
-    const double viewer = TimedLoad(out), native = TimedLoad(vxl);
-    if (viewer < 0 || native < 0) return fail("a written file does not load back");
-    load_ms = std::min(load_ms, viewer);
-    vxl_load_ms = std::min(vxl_load_ms, native);
+  // Each file loaded eight times, in turns, the median of each: one load of each first, not
+  // counted, pays for the memory the scene takes, which the later ones find; and the two take
+  // turns at going first, since the first load of a round finds the machine otherwise than the
+  // second.
+  if (TimedLoad(out) < 0 || TimedLoad(vxl) < 0) return fail("a written file does not load back");
+  std::vector<double> viewer_ms, native_ms;
+  for (int round = 0; round < 8; ++round) {
+    if (round % 2 == 0) viewer_ms.push_back(TimedLoad(out));
+    native_ms.push_back(TimedLoad(vxl));
+    if (round % 2 == 1) viewer_ms.push_back(TimedLoad(out));
+    if (viewer_ms.back() < 0 || native_ms.back() < 0)
+      return fail("a written file does not load back");
   }
+  const double load_ms = Median(viewer_ms), vxl_load_ms = Median(native_ms);
 
   // 7-Zip on the same bytes.
   const std::string peer = out + ".7z.zip";

@@ -97,14 +97,25 @@ size_t TMemorySource::Read(void* dst, size_t n) {
   return n;
 }
 
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out) {
+bool ReadFileFrom(const std::string& path, int64_t offset, std::vector<uint8_t>& out) {
   TFileSource src;
-  if (!src.Open(path)) return false;
   out.clear();
-  if (src.Size() > 0) out.reserve(static_cast<size_t>(src.Size()));
+  if (offset < 0 || !src.Open(path)) return false;
+  if (offset > 0 && !src.Seek(offset)) return false;
+  // Read straight into place, as much as the file holds now; then whatever it grew by since.
+  const int64_t size = src.Size();
+  if (size > offset) out.resize(static_cast<size_t>(size - offset));
+  size_t got = 0;
+  for (size_t n; got < out.size() && (n = src.Read(out.data() + got, out.size() - got)) > 0;)
+    got += n;
+  out.resize(got);
   uint8_t buf[1 << 16];
   for (size_t n; (n = src.Read(buf, sizeof buf)) > 0;) out.insert(out.end(), buf, buf + n);
   return !src.Failed();
+}
+
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out) {
+  return ReadFileFrom(path, 0, out);
 }
 
 }  // namespace vx

@@ -68,5 +68,8 @@ class TMemorySource : public TByteSource {
 
 // Reads a whole file; false when it cannot be opened or read.
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out);
+// Reads a file from byte `offset` to its end (nothing when it is shorter); false when it cannot
+// be opened or read.
+bool ReadFileFrom(const std::string& path, int64_t offset, std::vector<uint8_t>& out);
 
 }  // namespace vx

@@ -1044,20 +1044,22 @@ TStatus ReadSceneV7Bytes(uint8_t mode, std::span<const uint8_t> data, size_t dat
   return status;
 }
 
-TStatus ReadSceneFileBytes(const std::string& file_name, std::vector<uint8_t>& data) {
+TStatus ReadSceneFileBytes(const std::string& file_name, std::vector<uint8_t>& data,
+                           int64_t data_start) {
   std::optional<TPhaseScope> reading(std::in_place, kPhaseRead);
-  const bool read = ReadWholeFile(file_name, data);
+  const bool read = ReadFileFrom(file_name, data_start, data);
   reading.reset();
   return read ? TStatus::Success()
               : LoadError("I/O error while opening a File", TStatusCode::IoError);
 }
 
 TStatus ReadSceneV7(uint8_t mode, const std::string& file_name) {
+  // The data of a program are read from their start on: the program's bytes in front of them
+  // are never looked at, so a published viewer loads as fast as the same scene's own file.
+  const int64_t start = mode == 8 ? std::max<int64_t>(0, g.Load.SceneDataOffset) : 0;
   std::vector<uint8_t> data;
-  if (TStatus status = ReadSceneFileBytes(file_name, data); !status.Ok()) return status;
-  const size_t start =
-      mode == 8 ? static_cast<size_t>(std::max<int64_t>(0, g.Load.SceneDataOffset)) : 0;
-  return ReadSceneV7Bytes(mode, data, std::min(start, data.size()), file_name);
+  if (TStatus status = ReadSceneFileBytes(file_name, data, start); !status.Ok()) return status;
+  return ReadSceneV7Bytes(mode, data, 0, file_name);
 }
 
 bool ReadViewerStartSettings(std::span<const uint8_t> data, size_t data_start, bool& view_only) {

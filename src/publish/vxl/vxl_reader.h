@@ -33,8 +33,10 @@ TStatus LoadSceneFile(const std::string& file_name);
 // published program at g.Load.SceneDataOffset. Adds to the scene from g.Load.LoadFileIndex on
 // and sets g.Load.LoadSucceeded at a normal end.
 TStatus ReadSceneV7(uint8_t mode, const std::string& file_name);
-// Reads a native file whole; when it cannot be read, says so and fails.
-TStatus ReadSceneFileBytes(const std::string& file_name, std::vector<uint8_t>& data);
+// Reads a native file whole (from byte data_start on: the data inside a program); when it
+// cannot be read, says so and fails.
+TStatus ReadSceneFileBytes(const std::string& file_name, std::vector<uint8_t>& data,
+                           int64_t data_start = 0);
 // The same over bytes in memory (`data` is the whole file; the block starts at data_start).
 TStatus ReadSceneV7Bytes(uint8_t mode, std::span<const uint8_t> data, size_t data_start,
                          const std::string& file_name);
