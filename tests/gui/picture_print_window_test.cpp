@@ -743,6 +743,30 @@ TEST_F(PicturePrintWindow, ADrawingPrintsAsLinesAtItsScaleWithThePenMapsWidths) 
   }
 }
 
+TEST_F(PicturePrintWindow, TwoCustomViewsOfTheDrawingWithTheSecondBlankLeaveItsHalfWhite) {
+  TglRender w;
+  OpenWindow(w);
+  hooks_.OpenAnswers = {{WriteLinesDxf(Path("lines.dxf"))}};
+  w.Action("MM_File_Load")->trigger();
+  ASSERT_TRUE(g.Scene.Data2DLoaded) << hooks_.LastMessage();
+  AddCustomView("drawing");
+  ASSERT_EQ(g.Scene.CustomViews.back().Kind, kViewKind2D);
+  hooks_.SaveAnswers = {{Path("views.bmp"), 2}};
+  Run(w, "MM_File_CreatePicture", [&](TExportPreviewBox& d) {
+    Find<QComboBox>(d, "CB_PICType")->setCurrentIndex(1);
+    ChooseTemplate(d, 1);  // "Landscape: 2 Custom Views"
+    EXPECT_TRUE(Find<QWidget>(d, "CViews_GB")->isVisible());
+    EXPECT_FALSE(Find<QComboBox>(d, "cViews_CB3")->isEnabled());
+    Find<QComboBox>(d, "cViews_CB1")->setCurrentIndex(static_cast<int>(g.Scene.CustomViews.size()));
+    Click(d, "BT_OK");
+    return d.result();
+  });
+  const QImage file(QString::fromStdString(Path("views.bmp")));
+  ASSERT_EQ(file.size(), QSize(800, 600));
+  EXPECT_GT(NonWhite(file, QRect(0, 0, 400, 600)), 1000) << "the view of the drawing";
+  EXPECT_EQ(NonWhite(file, QRect(400, 0, 400, 600)), 0) << "the blank view";
+}
+
 TEST_F(PicturePrintWindow, PenWidthsAreTypedInTheUnitAndMustBeAboveZero) {
   TglRender w;
   OpenWindow(w);
