@@ -26,6 +26,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSlider>
 #include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
@@ -765,6 +766,43 @@ TEST_F(PicturePrintWindow, TwoCustomViewsOfTheDrawingWithTheSecondBlankLeaveItsH
   ASSERT_EQ(file.size(), QSize(800, 600));
   EXPECT_GT(NonWhite(file, QRect(0, 0, 400, 600)), 1000) << "the view of the drawing";
   EXPECT_EQ(NonWhite(file, QRect(400, 0, 400, 600)), 0) << "the blank view";
+}
+
+TEST_F(PicturePrintWindow, ThePictureShiftMovesTheDrawingOnThePageByZoom) {
+  TglRender w;
+  OpenWindow(w);
+  hooks_.OpenAnswers = {{WriteLinesDxf(Path("lines.dxf"))}};
+  w.Action("MM_File_Load")->trigger();
+  ASSERT_TRUE(g.Scene.Data2DLoaded) << hooks_.LastMessage();
+  SetPrintTargets(PdfPrinter(Path("shift.pdf")));
+  // The left edge of the lines in the preview, in preview pixels.
+  auto left = [](const QImage& image) {
+    for (int x = 0; x < image.width(); ++x)
+      for (int y = 0; y < image.height(); ++y)
+        if (qGray(image.pixel(x, y)) < 128) return x;
+    return -1;
+  };
+  Run(w, "MM_File_Print", [&](TExportPreviewBox& d) {
+    ChooseTemplate(d, 0);
+    EXPECT_FALSE(Find<QSlider>(d, "TrackBar_h")->isVisible()) << "not for the whole drawing";
+    Find<QRadioButton>(d, "RB_Zoom1")->click();
+    EXPECT_TRUE(Find<QSlider>(d, "TrackBar_h")->isVisible());
+    const int before = left(d.PreviewPicture());
+    Find<QSlider>(d, "TrackBar_h")->setValue(100);
+    const int after = left(d.PreviewPicture());
+    // By zoom the page shows the screen's half width hw around its centre; the slider at its
+    // end moves the drawing by half of that to the right.
+    const TPrinterMetrics m = d.PrinterMetrics();
+    const TCamera& cam = g.Display.ViewState;
+    const double hw = static_cast<double>(cam.ZoomFactor) * cam.HalfSize;
+    const double hh = hw / g.Display.AspectRatio;
+    const double s = std::min(m.PrintableWidthMM() / (2 * hw), m.PrintableHeightMM() / (2 * hh));
+    const double preview_per_mm = d.PreviewPicture().width() / (m.PhysWidth / m.DpiX * 25.4);
+    EXPECT_GE(before, 0);
+    EXPECT_NEAR(after - before, 0.5 * hw * s * preview_per_mm, 2);
+    Click(d, "BT_Abort");
+    return d.result();
+  });
 }
 
 TEST_F(PicturePrintWindow, PenWidthsAreTypedInTheUnitAndMustBeAboveZero) {
