@@ -232,15 +232,25 @@ void MakeLod(const TLineBatch2D& b, float pixel, TLineBatch2D& lod) {
       lod.Skip();
       continue;
     }
-    pts.assign(from, from + count);
-    if (b.Shape[i] != TLineBatch2D::Pairs && count > 2) {
-      MarkNeededVertices(pts.data(), count, tol * tol, keep, stack);
-      size_t n = 0;
-      for (uint32_t k = 0; k < count; ++k)
-        if (keep[k]) pts[n++] = pts[k];
-      pts.resize(n);
+    // Every segment as a pair of its own, so that index k is vertex k throughout.
+    pts.clear();
+    if (b.Shape[i] == TLineBatch2D::Pairs) {
+      pts.assign(from, from + count);
+    } else {
+      MarkNeededVertices(b.Vertices.data() + b.VertexFirst[i], count, tol * tol, keep, stack);
+      uint32_t last = 0;
+      for (uint32_t k = 1; k < count; ++k) {
+        if (!keep[k]) continue;
+        pts.push_back(from[last]);
+        pts.push_back(from[k]);
+        last = k;
+      }
+      if (b.Shape[i] == TLineBatch2D::ClosedStrip && count > 2) {
+        pts.push_back(from[count - 1]);
+        pts.push_back(from[0]);
+      }
     }
-    lod.Add(pts, b.Shape[i] != TLineBatch2D::Pairs, b.Shape[i] == TLineBatch2D::ClosedStrip);
+    lod.Add(pts, false, false);
   }
 }
 
@@ -519,8 +529,12 @@ void DrawPass(const TGeometry2D& d, const TDerived2D& c, TPen2D& pen) {
           gl.glEnableClientState(GL_COLOR_ARRAY);
           gl.glColorPointer(4, GL_UNSIGNED_BYTE, 0, batch.Colours.data());
         }
-        gl.glDrawElements(GL_LINES, static_cast<GLsizei>(run_end - run_first), GL_UNSIGNED_INT,
-                          indices.data() + run_first);
+        if (thin)  // pairs only: index k is vertex k
+          gl.glDrawArrays(GL_LINES, static_cast<GLint>(run_first),
+                          static_cast<GLsizei>(run_end - run_first));
+        else
+          gl.glDrawElements(GL_LINES, static_cast<GLsizei>(run_end - run_first), GL_UNSIGNED_INT,
+                            indices.data() + run_first);
         segments_sent += (run_end - run_first) / 2;
         if (pass == 0) {
           gl.glDisableClientState(GL_COLOR_ARRAY);
