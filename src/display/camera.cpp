@@ -345,7 +345,7 @@ void AnnotationExtent(TVector3& min, TVector3& max, bool only_shown, int view_in
   }
 }
 
-float SceneRadius() { return CalcSceneExtent(0, 0, true).ShownSpan; }
+float SceneRadius() { return CalcSceneExtent(0, 0, true, true, true).ShownSpan; }
 
 void ResetCamera() {
   TCamera& c = g.Display.ViewState;

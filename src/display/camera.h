@@ -50,7 +50,8 @@ bool AnnotationVisibleInCView(int view, int annotation);
 // finite are skipped.
 void AnnotationExtent(TVector3& min, TVector3& max, bool only_shown, int view_index);
 
-// Largest edge of the shown box over the whole scene, transforms applied.
+// Largest edge of the shown box over the whole scene, transforms applied (with the build-platform
+// layout open, the platform's floor included).
 float SceneRadius();
 
 // Camera to its reset values (RotationCentre and RotateAboutCentre kept), Rotation the isometric

@@ -25,7 +25,7 @@ constexpr size_t kRestLength = 2000;
 
 bool Geometric(TUndoKind k) {
   return k == TUndoKind::Move || k == TUndoKind::Rotate || k == TUndoKind::Mirror ||
-         k == TUndoKind::Scale;
+         k == TUndoKind::Scale || k == TUndoKind::Moves;
 }
 
 void ClearRecord() {
@@ -144,6 +144,23 @@ void UndoCopies(TTransformUndo& u) {
   Ui().CalcStatusBar();
 }
 
+bool SameVector(const TVector3& a, const TVector3& b) {
+  return a.X == b.X && a.Y == b.Y && a.Z == b.Z;
+}
+
+// Each run of shells that moved by the same vector moves back at once.
+void UndoMoves(const TTransformUndo& u) {
+  const size_t n = std::min(u.Selection.size(), u.Moves.size());
+  for (size_t i = 0; i < n;) {
+    size_t j = i + 1;
+    while (j < n && SameVector(u.Moves[j], u.Moves[i])) ++j;
+    MoveSelection(TShellList(u.Selection.begin() + static_cast<std::ptrdiff_t>(i),
+                             u.Selection.begin() + static_cast<std::ptrdiff_t>(j)),
+                  u.Moves[i]);
+    i = j;
+  }
+}
+
 void UndoExplodeMultiplied(const TTransformUndo& u) {
   TMatrix4 inverse;
   MatrixInvert(u.Matrix, inverse);
@@ -204,6 +221,9 @@ void UndoTransform() {
         break;
       case TUndoKind::Scale:
         ScaleSelection(sel, u.Centre, u.Vector);
+        break;
+      case TUndoKind::Moves:
+        UndoMoves(u);
         break;
       case TUndoKind::Copies:
         UndoCopies(u);

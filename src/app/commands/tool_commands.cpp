@@ -14,6 +14,7 @@
 #include "tools/painter_tool.h"
 #include "tools/placement_tool.h"
 #include "tools/repair_tool.h"
+#include "tools/rp_layout_tool.h"
 #include "tools/tool_pages.h"
 #include "tools/transform_panels.h"
 #include "tools/transform_undo.h"
@@ -158,7 +159,8 @@ std::vector<TCommandDef> ToolCommandRows() {
        "Build Platform Layout",
        {{"ToolRPLayout_MI", P::MenuItem, -1, NotViewer}},
        K::Check,
-       VX_CHECK(p.UiState.Tools.RPLayout)},
+       VX_CHECK(p.UiState.Tools.RPLayout),
+       [](TCommandContext&) { ToggleRPLayoutTool(); }},
       {Id::ToolAngleAnalysis,
        "Draft Angle Analysis",
        {{"ToolAngleAnalysis_MI", P::MenuItem, -1, AnalysisItem},

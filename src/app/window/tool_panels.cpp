@@ -9,6 +9,7 @@
 #include "app/dialogs/note_box.h"
 #include "app/panels/drag_translate_panel.h"
 #include "app/panels/explode_panel.h"
+#include "app/panels/layout_panel.h"
 #include "app/panels/measure_panels.h"
 #include "app/panels/mirror_panel.h"
 #include "app/panels/move_panel.h"
@@ -103,6 +104,7 @@ void TToolPanels::BuildPages() {
   info_panel_ = new TInfoPanel(panels_.ToolPages[7]);
   repair_panel_ = new TRepairPanel(panels_.ToolPages[1]);
   painter_panel_ = new TPainterPanel(panels_.ToolPages[3]);
+  layout_panel_ = new TLayoutPanel(panels_.ToolPages[2]);
 }
 
 void TToolPanels::ShowPages() {
@@ -110,6 +112,7 @@ void TToolPanels::ShowPages() {
   if (info_panel_) info_panel_->Show();
   if (repair_panel_ && g.UiState.Repair.Visible) repair_panel_->Show();
   if (painter_panel_ && g.UiState.RightPanelMode == kRightPanelPainter) painter_panel_->Show();
+  if (layout_panel_ && g.UiState.RightPanelMode == kRightPanelLayout) layout_panel_->Show();
 }
 
 void TToolPanels::BuildFloating() {

@@ -12,6 +12,7 @@ class QWidget;
 namespace vx {
 
 class TInfoPanel;
+class TLayoutPanel;
 class TMeasurePanel;
 class TPainterPanel;
 class TRepairPanel;
@@ -44,6 +45,7 @@ class TToolPanels {
   TInfoPanel* info_panel_ = nullptr;        // owned by its page
   TRepairPanel* repair_panel_ = nullptr;    // owned by its page
   TPainterPanel* painter_panel_ = nullptr;  // owned by its page
+  TLayoutPanel* layout_panel_ = nullptr;    // owned by its page
 };
 
 }  // namespace vx

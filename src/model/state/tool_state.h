@@ -29,6 +29,7 @@ enum class TUndoKind : uint8_t {
   Copies = 5,             // Selection: the copies made; CopyNames: the tree paths copied
   ExplodeMultiplied = 6,  // Matrix: what was multiplied onto the shells' transformations
   ExplodeReplaced = 7,    // the shells' transformations before are their Saved ones
+  Moves = 8,              // Moves: the negated move of each shell of Selection
 };
 
 // The single-level undo of every move, rotate, mirror, scale, copy and explode step. The shells
@@ -42,6 +43,7 @@ struct TTransformUndo {
   uint8_t MirrorPlane = 0;  // 0 XY, 1 XZ, 2 YZ
   float Angle = 0;
   std::vector<TShellRef> Selection;
+  std::vector<TVector3> Moves;         // kind 8: one per entry of Selection
   std::vector<std::string> CopyNames;  // kind 5: tree paths of copied files and assemblies
   std::vector<TShellRef> CopyShells;   // kind 5: the shells that shell copies made
   std::vector<int32_t> CopyFiles;      // kind 5: the files that whole-file copies made

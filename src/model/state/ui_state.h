@@ -225,8 +225,13 @@ struct TWallPanelState {
 
 // The build-platform layout panel.
 struct TLayoutPanelState {
-  bool AlignEnabled = false;  // RP_DoAlign enabled
-  std::string SelPanel;       // RP_SelPanel: the active file's name
+  bool AlignEnabled = false;           // RP_DoAlign enabled
+  std::string SelPanel;                // RP_SelPanel: the active file's name
+  std::vector<std::string> Platforms;  // RP_SystemCBox: the names of the stored platforms
+  int32_t PlatformItem = 0;            // RP_SystemCBox's item (platform number - 1)
+  std::string SystemLabel;             // RP_SystemLabel1: the active platform's sizes
+  std::string SnapZmin = "10.50";      // RP_SnapZmin: the height the parts are put at
+  int32_t AlignTo = 5;                 // RP_AlignTo: 0 X+, 1 X-, 2 Y+, 3 Y-, 4 Z+, 5 Z-
 };
 
 // Panels of the placement and information tools.
