@@ -382,6 +382,7 @@ bool PickConnectedFacets(int slot, int x, int y) {
 }
 
 bool PickRPAlignFace(int x, int y) {
+  g.Pick.Modes.PickModeRPAlign = false;  // one face per "Ref. Plane"
   ClearPickSlots(1);
   ClearFacetPickMarks(g.Scene.CurrentFileIndex);
   int file = 0, shell = 0;

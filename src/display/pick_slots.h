@@ -56,7 +56,8 @@ bool PickFaceIntoSlot(int slot, bool fixed, bool marking, int x, int y, TFacet* 
 bool PickConnectedSurfaceIntoSlot(int slot, int x, int y);
 // The fill over neighbours of the same material colour, toggling each facet's mark.
 bool PickConnectedFacets(int slot, int x, int y);
-// The planar face (within 0.1 degree) under the mouse into slot 1, unmarked.
+// The planar face (within 0.1 degree) under the mouse into slot 1, unmarked; the align pick
+// mode ends.
 bool PickRPAlignFace(int x, int y);
 
 // Binds ClearPickSlots and ClearFacetPickMarks into the scene model's services.

@@ -154,6 +154,7 @@ TEST_F(RPLayoutWindow, APickedFaceTurnsOntoTheChosenAxis) {
                       m.Viewport.Height - static_cast<int>(std::lround(top.Y))));
   ASSERT_FALSE(g.Pick.PickRecord[1].Facets.empty());
   EXPECT_EQ(g.Scene.CurrentFileIndex, 2);
+  EXPECT_FALSE(g.Pick.Modes.PickModeRPAlign) << "the pick ends with the face";
   auto* align = Control<QPushButton>(w, "RP_DoAlign");
   ASSERT_TRUE(align->isEnabled());
   auto* axis = Control<QComboBox>(w, "RP_AlignTo");
@@ -189,6 +190,9 @@ TEST_F(RPLayoutWindow, ThePlatformDialogRefusesABadValueAndStoresANewPlatform) {
             EXPECT_FALSE(panel->isVisible());
             for (const std::string& problem : LayoutProblems(&d)) ADD_FAILURE() << problem;
             Shoot(&d, QStringLiteral("RPSystemBox"));
+            // The only platform cannot go.
+            d.findChild<QPushButton*>(QStringLiteral("Button_Delete"))->click();
+            EXPECT_EQ(hooks_.LastMessage(), "You cannot delete all Platforms!");
             d.findChild<QPushButton*>(QStringLiteral("Button_New"))->click();
             EXPECT_TRUE(panel->isVisible());
             for (const std::string& problem : LayoutProblems(&d)) ADD_FAILURE() << problem;
@@ -212,6 +216,16 @@ TEST_F(RPLayoutWindow, ThePlatformDialogRefusesABadValueAndStoresANewPlatform) {
             EXPECT_EQ(systems->currentText(), QStringLiteral("Small"));
             EXPECT_EQ(d.findChild<QLabel*>(QStringLiteral("RP_Label2"))->text(),
                       QStringLiteral(" 12.5000"));
+            // A third one, deleted again: the new last one is chosen.
+            d.findChild<QPushButton*>(QStringLiteral("Button_New"))->click();
+            d.findChild<QLineEdit*>(QStringLiteral("name_Edit"))->setText(QStringLiteral("Other"));
+            d.findChild<QPushButton*>(QStringLiteral("Button_Create"))->click();
+            EXPECT_EQ(systems->count(), 3);
+            hooks_.Answers = {mrYes};
+            d.findChild<QPushButton*>(QStringLiteral("Button_Delete"))->click();
+            EXPECT_EQ(hooks_.LastMessage(), "Are you sure you want to delete: Other ?");
+            EXPECT_EQ(systems->count(), 2);
+            EXPECT_EQ(systems->currentText(), QStringLiteral("Small"));
             d.findChild<QPushButton*>(QStringLiteral("ButtonOk"))->click();
             return d.result();
           }}});
