@@ -1,5 +1,6 @@
 #include "display/frame_paint.h"
 
+#include "display/analysis_colouring.h"
 #include "display/annotation_drawing.h"
 #include "display/axes_drawing.h"
 #include "display/draw_state.h"
@@ -89,11 +90,13 @@ void CollectSelectedShellNodes(std::vector<TVTNode*>& list) {
   }
 }
 
-void ChooseHighlightedElements(bool main_view) {
+// collect: the main view's selection is gathered (not while the wall thickness shows its
+// colours).
+void ChooseHighlightedElements(bool main_view, bool collect) {
   const TRenderState& r = g.Display.CurrentRenderState;
   if (!(r.ToolMode == kToolExplode && g.UiState.Explode.Mode == TExplodeMode::CopyPosition))
     g.Scene.ExplodeShells.clear();
-  if (main_view) {
+  if (main_view && collect) {
     if (TransformToolActive()) {
       const float red[4] = {1, 0, 0, 1};
       std::copy(red, red + 4, g.Display.HighlightColour);
@@ -158,9 +161,17 @@ void DrawShells(bool main_view) {
     DrawShownShellEdges(0, 0, true);
     return;
   }
-  ChooseHighlightedElements(main_view);
-  // Draft-angle and wall-thickness colouring take the place of the loops once those tools
-  // produce results; until then the loops always run.
+  const int colouring = AnalysisColouringChoice(r);
+  ChooseHighlightedElements(main_view, colouring != kColouringWallThickness);
+  // The analysis colours take the place of the shell loops while a tool shows its results.
+  if (colouring == kColouringDraftAngle) {
+    DrawDraftAngleColouring();
+    return;
+  }
+  if (colouring == kColouringWallThickness) {
+    DrawWallThicknessColouring();
+    return;
+  }
   gl.glPointSize(1.0f);
   gl.glLineWidth(1.0f);
   const bool smooth = r.Smooth != 0;
@@ -435,6 +446,7 @@ void DrawOverlaysAfterPasses(bool main_view) {
   }
   if (!flags.AnimationRunning && r.ToolMode == kToolSlideShow) DrawSlideShowCaption();
   if (r.ToolMode == kToolWallThickness) DrawPickedFacets(false);
+  DrawAnalysisLegend(main_view);
 }
 
 void Paint2D(bool main_view) {

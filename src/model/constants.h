@@ -109,8 +109,11 @@ struct TByteRGB {
 // The AutoCAD Color Index palette of DXF colour numbers 0..255.
 extern const std::array<TByteRGB, 256> AciColors;
 
-// Legend bands of the draft-angle and wall-thickness analyses, from the first to the last band.
-inline constexpr std::array<TByteRGB, 10> AnalysisColors = {{
+// Colours of the analysis classes 1..12 (entry class - 1): classes 1..10 are the legend bands of
+// the draft-angle and wall-thickness analyses from the lowest to the highest band; 11 (white)
+// and 12 (brown) are the neutral and the undecided regions of the parting analysis.
+inline constexpr int kAnalysisClassCount = 12;
+inline constexpr std::array<TByteRGB, kAnalysisClassCount> AnalysisColors = {{
     {0, 0, 255},
     {0, 128, 255},
     {0, 255, 255},
@@ -121,6 +124,8 @@ inline constexpr std::array<TByteRGB, 10> AnalysisColors = {{
     {255, 0, 0},
     {255, 0, 128},
     {255, 0, 255},
+    {255, 255, 255},
+    {141, 64, 0},
 }};
 
 // Colours given in turn to uncoloured files and offered by the painter; RandomColorIndex n

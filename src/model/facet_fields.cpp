@@ -15,6 +15,7 @@ void CopyFacet(TFacet& to, const TFacet& from) {
   to.Flags = from.Flags;
   to.EdgeMarks = from.EdgeMarks;
   to.PickMark = from.PickMark;
+  to.AngleClass = from.AngleClass;
   to.Material = from.Material;
   to.WallThickness = from.WallThickness;
   to.Shell = from.Shell;

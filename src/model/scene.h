@@ -52,6 +52,7 @@ struct TFacet {
   uint8_t EdgeMarks = 0;         // bits 0..2: edge handled by the running edge-list build
   uint8_t Flags = 0;             // bit 7 delete mark; bits 0..2 long-edge mask of refinement
   uint8_t PickMark = 0;          // picked into a pick slot (kept apart from the delete mark)
+  uint8_t AngleClass = 0;        // draft-angle class 1..12 (0: none), model/constants.h
   int32_t Material = 0;          // index into Materials, from 1
   float WallThickness = 0;
   int32_t Shell = 0;        // connectivity shell number, then per-facet class of the tools

@@ -62,6 +62,9 @@ struct TRepairVertexPick {
   bool Picked() const { return Shell.File > 0; }
 };
 
+inline constexpr int kLegendBitmapWidth = 30;
+inline constexpr int kLegendBitmapHeight = 255;
+
 struct TToolState {
   // A repair or painter operation changed facets, colours or orientation since its tool opened;
   // leaving its page then rebuilds the triangle strips.
@@ -70,6 +73,21 @@ struct TToolState {
   bool AngleCalculated = false;
   // The wall-thickness analysis holds its result (and its working copy of the mesh).
   bool WallCalculated = false;
+
+  // The analysis colouring (display/analysis_colouring.h). The draft-angle analysis: the angle
+  // of its scale in degrees, the sense of the scale (-1, 0 or +1), the reference direction and
+  // whether it is set. The wall-thickness analysis: the thickness range of its colours and
+  // legend (the maximum kept above the minimum) and its two-colour scale (else the spectrum).
+  float AngleLegendRange = 3.0f;
+  int32_t AngleDirection = 1;
+  TVector3 AngleReference{0, 0, 1};
+  bool AngleReferenceSet = false;
+  float WallMinColorValue = 0.0f;
+  float WallMaxColorValue = 5.0f;
+  bool WallTwoColours = false;
+  // The colour bar of the analysis legend: kLegendBitmapWidth x kLegendBitmapHeight RGB bytes,
+  // rows from the top (the highest value); empty until a tool builds it.
+  std::vector<uint8_t> LegendBitmap;
 
   // The section's contours are not computed while its slider is dragged and while its panel is
   // being set up (the display clips at the moving plane meanwhile).
