@@ -126,6 +126,8 @@ class TViewInputBinding : public QObject, public TViewInputHooks {
   void RepairCreateTriangle(int x, int y) override;
   void AutoColorShells(int x, int y) override;
   void AutoColorSurfaces(int x, int y) override;
+  void PickDraftRefPlaneAt(int x, int y) override;
+  void ApplyDraftRefPlane() override;
   void RepairPickMovePoint(int x, int y) override;
 
   // The 2D page (window/panel_2d.h).

@@ -231,6 +231,7 @@ TRenderInputs RenderInputsFrom(const TProgramState& p, bool highlight_running) {
   in.DragNTransRotate = ui.DragTranslate.Mode == TDragTranslateMode::Rotate;
   in.ExplodeMove = ui.Explode.Mode == TExplodeMode::Move;
   in.ExplodeRotate = ui.Explode.Mode == TExplodeMode::Rotate;
+  in.AngleTabAngle = ui.DraftAngle.Page == kDraftPageAngle;
   in.PlacePointPick = p.Tools.PlaceShowVertices;
   in.SmallLines2D = ui.Panel2D.SmallLines;
   in.BlackWhite = d.BlackWhite;

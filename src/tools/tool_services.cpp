@@ -6,6 +6,7 @@
 #include "model/scene_files.h"
 #include "model/services.h"
 #include "tools/annotation_tool.h"
+#include "tools/draft_angle.h"
 #include "tools/drag_transform.h"
 #include "tools/explode_tool.h"
 #include "tools/painter_tool.h"
@@ -60,6 +61,7 @@ void InitToolServices() {
     if (g.UiState.Tools.RPLayout) CloseRPLayoutTool();
     if (g.UiState.Tools.Placement) ClosePlacementTool();
     if (g.UiState.Tools.Annotation) AnnotationToolDone();
+    if (g.UiState.Tools.AngleAnalysis) CloseDraftAngleTool();
   };
 }
 

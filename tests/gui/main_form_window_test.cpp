@@ -63,8 +63,7 @@ TEST_F(MainForm, ToolButtonsAgreeWithTheirMenuItemsAfterTheModeSwitch) {
   TglRender w;
   OpenWindow(w);
   // Commands whose procedures are not built: their buttons and items stay disabled.
-  const char* const unbuilt[][2] = {{"TBTop_ToolAngleAnalysis", "ToolAngleAnalysis_MI"},
-                                    {"TBTop_ToolWallthickness", "ToolWallThickness_MI"}};
+  const char* const unbuilt[][2] = {{"TBTop_ToolWallthickness", "ToolWallThickness_MI"}};
   std::vector<QImage> drawn;
   for (const auto& pair : unbuilt)
     drawn.push_back(Control<QToolButton>(w, pair[0])->grab().toImage());

@@ -10,6 +10,7 @@
 #include "elements/custom_views.h"
 #include "elements/element_hooks.h"
 #include "tools/annotation_tool.h"
+#include "tools/draft_angle.h"
 #include "tools/explode_tool.h"
 #include "tools/painter_tool.h"
 #include "tools/placement_tool.h"
@@ -166,7 +167,8 @@ std::vector<TCommandDef> ToolCommandRows() {
        {{"ToolAngleAnalysis_MI", P::MenuItem, -1, AnalysisItem},
         {"TBTop_ToolAngleAnalysis", P::TopButton, 45, Analysis3D}},
        K::Check,
-       VX_CHECK(p.UiState.Tools.AngleAnalysis)},
+       VX_CHECK(p.UiState.Tools.AngleAnalysis),
+       [](TCommandContext&) { ToggleDraftAngleTool(); }},
       {Id::ToolWallThickness,
        "Wall Thickness Analysis",
        {{"ToolWallThickness_MI", P::MenuItem, -1, AnalysisItem},

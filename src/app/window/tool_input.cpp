@@ -2,6 +2,7 @@
 // tools.
 
 #include "app/gl_panel.h"
+#include "tools/draft_angle.h"
 #include "tools/drag_transform.h"
 #include "tools/explode_tool.h"
 #include "tools/painter_tool.h"
@@ -38,6 +39,8 @@ void TViewInputBinding::RepairCreateTriangle(int x, int y) { RepairCreateTriangl
 void TViewInputBinding::RepairPickMovePoint(int x, int y) { RepairPickMovePointAt(x, y); }
 void TViewInputBinding::AutoColorShells(int x, int y) { PainterPickPartAt(x, y, false); }
 void TViewInputBinding::AutoColorSurfaces(int x, int y) { PainterPickPartAt(x, y, true); }
+void TViewInputBinding::PickDraftRefPlaneAt(int x, int y) { vx::PickDraftRefPlaneAt(x, y); }
+void TViewInputBinding::ApplyDraftRefPlane() { vx::ApplyDraftRefPlane(); }
 
 void TViewInputBinding::SetPlaceRefChecked(int ref, bool checked) {
   vx::SetPlaceRefChecked(ref, checked);

@@ -7,6 +7,7 @@
 #include "app/caption_panel.h"
 #include "app/dialogs/dialog_support.h"
 #include "app/dialogs/note_box.h"
+#include "app/panels/draft_angle_panel.h"
 #include "app/panels/drag_translate_panel.h"
 #include "app/panels/explode_panel.h"
 #include "app/panels/layout_panel.h"
@@ -105,6 +106,7 @@ void TToolPanels::BuildPages() {
   repair_panel_ = new TRepairPanel(panels_.ToolPages[1]);
   painter_panel_ = new TPainterPanel(panels_.ToolPages[3]);
   layout_panel_ = new TLayoutPanel(panels_.ToolPages[2]);
+  draft_angle_panel_ = new TDraftAnglePanel(panels_.ToolPages[4]);
 }
 
 void TToolPanels::ShowPages() {
@@ -113,6 +115,8 @@ void TToolPanels::ShowPages() {
   if (repair_panel_ && g.UiState.Repair.Visible) repair_panel_->Show();
   if (painter_panel_ && g.UiState.RightPanelMode == kRightPanelPainter) painter_panel_->Show();
   if (layout_panel_ && g.UiState.RightPanelMode == kRightPanelLayout) layout_panel_->Show();
+  if (draft_angle_panel_ && g.UiState.RightPanelMode == kRightPanelDraftAngle)
+    draft_angle_panel_->Show();
 }
 
 void TToolPanels::BuildFloating() {

@@ -14,6 +14,7 @@ namespace vx {
 class TInfoPanel;
 class TLayoutPanel;
 class TMeasurePanel;
+class TDraftAnglePanel;
 class TPainterPanel;
 class TRepairPanel;
 
@@ -41,11 +42,12 @@ class TToolPanels {
  private:
   QWidget& form_;
   TRightPanel& panels_;
-  TMeasurePanel* measure_panel_ = nullptr;  // owned by its page
-  TInfoPanel* info_panel_ = nullptr;        // owned by its page
-  TRepairPanel* repair_panel_ = nullptr;    // owned by its page
-  TPainterPanel* painter_panel_ = nullptr;  // owned by its page
-  TLayoutPanel* layout_panel_ = nullptr;    // owned by its page
+  TMeasurePanel* measure_panel_ = nullptr;         // owned by its page
+  TInfoPanel* info_panel_ = nullptr;               // owned by its page
+  TRepairPanel* repair_panel_ = nullptr;           // owned by its page
+  TPainterPanel* painter_panel_ = nullptr;         // owned by its page
+  TLayoutPanel* layout_panel_ = nullptr;           // owned by its page
+  TDraftAnglePanel* draft_angle_panel_ = nullptr;  // owned by its page
 };
 
 }  // namespace vx

@@ -207,13 +207,31 @@ struct TPainterPanelState {
 };
 
 // The draft-angle panel.
+// Items of its reference-plane combos: "XY-Plane", "XZ-Plane", "YZ-Plane", "Custom" (a picked
+// plane), "Not Set".
+enum : int32_t {
+  kRefPlaneXY = 0,
+  kRefPlaneXZ = 1,
+  kRefPlaneYZ = 2,
+  kRefPlanePicked = 3,
+  kRefPlaneNotSet = 4,
+};
+// Its pages (Angle_PageControl) and the items of Angle_PartingPrefer.
+enum : int32_t { kDraftPageParting = 0, kDraftPageDraft = 1, kDraftPageAngle = 2 };
+enum : int32_t { kPreferTop = 0, kPreferNeutral = 1, kPreferBottom = 2 };
 struct TDraftAnglePanelState {
   // Item of the reference-plane combos Angle_AngleRefPlane, Angle_DraftRefPlane and
-  // Angle_PartingRefPlane (item 3: a picked plane).
-  int32_t AngleRefPlane = 0, DraftRefPlane = 0, PartingRefPlane = 0;
+  // Angle_PartingRefPlane (always kept equal).
+  int32_t AngleRefPlane = kRefPlaneNotSet, DraftRefPlane = kRefPlaneNotSet,
+          PartingRefPlane = kRefPlaneNotSet;
   std::string SelPanel;  // Angle_SelPanel: the part's name
+  int32_t Page = kDraftPageParting;
+  int32_t PartingPrefer = kPreferBottom;
+  // The texts of Angle_PartingTolerance, Angle_DraftTolerance and Angle_AngleValue.
+  std::string PartingTolerance = "0.2", DraftTolerance = "0.2", AngleValue = "3.00";
+  bool SmallAngle = false;  // Angle_AngleRB2 ("Small Angle"), else Angle_AngleRB1
+  std::string Labels[5];    // Angle_AngleLaV0 (bottom) .. Angle_AngleLaV4 (top)
 };
-constexpr int32_t kRefPlanePicked = 3;
 
 // The wall-thickness panel.
 struct TWallPanelState {
