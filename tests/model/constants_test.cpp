@@ -119,10 +119,12 @@ TEST(Constants, PaintAndAnalysisColours) {
   for (const TByteRGB& c : PaintColors) distinct.insert({c.R, c.G, c.B});
   EXPECT_EQ(distinct.size(), 100u);
 
-  ASSERT_EQ(AnalysisColors.size(), 10u);
+  ASSERT_EQ(AnalysisColors.size(), 12u);
   EXPECT_TRUE(Same(AnalysisColors[0], 0, 0, 255));
   EXPECT_TRUE(Same(AnalysisColors[3], 128, 225, 128));
   EXPECT_TRUE(Same(AnalysisColors[9], 255, 0, 255));
+  EXPECT_TRUE(Same(AnalysisColors[10], 255, 255, 255));
+  EXPECT_TRUE(Same(AnalysisColors[11], 141, 64, 0));
 }
 
 TEST(Constants, TextsAndMarkers) {
