@@ -129,6 +129,8 @@ class TViewInputBinding : public QObject, public TViewInputHooks {
   void PickDraftRefPlaneAt(int x, int y) override;
   void ApplyDraftRefPlane() override;
   void RepairPickMovePoint(int x, int y) override;
+  // The wall-thickness tool's point measurement.
+  void MeasureThicknessAtPoint(int x, int y) override;
 
   // The 2D page (window/panel_2d.h).
   void D2D_SelectClick() override;

@@ -5,6 +5,7 @@
 #include "app/dialogs/faceter_options_box.h"
 #include "app/dialogs/import_window.h"
 #include "app/dialogs/options_box.h"
+#include "app/dialogs/wall_thickness_window.h"
 #include "app/qt_helpers.h"
 
 #include <QApplication>
@@ -191,6 +192,13 @@ void TQtUiHooks::RunImportWindow(const TImportWindowView& view, const std::funct
 }
 
 void TQtUiHooks::SetImportLabel(const std::string& text) { SetImportWindowLabel(text); }
+
+void TQtUiHooks::RunWallThicknessWindow(const std::string& type_label,
+                                        const std::function<void()>& work) {
+  RunWallThicknessDialog(type_label, work);
+}
+
+void TQtUiHooks::SetWallThicknessInfo(const std::string& text) { SetWallThicknessWindowInfo(text); }
 
 int TQtUiHooks::FaceterOptionsDialog(TFaceterOptionsView& view) {
   return RunFaceterOptionsDialog(view);

@@ -51,6 +51,10 @@ class TQtUiHooks : public TUiHooks {
   // The import progress window (app/dialogs/import_window.h).
   void RunImportWindow(const TImportWindowView& view, const std::function<void()>& work) override;
   void SetImportLabel(const std::string& text) override;
+  // The wall-thickness progress window (app/dialogs/wall_thickness_window.h).
+  void RunWallThicknessWindow(const std::string& type_label,
+                              const std::function<void()>& work) override;
+  void SetWallThicknessInfo(const std::string& text) override;
   // The faceter options dialog (app/dialogs/faceter_options_box.h).
   int FaceterOptionsDialog(TFaceterOptionsView& view) override;
   // The options box of a save (app/dialogs/options_box.h).

@@ -38,6 +38,11 @@ void AskOnEsc(TWorkProgress& progress) {
 }  // namespace
 
 TWorkOutcome RunCancellableWork(int64_t total, const std::function<void(TWorkProgress&)>& work) {
+  return RunCancellableWork(total, work, nullptr);
+}
+
+TWorkOutcome RunCancellableWork(int64_t total, const std::function<void(TWorkProgress&)>& work,
+                                const std::function<void(const TWorkProgress&)>& tick) {
   TUiHooks& ui = Ui();
   ui.EscPressedSinceLastQuery();  // an Esc from before the run does not count
   TWorkProgress progress(total);
@@ -77,6 +82,7 @@ TWorkOutcome RunCancellableWork(int64_t total, const std::function<void(TWorkPro
       ui.ProcessMessages();
       AskOnEsc(progress);
       show_progress();
+      if (tick) tick(progress);
       std::unique_lock lock(mutex);
       if (done) break;
       changed.wait_for(lock, std::chrono::milliseconds(30), [&] { return done; });

@@ -19,6 +19,8 @@ class TWorkProgress {
   void Add(int64_t n) { done_.fetch_add(n, std::memory_order_relaxed); }
   void Set(int64_t n) { done_.store(n, std::memory_order_relaxed); }
   int Percent() const;
+  int64_t Done() const { return done_.load(std::memory_order_relaxed); }
+  int64_t Total() const { return total_; }
   bool Cancelled() const { return cancel_.load(std::memory_order_relaxed); }
   void Cancel() { cancel_.store(true, std::memory_order_relaxed); }
 
@@ -37,6 +39,10 @@ enum class TWorkOutcome : uint8_t { Done, Cancelled };
 // An Esc pressed before the run does not count. Without a free thread the work runs on this
 // thread (Esc is then read once before it starts).
 TWorkOutcome RunCancellableWork(int64_t total, const std::function<void(TWorkProgress&)>& work);
+// The same with tick(progress) called on this thread after every look at the work (about 30
+// times a second), for a readout of the time remaining.
+TWorkOutcome RunCancellableWork(int64_t total, const std::function<void(TWorkProgress&)>& work,
+                                const std::function<void(const TWorkProgress&)>& tick);
 
 // The confirmation the run asks on Esc.
 inline constexpr char kCancelCalculationQuestion[] = "Cancel Calculation?";

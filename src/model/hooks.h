@@ -170,6 +170,15 @@ class TUiHooks {
   }
   // The texts of the running CAD import window changed: it shows them at once.
   virtual void CADImportWindowChanged(const TCADImportWindowView& /*view*/) {}
+  // The progress window of the wall-thickness calculation (caption "Wall Thickness"): shown
+  // modally with `type_label`, runs `work` once it is painted and closes when `work` returns.
+  // The default runs the work without a window.
+  virtual void RunWallThicknessWindow(const std::string& /*type_label*/,
+                                      const std::function<void()>& work) {
+    work();
+  }
+  // The running wall-thickness window's upper line (the time remaining).
+  virtual void SetWallThicknessInfo(const std::string& /*text*/) {}
   // The page choice of a 2D file with several pages, modal: lists `pages` with the first
   // selected and returns the index chosen when it closes. The default answers 0.
   virtual int ChoosePageDialog(const std::vector<std::string>& /*pages*/) { return 0; }

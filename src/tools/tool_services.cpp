@@ -16,6 +16,7 @@
 #include "tools/rp_layout_tool.h"
 #include "tools/section_tool.h"
 #include "tools/transform_undo.h"
+#include "tools/wall_thickness_tool.h"
 
 namespace vx {
 
@@ -55,6 +56,7 @@ void InitToolServices() {
     UpdateDragTranslateReadout();
     Ui().UiStateChanged();
   };
+  s.DiscardWallMesh = [] { DiscardWallMesh(); };
   // The tools open on an emptied list end as their Done buttons end them.
   s.EndToolsOfEmptyList = [] {
     if (g.UiState.Tools.Painter) ClosePainterTool();
@@ -62,6 +64,7 @@ void InitToolServices() {
     if (g.UiState.Tools.Placement) ClosePlacementTool();
     if (g.UiState.Tools.Annotation) AnnotationToolDone();
     if (g.UiState.Tools.AngleAnalysis) CloseDraftAngleTool();
+    if (g.UiState.Tools.WallThickness) CloseWallThicknessTool();
   };
 }
 

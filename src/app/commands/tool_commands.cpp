@@ -19,6 +19,7 @@
 #include "tools/tool_pages.h"
 #include "tools/transform_panels.h"
 #include "tools/transform_undo.h"
+#include "tools/wall_thickness_tool.h"
 
 namespace vx {
 
@@ -63,6 +64,14 @@ void PainterToolCommand(TCommandContext& c) {
   TogglePainterTool();
   // Nothing is saved while colours are being changed; leaving the page enables saving again.
   if (c.UiState.Tools.Painter) DisableSaveCommands(c.UiState);
+  c.Sync();
+  c.Redraw();
+}
+
+void WallThicknessToolCommand(TCommandContext& c) {
+  ToggleWallThicknessTool();
+  // Nothing is saved while the refined copy may exist; leaving the page enables saving again.
+  if (c.UiState.Tools.WallThickness) DisableSaveCommands(c.UiState);
   c.Sync();
   c.Redraw();
 }
@@ -174,7 +183,8 @@ std::vector<TCommandDef> ToolCommandRows() {
        {{"ToolWallThickness_MI", P::MenuItem, -1, AnalysisItem},
         {"TBTop_ToolWallthickness", P::TopButton, 46, Analysis3D}},
        K::Check,
-       VX_CHECK(p.UiState.Tools.WallThickness)},
+       VX_CHECK(p.UiState.Tools.WallThickness),
+       WallThicknessToolCommand},
   };
 }
 

@@ -12,5 +12,7 @@ void CustomViewEditorCommand(TCommandContext& c);
 void AnimationToolCommand(TCommandContext& c);
 // Tools > Painter: the painter's page opens (saving disabled while it is open) or closes.
 void PainterToolCommand(TCommandContext& c);
+// Tools > Wall Thickness Analysis: the page opens (saving disabled while it is open) or closes.
+void WallThicknessToolCommand(TCommandContext& c);
 
 }  // namespace vx

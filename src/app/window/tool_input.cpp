@@ -1,8 +1,9 @@
-// The view's mouse events handed to the section, transform, explode, placement, repair and painter
-// tools.
+// The view's mouse events handed to the section, transform, explode, placement, repair, painter
+// and wall-thickness tools.
 
 #include "app/gl_panel.h"
 #include "tools/draft_angle.h"
+#include "tools/annotation_editing.h"
 #include "tools/drag_transform.h"
 #include "tools/explode_tool.h"
 #include "tools/painter_tool.h"
@@ -37,6 +38,7 @@ void TViewInputBinding::FinishDragRotate(bool explode_panel) {
 void TViewInputBinding::PlaceRef1KindChanged() { vx::PlaceRef1KindChanged(); }
 void TViewInputBinding::RepairCreateTriangle(int x, int y) { RepairCreateTriangleAt(x, y); }
 void TViewInputBinding::RepairPickMovePoint(int x, int y) { RepairPickMovePointAt(x, y); }
+void TViewInputBinding::MeasureThicknessAtPoint(int x, int y) { vx::MeasureThicknessAtPoint(x, y); }
 void TViewInputBinding::AutoColorShells(int x, int y) { PainterPickPartAt(x, y, false); }
 void TViewInputBinding::AutoColorSurfaces(int x, int y) { PainterPickPartAt(x, y, true); }
 void TViewInputBinding::PickDraftRefPlaneAt(int x, int y) { vx::PickDraftRefPlaneAt(x, y); }

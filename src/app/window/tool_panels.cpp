@@ -20,6 +20,7 @@
 #include "app/panels/rotate_panel.h"
 #include "app/panels/scale_panel.h"
 #include "app/panels/section_panel.h"
+#include "app/panels/wall_panel.h"
 #include "app/picture_decoder.h"
 #include "app/small_controls.h"
 #include "display/screen_labels.h"
@@ -107,6 +108,7 @@ void TToolPanels::BuildPages() {
   painter_panel_ = new TPainterPanel(panels_.ToolPages[3]);
   layout_panel_ = new TLayoutPanel(panels_.ToolPages[2]);
   draft_angle_panel_ = new TDraftAnglePanel(panels_.ToolPages[4]);
+  wall_panel_ = new TWallPanel(panels_.ToolPages[5]);
 }
 
 void TToolPanels::ShowPages() {
@@ -117,6 +119,7 @@ void TToolPanels::ShowPages() {
   if (layout_panel_ && g.UiState.RightPanelMode == kRightPanelLayout) layout_panel_->Show();
   if (draft_angle_panel_ && g.UiState.RightPanelMode == kRightPanelDraftAngle)
     draft_angle_panel_->Show();
+  if (wall_panel_ && g.UiState.RightPanelMode == kRightPanelWallThickness) wall_panel_->Show();
 }
 
 void TToolPanels::BuildFloating() {

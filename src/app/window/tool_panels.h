@@ -17,6 +17,7 @@ class TMeasurePanel;
 class TDraftAnglePanel;
 class TPainterPanel;
 class TRepairPanel;
+class TWallPanel;
 
 class TToolPanels {
  public:
@@ -48,6 +49,7 @@ class TToolPanels {
   TPainterPanel* painter_panel_ = nullptr;         // owned by its page
   TLayoutPanel* layout_panel_ = nullptr;           // owned by its page
   TDraftAnglePanel* draft_angle_panel_ = nullptr;  // owned by its page
+  TWallPanel* wall_panel_ = nullptr;               // owned by its page
 };
 
 }  // namespace vx

@@ -130,6 +130,13 @@ struct TToolState {
   bool RepairFileRemoved = false;
   bool RepairBadEdgesAtOpen = false;
   TBackFaceChoice RepairBackFacesAtOpen = TBackFaceChoice::Unchecked;
+
+  // The wall-thickness analysis: the refined copy it measures (0: none) and the file the copy
+  // was made from, which is active again once the copy is dropped; the wall angle of its exact
+  // mode (degrees).
+  int32_t WallCopyFile = 0;
+  int32_t WallSourceFile = 0;
+  float WallAngle = 25.0f;
 };
 
 }  // namespace vx

@@ -239,6 +239,16 @@ struct TWallPanelState {
   bool PickedShown = false;       // Wall_PickedTh visible
   std::string SelPanel;           // Wall_SelPanel: the active file's name
   std::string PickedText;         // what Wall_PickedTh shows
+  // The typed values (texts as the fields show them) and the choices of the page; the tool puts
+  // its defaults into them each time it opens.
+  std::string MinColor = "0.00", MaxColor = "5.00";  // Wall_MinColor, Wall_MaxColor
+  std::string Angle = "25.0";                        // Wall_Angle
+  std::string EdgeLength = " 5.0";                   // Wall_EdgeLength
+  std::string MinDist = "0.50";                      // Wall_MinDist
+  int32_t Iterations = 5;                            // Wall_SEIterations, 0..20
+  bool Separate = true;                              // Wall_Separate ("Shells separate")
+  bool TwoColors = false;                            // Wall_2Col, else Wall_3Col ("Spectrum")
+  std::string Labels[5];                             // Wall_LaV0 (minimum) .. Wall_LaV4
 };
 
 // The build-platform layout panel.
