@@ -356,8 +356,7 @@ TEST_F(MainWindowTest, CommandStatesFollowTheRules) {
   EXPECT_TRUE(w.CommandEnabled("ToolPainter_MI"));
   EXPECT_TRUE(w.CommandEnabled("MM_File_Save"));
   EXPECT_FALSE(w.CommandEnabled("EList_Function_UndoShowHide"));
-  EXPECT_FALSE(w.CommandEnabled("MM_EL_Activate"));             // no row selected
-  EXPECT_FALSE(w.Action("ToolWallThickness_MI")->isEnabled());  // the tool is not built
+  EXPECT_FALSE(w.CommandEnabled("MM_EL_Activate"));  // no row selected
   EnableToolCommands(w.CommandContext(), false);
   EXPECT_FALSE(w.CommandEnabled("ToolPainter_MI"));
   EXPECT_FALSE(w.CommandEnabled("MM_EL_SplitCombine"));

@@ -62,28 +62,15 @@ TEST_F(MainForm, TheClientAreaKeepsItsSmallestSizeAndAnEvenWidth) {
 TEST_F(MainForm, ToolButtonsAgreeWithTheirMenuItemsAfterTheModeSwitch) {
   TglRender w;
   OpenWindow(w);
-  // Commands whose procedures are not built: their buttons and items stay disabled.
-  const char* const unbuilt[][2] = {{"TBTop_ToolWallthickness", "ToolWallThickness_MI"}};
-  std::vector<QImage> drawn;
-  for (const auto& pair : unbuilt)
-    drawn.push_back(Control<QToolButton>(w, pair[0])->grab().toImage());
   ASSERT_TRUE(w.RunCommand(TCommandId::Mode2D));
   Settle();
   ASSERT_TRUE(w.RunCommand(TCommandId::Mode3D));
   Settle();
-  for (size_t i = 0; i < std::size(unbuilt); ++i) {
-    SCOPED_TRACE(unbuilt[i][0]);
-    auto* button = Control<QToolButton>(w, unbuilt[i][0]);
-    QAction* item = w.Action(QString::fromLatin1(unbuilt[i][1]));
-    ASSERT_TRUE(button && item);
-    EXPECT_TRUE(button->isVisible());
-    EXPECT_FALSE(item->isEnabled());
-    EXPECT_FALSE(button->isEnabled());
-    EXPECT_EQ(DifferentPixels(drawn[i], button->grab().toImage()), 0) << "drawn as before: grey";
-  }
   // A built command's button and item are enabled together.
   EXPECT_TRUE(w.Action(QStringLiteral("MM_File_Publish3DPDF"))->isEnabled());
   EXPECT_TRUE(Control<QToolButton>(w, "TBTop_Publish3DPDF")->isEnabled());
+  EXPECT_TRUE(w.Action(QStringLiteral("ToolWallThickness_MI"))->isEnabled());
+  EXPECT_TRUE(Control<QToolButton>(w, "TBTop_ToolWallthickness")->isEnabled());
   EXPECT_TRUE(w.Action(QStringLiteral("ToolAnimation_MI"))->isEnabled());
   EXPECT_TRUE(Control<QToolButton>(w, "TBTop_ToolAnimation")->isEnabled());
   // Every button shown on both bars and in the element list shows its command's state.

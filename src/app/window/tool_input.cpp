@@ -2,8 +2,8 @@
 // and wall-thickness tools.
 
 #include "app/gl_panel.h"
-#include "tools/draft_angle.h"
 #include "tools/annotation_editing.h"
+#include "tools/draft_angle.h"
 #include "tools/drag_transform.h"
 #include "tools/explode_tool.h"
 #include "tools/painter_tool.h"
