@@ -32,7 +32,10 @@ bool FileTakesPart(int file, bool all_files) {
       ToolOpen(kToolDraftAngle) || ToolOpen(kToolPlacement) || ToolOpen(kToolLayout)) {
     return true;
   }
-  return ToolOpen(kToolRepair) && file == g.Scene.CurrentFileIndex;
+  // The repair tool edits the current file only; the wall-thickness tool measures there too (the
+  // file that holds its results), else its point measurement would never find a facet.
+  return (ToolOpen(kToolRepair) || ToolOpen(kToolWallThickness)) &&
+         file == g.Scene.CurrentFileIndex;
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 // The wall-thickness tool through the real window: Tools > Wall Thickness Analysis and its tool
 // button open and close its page (laid out cleanly on both of its pages); Quick Calc colours the
 // sample by its thickness and puts the legend into the view, and Done gives the sample back;
-// opened over the repair tool it asks the repair question first; typed values that are no number
-// or out of range give their message, keep their field focused and calculate nothing.
+// "At Point" then measures the box where it is clicked; opened over the repair tool it asks the
+// repair question first; typed values that are no number or out of range give their message, keep
+// their field focused and calculate nothing.
 #include "app/dialogs/wall_thickness_window.h"
 #include "gui_fixture.h"
 #include "layout_check.h"
+#include "model/distances.h"
 #include "model/globals.h"
 #include "model/scene_files.h"
 #include "tools/repair_tool.h"
@@ -111,8 +113,6 @@ TEST_F(WallWindow, QuickCalcColoursTheSampleWithItsLegend) {
   Control<QToolButton>(w, "TBTop_ToolWallthickness")->click();
   Settle();
   ASSERT_TRUE(g.UiState.Tools.WallThickness);
-  // "At Point" is not offered yet.
-  EXPECT_FALSE(Control<QPushButton>(w, "Wall_AtPoint")->isEnabled());
   const QImage before = Frame(w);
   Control<QPushButton>(w, "Wall_CalcQuick")->click();
   Settle();
@@ -131,6 +131,24 @@ TEST_F(WallWindow, QuickCalcColoursTheSampleWithItsLegend) {
   EXPECT_GT(BarPixelsTopLeft(after), 200) << "the legend's bar";
   EXPECT_GT(VividPixels(after), VividPixels(before) + 5000) << "the thickness colours";
   Shoot(Control<QWidget>(w, "WallPanelControls"), QStringLiteral("WallPanelResult"));
+  // "At Point", then a click on the box: the thickness there, from one side to the other.
+  auto* at_point = Control<QPushButton>(w, "Wall_AtPoint");
+  ASSERT_TRUE(at_point->isEnabled());
+  at_point->click();
+  Settle();
+  EXPECT_TRUE(g.Pick.Modes.PickModeWallPoint);
+  QWidget* panel = w.OpenGLPanel();
+  const QPoint centre(panel->width() / 2, panel->height() / 2);
+  SendMouse(w, QEvent::MouseButtonPress, centre, Qt::LeftButton, Qt::LeftButton);
+  SendMouse(w, QEvent::MouseButtonRelease, centre, Qt::LeftButton, Qt::NoButton);
+  Settle();
+  EXPECT_FALSE(g.Pick.Modes.PickModeWallPoint);
+  ASSERT_TRUE(g.Pick.PickRecord[1].RefPointSet && g.Pick.PickRecord[2].RefPointSet);
+  EXPECT_NEAR(PointDistance(g.Pick.PickRecord[1].RefPoint, g.Pick.PickRecord[2].RefPoint), 2.0,
+              1e-4);
+  auto* picked = Control<QLabel>(w, "Wall_PickedTh");
+  EXPECT_TRUE(picked->isVisible());
+  EXPECT_EQ(picked->text(), QStringLiteral("Thickness:   2.000"));
   // Done drops the copy; the sample looks as before.
   Control<QPushButton>(w, "Wall_Done")->click();
   Settle();

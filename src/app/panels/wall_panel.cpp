@@ -120,11 +120,8 @@ TWallPanel::TWallPanel(QWidget* page) : QObject(page) {
   min_color_->setToolTip(QStringLiteral("Minimum Thickness"));
   ApplyOnExit(min_color_, ApplyWallMinThickness);
   Labelled(display, display_page, "Wall_MinLa", "Minimum Thickness:", min_color_);
-  // The click in the view does not reach the point measurement yet: the button stays off.
-  QPushButton* at_point = NamedButton(display_page, "Wall_AtPoint", QStringLiteral("At Point"),
-                                      QString(), StartWallAtPointPick);
-  at_point->setEnabled(false);
-  display->addWidget(at_point);
+  display->addWidget(NamedButton(display_page, "Wall_AtPoint", QStringLiteral("At Point"),
+                                 QString(), StartWallAtPointPick));
   picked_ = NamedLabel(display_page, "Wall_PickedTh", QString());
   display->addWidget(picked_);
   display->addStretch(1);
