@@ -25,8 +25,11 @@ void AskOnEsc(TWorkProgress& progress) {
   TUiHooks& ui = Ui();
   if (progress.Cancelled() || !ui.EscPressedSinceLastQuery()) return;
   ui.SetMouseCursor(0);
+  const auto asked = std::chrono::steady_clock::now();
   const int answer =
       CenteredMessageDlg(kCancelCalculationQuestion, TMsgDlgType::Confirmation, mbYes | mbNo);
+  progress.AddQuestionSeconds(
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count());
   ui.EscPressedSinceLastQuery();  // the press that answered the box does not count again
   if (answer == mrYes) {
     progress.Cancel();

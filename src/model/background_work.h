@@ -23,8 +23,13 @@ class TWorkProgress {
   int64_t Total() const { return total_; }
   bool Cancelled() const { return cancel_.load(std::memory_order_relaxed); }
   void Cancel() { cancel_.store(true, std::memory_order_relaxed); }
+  // Seconds the window thread waited for the answer to the cancel question, which a time
+  // estimate leaves out (read and written on the window thread only).
+  double QuestionSeconds() const { return question_seconds_; }
+  void AddQuestionSeconds(double seconds) { question_seconds_ += seconds; }
 
  private:
+  double question_seconds_ = 0;
   const int64_t total_;
   std::atomic<int64_t> done_{0};
   std::atomic<bool> cancel_{false};

@@ -16,6 +16,7 @@
 #include "tools/tool_pages.h"
 #include "tools/wall_thickness.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -77,14 +78,15 @@ bool ReadInputs(bool exact, TWallInputs& in) {
 }
 
 // The time readout: "Time total: %s remaining: %s" in the status bar, the time remaining in the
-// progress window.
+// progress window. The time the cancel question stood open does not count as working time.
 class TTimeEstimate {
  public:
   void Show(const TWorkProgress& progress) {
     const int64_t done = progress.Done();
     if (done <= 0) return;
-    const double elapsed =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    const double elapsed = std::max(
+        0.0, std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count() -
+                 progress.QuestionSeconds());
     const double total =
         static_cast<double>(progress.Total()) * elapsed / static_cast<double>(done);
     const double remaining =

@@ -5,6 +5,7 @@
 // when the tool closes or the list empties, and the repair question asked before the page opens.
 #include "tools/wall_thickness_tool.h"
 
+#include "model/background_work.h"
 #include "model/geometry.h"
 #include "model/globals.h"
 #include "model/hooks.h"
@@ -18,8 +19,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace vx {
@@ -232,6 +236,38 @@ TEST_F(WallTool, EscAnsweredYesAtEitherStageLeavesTheSourceAndNoCopy) {
       EXPECT_TRUE(g.Tools.WallCalculated);
     }
   }
+}
+
+// The estimate of the time left leaves out the time the cancel question stood open: the run
+// counts it apart (the answer here takes at least 200 ms; the work waits for it).
+TEST_F(WallTool, TheTimeTheCancelQuestionStandsOpenIsCountedApart) {
+  class TSlowAnswer : public TEscHooks {
+   public:
+    std::atomic<bool> Answered{false};
+    int MessageDlg(const std::string& msg, TMsgDlgType type, uint32_t buttons,
+                   int help_ctx) override {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      const int answer = TEscHooks::MessageDlg(msg, type, buttons, help_ctx);
+      Answered = true;
+      return answer;
+    }
+  } hooks;
+  hooks.EscAtCall = 1;
+  hooks.Answers = {mrNo};
+  SetUiHooks(&hooks);
+  double question_seconds = 0;
+  const TWorkOutcome outcome = RunCancellableWork(
+      1,
+      [&](TWorkProgress& progress) {
+        while (!hooks.Answered) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        progress.Add(1);
+      },
+      [&](const TWorkProgress& progress) { question_seconds = progress.QuestionSeconds(); });
+  SetUiHooks(&hooks_);
+  EXPECT_EQ(outcome, TWorkOutcome::Done);
+  ASSERT_EQ(hooks.Messages.size(), 1u);
+  EXPECT_EQ(hooks.Messages[0].Text, "Cancel Calculation?");
+  EXPECT_GE(question_seconds, 0.2);
 }
 
 TEST_F(WallTool, TheLegendLimitsKeepTheMinimumBelowTheMaximum) {
