@@ -115,20 +115,8 @@ QLineEdit* ValueRow(QWidget* parent, QVBoxLayout* column, const char* caption, c
 
 TDraftAnglePanel::TDraftAnglePanel(QWidget* page) : QObject(page) {
   TDraftAnglePanelState& a = g.UiState.DraftAngle;
-  auto* outer = new QVBoxLayout(page);
-  outer->setContentsMargins(0, 0, 0, 0);
-  auto* scroll = new QScrollArea(page);
-  scroll->setObjectName(QStringLiteral("AnglePanelScroll"));
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto* content = new QWidget(scroll);
-  content->setObjectName(QStringLiteral("AnglePanelControls"));
-  scroll->setWidget(content);
-  outer->addWidget(scroll);
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(3, 3, 3, 3);
-  column->setSpacing(3);
+  QVBoxLayout* column = ScrolledToolColumn(page, "AnglePanel");
+  QWidget* content = column->parentWidget();
   column->addLayout(PartChoiceRows(content, "Angle", nullptr, sel_panel_));
 
   pages_ = new QTabWidget(content);

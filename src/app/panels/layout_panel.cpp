@@ -38,20 +38,8 @@ QToolButton* DialogButton(QWidget* parent, const char* name, const char* hint, c
 }  // namespace
 
 TLayoutPanel::TLayoutPanel(QWidget* page) : QObject(page) {
-  auto* outer = new QVBoxLayout(page);
-  outer->setContentsMargins(0, 0, 0, 0);
-  auto* scroll = new QScrollArea(page);
-  scroll->setObjectName(QStringLiteral("LayoutPanelScroll"));
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto* content = new QWidget(scroll);
-  content->setObjectName(QStringLiteral("LayoutPanelControls"));
-  scroll->setWidget(content);
-  outer->addWidget(scroll);
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(3, 3, 3, 3);
-  column->setSpacing(3);
+  QVBoxLayout* column = ScrolledToolColumn(page, "LayoutPanel");
+  QWidget* content = column->parentWidget();
   column->addLayout(PartChoiceRows(content, "RP", nullptr, part_));
 
   // The platform.

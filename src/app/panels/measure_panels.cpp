@@ -85,23 +85,6 @@ QToolButton* SmallButton(QWidget* parent, const char* name, const char* caption,
   return b;
 }
 
-// The page's contents scroll when the window is too low for all of them.
-QVBoxLayout* ScrolledColumn(QWidget* page) {
-  auto* outer = new QVBoxLayout(page);
-  outer->setContentsMargins(0, 0, 0, 0);
-  auto* scroll = new QScrollArea(page);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto* content = new QWidget(scroll);
-  scroll->setWidget(content);
-  outer->addWidget(scroll);
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(3, 3, 3, 3);
-  column->setSpacing(3);
-  return column;
-}
-
 std::vector<std::string> MemoLines(const QPlainTextEdit* memo) {
   std::vector<std::string> lines;
   const QStringList list = memo->toPlainText().split(QLatin1Char('\n'));
@@ -113,7 +96,7 @@ std::vector<std::string> MemoLines(const QPlainTextEdit* memo) {
 
 TMeasurePanel::TMeasurePanel(QWidget* page, const TNoteDialog* note_dialog)
     : QObject(page), page_(page), note_dialog_(note_dialog) {
-  QVBoxLayout* column = ScrolledColumn(page);
+  QVBoxLayout* column = ScrolledToolColumn(page, nullptr);
   QWidget* content = column->parentWidget();
 
   hint_ = Named(new QLabel(content), "Dim_Hint");
@@ -298,7 +281,7 @@ void TMeasurePanel::Show() {
 }
 
 TInfoPanel::TInfoPanel(QWidget* page) : QObject(page) {
-  QVBoxLayout* column = ScrolledColumn(page);
+  QVBoxLayout* column = ScrolledToolColumn(page, nullptr);
   QWidget* content = column->parentWidget();
   column->addLayout(PartChoiceRows(content, "Info", nullptr, sel_panel_));
   file_info_ = Named(new QLabel(content), "Info_FileInfo_La1");

@@ -52,20 +52,8 @@ bool AskPaintColor(QWidget* parent, uint32_t& color) {
 }  // namespace
 
 TPainterPanel::TPainterPanel(QWidget* page) : QObject(page) {
-  auto* outer = new QVBoxLayout(page);
-  outer->setContentsMargins(0, 0, 0, 0);
-  auto* scroll = new QScrollArea(page);
-  scroll->setObjectName(QStringLiteral("PainterPanelScroll"));
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto* content = new QWidget(scroll);
-  content->setObjectName(QStringLiteral("PainterPanelControls"));
-  scroll->setWidget(content);
-  outer->addWidget(scroll);
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(3, 3, 3, 3);
-  column->setSpacing(3);
+  QVBoxLayout* column = ScrolledToolColumn(page, "PainterPanel");
+  QWidget* content = column->parentWidget();
 
   // The picked facets and their new colour.
   static const char* const kKinds[6] = {"Triangle", "Plane",     "Surface",

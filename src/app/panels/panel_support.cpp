@@ -9,6 +9,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -17,6 +18,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -201,6 +203,26 @@ QVBoxLayout* PartChoiceRows(QWidget* parent, const char* prefix, QLabel* caption
   sel_panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   rows->addWidget(sel_panel);
   return rows;
+}
+
+QVBoxLayout* ScrolledToolColumn(QWidget* page, const char* name) {
+  auto* outer = new QVBoxLayout(page);
+  outer->setContentsMargins(0, 0, 0, 0);
+  auto* scroll = new QScrollArea(page);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* content = new QWidget(scroll);
+  if (name) {
+    scroll->setObjectName(QString::fromLatin1(name) + QStringLiteral("Scroll"));
+    content->setObjectName(QString::fromLatin1(name) + QStringLiteral("Controls"));
+  }
+  scroll->setWidget(content);
+  outer->addWidget(scroll);
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(3, 3, 3, 3);
+  column->setSpacing(3);
+  return column;
 }
 
 void FitToPageWidth(QWidget* content) {

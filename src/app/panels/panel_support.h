@@ -86,6 +86,11 @@ QToolButton* PartButton(QWidget* parent, const char* name, const QString& text, 
 QVBoxLayout* PartChoiceRows(QWidget* parent, const char* prefix, QLabel* caption,
                             QLabel*& sel_panel);
 
+// The page's contents in a column that scrolls when the window is too low for all of them; the
+// column's widget (parentWidget()) holds the contents. With a name, the scroll area is named
+// <name>Scroll and the contents <name>Controls.
+QVBoxLayout* ScrolledToolColumn(QWidget* page, const char* name);
+
 // A narrow page decides its width: no control below `content` asks for more, and the pick and
 // stepping buttons (named ..._PickSel, _PrevSel, _NextSel, _PickSelShell, _PrevShell, _NextShell)
 // keep kPartButtonWidth.

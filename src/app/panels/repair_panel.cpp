@@ -72,20 +72,8 @@ void PickKindRows(QWidget* page, QVBoxLayout* column, const char* prefix, const 
 }  // namespace
 
 TRepairPanel::TRepairPanel(QWidget* page) : QObject(page) {
-  auto* outer = new QVBoxLayout(page);
-  outer->setContentsMargins(0, 0, 0, 0);
-  auto* scroll = new QScrollArea(page);
-  scroll->setObjectName(QStringLiteral("RepairPanelScroll"));
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto* content = new QWidget(scroll);
-  content->setObjectName(QStringLiteral("RepairPanelControls"));
-  scroll->setWidget(content);
-  outer->addWidget(scroll);
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(3, 3, 3, 3);
-  column->setSpacing(3);
+  QVBoxLayout* column = ScrolledToolColumn(page, "RepairPanel");
+  QWidget* content = column->parentWidget();
   column->addLayout(PartChoiceRows(content, "Repair", nullptr, sel_panel_));
 
   pages_ = new QTabWidget(content);

@@ -58,20 +58,8 @@ void ApplyOnExit(QLineEdit* field, bool (*apply)()) {
 
 TWallPanel::TWallPanel(QWidget* page) : QObject(page) {
   TWallPanelState& w = g.UiState.Wall;
-  auto* outer = new QVBoxLayout(page);
-  outer->setContentsMargins(0, 0, 0, 0);
-  auto* scroll = new QScrollArea(page);
-  scroll->setObjectName(QStringLiteral("WallPanelScroll"));
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto* content = new QWidget(scroll);
-  content->setObjectName(QStringLiteral("WallPanelControls"));
-  scroll->setWidget(content);
-  outer->addWidget(scroll);
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(3, 3, 3, 3);
-  column->setSpacing(3);
+  QVBoxLayout* column = ScrolledToolColumn(page, "WallPanel");
+  QWidget* content = column->parentWidget();
   column->addLayout(PartChoiceRows(content, "Wall", nullptr, sel_panel_));
 
   pages_ = new QTabWidget(content);
